@@ -1,0 +1,217 @@
+// Text primitives shared by the whole core.
+#include "core/text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+struct Decoded {
+  std::uint32_t code_point;
+  std::size_t consumed;
+};
+
+// Decodes one code point from a non-empty run.
+Decoded decode_one(const unsigned char* p, std::size_t n) noexcept {
+  const unsigned char lead = p[0];
+  if (lead < 0x80) return {lead, 1};
+
+  std::size_t need;
+  std::uint32_t value;
+  std::uint32_t minimum;
+  if ((lead & 0xE0) == 0xC0) {
+    need = 2, value = lead & 0x1F, minimum = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    need = 3, value = lead & 0x0F, minimum = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    need = 4, value = lead & 0x07, minimum = 0x10000;
+  } else {
+    return {kReplacementChar, 1};  // stray continuation byte or 0xF8..0xFF
+  }
+  if (n < need) return {kReplacementChar, 1};
+  for (std::size_t i = 1; i < need; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return {kReplacementChar, 1};
+    value = (value << 6) | (p[i] & 0x3F);
+  }
+  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    return {kReplacementChar, need};
+  return {value, need};
+}
+
+bool is_ideographic_space(const unsigned char* p) noexcept {
+  return p[0] == 0xE3 && p[1] == 0x80 && p[2] == 0x80;
+}
+
+}  // namespace
+
+std::size_t text_decode_utf8(const char* bytes, std::size_t length, std::uint32_t* out,
+                             std::size_t capacity) noexcept {
+  if (!bytes) return 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+  std::size_t count = 0;
+  while (length > 0) {
+    const Decoded d = decode_one(p, length);
+    if (out && count < capacity) out[count] = d.code_point;
+    ++count;
+    p += d.consumed;
+    length -= d.consumed;
+  }
+  return count;
+}
+
+std::vector<std::uint32_t> text_code_points(std::string_view bytes) {
+  std::vector<std::uint32_t> out(text_decode_utf8(bytes.data(), bytes.size(), nullptr, 0));
+  text_decode_utf8(bytes.data(), bytes.size(), out.data(), out.size());
+  return out;
+}
+
+std::size_t text_encode_code_point(std::uint32_t cp, char* out) noexcept {
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = kReplacementChar;
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp <= 0xFFFF) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+#ifdef _WIN32
+void TextFree::operator()(wchar_t* p) const noexcept {
+  std::free(p);
+}
+
+WideText text_utf8_to_utf16(const char* utf8) noexcept {
+  if (!utf8) return nullptr;
+  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  if (units <= 0) return nullptr;
+  WideText wide(
+      static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * static_cast<std::size_t>(units))));
+  if (!wide) return nullptr;
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide.get(), units) <= 0) return nullptr;
+  return wide;
+}
+#endif
+
+std::FILE* text_fopen(const char* path, const char* mode) noexcept {
+  if (!path || !mode) return nullptr;
+#ifdef _WIN32
+  const WideText wide_path = text_utf8_to_utf16(path);
+  const WideText wide_mode = text_utf8_to_utf16(mode);
+  if (!wide_path || !wide_mode) return nullptr;
+  return _wfopen(wide_path.get(), wide_mode.get());
+#else
+  return std::fopen(path, mode);
+#endif
+}
+
+// Every U+FFFD the decoder produces must come from the three bytes EF BF BD
+// themselves; any other source is malformed input. Checking each replacement
+// where it arises keeps a literal U+FFFD elsewhere in the string from letting
+// invalid bytes through.
+int text_field_valid(const char* s, int allow_empty) noexcept {
+  if (!s || !*s) return allow_empty;
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  std::size_t n = std::strlen(s);
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] == 0x09 || p[i] == 0x0A || p[i] == 0x0D) return 0;
+  while (n > 0) {
+    const Decoded d = decode_one(p, n);
+    if (d.code_point == kReplacementChar &&
+        !(d.consumed == 3 && p[0] == 0xEF && p[1] == 0xBF && p[2] == 0xBD))
+      return 0;
+    p += d.consumed;
+    n -= d.consumed;
+  }
+  return 1;
+}
+
+std::FILE* text_open_append(const char* path) noexcept {
+  bool needs_newline = false;
+  bool fresh = true;
+  if (std::FILE* in = text_fopen(path, "rb")) {
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+      const long size = std::ftell(in);
+      if (size > 0) {
+        fresh = false;
+        if (std::fseek(in, -1, SEEK_END) == 0) {
+          const int last = std::fgetc(in);
+          needs_newline = last != '\n' && last != EOF;
+        }
+      }
+    }
+    std::fclose(in);
+  }
+  std::FILE* out = text_fopen(path, "ab");
+  if (!out) return nullptr;
+  if (fresh) {
+    std::fputs("\xEF\xBB\xBF", out);
+  } else if (needs_newline) {
+    std::fputc('\n', out);
+  }
+  return out;
+}
+
+void text_trim_blanks(const char* base, std::size_t* start, std::size_t* end) noexcept {
+  if (!base || !start || !end) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(base);
+  std::size_t s = *start;
+  std::size_t e = *end;
+  for (;;) {
+    if (s < e && (p[s] == ' ' || p[s] == '\t')) {
+      ++s;
+    } else if (e - s > 2 && is_ideographic_space(p + s)) {
+      s += 3;
+    } else {
+      break;
+    }
+  }
+  for (;;) {
+    if (s < e && (p[e - 1] == ' ' || p[e - 1] == '\t')) {
+      --e;
+    } else if (e - s > 2 && is_ideographic_space(p + e - 3)) {
+      e -= 3;
+    } else {
+      break;
+    }
+  }
+  *start = s;
+  *end = e;
+}
+
+ExerciseHash text_hash(const void* bytes, std::size_t length) noexcept {
+  ExerciseHash h = 0xcbf29ce484222325ULL;
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  for (std::size_t i = 0; i < length; ++i) {
+    h ^= p[i];
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+void text_hash_hex(ExerciseHash hash, char out[kHashHexSize]) noexcept {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int i = 15; i >= 0; --i) {
+    out[i] = kDigits[hash & 0xF];
+    hash >>= 4;
+  }
+  out[16] = '\0';
+}

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Runs every test: set-up, the native build (plain and with sanitizers) and the
+# Windows build under Wine on a private Xvfb display. Ends with one line
+# "N passed, N failed" over everything it ran; exits non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+scripts/setup.sh || exit 1
+
+jobs=$(nproc)
+logs=$TAPWISE_CACHE/test-logs
+mkdir -p "$logs"
+passed=0
+failed=0
+broken=0
+
+note() { printf '[test] %s\n' "$*"; }
+
+configure_and_build() {  # name, extra cmake arguments...
+  local name=$1
+  shift
+  local dir=build/$name
+  if ! { cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$jobs"; } >"$logs/build-$name.log" 2>&1; then
+    note "build $name FAILED"
+    grep -E 'error|Error|FAILED' "$logs/build-$name.log" | head -40
+    return 1
+  fi
+}
+
+# run_ctest NAME DIR: runs one build's tests and adds them to the totals.
+run_ctest() {
+  local name=$1 dir=$2 log=$logs/ctest-$1.log
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300 </dev/null >"$log" 2>&1
+  local rc=$?
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)
+  if [ -z "$line" ]; then
+    note "$name: ctest gave no summary (exit $rc)"
+    tail -40 "$log"
+    broken=1
+    return
+  fi
+  local f t
+  f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+  t=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+  passed=$((passed + t - f))
+  failed=$((failed + f))
+  note "$name: $line"
+  if [ "$f" -ne 0 ] || [ $rc -ne 0 ]; then
+    sed -n '/The following tests FAILED/,$p' "$log"
+    grep -B2 -A30 -E '\[  FAILED  \]|Failure$' "$log" | head -150
+    [ "$f" -ne 0 ] || broken=1
+  fi
+}
+
+# Three builds; they share nothing, so they compile side by side.
+note "building native, sanitizer and Windows builds"
+sqlite_dir=-DSQLITE_AMALGAMATION_DIR=$SQLITE_DIR
+configure_and_build native "$sqlite_dir" -DCMAKE_BUILD_TYPE=Release &
+p1=$!
+configure_and_build asan "$sqlite_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWISE_SANITIZE=ON -DTAPWISE_BENCH=OFF &
+p2=$!
+configure_and_build win "$sqlite_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake &
+p3=$!
+built_native=0 built_asan=0 built_win=0
+wait $p1 && built_native=1
+wait $p2 && built_asan=1
+wait $p3 && built_win=1
+
+[ $built_native = 1 ] && run_ctest native build/native || broken=1
+[ $built_asan = 1 ] && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_ctest sanitizers build/asan || broken=1
+
+if [ $built_win = 1 ]; then
+  source scripts/wine-session.sh
+  if wine_session_start; then
+    run_ctest windows build/win
+  else
+    note "could not start Xvfb and Wine"
+    broken=1
+  fi
+  wine_session_stop
+else
+  broken=1
+fi
+
+[ $broken = 0 ] || note "some step failed to run (see above; logs in $logs)"
+echo "$passed passed, $failed failed"
+[ $failed = 0 ] && [ $broken = 0 ]
