@@ -1,0 +1,103 @@
+// Read-only queries behind the history window: the practice conditions, the
+// session list, the chart points and the totals.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/status.h"
+#include "history/history_store.h"
+
+// Points averaged into HistoryPoint::moving_average_cpm (this one and up to
+// six before it).
+inline constexpr std::size_t MOVING_AVERAGE_POINTS = 7;
+
+// Text fields below are NUL-terminated UTF-8; a longer value is cut at a
+// character boundary so that it fits.
+
+// One practice condition found in `sessions`.
+struct HistoryCondition {
+  char set_id[128];
+  char genre[128];  // the greatest genre text among the condition's sessions
+  char practice[16];
+  char judge[16];
+  char input_method[32];
+  std::uint32_t time_limit_ms;
+  std::int64_t session_count;
+};
+
+// One session of the list.
+struct HistorySessionRow {
+  std::int64_t id;
+  char started_local[20];  // local "%Y-%m-%d %H:%M"
+  char set_id[128];
+  char genre[128];
+  char practice[16];
+  char judge[16];
+  std::uint32_t time_limit_ms;
+  std::uint32_t elapsed_ms;
+  std::uint32_t correct_chars;
+  std::uint32_t attempts;
+  std::uint32_t correct_attempts;
+  std::uint32_t misses;
+  std::uint32_t corrections;
+  std::uint32_t completed;
+};
+
+// Grouping of the chart; calendar grouping is in local time.
+enum HistoryPeriod : int {
+  PeriodEachSession = 0,
+  PeriodDaily = 1,
+  PeriodWeekly = 2,  // Monday to Sunday
+  PeriodMonthly = 3,
+};
+
+// One chart point.
+struct HistoryPoint {
+  char label[24];
+  double speed_cpm;           // sum of correct chars * 60000 / sum of elapsed ms
+  double accuracy;            // percent, -1 when the period had no attempts
+  double moving_average_cpm;  // mean speed of this point and up to 6 before it
+  std::int64_t session_count;
+};
+
+struct HistoryTotals {
+  std::int64_t session_count;
+  std::int64_t total_elapsed_ms;
+  std::int64_t total_correct_chars;
+  std::int64_t total_attempts;
+};
+
+// The list operations clear *out_items/*out_count after the argument check
+// and on success hand over a newly allocated array (null when empty) that the
+// caller releases with history_free.
+// Status: StatusOk, StatusInvalidArgument, StatusOutOfMemory,
+// StatusDatabaseError.
+
+// Every condition, the most recently used first.
+Status history_list_conditions(HistoryStore* store, HistoryCondition** out_items,
+                               std::size_t* out_count) noexcept;
+
+// Sessions of `condition` (null: all sessions), newest first; `limit` 0 means
+// every session.
+Status history_list_sessions(HistoryStore* store, const HistoryCondition* condition,
+                             std::uint32_t limit, HistorySessionRow** out_items,
+                             std::size_t* out_count) noexcept;
+
+// Chart points of `condition` (required) by `period`, oldest first; sessions
+// shorter than HISTORY_MIN_COMPARE_MS are left out.
+Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,
+                         HistoryPeriod period, HistoryPoint** out_items,
+                         std::size_t* out_count) noexcept;
+
+// Totals of `condition` (null: all sessions), sessions of any length.
+// Status: StatusOk, StatusInvalidArgument, StatusDatabaseError.
+Status history_totals(HistoryStore* store, const HistoryCondition* condition,
+                      HistoryTotals* out) noexcept;
+
+// Releases an array returned by a list operation; null is ignored.
+void history_free(void* items) noexcept;
+
+// Copies a database text (null counts as "") into a fixed field of `size`
+// bytes, cutting at a character boundary.
+void history_copy_text(char* out, std::size_t size, const unsigned char* text) noexcept;

@@ -1,0 +1,57 @@
+// The history database: the store handle, opening (with the schema and its
+// migration) and closing, and the helpers every history operation shares.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/status.h"
+
+// Schema version written to `meta` and to the JSON export.
+inline constexpr int HISTORY_SCHEMA_VERSION = 2;
+// Busy timeout of the connection; it only matters when another process holds
+// a lock on the file.
+inline constexpr int HISTORY_BUSY_TIMEOUT_MS = 2000;
+// Sessions shorter than this are stored and listed, but never compared,
+// charted or judged against goals.
+inline constexpr std::uint32_t HISTORY_MIN_COMPARE_MS = 10000;
+
+// The open history database: exactly one connection and nothing else. No
+// statement outlives an operation. Readers such as the weak-spot analysis use
+// `db` directly, from the user-interface thread only.
+struct HistoryStore {
+  sqlite3* db = nullptr;
+};
+
+// Opens (creating if needed) the database at the UTF-8 `path` and brings it to
+// schema version 2. On success *out_store receives a store that the caller
+// releases with history_close; on any failure *out_store is null and nothing
+// stays open.
+// Status: StatusOk; StatusInvalidArgument (null place or path);
+// StatusOutOfMemory; StatusDatabaseError (cannot open, not a database, locked,
+// failed migration, which is rolled back); StatusDatabaseTooNew (written by a
+// newer version; the file is left as it was).
+Status history_open(HistoryStore** out_store, const char* path) noexcept;
+
+// Closes the connection and frees the store. A null store is ignored.
+void history_close(HistoryStore* store) noexcept;
+
+// Number of rows in `sessions`.
+// Status: StatusOk, StatusInvalidArgument, StatusDatabaseError.
+Status history_count_sessions(HistoryStore* store, std::int64_t* out_count) noexcept;
+
+// Runs a query that yields one value. On a row the first column is stored in
+// *out_value and *out_found is set to 1; with no row *out_value is untouched,
+// *out_found is 0 and the call still succeeds.
+// Status: StatusOk, StatusInvalidArgument, StatusDatabaseError.
+Status history_query_int64(sqlite3* db, const char* sql, std::int64_t* out_value,
+                           int* out_found) noexcept;
+
+// Size of a buffer for a UTC time stamp "%Y-%m-%dT%H:%M:%SZ" and its NUL.
+inline constexpr std::size_t HISTORY_TIME_TEXT_SIZE = 32;
+
+// Formats seconds since 1970 as UTC "%Y-%m-%dT%H:%M:%SZ" into `out`; the text
+// is empty when the value cannot be converted or formatted.
+void history_format_utc(std::int64_t unix_seconds, char out[HISTORY_TIME_TEXT_SIZE]) noexcept;
