@@ -1,0 +1,229 @@
+// Read-only queries behind the history window: conditions, session list,
+// chart points with their moving average, and totals.
+#include "history/history_query.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <type_traits>
+
+#include "history/sql_statement.h"
+
+namespace {
+
+constexpr const char* kListConditions =
+    "SELECT set_id, MAX(genre), practice, judge, input_method, time_limit_ms, COUNT(*), "
+    "MAX(id) AS last FROM sessions GROUP BY set_id, practice, judge, input_method, "
+    "time_limit_ms ORDER BY last DESC;";
+
+constexpr const char* kSessionColumns =
+    "SELECT id, strftime('%Y-%m-%d %H:%M', started_at, 'localtime'), set_id, genre, practice, "
+    "judge, time_limit_ms, elapsed_ms, correct_chars, attempts, correct_attempts, misses, "
+    "corrections, completed FROM sessions ";
+constexpr const char* kConditionFilter =
+    "WHERE set_id = ?1 AND practice = ?2 AND judge = ?3 AND input_method = ?4 AND "
+    "time_limit_ms = ?5 ";
+constexpr const char* kSessionOrder = "ORDER BY started_at DESC, id DESC LIMIT ?6;";
+
+constexpr const char* kAggregateFormat =
+    "SELECT %s AS k, %s, SUM(correct_chars) * 60000.0 / SUM(elapsed_ms), CASE WHEN "
+    "SUM(attempts) > 0 THEN SUM(correct_attempts) * 100.0 / SUM(attempts) ELSE -1 END, "
+    "COUNT(*) FROM sessions WHERE set_id = ?1 AND practice = ?2 AND judge = ?3 AND "
+    "input_method = ?4 AND time_limit_ms = ?5 AND elapsed_ms >= ?6 GROUP BY k ORDER BY k;";
+
+struct PeriodSql {
+  const char* key;
+  const char* label;
+};
+constexpr PeriodSql kPeriods[] = {
+    {"started_at || printf('%012d', id)", "strftime('%m/%d %H:%M', MIN(started_at), 'localtime')"},
+    {"date(started_at, 'localtime')", "date(MIN(started_at), 'localtime')"},
+    {"date(started_at, 'localtime', 'weekday 0', '-6 days')",
+     "date(MIN(started_at), 'localtime', 'weekday 0', '-6 days')"},
+    {"strftime('%Y-%m', started_at, 'localtime')",
+     "strftime('%Y-%m', MIN(started_at), 'localtime')"},
+};
+static_assert(std::size(kPeriods) == PeriodMonthly + 1);
+
+constexpr const char* kTotals =
+    "SELECT COUNT(*), TOTAL(elapsed_ms), TOTAL(correct_chars), TOTAL(attempts) FROM sessions";
+
+template <std::size_t N>
+void copy_field(char (&field)[N], const unsigned char* text) noexcept {
+  history_copy_text(field, N, text);
+}
+
+bool bind_condition(SqlStatement& stmt, const HistoryCondition& c) noexcept {
+  return stmt.bind_text(1, c.set_id) && stmt.bind_text(2, c.practice) &&
+         stmt.bind_text(3, c.judge) && stmt.bind_text(4, c.input_method) &&
+         stmt.bind_u32(5, c.time_limit_ms);
+}
+
+// Steps `stmt` and fills one record per row with `fill`, into a malloc'ed
+// array that starts at 32 records and doubles. On success the array (null
+// when there were no rows) and its count go to the caller.
+template <class Record, class Fill>
+Status collect_rows(SqlStatement& stmt, Fill fill, Record** out_items,
+                    std::size_t* out_count) noexcept {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  Record* items = nullptr;
+  std::size_t count = 0;
+  std::size_t capacity = 0;
+  int rc;
+  while ((rc = stmt.step()) == SQLITE_ROW) {
+    if (count == capacity) {
+      const std::size_t grown = capacity == 0 ? 32 : capacity * 2;
+      void* bigger = std::realloc(items, grown * sizeof(Record));
+      if (!bigger) {
+        std::free(items);
+        return StatusOutOfMemory;
+      }
+      items = static_cast<Record*>(bigger);
+      capacity = grown;
+    }
+    Record& record = items[count++];
+    std::memset(&record, 0, sizeof record);
+    fill(stmt, record);
+  }
+  if (rc != SQLITE_DONE) {
+    std::free(items);
+    return StatusDatabaseError;
+  }
+  *out_items = items;
+  *out_count = count;
+  return StatusOk;
+}
+
+}  // namespace
+
+void history_copy_text(char* out, std::size_t size, const unsigned char* text) noexcept {
+  if (size == 0) return;
+  const char* s = text ? reinterpret_cast<const char*>(text) : "";
+  std::size_t n = std::strlen(s);
+  if (n > size - 1) {
+    n = size - 1;
+    // Step back over continuation bytes so that no character is split.
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(out, s, n);
+  out[n] = '\0';
+}
+
+void history_free(void* items) noexcept {
+  std::free(items);
+}
+
+Status history_list_conditions(HistoryStore* store, HistoryCondition** out_items,
+                               std::size_t* out_count) noexcept {
+  if (!store || !store->db || !out_items || !out_count) return StatusInvalidArgument;
+  *out_items = nullptr;
+  *out_count = 0;
+  SqlStatement stmt;
+  if (!stmt.prepare(store->db, kListConditions)) return StatusDatabaseError;
+  return collect_rows(
+      stmt,
+      [](const SqlStatement& s, HistoryCondition& c) noexcept {
+        copy_field(c.set_id, s.column_text(0));
+        copy_field(c.genre, s.column_text(1));
+        copy_field(c.practice, s.column_text(2));
+        copy_field(c.judge, s.column_text(3));
+        copy_field(c.input_method, s.column_text(4));
+        c.time_limit_ms = s.column_u32(5);
+        c.session_count = s.column_int64(6);
+      },
+      out_items, out_count);
+}
+
+Status history_list_sessions(HistoryStore* store, const HistoryCondition* condition,
+                             std::uint32_t limit, HistorySessionRow** out_items,
+                             std::size_t* out_count) noexcept {
+  if (!store || !store->db || !out_items || !out_count) return StatusInvalidArgument;
+  *out_items = nullptr;
+  *out_count = 0;
+  char sql[1024];
+  std::snprintf(sql, sizeof sql, "%s%s%s", kSessionColumns, condition ? kConditionFilter : "",
+                kSessionOrder);
+  SqlStatement stmt;
+  if (!stmt.prepare(store->db, sql)) return StatusDatabaseError;
+  if ((condition && !bind_condition(stmt, *condition)) ||
+      !stmt.bind_int64(6, limit == 0 ? -1 : static_cast<std::int64_t>(limit)))
+    return StatusDatabaseError;
+  return collect_rows(
+      stmt,
+      [](const SqlStatement& s, HistorySessionRow& r) noexcept {
+        r.id = s.column_int64(0);
+        copy_field(r.started_local, s.column_text(1));
+        copy_field(r.set_id, s.column_text(2));
+        copy_field(r.genre, s.column_text(3));
+        copy_field(r.practice, s.column_text(4));
+        copy_field(r.judge, s.column_text(5));
+        r.time_limit_ms = s.column_u32(6);
+        r.elapsed_ms = s.column_u32(7);
+        r.correct_chars = s.column_u32(8);
+        r.attempts = s.column_u32(9);
+        r.correct_attempts = s.column_u32(10);
+        r.misses = s.column_u32(11);
+        r.corrections = s.column_u32(12);
+        r.completed = s.column_u32(13);
+      },
+      out_items, out_count);
+}
+
+Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,
+                         HistoryPeriod period, HistoryPoint** out_items,
+                         std::size_t* out_count) noexcept {
+  if (!store || !store->db || !condition || !out_items || !out_count ||
+      static_cast<unsigned>(period) > PeriodMonthly)
+    return StatusInvalidArgument;
+  *out_items = nullptr;
+  *out_count = 0;
+  char sql[1024];
+  const PeriodSql& p = kPeriods[period];
+  std::snprintf(sql, sizeof sql, kAggregateFormat, p.key, p.label);
+  SqlStatement stmt;
+  if (!stmt.prepare(store->db, sql)) return StatusDatabaseError;
+  if (!bind_condition(stmt, *condition) || !stmt.bind_u32(6, HISTORY_MIN_COMPARE_MS))
+    return StatusDatabaseError;
+  HistoryPoint* points = nullptr;
+  std::size_t count = 0;
+  const Status status = collect_rows(
+      stmt,
+      [](const SqlStatement& s, HistoryPoint& point) noexcept {
+        copy_field(point.label, s.column_text(1));
+        point.speed_cpm = s.column_double(2);
+        point.accuracy = s.column_double(3);
+        point.session_count = s.column_int64(4);
+      },
+      &points, &count);
+  if (status != StatusOk) return status;
+
+  // Summed afresh for every point rather than as a running sum, so that no
+  // rounding drift builds up over a long history.
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t first = i + 1 > MOVING_AVERAGE_POINTS ? i + 1 - MOVING_AVERAGE_POINTS : 0;
+    double sum = 0;
+    for (std::size_t j = first; j <= i; ++j) sum += points[j].speed_cpm;
+    points[i].moving_average_cpm = sum / static_cast<double>(i + 1 - first);
+  }
+  *out_items = points;
+  *out_count = count;
+  return StatusOk;
+}
+
+Status history_totals(HistoryStore* store, const HistoryCondition* condition,
+                      HistoryTotals* out) noexcept {
+  if (!store || !store->db || !out) return StatusInvalidArgument;
+  *out = HistoryTotals{};
+  char sql[512];
+  std::snprintf(sql, sizeof sql, "%s %s;", kTotals, condition ? kConditionFilter : "");
+  SqlStatement stmt;
+  if (!stmt.prepare(store->db, sql)) return StatusDatabaseError;
+  if (condition && !bind_condition(stmt, *condition)) return StatusDatabaseError;
+  if (stmt.step() != SQLITE_ROW) return StatusDatabaseError;
+  out->session_count = stmt.column_int64(0);
+  out->total_elapsed_ms = static_cast<std::int64_t>(stmt.column_double(1));
+  out->total_correct_chars = static_cast<std::int64_t>(stmt.column_double(2));
+  out->total_attempts = static_cast<std::int64_t>(stmt.column_double(3));
+  return StatusOk;
+}

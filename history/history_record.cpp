@@ -1,0 +1,163 @@
+// Recording a finished practice session (summary, exercises, keystrokes) in one
+// transaction, and comparing a stored session with its condition's records.
+#include "history/history_record.h"
+
+#include "core/practice_session.h"
+#include "history/sql_statement.h"
+
+namespace {
+
+constexpr const char* kInsertSession =
+    "INSERT INTO sessions(started_at, set_id, set_version, genre, practice, judge, "
+    "input_method, time_limit_ms, elapsed_ms, correct_chars, attempts, correct_attempts, "
+    "misses, corrections, completed, platform, app_version) "
+    "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
+constexpr const char* kInsertProblem =
+    "INSERT INTO session_problems(session_id, seq, problem_id, text) VALUES(?,?,?,?);";
+constexpr const char* kInsertEvent =
+    "INSERT INTO events(session_id, seq, t_ms, problem_seq, pos, expected, actual, kind, "
+    "correct) VALUES(?,?,?,?,?,?,?,?,?);";
+
+constexpr const char* kSelectOwn = "SELECT elapsed_ms, correct_chars FROM sessions WHERE id = ?1;";
+constexpr const char* kSelectBest =
+    "SELECT MAX(p.correct_chars * 60000.0 / p.elapsed_ms) FROM sessions AS p, sessions AS c "
+    "WHERE c.id = ?1 AND p.id <> c.id "
+    "  AND p.set_id = c.set_id AND p.practice = c.practice AND p.judge = c.judge "
+    "  AND p.input_method = c.input_method AND p.time_limit_ms = c.time_limit_ms "
+    "  AND p.elapsed_ms >= ?2;";
+constexpr const char* kSelectPrevious =
+    "SELECT p.correct_chars * 60000.0 / p.elapsed_ms, "
+    "      CASE WHEN p.attempts > 0 THEN p.correct_attempts * 100.0 / p.attempts ELSE -1 END "
+    "FROM sessions AS p, sessions AS c "
+    "WHERE c.id = ?1 AND p.id <> c.id "
+    "  AND p.set_id = c.set_id AND p.practice = c.practice AND p.judge = c.judge "
+    "  AND p.input_method = c.input_method AND p.time_limit_ms = c.time_limit_ms "
+    "  AND p.elapsed_ms >= ?2 AND p.id < c.id ORDER BY p.id DESC LIMIT 1;";
+
+bool insert_summary(sqlite3* db, const SessionRecordInfo& info, const PracticeSession* session,
+                    const SessionResult& result, std::int64_t* out_id) noexcept {
+  char started[HISTORY_TIME_TEXT_SIZE];
+  history_format_utc(info.started_unix, started);
+  char version[kHashHexSize];
+  text_hash_hex(info.set_version_hash, version);
+  const char* judge = practice_session_judge_mode(session) == JudgeFree ? "free" : "strict";
+
+  SqlStatement stmt;
+  if (!stmt.prepare(db, kInsertSession)) return false;
+  const bool bound =
+      stmt.bind_text(1, started) && stmt.bind_text(2, info.set_id) && stmt.bind_text(3, version) &&
+      stmt.bind_text(4, info.genre) && stmt.bind_text(5, info.practice) &&
+      stmt.bind_text(6, judge) && stmt.bind_text(7, info.input_method) &&
+      stmt.bind_u32(8, practice_session_time_limit(session)) &&
+      stmt.bind_u32(9, result.elapsed_ms) && stmt.bind_u32(10, result.correct_chars) &&
+      stmt.bind_u32(11, result.attempts) && stmt.bind_u32(12, result.correct_attempts) &&
+      stmt.bind_u32(13, result.misses) && stmt.bind_u32(14, result.corrections) &&
+      stmt.bind_u32(15, result.completed) && stmt.bind_text(16, info.platform) &&
+      stmt.bind_text(17, info.app_version);
+  if (!bound || stmt.step() != SQLITE_DONE) return false;
+  *out_id = sqlite3_last_insert_rowid(db);
+  return true;
+}
+
+bool insert_problems(sqlite3* db, const PracticeSession* session, std::int64_t id) noexcept {
+  const std::uint32_t count = practice_session_exercise_count(session);
+  if (count == 0) return true;
+  SqlStatement stmt;
+  if (!stmt.prepare(db, kInsertProblem)) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ExerciseHash hash = 0;
+    const char* text = practice_session_exercise(session, i, &hash);
+    char problem_id[kHashHexSize];
+    text_hash_hex(hash, problem_id);
+    stmt.reset();
+    if (!stmt.bind_int64(1, id) || !stmt.bind_u32(2, i) || !stmt.bind_text(3, problem_id) ||
+        !stmt.bind_text(4, text) || stmt.step() != SQLITE_DONE)
+      return false;
+  }
+  return true;
+}
+
+bool insert_events(sqlite3* db, const PracticeSession* session, std::int64_t id) noexcept {
+  std::uint32_t count = 0;
+  const InputEvent* events = practice_session_events(session, &count);
+  if (count == 0 || !events) return true;
+  SqlStatement stmt;
+  if (!stmt.prepare(db, kInsertEvent)) return false;
+  if (!stmt.bind_int64(1, id)) return false;  // the same for every row
+  for (std::uint32_t j = 0; j < count; ++j) {
+    const InputEvent& e = events[j];
+    stmt.reset();
+    if (!stmt.bind_u32(2, j) || !stmt.bind_u32(3, e.t_ms) || !stmt.bind_u32(4, e.problem_seq) ||
+        !stmt.bind_u32(5, e.pos) || !stmt.bind_u32(6, e.expected) || !stmt.bind_u32(7, e.actual) ||
+        !stmt.bind_u32(8, e.kind) || !stmt.bind_u32(9, e.correct) || stmt.step() != SQLITE_DONE)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Status history_save_session(HistoryStore* store, const SessionRecordInfo* info,
+                            const PracticeSession* session, std::int64_t* out_session_id) noexcept {
+  if (!store || !store->db || !info || !session || !info->set_id) return StatusInvalidArgument;
+  SessionResult result{};
+  practice_session_result(session, &result);
+  if (result.attempts == 0 && result.corrections == 0) return StatusNoData;
+
+  sqlite3* db = store->db;
+  if (!history_exec(db, "BEGIN;")) return StatusDatabaseError;
+  std::int64_t id = 0;
+  if (!insert_summary(db, *info, session, result, &id) || !insert_problems(db, session, id) ||
+      !insert_events(db, session, id) || !history_exec(db, "COMMIT;")) {
+    (void)history_exec(db, "ROLLBACK;");
+    return StatusDatabaseError;
+  }
+  if (out_session_id) *out_session_id = id;
+  return StatusOk;
+}
+
+Status history_compare(HistoryStore* store, std::int64_t session_id,
+                       SessionComparison* out) noexcept {
+  if (!store || !store->db || !out) return StatusInvalidArgument;
+  *out = SessionComparison{};
+  sqlite3* db = store->db;
+
+  SqlStatement stmt;
+  if (!stmt.prepare(db, kSelectOwn) || !stmt.bind_int64(1, session_id)) return StatusDatabaseError;
+  int rc = stmt.step();
+  if (rc == SQLITE_DONE) return StatusInvalidArgument;
+  if (rc != SQLITE_ROW) return StatusDatabaseError;
+  const std::int64_t elapsed = stmt.column_int64(0);
+  const std::int64_t correct_chars = stmt.column_int64(1);
+  out->comparable = elapsed > HISTORY_MIN_COMPARE_MS - 1;
+  const double own_cpm =
+      elapsed > 0 ? static_cast<double>(correct_chars) * 60000.0 / static_cast<double>(elapsed)
+                  : -1;
+
+  if (!stmt.prepare(db, kSelectBest) || !stmt.bind_int64(1, session_id) ||
+      !stmt.bind_u32(2, HISTORY_MIN_COMPARE_MS))
+    return StatusDatabaseError;
+  rc = stmt.step();
+  if (rc == SQLITE_ROW) {
+    if (!stmt.column_is_null(0)) {
+      out->has_best = 1;
+      out->best_cpm = stmt.column_double(0);
+    }
+  } else if (rc != SQLITE_DONE) {
+    return StatusDatabaseError;
+  }
+  out->is_new_best = out->comparable && (!out->has_best || own_cpm > out->best_cpm);
+
+  if (!stmt.prepare(db, kSelectPrevious) || !stmt.bind_int64(1, session_id) ||
+      !stmt.bind_u32(2, HISTORY_MIN_COMPARE_MS))
+    return StatusDatabaseError;
+  rc = stmt.step();
+  if (rc == SQLITE_ROW) {
+    out->has_previous = 1;
+    out->previous_cpm = stmt.column_double(0);
+    out->previous_accuracy = stmt.column_double(1);
+  } else if (rc != SQLITE_DONE) {
+    return StatusDatabaseError;
+  }
+  return StatusOk;
+}

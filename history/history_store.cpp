@@ -1,0 +1,147 @@
+// Opening the history database, its schema (version 2) and the migration from
+// earlier files, closing, and the shared one-value query and time helpers.
+#include "history/history_store.h"
+
+#include <ctime>
+#include <memory>
+#include <new>
+
+#include "history/sql_statement.h"
+
+namespace {
+
+// The tables of the first schema version.
+constexpr const char* kSchemaGroupA =
+    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, started_at TEXT NOT NULL, "
+    "set_id TEXT NOT NULL, set_version TEXT NOT NULL, genre TEXT NOT NULL, "
+    "practice TEXT NOT NULL, judge TEXT NOT NULL, input_method TEXT NOT NULL, "
+    "time_limit_ms INTEGER NOT NULL, elapsed_ms INTEGER NOT NULL, "
+    "correct_chars INTEGER NOT NULL, attempts INTEGER NOT NULL, "
+    "correct_attempts INTEGER NOT NULL, misses INTEGER NOT NULL, "
+    "corrections INTEGER NOT NULL, completed INTEGER NOT NULL, platform TEXT NOT NULL, "
+    "app_version TEXT NOT NULL);"
+    "CREATE INDEX sessions_condition ON sessions(set_id, practice, judge, input_method, "
+    "time_limit_ms);"
+    "CREATE TABLE session_problems(session_id INTEGER NOT NULL REFERENCES sessions(id) "
+    "ON DELETE CASCADE, seq INTEGER NOT NULL, problem_id TEXT NOT NULL, text TEXT NOT NULL, "
+    "PRIMARY KEY (session_id, seq));"
+    "CREATE TABLE events(session_id INTEGER NOT NULL REFERENCES sessions(id) "
+    "ON DELETE CASCADE, seq INTEGER NOT NULL, t_ms INTEGER NOT NULL, "
+    "problem_seq INTEGER NOT NULL, pos INTEGER NOT NULL, expected INTEGER NOT NULL, "
+    "actual INTEGER NOT NULL, kind INTEGER NOT NULL, correct INTEGER NOT NULL, "
+    "PRIMARY KEY (session_id, seq));";
+
+// The tables added by version 2.
+constexpr const char* kSchemaGroupB =
+    "CREATE TABLE goals(set_id TEXT PRIMARY KEY, target_cpm REAL, target_accuracy REAL, "
+    "updated_at TEXT NOT NULL);"
+    "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+
+struct StoreCloser {
+  void operator()(HistoryStore* store) const noexcept { history_close(store); }
+};
+using StoreOwner = std::unique_ptr<HistoryStore, StoreCloser>;
+
+StoreOwner make_store() noexcept {
+  try {
+    return StoreOwner(std::make_unique<HistoryStore>().release());
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// Brings a file of schema `version` (anything but 2 or newer) to version 2 in
+// one transaction; a failure rolls back all of it.
+bool migrate(sqlite3* db, std::int64_t version) noexcept {
+  if (!history_exec(db, "BEGIN;")) return false;
+  const bool ok = (version == 1 || history_exec(db, kSchemaGroupA)) &&
+                  history_exec(db, kSchemaGroupB) &&
+                  history_exec(db,
+                               "INSERT OR REPLACE INTO meta(key, value) "
+                               "VALUES('schema_version', '2');") &&
+                  history_exec(db, "COMMIT;");
+  if (!ok) (void)history_exec(db, "ROLLBACK;");
+  return ok;
+}
+
+}  // namespace
+
+Status history_open(HistoryStore** out_store, const char* path) noexcept {
+  if (!out_store || !path) return StatusInvalidArgument;
+  *out_store = nullptr;
+
+  StoreOwner store = make_store();
+  if (!store) return StatusOutOfMemory;
+
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  store->db = db;  // closed by the owner on every failure below, even a failed open
+  if (rc != SQLITE_OK) return StatusDatabaseError;
+
+  sqlite3_busy_timeout(db, HISTORY_BUSY_TIMEOUT_MS);
+  if (!history_exec(db, "PRAGMA foreign_keys = ON;")) return StatusDatabaseError;
+  // Outside any transaction on purpose: it is the anchor that the version
+  // check needs, and it changes nothing in a file that already has it.
+  if (!history_exec(db,
+                    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, "
+                    "value TEXT NOT NULL);"))
+    return StatusDatabaseError;
+
+  std::int64_t version = 0;
+  int found = 0;
+  if (history_query_int64(db,
+                          "SELECT CAST(value AS INTEGER) FROM meta WHERE key = "
+                          "'schema_version';",
+                          &version, &found) != StatusOk)
+    return StatusDatabaseError;
+  if (version > HISTORY_SCHEMA_VERSION) return StatusDatabaseTooNew;
+  if (version != HISTORY_SCHEMA_VERSION && !migrate(db, version)) return StatusDatabaseError;
+
+  *out_store = store.release();
+  return StatusOk;
+}
+
+void history_close(HistoryStore* store) noexcept {
+  if (!store) return;
+  if (store->db) sqlite3_close(store->db);
+  std::unique_ptr<HistoryStore> owner(store);
+}
+
+Status history_count_sessions(HistoryStore* store, std::int64_t* out_count) noexcept {
+  if (!store || !store->db || !out_count) return StatusInvalidArgument;
+  std::int64_t count = 0;
+  int found = 0;
+  const Status status =
+      history_query_int64(store->db, "SELECT COUNT(*) FROM sessions;", &count, &found);
+  if (status != StatusOk) return status;
+  if (!found) return StatusDatabaseError;  // COUNT(*) always yields a row
+  *out_count = count;
+  return StatusOk;
+}
+
+Status history_query_int64(sqlite3* db, const char* sql, std::int64_t* out_value,
+                           int* out_found) noexcept {
+  if (!db || !sql || !out_value || !out_found) return StatusInvalidArgument;
+  SqlStatement stmt;
+  if (!stmt.prepare(db, sql)) return StatusDatabaseError;
+  const int rc = stmt.step();
+  if (rc == SQLITE_ROW) {
+    *out_value = stmt.column_int64(0);
+    *out_found = 1;
+    return StatusOk;
+  }
+  if (rc == SQLITE_DONE) {
+    *out_found = 0;
+    return StatusOk;
+  }
+  return StatusDatabaseError;
+}
+
+void history_format_utc(std::int64_t unix_seconds, char out[HISTORY_TIME_TEXT_SIZE]) noexcept {
+  out[0] = '\0';
+  const std::time_t t = static_cast<std::time_t>(unix_seconds);
+  if (static_cast<std::int64_t>(t) != unix_seconds) return;
+  const std::tm* utc = std::gmtime(&t);
+  if (!utc) return;
+  if (std::strftime(out, HISTORY_TIME_TEXT_SIZE, "%Y-%m-%dT%H:%M:%SZ", utc) == 0) out[0] = '\0';
+}
