@@ -1,0 +1,70 @@
+// The bilingual message catalog: every text the learner sees, in Japanese and
+// English, looked up by id in the process-wide display language.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+#include "core/status.h"
+
+#if defined(__GNUC__) && !defined(__clang__)
+#define TAPWISE_PRINTF_FORMAT(format_index, first_arg) \
+  __attribute__((format(gnu_printf, format_index, first_arg)))
+#elif defined(__clang__)
+#define TAPWISE_PRINTF_FORMAT(format_index, first_arg) \
+  __attribute__((format(printf, format_index, first_arg)))
+#else
+#define TAPWISE_PRINTF_FORMAT(format_index, first_arg)
+#endif
+
+// The language of the whole user interface, settled once at start-up.
+enum DisplayLanguage : int {
+  LanguageJapanese = 0,
+  LanguageEnglish = 1,
+};
+
+// Index into the catalog: 0 to kMessageCount - 1. Plain numbers, because the
+// ids are the catalog's public contract and most have no role beyond their text.
+using MessageId = int;
+inline constexpr MessageId kMessageCount = 231;
+
+// Ids with a fixed role.
+inline constexpr MessageId kMessageStatusFirst = 0;  // 0-8: texts of Status 0-8
+inline constexpr MessageId kMessageUnknownError = 8;
+inline constexpr MessageId kMessageLanguageNextStart = 81;  // "applies from the next start"
+inline constexpr MessageId kMessageFingerFirst = 83;        // 83-91: fingers 0-8
+inline constexpr MessageId kMessageLeftShift = 92;
+inline constexpr MessageId kMessageRightShift = 93;
+// The CSV header holds a literal "(%)": write it as it is, never use it as a
+// format.
+inline constexpr MessageId kMessageCsvHeader = 142;
+inline constexpr MessageId kMessageAddHelp = 190;  // help text of the Add Exercises window
+
+// The text of `id` in the current display language; "" for an id outside the
+// catalog. Never null; the text is constant and must not be freed.
+const char* message_text(MessageId id) noexcept;
+
+// The text of `id` in `language`; "" when either is out of range.
+const char* message_text_in(DisplayLanguage language, MessageId id) noexcept;
+
+// The catalog text of a Status: message n for codes 0-7, message 8 ("Unknown
+// error") for any other value, in the current display language.
+const char* status_text(Status status) noexcept;
+
+// The current display language: LanguageJapanese until start-up settles it.
+DisplayLanguage display_language() noexcept;
+
+// Stores `value` when it is LanguageJapanese or LanguageEnglish; any other
+// value is ignored.
+void set_display_language(DisplayLanguage value) noexcept;
+
+// Formats a printf format into a new UTF-8 string. Returns "" when `format` is
+// null, the arguments do not fit it (an encoding error) or memory runs out, so
+// window code can use it without guarding against exceptions.
+std::string text_format(const char* format, ...) noexcept TAPWISE_PRINTF_FORMAT(1, 2);
+std::string text_vformat(const char* format, va_list args) noexcept TAPWISE_PRINTF_FORMAT(1, 0);
+
+// Formats catalog text `id` (current display language, or `language`) with the
+// arguments its placeholders name; "" as for text_format or for an unknown id.
+std::string message_format(MessageId id, ...) noexcept;
+std::string message_format_in(DisplayLanguage language, MessageId id, ...) noexcept;
