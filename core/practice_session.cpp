@@ -57,6 +57,16 @@ void reserve_one(V& v, std::size_t first) {
   if (v.size() == v.capacity()) v.reserve(v.capacity() ? v.capacity() * 2 : first);
 }
 
+// Makes room for `extra` more entries along the same doubling steps.
+template <class V>
+void reserve_more(V& v, std::size_t extra, std::size_t first) {
+  const std::size_t needed = v.size() + extra;
+  if (needed <= v.capacity()) return;
+  std::size_t capacity = v.capacity() ? v.capacity() : first;
+  while (capacity < needed) capacity *= 2;
+  v.reserve(capacity);
+}
+
 bool is_free(const PracticeSession* s) noexcept {
   return s->judge_mode == JudgeFree;
 }
@@ -236,6 +246,14 @@ Status practice_session_feed_utf8(PracticeSession* session, const char* bytes, s
   }
   text_decode_utf8(bytes, length, run, count);
   if (!accepts_typing(session)) return StatusInvalidState;
+  // Room for the whole run first: running out of memory then drops the run
+  // as a whole instead of keeping a part of it.
+  try {
+    reserve_more(session->event_log, count, kFirstEventCapacity);
+    reserve_more(session->typed, count, kFirstTypedCapacity);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
 
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t misses_before = session->misses;
