@@ -1,0 +1,319 @@
+// Opening the history file: the schema of a new file, migration from version 1,
+// files the store must refuse, failure paths, and the shared helpers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "history/history_store.h"
+#include "tests/history/history_test_util.h"
+#include "tests/support/temp_dir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The version-1 tables as an earlier release wrote them, with one session.
+void write_version1_file(const std::string& path) {
+  RawDb db(path);
+  db.exec(
+      "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+      "INSERT INTO meta VALUES('schema_version', '1');"
+      "CREATE TABLE sessions(id INTEGER PRIMARY KEY, started_at TEXT NOT NULL, set_id TEXT NOT "
+      "NULL, set_version TEXT NOT NULL, genre TEXT NOT NULL, practice TEXT NOT NULL, judge TEXT "
+      "NOT NULL, input_method TEXT NOT NULL, time_limit_ms INTEGER NOT NULL, elapsed_ms INTEGER "
+      "NOT NULL, correct_chars INTEGER NOT NULL, attempts INTEGER NOT NULL, correct_attempts "
+      "INTEGER NOT NULL, misses INTEGER NOT NULL, corrections INTEGER NOT NULL, completed "
+      "INTEGER NOT NULL, platform TEXT NOT NULL, app_version TEXT NOT NULL);"
+      "CREATE INDEX sessions_condition ON sessions(set_id, practice, judge, input_method, "
+      "time_limit_ms);"
+      "CREATE TABLE session_problems(session_id INTEGER NOT NULL REFERENCES sessions(id) ON "
+      "DELETE CASCADE, seq INTEGER NOT NULL, problem_id TEXT NOT NULL, text TEXT NOT NULL, "
+      "PRIMARY KEY (session_id, seq));"
+      "CREATE TABLE events(session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE "
+      "CASCADE, seq INTEGER NOT NULL, t_ms INTEGER NOT NULL, problem_seq INTEGER NOT NULL, pos "
+      "INTEGER NOT NULL, expected INTEGER NOT NULL, actual INTEGER NOT NULL, kind INTEGER NOT "
+      "NULL, correct INTEGER NOT NULL, PRIMARY KEY (session_id, seq));"
+      "INSERT INTO sessions VALUES(7, '2025-05-31T12:00:00Z', 'set', '0000000000000001', 'G', "
+      "'free', 'strict', '', 0, 12000, 3, 3, 3, 0, 0, 1, 'windows-x86', '1.1.0');"
+      "INSERT INTO session_problems VALUES(7, 0, 'e40c292c', 'abc');"
+      "INSERT INTO events VALUES(7, 0, 0, 0, 0, 97, 97, 0, 1);"
+      "INSERT INTO events VALUES(7, 1, 5, 0, 1, 98, 98, 0, 1);");
+}
+
+std::string schema_of(RawDb& db) {
+  return db.rows("SELECT type, name, tbl_name FROM sqlite_master ORDER BY type, name;");
+}
+
+}  // namespace
+
+// The columns of every table as the file format defines them:
+// name, declared type, NOT NULL, primary-key position.
+TEST(HistoryOpen, NewFileHasTheVersion2Schema) {
+  TempDir dir;
+  const std::string path = dir.path("history.sqlite3");
+  { StorePtr store = open_store(path); }
+
+  RawDb db(path);
+  EXPECT_EQ(schema_of(db),
+            "index|sessions_condition|sessions\n"
+            "index|sqlite_autoindex_events_1|events\n"
+            "index|sqlite_autoindex_goals_1|goals\n"
+            "index|sqlite_autoindex_meta_1|meta\n"
+            "index|sqlite_autoindex_session_problems_1|session_problems\n"
+            "index|sqlite_autoindex_settings_1|settings\n"
+            "table|events|events\n"
+            "table|goals|goals\n"
+            "table|meta|meta\n"
+            "table|session_problems|session_problems\n"
+            "table|sessions|sessions\n"
+            "table|settings|settings");
+  struct Table {
+    const char* name;
+    const char* columns;
+  };
+  const Table tables[] = {
+      {"meta", "key TEXT 0 1,value TEXT 1 0"},
+      {"sessions",
+       "id INTEGER 0 1,started_at TEXT 1 0,set_id TEXT 1 0,set_version TEXT 1 0,genre TEXT 1 "
+       "0,practice TEXT 1 0,judge TEXT 1 0,input_method TEXT 1 0,time_limit_ms INTEGER 1 "
+       "0,elapsed_ms INTEGER 1 0,correct_chars INTEGER 1 0,attempts INTEGER 1 "
+       "0,correct_attempts INTEGER 1 0,misses INTEGER 1 0,corrections INTEGER 1 0,completed "
+       "INTEGER 1 0,platform TEXT 1 0,app_version TEXT 1 0"},
+      {"session_problems",
+       "session_id INTEGER 1 1,seq INTEGER 1 2,problem_id TEXT 1 0,text TEXT 1 0"},
+      {"events",
+       "session_id INTEGER 1 1,seq INTEGER 1 2,t_ms INTEGER 1 0,problem_seq INTEGER 1 0,pos "
+       "INTEGER 1 0,expected INTEGER 1 0,actual INTEGER 1 0,kind INTEGER 1 0,correct INTEGER 1 "
+       "0"},
+      {"goals", "set_id TEXT 0 1,target_cpm REAL 0 0,target_accuracy REAL 0 0,updated_at TEXT 1 0"},
+      {"settings", "key TEXT 0 1,value TEXT 1 0"},
+  };
+  for (const Table& t : tables) {
+    EXPECT_EQ(db.text(std::string("SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" "
+                                  "|| ' ' || pk, ',') FROM pragma_table_info('") +
+                      t.name + "');"),
+              t.columns)
+        << t.name;
+  }
+  EXPECT_EQ(db.rows("SELECT name FROM pragma_index_info('sessions_condition') ORDER BY seqno;"),
+            "set_id\npractice\njudge\ninput_method\ntime_limit_ms");
+  for (const char* child : {"session_problems", "events"}) {
+    EXPECT_EQ(db.text(std::string("SELECT \"table\" || ' ' || \"from\" || ' ' || \"to\" || ' ' || "
+                                  "on_delete FROM pragma_foreign_key_list('") +
+                      child + "');"),
+              "sessions session_id id CASCADE")
+        << child;
+  }
+  EXPECT_EQ(db.rows("SELECT key, value, typeof(value) FROM meta;"), "schema_version|2|text");
+}
+
+TEST(HistoryOpen, Version1FileKeepsItsDataAndGainsGoalsAndSettings) {
+  TempDir dir;
+  const std::string path = dir.path("history.sqlite3");
+  write_version1_file(path);
+  std::string before;
+  {
+    RawDb db(path);
+    before = db.rows("SELECT * FROM sessions;") + "\n" + db.rows("SELECT * FROM events;") + "\n" +
+             db.rows("SELECT * FROM session_problems;");
+  }
+  { StorePtr store = open_store(path); }
+  {
+    RawDb db(path);
+    EXPECT_EQ(db.rows("SELECT * FROM sessions;") + "\n" + db.rows("SELECT * FROM events;") + "\n" +
+                  db.rows("SELECT * FROM session_problems;"),
+              before);
+    EXPECT_EQ(db.text("SELECT value FROM meta WHERE key = 'schema_version';"), "2");
+    EXPECT_EQ(
+        db.integer("SELECT COUNT(*) FROM goals;") + db.integer("SELECT COUNT(*) FROM settings;"),
+        0);
+  }
+  // Reopening runs no migration: the schema cookie stays where it was.
+  std::int64_t cookie = 0;
+  {
+    RawDb db(path);
+    cookie = db.integer("PRAGMA schema_version;");
+  }
+  { StorePtr store = open_store(path); }
+  RawDb db(path);
+  EXPECT_EQ(db.integer("PRAGMA schema_version;"), cookie);
+}
+
+TEST(HistoryOpen, RefusesNewerAndBrokenFilesWithoutChangingThem) {
+  struct Case {
+    const char* name;
+    const char* setup;  // SQL that makes the file
+    Status expected;
+    const char* schema_after;  // tables afterwards
+  };
+  const Case cases[] = {
+      {"version 3",
+       "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+       "INSERT INTO meta VALUES('schema_version', '3');"
+       "CREATE TABLE future(x);",
+       StatusDatabaseTooNew, "future,meta"},
+      {"version 10 as text",
+       "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+       "INSERT INTO meta VALUES('schema_version', '10');",
+       StatusDatabaseTooNew, "meta"},
+      // Tables without a version row: the migration fails as a whole and
+      // leaves only the empty meta table behind.
+      {"sessions without meta", "CREATE TABLE sessions(id INTEGER PRIMARY KEY, x);",
+       StatusDatabaseError, "meta,sessions"},
+      {"goals without meta", "CREATE TABLE goals(a);", StatusDatabaseError, "goals,meta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.path("history.sqlite3");
+    { RawDb(path).exec(c.setup); }
+    HistoryStore* store = reinterpret_cast<HistoryStore*>(&dir);  // must be cleared
+    EXPECT_EQ(history_open(&store, path.c_str()), c.expected);
+    EXPECT_EQ(store, nullptr);
+    RawDb db(path);
+    EXPECT_EQ(db.text("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE "
+                      "type = 'table' ORDER BY name);"),
+              c.schema_after);
+    EXPECT_EQ(db.text("PRAGMA integrity_check;"), "ok");
+  }
+}
+
+TEST(HistoryOpen, FailsCleanlyOnPathsThatAreNotUsableDatabases) {
+  TempDir dir;
+  write_file(dir.path("notes.txt"), std::string(4096, 'x'));
+  std::filesystem::create_directory(utf8_path(dir.path("folder")));
+  const std::string cases[] = {
+      dir.path("missing/history.sqlite3"),  // folder does not exist
+      dir.path("notes.txt"),                // not a database
+      dir.path("folder"),                   // a directory
+  };
+  for (const std::string& path : cases) {
+    SCOPED_TRACE(path);
+    HistoryStore* store = nullptr;
+    EXPECT_EQ(history_open(&store, path.c_str()), StatusDatabaseError);
+    EXPECT_EQ(store, nullptr);
+  }
+  EXPECT_EQ(read_file(dir.path("notes.txt")), std::string(4096, 'x'));
+  EXPECT_FALSE(std::filesystem::exists(utf8_path(dir.path("missing"))));
+
+  HistoryStore* store = nullptr;
+  EXPECT_EQ(history_open(nullptr, "x"), StatusInvalidArgument);
+  EXPECT_EQ(history_open(&store, nullptr), StatusInvalidArgument);
+  history_close(nullptr);
+}
+
+TEST(HistoryOpen, JapaneseFolderNames) {
+  TempDir dir;
+  std::filesystem::create_directory(utf8_path(dir.path("履歴")));
+  const std::string path = dir.path("履歴/history.sqlite3");
+  { StorePtr store = open_store(path); }
+  EXPECT_TRUE(std::filesystem::exists(utf8_path(path)));
+}
+
+TEST(HistoryOpen, LockedDatabaseFailsAfterTheBusyTimeout) {
+  TempDir dir;
+  const std::string path = dir.path("history.sqlite3");
+  { StorePtr store = open_store(path); }
+  RawDb other(path);
+  other.exec("BEGIN EXCLUSIVE;");
+  HistoryStore* store = nullptr;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(history_open(&store, path.c_str()), StatusDatabaseError);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(store, nullptr);
+  EXPECT_GE(waited, std::chrono::milliseconds(HISTORY_BUSY_TIMEOUT_MS - 100));
+  other.exec("ROLLBACK;");
+  { StorePtr again = open_store(path); }
+}
+
+TEST(HistoryOpen, ForeignKeysCascadeFromSessions) {
+  TempDir dir;
+  const std::string path = dir.path("history.sqlite3");
+  StorePtr store = open_store(path);
+  RunScript script;
+  script.exercises = {"ab", "cd"};
+  const std::int64_t id = save_run(store.get(), script);
+  const std::int64_t other = save_run(store.get(), script);
+  // Deleting through the store's own connection: its foreign keys are on.
+  ASSERT_EQ(
+      sqlite3_exec(store->db, ("DELETE FROM sessions WHERE id = " + std::to_string(id)).c_str(),
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  RawDb db(path);
+  EXPECT_EQ(db.rows("SELECT session_id, COUNT(*) FROM events GROUP BY session_id;"),
+            std::to_string(other) + "|4");
+  EXPECT_EQ(db.rows("SELECT session_id, COUNT(*) FROM session_problems GROUP BY session_id;"),
+            std::to_string(other) + "|2");
+}
+
+TEST(HistoryHelpers, QueryInt64AndCount) {
+  TempDir dir;
+  StorePtr store = open_store(dir.path("history.sqlite3"));
+  std::int64_t value = 42;
+  int found = 7;
+  EXPECT_EQ(history_query_int64(store->db, "SELECT 5 WHERE 0;", &value, &found), StatusOk);
+  EXPECT_EQ(value, 42);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(history_query_int64(store->db, "SELECT -9000000000;", &value, &found), StatusOk);
+  EXPECT_EQ(value, -9000000000);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(history_query_int64(store->db, "SELECT nope FROM nowhere;", &value, &found),
+            StatusDatabaseError);
+
+  std::int64_t count = -1;
+  EXPECT_EQ(history_count_sessions(store.get(), &count), StatusOk);
+  EXPECT_EQ(count, 0);
+  save_run(store.get(), RunScript{});
+  EXPECT_EQ(history_count_sessions(store.get(), &count), StatusOk);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(history_count_sessions(nullptr, &count), StatusInvalidArgument);
+  EXPECT_EQ(history_count_sessions(store.get(), nullptr), StatusInvalidArgument);
+
+  char text[HISTORY_TIME_TEXT_SIZE];
+  history_format_utc(0, text);
+  EXPECT_STREQ(text, "1970-01-01T00:00:00Z");
+  history_format_utc(1748693227, text);
+  EXPECT_STREQ(text, "2025-05-31T12:07:07Z");
+}
+
+#ifndef _WIN32
+// A file the process may not write: opening a version-2 file still works
+// (reading needs no write), but a migration or a save fails and leaves the
+// file as it was.
+TEST(HistoryOpen, ReadOnlyFileRefusesWritesAndStaysIntact) {
+  TempDir dir;
+  const std::string v1 = dir.path("v1.sqlite3");
+  const std::string v2 = dir.path("v2.sqlite3");
+  write_version1_file(v1);
+  { StorePtr store = open_store(v2); }
+  const std::string v1_bytes = read_file(v1);
+  const std::string v2_bytes = read_file(v2);
+
+  // Root ignores permission bits; the immutable attribute stops it too.
+  std::filesystem::permissions(utf8_path(v1), std::filesystem::perms::owner_read);
+  std::filesystem::permissions(utf8_path(v2), std::filesystem::perms::owner_read);
+  const bool root = geteuid() == 0;
+  if (root && std::system(("chattr +i '" + v1 + "' '" + v2 + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "running as root without chattr: cannot make a file read-only";
+  }
+  HistoryStore* store = nullptr;
+  EXPECT_EQ(history_open(&store, v1.c_str()), StatusDatabaseError);
+  EXPECT_EQ(store, nullptr);
+
+  ASSERT_EQ(history_open(&store, v2.c_str()), StatusOk);
+  StorePtr owner(store);
+  PracticeSessionPtr session = run_session(RunScript{});
+  const SessionRecordInfo info = record_info();
+  EXPECT_EQ(history_save_session(store, &info, session.get(), nullptr), StatusDatabaseError);
+  owner.reset();
+  if (root) {
+    EXPECT_EQ(std::system(("chattr -i '" + v1 + "' '" + v2 + "'").c_str()), 0);
+  }
+  EXPECT_EQ(read_file(v1), v1_bytes);
+  EXPECT_EQ(read_file(v2), v2_bytes);
+}
+#endif

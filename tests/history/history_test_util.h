@@ -1,0 +1,75 @@
+// Helpers for the history tests: plain SQL on a separate connection (so results
+// are inspected without the store's own readers), runs driven through the real
+// practice engine, and a file-system layer that fails a chosen write.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/practice_session.h"
+#include "history/history_record.h"
+#include "history/history_store.h"
+
+// A plain SQLite connection to a file, closed when it goes out of scope.
+class RawDb {
+ public:
+  explicit RawDb(const std::string& path, int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ~RawDb();
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
+
+  sqlite3* get() const { return db_; }
+  // Runs SQL that must succeed (fails the current test otherwise).
+  void exec(const std::string& sql);
+  // Runs SQL and returns the SQLite result code.
+  int try_exec(const std::string& sql);
+  std::int64_t integer(const std::string& sql);
+  // First column of the first row as text ("<null>" for NULL, "<none>" when no row).
+  std::string text(const std::string& sql);
+  // Every row, columns joined by '|', rows joined by '\n'.
+  std::string rows(const std::string& sql);
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+struct StoreClose {
+  void operator()(HistoryStore* s) const noexcept { history_close(s); }
+};
+using StorePtr = std::unique_ptr<HistoryStore, StoreClose>;
+
+// Opens the store and fails the test on any other status than StatusOk.
+StorePtr open_store(const std::string& path);
+
+// One scripted run: each exercise is typed through the engine in turn, with
+// one key per millisecond from clock 0; `typos` wrong keys are typed at the
+// start of the first exercise (in JudgeFree each is deleted again with
+// Backspace); the session is finished at clock `finish_ms`.
+struct RunScript {
+  JudgeMode judge = JudgeStrict;
+  std::vector<std::string> exercises = {"abc"};
+  std::uint64_t finish_ms = 60000;
+  std::uint32_t time_limit_ms = 0;
+  int typos = 0;
+};
+PracticeSessionPtr run_session(const RunScript& script);
+
+// A SessionRecordInfo for the set "set" with fixed texts, started at `unix`.
+SessionRecordInfo record_info(const char* set_id = "set", std::int64_t unix = 1748700000,
+                              const char* practice = "free");
+
+// Saves a run and returns its id (fails the test on an error).
+std::int64_t save_run(HistoryStore* store, const RunScript& script,
+                      const SessionRecordInfo& info = record_info());
+
+// A file-system layer registered as SQLite's default that wraps the platform
+// one and makes the n-th xWrite after arming return SQLITE_IOERR_WRITE.
+void fault_vfs_install();
+void fault_vfs_uninstall();
+void fault_vfs_arm(long n);
+void fault_vfs_disarm();
+bool fault_vfs_fired();
