@@ -200,9 +200,9 @@ TEST_F(Messages, BothLanguagesTakeTheSameArguments) {
     const auto en = conversions(message_text_in(LanguageEnglish, id));
     EXPECT_EQ(ja, en) << "id " << id;
     if (id == kMessageCsvHeader) continue;  // written as it is, never formatted
-    for (const auto& spec : ja) {
-      EXPECT_NE(std::find(allowed.begin(), allowed.end(), spec), allowed.end())
-          << "id " << id << ": " << spec;
+    for (const auto& conversion : ja) {
+      EXPECT_NE(std::find(allowed.begin(), allowed.end(), conversion), allowed.end())
+          << "id " << id << ": " << conversion;
     }
   }
   EXPECT_EQ(conversions(message_text_in(LanguageEnglish, 75)),
