@@ -41,11 +41,11 @@ struct LayoutKey {
   float width;  // in key units; every key is one unit high
   KeyKind kind;
   Finger finger;
-  std::uint8_t home_mark;           // 1 on the F and J keys
-  std::uint32_t code_point;         // typed without Shift, 0 for none
-  std::uint32_t shifted_code_point; // typed with Shift, 0 for none
-  char label[kLayoutLabelSize];                  // NUL-terminated UTF-8 main caption
-  char shifted_label[kLayoutShiftedLabelSize];   // second caption, empty for none
+  std::uint8_t home_mark;                       // 1 on the F and J keys
+  std::uint32_t code_point;                     // typed without Shift, 0 for none
+  std::uint32_t shifted_code_point;             // typed with Shift, 0 for none
+  char label[kLayoutLabelSize];                 // NUL-terminated UTF-8 main caption
+  char shifted_label[kLayoutShiftedLabelSize];  // second caption, empty for none
 };
 
 struct KeyboardLayout {
@@ -65,8 +65,8 @@ const KeyboardLayout* keyboard_layout_get(int id) noexcept;
 // shifted character. Either out-pointer may be null. Only character keys and
 // the space bar are ever returned; the yen sign U+00A5 counts as the JIS
 // backslash key.
-int keyboard_layout_find_key(const KeyboardLayout* layout, std::uint32_t code_point,
-                             int* key_index, int* needs_shift) noexcept;
+int keyboard_layout_find_key(const KeyboardLayout* layout, std::uint32_t code_point, int* key_index,
+                             int* needs_shift) noexcept;
 
 // Index of the Shift key to hold while `finger` strikes its key: the opposite
 // hand's Shift (left-hand fingers take the right Shift, thumb and right-hand

@@ -1,0 +1,80 @@
+// Next-key advice: the keys lit for a character and the hint line, on both
+// layouts and in both display languages.
+#include "widgets/keyboard_hint.h"
+
+#include <gtest/gtest.h>
+
+#include "app/messages.h"
+
+namespace {
+
+struct HintCase {
+  KeyboardLayoutId layout;
+  DisplayLanguage language;
+  std::uint32_t code_point;
+  KeyKind highlight_kind;  // of the key lit as next key
+  const char* highlight_label;
+  int shift_kind;  // KeyKind of the Shift key lit, -1 for none
+  const char* hint;
+};
+
+class LanguageGuard {
+ public:
+  explicit LanguageGuard(DisplayLanguage l) : saved_(display_language()) {
+    set_display_language(l);
+  }
+  ~LanguageGuard() { set_display_language(saved_); }
+
+ private:
+  DisplayLanguage saved_;
+};
+
+TEST(KeyboardHint, KeysAndHintLines) {
+  const HintCase kCases[] = {
+      {LayoutJis, LanguageJapanese, 'A', KeyKindCharacter, "A", KeyKindRightShift,
+       "次のキー：右Shift ＋ A　（左手小指 ＋ 右手小指）"},
+      {LayoutJis, LanguageEnglish, 'A', KeyKindCharacter, "A", KeyKindRightShift,
+       "Next key: Right Shift + A   (left pinky + right pinky)"},
+      {LayoutUs, LanguageEnglish, 'A', KeyKindCharacter, "A", KeyKindRightShift,
+       "Next key: Right Shift + A   (left pinky + right pinky)"},
+      {LayoutJis, LanguageJapanese, 'a', KeyKindCharacter, "A", -1, "次のキー：A　（左手小指）"},
+      {LayoutUs, LanguageEnglish, 'a', KeyKindCharacter, "A", -1, "Next key: A   (left pinky)"},
+      {LayoutJis, LanguageJapanese, ' ', KeyKindSpace, "", -1, "次のキー：スペース　（親指）"},
+      {LayoutUs, LanguageEnglish, ' ', KeyKindSpace, "", -1, "Next key: Space   (thumb)"},
+      {LayoutJis, LanguageJapanese, '_', KeyKindCharacter, "\\", KeyKindLeftShift,
+       "次のキー：左Shift ＋ \\　（右手小指 ＋ 左手小指）"},
+      {LayoutUs, LanguageEnglish, ':', KeyKindCharacter, ";", KeyKindLeftShift,
+       "Next key: Left Shift + ;   (right pinky + left pinky)"},
+      {LayoutJis, LanguageJapanese, 0xA5, KeyKindCharacter, "\xC2\xA5", -1,
+       "次のキー：\xC2\xA5　（右手小指）"},
+  };
+  for (const HintCase& c : kCases) {
+    LanguageGuard language(c.language);
+    const KeyboardLayout* layout = keyboard_layout_get(c.layout);
+    const KeyboardNextKey next = keyboard_next_key(layout, c.code_point);
+    ASSERT_GE(next.highlight_key, 0) << c.hint;
+    EXPECT_EQ(layout->keys[next.highlight_key].kind, c.highlight_kind) << c.hint;
+    EXPECT_STREQ(layout->keys[next.highlight_key].label, c.highlight_label) << c.hint;
+    if (c.shift_kind < 0) {
+      EXPECT_EQ(next.shift_key, -1) << c.hint;
+    } else {
+      ASSERT_GE(next.shift_key, 0) << c.hint;
+      EXPECT_EQ(layout->keys[next.shift_key].kind, c.shift_kind) << c.hint;
+    }
+    EXPECT_EQ(next.hint, c.hint);
+  }
+}
+
+TEST(KeyboardHint, NothingForCharactersWithoutAKey) {
+  for (std::uint32_t cp : {0x3042u, 0x65E5u, 0x3000u, 0xFF21u, 0u, 0x1F600u}) {
+    for (KeyboardLayoutId id : {LayoutJis, LayoutUs}) {
+      const KeyboardNextKey next = keyboard_next_key(keyboard_layout_get(id), cp);
+      EXPECT_EQ(next.highlight_key, -1) << cp;
+      EXPECT_EQ(next.shift_key, -1) << cp;
+      EXPECT_EQ(next.hint, "") << cp;
+    }
+  }
+  EXPECT_EQ(keyboard_next_key(nullptr, 'a').highlight_key, -1);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Builds the next-key highlight and hint line from the layout model and the
+// message catalog.
+#include "widgets/keyboard_hint.h"
+
+#include "app/messages.h"
+
+namespace {
+constexpr MessageId kMessageSpace = 58;
+constexpr MessageId kMessageNextKeyWithShift = 94;
+constexpr MessageId kMessageNextKey = 95;
+constexpr MessageId kMessageLeftPinky = kMessageFingerFirst + FingerLeftPinky;
+constexpr MessageId kMessageRightPinky = kMessageFingerFirst + FingerRightPinky;
+}  // namespace
+
+KeyboardNextKey keyboard_next_key(const KeyboardLayout* layout, std::uint32_t code_point) noexcept {
+  KeyboardNextKey next{-1, -1, {}};
+  int index = -1;
+  int needs_shift = 0;
+  if (code_point == 0 || !keyboard_layout_find_key(layout, code_point, &index, &needs_shift)) {
+    return next;
+  }
+  const LayoutKey& key = layout->keys[index];
+  // The space bar has no caption of its own.
+  const char* caption = key.kind == KeyKindSpace ? message_text(kMessageSpace) : key.label;
+  const char* finger = finger_display_name(key.finger);
+  next.highlight_key = index;
+  if (!needs_shift) {
+    next.hint = message_format(kMessageNextKey, caption, finger);
+    return next;
+  }
+  next.shift_key = keyboard_layout_shift_key_for(layout, key.finger);
+  const bool left_shift =
+      next.shift_key >= 0 && layout->keys[next.shift_key].kind == KeyKindLeftShift;
+  const char* shift_name = message_text(left_shift ? kMessageLeftShift : kMessageRightShift);
+  const char* shift_finger = message_text(left_shift ? kMessageLeftPinky : kMessageRightPinky);
+  next.hint = message_format(kMessageNextKeyWithShift, shift_name, caption, finger, shift_finger);
+  return next;
+}
