@@ -1,0 +1,249 @@
+// History queries: conditions, the session list, chart points grouped in local
+// time (with a fixed time zone), totals and the UTF-8-safe cut of text fields.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "history/history_query.h"
+#include "tests/history/history_test_util.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Japan: UTC+9 without daylight saving time, written so that no zone database
+// is needed.
+void use_japan_time() {
+#ifdef _WIN32
+  _putenv_s("TZ", "JST-9");
+  _tzset();
+#else
+  setenv("TZ", "JST-9", 1);
+  tzset();
+#endif
+}
+
+template <class T>
+struct Items {
+  T* items = nullptr;
+  std::size_t count = 0;
+  ~Items() { history_free(items); }
+  Items() = default;
+  Items(const Items&) = delete;
+  Items& operator=(const Items&) = delete;
+};
+
+// A run of `chars` correct characters finished at `ms`, `typos` wrong keys first.
+std::int64_t add(HistoryStore* store, std::int64_t unix, int chars, std::uint64_t ms,
+                 const char* set = "s", int typos = 0, const char* genre = "Genre") {
+  RunScript script;
+  script.exercises = {std::string(static_cast<std::size_t>(chars), 'a')};
+  script.finish_ms = ms;
+  script.typos = typos;
+  SessionRecordInfo info = record_info(set, unix);
+  info.genre = genre;
+  return save_run(store, script, info);
+}
+
+HistoryCondition condition_of(HistoryStore* store, const char* set) {
+  Items<HistoryCondition> list;
+  EXPECT_EQ(history_list_conditions(store, &list.items, &list.count), StatusOk);
+  for (std::size_t i = 0; i < list.count; ++i) {
+    if (std::string(list.items[i].set_id) == set) return list.items[i];
+  }
+  ADD_FAILURE() << "no condition for " << set;
+  return {};
+}
+
+std::string points_text(HistoryStore* store, const HistoryCondition& c, HistoryPeriod period) {
+  Items<HistoryPoint> points;
+  EXPECT_EQ(history_aggregate(store, &c, period, &points.items, &points.count), StatusOk);
+  std::string out;
+  for (std::size_t i = 0; i < points.count; ++i) {
+    const HistoryPoint& p = points.items[i];
+    char line[128];
+    std::snprintf(line, sizeof line, "%s%s %.1f %.1f %.1f %lld", i ? "\n" : "", p.label,
+                  p.speed_cpm, p.accuracy, p.moving_average_cpm,
+                  static_cast<long long>(p.session_count));
+    out += line;
+  }
+  return out;
+}
+
+// Instants chosen around midnight in Japan; the comments give the local time.
+constexpr std::int64_t kMon0526 = 1748187000;      // Mon 2025-05-26 00:30 (Sun 05-25 in UTC)
+constexpr std::int64_t kSun0601 = 1748705400;      // Sun 2025-06-01 00:30 (Sat 05-31 in UTC)
+constexpr std::int64_t kSun0601Late = 1748786400;  // Sun 2025-06-01 23:00
+constexpr std::int64_t kMon0602 = 1748793600;      // Mon 2025-06-02 01:00 (Sun in UTC)
+
+}  // namespace
+
+TEST(HistoryQuery, EmptyHistory) {
+  TempDir dir;
+  StorePtr store = open_store(dir.path("history.sqlite3"));
+  Items<HistoryCondition> conditions;
+  conditions.count = 5;
+  EXPECT_EQ(history_list_conditions(store.get(), &conditions.items, &conditions.count), StatusOk);
+  EXPECT_EQ(conditions.items, nullptr);
+  EXPECT_EQ(conditions.count, 0u);
+  Items<HistorySessionRow> rows;
+  EXPECT_EQ(history_list_sessions(store.get(), nullptr, 0, &rows.items, &rows.count), StatusOk);
+  EXPECT_EQ(rows.count, 0u);
+  HistoryTotals totals{1, 2, 3, 4};
+  EXPECT_EQ(history_totals(store.get(), nullptr, &totals), StatusOk);
+  EXPECT_EQ(totals.session_count + totals.total_elapsed_ms + totals.total_correct_chars +
+                totals.total_attempts,
+            0);
+  HistoryCondition none{};
+  EXPECT_EQ(points_text(store.get(), none, PeriodDaily), "");
+}
+
+TEST(HistoryQuery, ConditionsSessionsAndTotals) {
+  use_japan_time();
+  TempDir dir;
+  StorePtr store = open_store(dir.path("history.sqlite3"));
+  const std::int64_t a1 = add(store.get(), kMon0526, 10, 10000, "a", 0, "Alpha");
+  const std::int64_t b1 = add(store.get(), kSun0601, 20, 9999, "b");
+  const std::int64_t a2 = add(store.get(), kSun0601, 10, 20000, "a", 5, "Beta");
+  const std::int64_t a3 = add(store.get(), kSun0601, 30, 5000, "a", 0, "Aleph");
+
+  Items<HistoryCondition> conditions;
+  ASSERT_EQ(history_list_conditions(store.get(), &conditions.items, &conditions.count), StatusOk);
+  ASSERT_EQ(conditions.count, 2u);
+  // The most recently used condition first; the greatest genre text.
+  EXPECT_STREQ(conditions.items[0].set_id, "a");
+  EXPECT_STREQ(conditions.items[0].genre, "Beta");
+  EXPECT_STREQ(conditions.items[0].practice, "free");
+  EXPECT_STREQ(conditions.items[0].judge, "strict");
+  EXPECT_STREQ(conditions.items[0].input_method, "");
+  EXPECT_EQ(conditions.items[0].time_limit_ms, 0u);
+  EXPECT_EQ(conditions.items[0].session_count, 3);
+  EXPECT_STREQ(conditions.items[1].set_id, "b");
+
+  Items<HistorySessionRow> all;
+  ASSERT_EQ(history_list_sessions(store.get(), nullptr, 0, &all.items, &all.count), StatusOk);
+  ASSERT_EQ(all.count, 4u);
+  // Newest first; same start second: higher id first. Short sessions are listed.
+  const std::int64_t order[] = {a3, a2, b1, a1};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(all.items[i].id, order[i]) << i;
+  const HistorySessionRow& r = all.items[1];
+  EXPECT_STREQ(r.started_local, "2025-06-01 00:30");
+  EXPECT_STREQ(r.set_id, "a");
+  EXPECT_STREQ(r.genre, "Beta");
+  EXPECT_STREQ(r.practice, "free");
+  EXPECT_STREQ(r.judge, "strict");
+  EXPECT_EQ(r.time_limit_ms, 0u);
+  EXPECT_EQ(r.elapsed_ms, 20000u);
+  EXPECT_EQ(r.correct_chars, 10u);
+  EXPECT_EQ(r.attempts, 15u);
+  EXPECT_EQ(r.correct_attempts, 10u);
+  EXPECT_EQ(r.misses, 5u);
+  EXPECT_EQ(r.corrections, 0u);
+  EXPECT_EQ(r.completed, 1u);
+
+  const HistoryCondition a = conditions.items[0];
+  Items<HistorySessionRow> limited;
+  ASSERT_EQ(history_list_sessions(store.get(), &a, 2, &limited.items, &limited.count), StatusOk);
+  ASSERT_EQ(limited.count, 2u);
+  EXPECT_EQ(limited.items[0].id, a3);
+  EXPECT_EQ(limited.items[1].id, a2);
+
+  HistoryTotals totals;
+  ASSERT_EQ(history_totals(store.get(), &a, &totals), StatusOk);
+  EXPECT_EQ(totals.session_count, 3);
+  EXPECT_EQ(totals.total_elapsed_ms, 35000);
+  EXPECT_EQ(totals.total_correct_chars, 50);
+  EXPECT_EQ(totals.total_attempts, 55);
+  ASSERT_EQ(history_totals(store.get(), nullptr, &totals), StatusOk);
+  EXPECT_EQ(totals.session_count, 4);
+  EXPECT_EQ(totals.total_elapsed_ms, 44999);
+
+  EXPECT_EQ(history_list_conditions(nullptr, &conditions.items, &conditions.count),
+            StatusInvalidArgument);
+  EXPECT_EQ(history_list_sessions(store.get(), nullptr, 0, nullptr, &all.count),
+            StatusInvalidArgument);
+  EXPECT_EQ(history_totals(store.get(), nullptr, nullptr), StatusInvalidArgument);
+}
+
+// Speeds: A 60, B 120, C 30 (accuracy 50 %), D 120; the 9999 ms run is left out.
+TEST(HistoryQuery, ChartGroupsByLocalDayWeekAndMonth) {
+  use_japan_time();
+  TempDir dir;
+  StorePtr store = open_store(dir.path("history.sqlite3"));
+  add(store.get(), kMon0526, 10, 10000);
+  add(store.get(), kSun0601, 20, 10000);
+  add(store.get(), kSun0601Late, 10, 20000, "s", 10);
+  add(store.get(), kMon0602, 30, 15000);
+  add(store.get(), kMon0602, 500, 9999);
+  const HistoryCondition c = condition_of(store.get(), "s");
+
+  EXPECT_EQ(points_text(store.get(), c, PeriodEachSession),
+            "05/26 00:30 60.0 100.0 60.0 1\n"
+            "06/01 00:30 120.0 100.0 90.0 1\n"
+            "06/01 23:00 30.0 50.0 70.0 1\n"
+            "06/02 01:00 120.0 100.0 82.5 1");
+  EXPECT_EQ(points_text(store.get(), c, PeriodDaily),
+            "2025-05-26 60.0 100.0 60.0 1\n"
+            "2025-06-01 60.0 75.0 60.0 2\n"
+            "2025-06-02 120.0 100.0 80.0 1");
+  // Monday to Sunday, labelled with the Monday.
+  EXPECT_EQ(points_text(store.get(), c, PeriodWeekly),
+            "2025-05-26 60.0 80.0 60.0 3\n"
+            "2025-06-02 120.0 100.0 90.0 1");
+  EXPECT_EQ(points_text(store.get(), c, PeriodMonthly),
+            "2025-05 60.0 100.0 60.0 1\n"
+            "2025-06 80.0 85.7 70.0 3");
+
+  Items<HistoryPoint> points;
+  EXPECT_EQ(history_aggregate(store.get(), &c, HistoryPeriod(4), &points.items, &points.count),
+            StatusInvalidArgument);
+  EXPECT_EQ(history_aggregate(store.get(), nullptr, PeriodDaily, &points.items, &points.count),
+            StatusInvalidArgument);
+}
+
+TEST(HistoryQuery, MovingAverageOverSevenPoints) {
+  TempDir dir;
+  StorePtr store = open_store(dir.path("history.sqlite3"));
+  // Nine sessions a day apart with speeds 60, 120, ..., 540.
+  for (int i = 1; i <= 9; ++i) add(store.get(), kMon0526 + i * 86400, 10 * i, 10000);
+  const HistoryCondition c = condition_of(store.get(), "s");
+  Items<HistoryPoint> points;
+  ASSERT_EQ(history_aggregate(store.get(), &c, PeriodEachSession, &points.items, &points.count),
+            StatusOk);
+  ASSERT_EQ(points.count, 9u);
+  EXPECT_DOUBLE_EQ(points.items[0].moving_average_cpm, 60);
+  EXPECT_DOUBLE_EQ(points.items[6].moving_average_cpm, 240);  // points 1..7
+  EXPECT_DOUBLE_EQ(points.items[7].moving_average_cpm, 300);  // points 2..8
+  EXPECT_DOUBLE_EQ(points.items[8].moving_average_cpm, 360);  // points 3..9
+}
+
+TEST(HistoryQuery, TextFieldsAreCutAtCharacterBoundaries) {
+  // 43 three-byte characters (129 bytes) do not fit 127: 42 whole ones stay.
+  std::string long_genre;
+  for (int i = 0; i < 43; ++i) long_genre += "あ";
+  TempDir dir;
+  StorePtr store = open_store(dir.path("history.sqlite3"));
+  add(store.get(), kMon0526, 10, 10000, "s", 0, long_genre.c_str());
+  const HistoryCondition c = condition_of(store.get(), "s");
+  EXPECT_EQ(std::string(c.genre), long_genre.substr(0, 126));
+
+  struct Case {
+    const char* text;
+    std::size_t size;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"abcdef", 4, "abc"},
+      {"ab\xC3\xA9", 4, "ab"},
+      {"a\xF0\x9F\x98\x80", 5, "a"},
+      {"a\xF0\x9F\x98\x80", 6, "a\xF0\x9F\x98\x80"},
+      {"", 1, ""},
+      {nullptr, 4, ""},
+  };
+  for (const Case& k : cases) {
+    char out[8];
+    history_copy_text(out, k.size, reinterpret_cast<const unsigned char*>(k.text));
+    EXPECT_STREQ(out, k.expected) << k.size;
+  }
+}
