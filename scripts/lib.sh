@@ -9,3 +9,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 SQLITE_DIR=$TAPWISE_CACHE/sqlite
 mkdir -p "$TAPWISE_CACHE"
+# Wine maps Windows file names to Unix ones through the locale's character set:
+# without a UTF-8 locale, names holding Japanese characters cannot be created.
+if [ "$(LC_ALL= locale charmap 2>/dev/null)" != "UTF-8" ]; then
+  export LC_ALL=C.UTF-8
+fi
