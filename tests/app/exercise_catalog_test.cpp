@@ -49,16 +49,18 @@ TEST(ExerciseCatalog, LabelRule) {
   for (const Case& c : cases) EXPECT_EQ(catalog_label_from_base(c.base), c.label) << c.base;
 }
 
+// Capitals before small letters whatever the locale would say (file names
+// differing only in case cannot live side by side on Windows).
 TEST(ExerciseCatalog, SortsByCodeUnitsAndSkipsHiddenAndFolders) {
   TempDir dir;
-  for (const char* name : {"B.txt", "a.txt", "A.txt", ".hidden.txt", "notes.md", "1.TXT"})
+  for (const char* name : {"b.txt", "C.txt", "A.txt", ".hidden.txt", "notes.md", "1.TXT"})
     make_file(dir, name);
   std::filesystem::create_directories(utf8_path(dir.path("x.txt")));
   ExerciseCatalog catalog;
   scan_exercise_folder(catalog, dir.path(), "", 0);
-  EXPECT_EQ(set_ids(catalog), (std::vector<std::string>{"1", "A", "B", "a"}));
+  EXPECT_EQ(set_ids(catalog), (std::vector<std::string>{"1", "A", "C", "b"}));
   ASSERT_EQ(catalog.entries.size(), 4u);
-  EXPECT_EQ(catalog.entries[2].path, join(dir.path(), "B.txt"));
+  EXPECT_EQ(catalog.entries[2].path, join(dir.path(), "C.txt"));
   EXPECT_EQ(catalog.entries[0].measured, 0);
 }
 

@@ -1,0 +1,321 @@
+// The real main window under Wine: practice runs driven by WM_COMMAND and
+// WM_CHAR, the colouring handed to the panels, the status line, the timers
+// through a test clock, and what reaches the history file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/app_clock.h"
+#include "app/app_shell.h"
+#include "app/main_window.h"
+#include "app/messages.h"
+#include "app/panel_content.h"
+#include "app/practice_run.h"
+#include "app/startup.h"
+#include "app/wide_text.h"
+#include "tests/support/temp_dir.h"
+#include "widgets/ui.h"
+
+namespace {
+
+std::uint64_t g_now = 0;
+std::uint64_t test_clock() {
+  return g_now;
+}
+
+const char kBom[] = "\xEF\xBB\xBF";
+
+std::string window_text(HWND w) {
+  wchar_t buffer[2048] = {};
+  GetWindowTextW(w, buffer, 2048);
+  return utf8_from_wide(buffer, -1);
+}
+
+struct SessionRow {
+  int count = 0;
+  std::string set_id, genre, practice, judge;
+  std::int64_t time_limit_ms = -1, completed = -1, misses = -1;
+};
+
+SessionRow read_sessions(const std::string& db_path) {
+  SessionRow row;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return row;
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT (SELECT COUNT(*) FROM sessions), set_id, genre, practice, judge, "
+                         "time_limit_ms, completed, misses FROM sessions ORDER BY id DESC LIMIT 1",
+                         -1, &st, nullptr) == SQLITE_OK &&
+      sqlite3_step(st) == SQLITE_ROW) {
+    auto text = [st](int i) {
+      const unsigned char* t = sqlite3_column_text(st, i);
+      return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    row.count = sqlite3_column_int(st, 0);
+    row.set_id = text(1);
+    row.genre = text(2);
+    row.practice = text(3);
+    row.judge = text(4);
+    row.time_limit_ms = sqlite3_column_int64(st, 5);
+    row.completed = sqlite3_column_int64(st, 6);
+    row.misses = sqlite3_column_int64(st, 7);
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return row;
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(utf8_path(exe_.path("problems")));
+    std::filesystem::create_directories(utf8_path(exe_.path("problems\\en")));
+    // Three ASCII exercises without notes, two Japanese ones with notes.
+    write_file(exe_.path("problems\\01_Letters_ja.txt"), std::string(kBom) + "abc\nde f\nxyz\n");
+    write_file(exe_.path("problems\\02_ことば_ja.txt"),
+               std::string(kBom) + "ねこ\tcat\nいぬ\tdog\n");
+    write_file(exe_.path("problems\\03_Empty_ja.txt"), kBom);
+    write_file(exe_.path("problems\\en\\01_Home row_en.txt"), std::string(kBom) + "asdf\n");
+    data_root_ = wide_from_utf8(data_.path().c_str());
+    app_set_data_root_for_testing(data_root_.c_str());
+    app_set_exe_folder_for_testing(exe_.path().c_str());
+    g_now = 1000;
+    app_set_clock_for_testing(test_clock);
+  }
+
+  void TearDown() override {
+    close_window();
+    app_set_clock_for_testing(nullptr);
+    app_set_data_root_for_testing(nullptr);
+    app_set_exe_folder_for_testing(nullptr);
+  }
+
+  void open(const wchar_t* command_line = L"Tapwise.exe --lang=ja") {
+    hwnd_ = app_startup(GetModuleHandleW(nullptr), command_line, SW_HIDE);
+    ASSERT_NE(hwnd_, nullptr);
+    w_ = main_window();
+    ASSERT_NE(w_, nullptr);
+  }
+
+  // Closes the window as the close box does, drains the quit message and
+  // closes the history.
+  void close_window() {
+    if (hwnd_ && IsWindow(hwnd_)) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      DispatchMessageW(&msg);
+    }
+    if (hwnd_) app_shutdown();
+    hwnd_ = nullptr;
+    w_ = nullptr;
+  }
+
+  std::string history_path() const { return data_.path("Mirelane\\history.sqlite3"); }
+
+  void select(HWND combo, int index) { SendMessageW(combo, CB_SETCURSEL, index, 0); }
+  void command(int id) { SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  void type(wchar_t c) { SendMessageW(w_->input_box, WM_CHAR, c, 1); }
+  void type(const std::wstring& s) {
+    for (wchar_t c : s) type(c);
+  }
+
+  // The exercise being typed: the panel text before its note.
+  std::wstring current_exercise() const {
+    const PanelContent c = panel_content_last(w_->exercise_panel);
+    return c.text.substr(0, c.text.find(L'\n'));
+  }
+
+  TempDir data_;
+  TempDir exe_;
+  std::wstring data_root_;
+  HWND hwnd_ = nullptr;
+  MainWindow* w_ = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsIdleWithTheCatalogueAndTheLayout) {
+  open();
+  EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_FALSE(IsWindowEnabled(w_->stop));
+  EXPECT_TRUE(IsWindowEnabled(w_->start));
+  EXPECT_EQ(utf8_from_wide(panel_content_last(w_->exercise_panel).text.c_str(), -1),
+            message_text(51));
+  EXPECT_TRUE(std::filesystem::exists(utf8_path(history_path())));
+
+  // No notes, keyboard shown: 312 + 210 + the measured panel.
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(client.right, ui_scale(800));
+  EXPECT_EQ(client.bottom, ui_scale(312 + 210) + w_->panel_height);
+  EXPECT_FALSE(IsWindowVisible(w_->previous_panel));
+
+  // A category with notes adds the previous-exercise row.
+  select(w_->category_list, 1);
+  SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(w_->category_list));
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(w_->has_notes, 1);
+  EXPECT_EQ(client.bottom, ui_scale(348 + 210) + w_->panel_height);
+}
+
+TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
+  open();
+  command(IdStart);
+  ASSERT_TRUE(practice_in_progress());
+  EXPECT_FALSE(IsWindowEnabled(w_->start));
+  EXPECT_FALSE(IsWindowEnabled(w_->category_list));
+  EXPECT_EQ(window_text(w_->status_line), message_format(72, message_text(68), 0u, 0u));
+
+  const std::wstring first = current_exercise();
+  ASSERT_FALSE(first.empty());
+  PanelContent panel = panel_content_last(w_->exercise_panel);
+  ASSERT_EQ(panel.styles.size(), 4u);
+  EXPECT_EQ(panel.style_index[0], 1);  // the current character
+  EXPECT_EQ(panel.styles[1].back_color, RGB(255, 230, 102));
+  EXPECT_TRUE(panel.styles[1].fill_back);
+
+  type(L'#');  // never part of the fixture
+  panel = panel_content_last(w_->exercise_panel);
+  EXPECT_EQ(panel.styles[1].back_color, RGB(255, 153, 153));
+  EXPECT_TRUE(panel_content_last(w_->input_box).text.empty());
+
+  g_now = 1500;
+  type(first[0]);
+  panel = panel_content_last(w_->exercise_panel);
+  EXPECT_EQ(panel.styles[1].back_color, RGB(255, 230, 102));
+  EXPECT_EQ(panel.style_index[0], 0);
+  EXPECT_EQ(panel.style_index[1], 1);
+  EXPECT_EQ(panel_content_last(w_->input_box).text, first.substr(0, 1));
+
+  g_now = 3000;
+  type(first.substr(1));
+  EXPECT_NE(current_exercise(), first);
+  EXPECT_TRUE(panel_content_last(w_->input_box).text.empty());
+  // The clock started at the wrong key (t = 1000) and ran to 3000.
+  EXPECT_EQ(window_text(w_->status_line),
+            message_format(72, message_format(71, 2.0).c_str(), 1u, 1u));
+}
+
+TEST_F(MainWindowTest, FreeRunKeepsWrongCharactersUntilDeleted) {
+  open();
+  select(w_->judge_list, 1);
+  command(IdStart);
+  const std::wstring first = current_exercise();
+  type(L'#');
+  PanelContent input = panel_content_last(w_->input_box);
+  ASSERT_EQ(input.text, L"#");
+  EXPECT_EQ(input.style_index[0], 1);
+  EXPECT_EQ(input.styles[1].text_color, RGB(220, 0, 0));
+
+  type(first);  // the wrong character keeps the exercise from completing
+  EXPECT_EQ(current_exercise(), first);
+  for (std::size_t i = 0; i <= first.size(); ++i) type(L'\b');
+  EXPECT_TRUE(panel_content_last(w_->input_box).text.empty());
+  type(first);
+  EXPECT_NE(current_exercise(), first);
+
+  command(IdStop);
+  EXPECT_FALSE(practice_in_progress());
+  EXPECT_EQ(window_text(w_->status_line), message_text(76));
+  const SessionRow row = read_sessions(history_path());
+  EXPECT_EQ(row.count, 1);
+  EXPECT_EQ(row.judge, "free");
+  EXPECT_EQ(row.completed, 1);
+}
+
+TEST_F(MainWindowTest, OneMinuteTestEndsAtTheTick) {
+  open();
+  select(w_->mode_list, 1);
+  command(IdStart);
+  const std::wstring first = current_exercise();
+  type(first[0]);
+  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
+  EXPECT_EQ(window_text(w_->status_line),
+            message_format(72, message_format(70, 60.0).c_str(), 0u, 0u));
+  g_now = 1000 + 30000;
+  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
+  EXPECT_EQ(window_text(w_->status_line),
+            message_format(72, message_format(70, 30.0).c_str(), 0u, 0u));
+  g_now = 1000 + 60050;
+  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
+  EXPECT_FALSE(practice_in_progress());
+  EXPECT_TRUE(IsWindowEnabled(w_->start));
+  EXPECT_EQ(window_text(w_->status_line), message_text(76));
+
+  const SessionRow row = read_sessions(history_path());
+  EXPECT_EQ(row.count, 1);
+  EXPECT_EQ(row.practice, "timed");
+  EXPECT_EQ(row.time_limit_ms, 60000);
+  EXPECT_EQ(row.set_id, "01_Letters_ja");
+}
+
+TEST_F(MainWindowTest, NotedExerciseGoesToThePreviousPanelAndTheReviewList) {
+  open();
+  select(w_->category_list, 1);
+  SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE), 0);
+  command(IdStart);
+  const std::wstring first = current_exercise();
+  const PanelContent panel = panel_content_last(w_->exercise_panel);
+  EXPECT_NE(panel.text.find(L'\n'), std::wstring::npos);  // the note under the exercise
+  EXPECT_EQ(panel.style_index.back(), 3);
+
+  type(first);
+  const std::wstring previous = panel_content_last(w_->previous_panel).text;
+  EXPECT_EQ(previous.rfind(wide_from_utf8(message_text(62)), 0), 0u);
+  EXPECT_NE(previous.find(first + L"\u3000\u2026\u3000"), std::wstring::npos);
+  EXPECT_EQ(g_review.review_count, 1u);
+  EXPECT_TRUE(IsWindowEnabled(w_->review_button));
+
+  // The clock holds after a second without typing.
+  g_now += 1500;
+  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
+  const std::string paused = message_text(69);
+  EXPECT_EQ(window_text(w_->status_line).rfind(paused.substr(0, paused.find("（")), 0), 0u);
+}
+
+TEST_F(MainWindowTest, ClosingDuringARunRecordsIt) {
+  open();
+  command(IdStart);
+  g_now = 2000;
+  type(current_exercise()[0]);
+  g_now = 4000;
+  type(L'#');
+  close_window();
+  const SessionRow row = read_sessions(history_path());
+  EXPECT_EQ(row.count, 1);
+  EXPECT_EQ(row.set_id, "01_Letters_ja");
+  EXPECT_EQ(row.genre, "Letters");
+  EXPECT_EQ(row.practice, "free");
+  EXPECT_EQ(row.judge, "strict");
+  EXPECT_EQ(row.misses, 1);
+}
+
+TEST_F(MainWindowTest, EmptyCategoryDoesNotStart) {
+  open();
+  select(w_->category_list, 2);
+  command(IdStart);
+  EXPECT_FALSE(practice_in_progress());
+  EXPECT_EQ(window_text(w_->result_area), message_format(61, status_text(StatusNoData)));
+  EXPECT_TRUE(IsWindowEnabled(w_->start));
+}
+
+TEST_F(MainWindowTest, EnglishUsesTheEnglishFolderAndRefreshFindsNewOwnFiles) {
+  open(L"Tapwise.exe --lang=en");
+  ASSERT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 1);
+  write_file(data_.path("Mirelane\\problems\\mine.txt"), std::string(kBom) + "qwer\n");
+  refresh_exercise_catalog(1);
+  ASSERT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 2);
+  EXPECT_EQ(g_shell.catalog.entries[1].set_id, "my:mine");
+  EXPECT_EQ(g_shell.catalog.entries[1].category_label, "mine (custom)");
+  EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCURSEL, 0, 0), 0);
+}
+
+}  // namespace
