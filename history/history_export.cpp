@@ -49,6 +49,7 @@ class OutBuffer {
   OutBuffer& operator=(const OutBuffer&) = delete;
 
   void put(std::string_view s) noexcept {
+    if (s.empty()) return;  // an empty view may carry a null pointer
     if (s.size() > size_ - used_) {
       flush();
       if (s.size() > size_) {
