@@ -1,0 +1,175 @@
+// Keyboard view under Wine: next-key and Shift highlights with their hint,
+// the cached rendering and its colours, level mode, geometry.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/messages.h"
+#include "core/text.h"
+#include "widgets/gdi_guard.h"
+#include "widgets/keyboard_view.h"
+#include "widgets/ui.h"
+
+namespace {
+
+std::wstring wide(const char* utf8) {
+  const WideText w = text_utf8_to_utf16(utf8);
+  return w ? std::wstring(w.get()) : std::wstring();
+}
+
+class KeyboardView : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { keyboard_view_register_class(GetModuleHandleW(nullptr)); }
+  void SetUp() override {
+    view_ = CreateWindowExW(0, kKeyboardViewClass, L"", WS_POPUP, 0, 0, 580, 206, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(view_, nullptr);
+    ShowWindow(view_, SW_SHOWNOACTIVATE);
+    UpdateWindow(view_);
+  }
+  void TearDown() override { DestroyWindow(view_); }
+
+  KeyboardViewState* state() {
+    return reinterpret_cast<KeyboardViewState*>(GetWindowLongPtrW(view_, GWLP_USERDATA));
+  }
+  std::wstring hint() { return state()->hint_text ? state()->hint_text : L""; }
+  void paint() {
+    InvalidateRect(view_, nullptr, FALSE);
+    UpdateWindow(view_);
+  }
+  int key_index(std::uint32_t cp) {
+    int index = -1;
+    keyboard_layout_find_key(state()->layout, cp, &index, nullptr);
+    return index;
+  }
+  // A pixel of the cached rendering inside key `index`, clear of its captions.
+  COLORREF key_fill(int index) {
+    const LayoutKey& key = state()->layout->keys[index];
+    const KeyboardViewGeometry g = keyboard_view_geometry(state()->layout, 580);
+    const int x = g.left + static_cast<int>((key.x + key.width / 2) * g.scale);
+    const int y = static_cast<int>(key.row * g.scale) + 6;
+    MemoryDc dc(nullptr);
+    SelectGuard select(dc.dc, state()->cache_bitmap);
+    return GetPixel(dc.dc, x, y);
+  }
+
+  HWND view_ = nullptr;
+};
+
+TEST_F(KeyboardView, StartsWithJisInFingerModeWithNothingLit) {
+  EXPECT_EQ(state()->layout, keyboard_layout_get(LayoutJis));
+  EXPECT_EQ(state()->levels_mode, 0);
+  EXPECT_EQ(state()->highlight_key, -1);
+  EXPECT_EQ(state()->shift_key, -1);
+  EXPECT_EQ(state()->dirty, 0);  // painted once
+  ASSERT_NE(state()->cache_bitmap, nullptr);
+  // Unlit: finger colour moved 0.45 towards white (A: left pinky 245,158,158).
+  EXPECT_EQ(key_fill(key_index('a')), RGB(249, 201, 201));
+}
+
+TEST_F(KeyboardView, NextKeyAndShiftOnBothLayouts) {
+  struct Case {
+    KeyboardLayoutId layout;
+    std::uint32_t cp;
+    const char* label;  // of the lit key; null: nothing lit
+    int shift_kind;     // -1: no Shift lit
+    const char* hint;
+  };
+  const Case kCases[] = {
+      {LayoutJis, 'A', "A", KeyKindRightShift, "次のキー：右Shift ＋ A　（左手小指 ＋ 右手小指）"},
+      {LayoutUs, 'A', "A", KeyKindRightShift, "次のキー：右Shift ＋ A　（左手小指 ＋ 右手小指）"},
+      {LayoutJis, 'a', "A", -1, "次のキー：A　（左手小指）"},
+      {LayoutUs, 'a', "A", -1, "次のキー：A　（左手小指）"},
+      {LayoutJis, ' ', "", -1, "次のキー：スペース　（親指）"},
+      {LayoutUs, ' ', "", -1, "次のキー：スペース　（親指）"},
+      {LayoutJis, 0x3042, nullptr, -1, ""},
+      {LayoutUs, 0x65E5, nullptr, -1, ""},
+  };
+  for (const Case& c : kCases) {
+    const KeyboardLayout* layout = keyboard_layout_get(c.layout);
+    keyboard_view_set_layout(view_, layout);
+    keyboard_view_show_next_key(view_, c.cp);
+    EXPECT_EQ(hint(), wide(c.hint)) << c.hint;
+    if (c.label == nullptr) {
+      EXPECT_EQ(state()->highlight_key, -1);
+    } else {
+      ASSERT_GE(state()->highlight_key, 0) << c.hint;
+      EXPECT_STREQ(layout->keys[state()->highlight_key].label, c.label);
+    }
+    if (c.shift_kind < 0) {
+      EXPECT_EQ(state()->shift_key, -1) << c.hint;
+    } else {
+      ASSERT_GE(state()->shift_key, 0) << c.hint;
+      EXPECT_EQ(layout->keys[state()->shift_key].kind, c.shift_kind) << c.hint;
+    }
+  }
+}
+
+TEST_F(KeyboardView, LitKeysTakeTheirColours) {
+  keyboard_view_show_next_key(view_, 'A');
+  paint();
+  EXPECT_EQ(key_fill(key_index('a')), RGB(245, 158, 158));      // finger colour itself
+  EXPECT_EQ(key_fill(state()->shift_key), RGB(245, 168, 219));  // right Shift
+  EXPECT_EQ(key_fill(key_index('q')), RGB(252, 225, 225));      // others faded by 0.7
+  keyboard_view_show_next_key(view_, '_');                      // JIS: left Shift
+  paint();
+  EXPECT_EQ(key_fill(state()->shift_key), RGB(245, 158, 158));
+}
+
+TEST_F(KeyboardView, SameNextKeyTwiceKeepsTheRendering) {
+  keyboard_view_show_next_key(view_, 'A');
+  paint();
+  ASSERT_EQ(state()->dirty, 0);
+  const HBITMAP cached = state()->cache_bitmap;
+  keyboard_view_show_next_key(view_, 'A');
+  EXPECT_EQ(state()->dirty, 0);
+  paint();
+  EXPECT_EQ(state()->cache_bitmap, cached);  // only copied, not redone
+
+  keyboard_view_set_hint(view_, "別のヒント");  // the hint alone changes what is shown
+  EXPECT_EQ(state()->dirty, 1);
+  paint();
+  keyboard_view_set_hint(view_, "別のヒント");
+  EXPECT_EQ(state()->dirty, 0);
+  keyboard_view_show_next_key(view_, 'a');  // Shift no longer needed
+  EXPECT_EQ(state()->dirty, 1);
+}
+
+TEST_F(KeyboardView, LevelModeColoursTypingKeysAndGreysModifiers) {
+  const KeyboardLayout* layout = state()->layout;
+  std::uint8_t levels[kKeyboardViewMaxKeys] = {};
+  const char* texts[kKeyboardViewMaxKeys] = {};
+  levels[key_index('f')] = 1;
+  levels[key_index('j')] = 3;
+  texts[key_index('j')] = "4";
+  keyboard_view_show_next_key(view_, 'A');
+  keyboard_view_show_levels(view_, levels, texts, 0);
+  EXPECT_EQ(state()->levels_mode, 1);
+  EXPECT_EQ(state()->highlight_key, -1);
+  EXPECT_EQ(state()->shift_key, -1);
+  ASSERT_NE(state()->key_texts[key_index('j')], nullptr);
+  EXPECT_EQ(std::wstring(state()->key_texts[key_index('j')]), L"4");
+  paint();
+  EXPECT_EQ(key_fill(key_index('f')), RGB(143, 209, 143));
+  EXPECT_EQ(key_fill(key_index('j')), RGB(240, 120, 110));
+  EXPECT_EQ(key_fill(key_index('k')), RGB(230, 230, 230));
+  EXPECT_EQ(key_fill(key_index(' ')), RGB(230, 230, 230));
+  EXPECT_EQ(key_fill(layout->key_count - 2), RGB(204, 204, 204));  // right Shift
+  EXPECT_EQ(key_fill(0), RGB(204, 204, 204));
+
+  keyboard_view_show_next_key(view_, 'a');  // back to finger mode
+  EXPECT_EQ(state()->levels_mode, 0);
+  keyboard_view_set_layout(view_, keyboard_layout_get(LayoutUs));
+  EXPECT_EQ(state()->key_texts[key_index('j')], nullptr);
+  EXPECT_EQ(state()->highlight_key, -1);
+}
+
+TEST_F(KeyboardView, GeometryFor580PixelsAt96Dpi) {
+  const KeyboardViewGeometry g = keyboard_view_geometry(keyboard_layout_get(LayoutJis), 580);
+  EXPECT_NEAR(g.scale, 35.6f, 1e-4);
+  EXPECT_EQ(g.left, 23);
+}
+
+}  // namespace

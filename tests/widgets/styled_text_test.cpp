@@ -1,0 +1,306 @@
+// Text panel and input box under Wine: layout against a real font, painting
+// and caret placement, and what typed input turns into.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "widgets/gdi_guard.h"
+#include "widgets/styled_text.h"
+#include "widgets/ui.h"
+
+namespace {
+
+class StyledText : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { styled_text_register_classes(GetModuleHandleW(nullptr)); }
+
+  void SetUp() override {
+    font_ = ui_create_font(ui_faces_japanese_text, 16, 0);
+    big_font_ = ui_create_font(ui_faces_japanese_text, 28, 1);
+    ASSERT_NE(font_, nullptr);
+    dc_ = CreateCompatibleDC(nullptr);
+    styles_[0] = TextStyle{font_, RGB(0, 0, 0), RGB(255, 255, 255), 0, 0};
+    styles_[1] = TextStyle{big_font_, RGB(200, 0, 0), RGB(255, 230, 230), 1, 1};
+    TEXTMETRICW tm{};
+    SelectGuard select(dc_, font_);
+    GetTextMetricsW(dc_, &tm);
+    line_height_ = tm.tmAscent + tm.tmDescent;
+  }
+
+  void TearDown() override {
+    DeleteDC(dc_);
+    DeleteObject(font_);
+    DeleteObject(big_font_);
+  }
+
+  // Sum of the units' own advances in style 0, as the layout measures them.
+  int advance(const std::wstring& text) {
+    SelectGuard select(dc_, font_);
+    int sum = 0;
+    for (wchar_t c : text) {
+      SIZE size{};
+      if (c != L'\n') GetTextExtentPoint32W(dc_, &c, 1, &size);
+      sum += size.cx;
+    }
+    return sum;
+  }
+
+  struct Layout {
+    int height;
+    POINT end;
+    int last_line_height;
+  };
+
+  Layout measure(const std::wstring& text, int width, const std::vector<std::uint8_t>& styles = {},
+                 int style_count = 1) {
+    Layout out{};
+    out.height = styled_text_draw(dc_, text.data(), styles.empty() ? nullptr : styles.data(),
+                                  static_cast<int>(text.size()), styles_, style_count, 10, 20,
+                                  width, 0, &out.end, &out.last_line_height);
+    return out;
+  }
+
+  HFONT font_ = nullptr;
+  HFONT big_font_ = nullptr;
+  HDC dc_ = nullptr;
+  TextStyle styles_[2] = {};
+  int line_height_ = 0;
+};
+
+TEST_F(StyledText, LatinBreaksAfterTheLastSpaceThatFits) {
+  const std::wstring text = L"alpha beta gamma delta";
+  const int width = advance(L"alpha beta ga");
+  const Layout l = measure(text, width);
+  EXPECT_EQ(l.height, 2 * line_height_);
+  EXPECT_EQ(l.end.x, 10 + advance(L"gamma delta"));
+  EXPECT_EQ(l.end.y, 20 + line_height_);
+  EXPECT_EQ(l.last_line_height, line_height_);
+
+  const Layout one_line = measure(text, advance(text));
+  EXPECT_EQ(one_line.height, line_height_);
+  EXPECT_EQ(one_line.end.x, 10 + advance(text));
+}
+
+TEST_F(StyledText, JapaneseBreaksAtTheLastCharacterThatFits) {
+  // Ten kanji: full-width in proportional faces too.
+  const std::wstring text = L"\x65E5\x672C\x8A9E\x7DF4\x7FD2\x554F\x984C\x6587\x5B57\x5165";
+  const int one = advance(text.substr(0, 1));
+  ASSERT_GT(one, 0);
+  const Layout l = measure(text, advance(text.substr(0, 4)) + one / 2);
+  EXPECT_EQ(l.height, 3 * line_height_);  // 4 + 4 + 2 characters
+  EXPECT_EQ(l.end.x, 10 + advance(text.substr(8)));
+  EXPECT_EQ(l.end.y, 20 + 2 * line_height_);
+
+  // Mixed: the Latin word stays whole, and may break before the kanji after it.
+  const std::wstring mixed = L"abc def\x65E5\x672C";
+  const Layout m = measure(mixed, advance(L"abc def") + one / 2);
+  EXPECT_EQ(m.height, 2 * line_height_);
+  EXPECT_EQ(m.end.x, 10 + advance(L"\x65E5\x672C"));
+}
+
+TEST_F(StyledText, WordWiderThanTheBoxBreaksBeforeTheOverflowingCharacter) {
+  const std::wstring text = L"abcdefghij";
+  const Layout l = measure(text, advance(L"abcde") + 1);
+  EXPECT_EQ(l.height, 2 * line_height_);
+  EXPECT_EQ(l.end.x, 10 + advance(L"fghij"));
+  // Narrower than one character: one per line.
+  EXPECT_EQ(measure(L"abc", 1).height, 3 * line_height_);
+}
+
+TEST_F(StyledText, LineFeeds) {
+  const Layout trailing = measure(L"abc\n", 500);
+  EXPECT_EQ(trailing.height, 2 * line_height_);
+  EXPECT_EQ(trailing.end.x, 10);
+  EXPECT_EQ(trailing.end.y, 20 + line_height_);
+  EXPECT_EQ(trailing.last_line_height, line_height_);
+
+  const Layout blank = measure(L"a\n\nb", 500);
+  EXPECT_EQ(blank.height, 3 * line_height_);
+  EXPECT_EQ(blank.end.x, 10 + advance(L"b"));
+
+  const Layout empty = measure(L"", 500);
+  EXPECT_EQ(empty.height, line_height_);
+  EXPECT_EQ(empty.end.x, 10);
+  EXPECT_EQ(empty.end.y, 20);
+}
+
+TEST_F(StyledText, SurrogatePairIsMeasuredAndKeptWhole) {
+  const std::wstring pair = L"\xD842\xDFB7";  // U+20BB7, a CJK extension B character
+  const std::wstring text = pair + pair + pair;
+  const Layout whole = measure(text, 10000);
+  const int pair_width = whole.end.x - 10;
+  ASSERT_GT(pair_width, 0);
+  ASSERT_EQ(pair_width % 3, 0);
+  // Room for one and a half: the break falls between pairs, never inside one.
+  const Layout l = measure(text, pair_width / 3 + pair_width / 6);
+  EXPECT_EQ(l.height, 3 * line_height_);
+  EXPECT_EQ(l.end.x, 10 + pair_width / 3);
+}
+
+TEST_F(StyledText, StylesSetLineHeightAndUnknownIndicesMeanStyleZero) {
+  TEXTMETRICW big{};
+  {
+    SelectGuard select(dc_, big_font_);
+    GetTextMetricsW(dc_, &big);
+  }
+  ASSERT_GT(big.tmAscent + big.tmDescent, line_height_);
+  const Layout mixed = measure(L"ab", 500, {0, 1}, 2);
+  EXPECT_GE(mixed.height, big.tmAscent + big.tmDescent);
+  const Layout unknown = measure(L"ab", 500, {7, 9}, 2);
+  EXPECT_EQ(unknown.height, line_height_);
+  EXPECT_EQ(unknown.end.x, 10 + advance(L"ab"));
+}
+
+// ---- The input box as a window ----
+
+struct Recorder {
+  std::vector<std::wstring> calls;  // "T:" + units, or "B"
+  static void on_text(void* context, const wchar_t* units, int count) {
+    static_cast<Recorder*>(context)->calls.push_back(L"T:" + std::wstring(units, count));
+  }
+  static void on_backspace(void* context) {
+    static_cast<Recorder*>(context)->calls.push_back(L"B");
+  }
+};
+
+class InputBox : public StyledText {
+ protected:
+  void SetUp() override {
+    StyledText::SetUp();
+    box_ = CreateWindowExW(0, kInputBoxClass, L"", WS_POPUP, 0, 0, 300, 80, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), reinterpret_cast<void*>(1));
+    ASSERT_NE(box_, nullptr);
+    styled_text_set_callbacks(box_, Recorder::on_text, Recorder::on_backspace, &recorder_);
+    styled_text_enable_input(box_, 1);
+  }
+  void TearDown() override {
+    DestroyWindow(box_);
+    StyledText::TearDown();
+  }
+  StyledTextState* state() {
+    return reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(box_, GWLP_USERDATA));
+  }
+  void show(const std::wstring& text) {
+    std::vector<std::uint8_t> index(text.size(), 0);
+    styled_text_set_content(box_, text.data(), index.data(), static_cast<int>(text.size()), styles_,
+                            1);
+    ShowWindow(box_, SW_SHOWNOACTIVATE);
+    UpdateWindow(box_);
+  }
+
+  HWND box_ = nullptr;
+  Recorder recorder_;
+};
+
+TEST_F(InputBox, CharactersBecomeCallsTable) {
+  struct Case {
+    const char* name;
+    std::vector<wchar_t> chars;
+    bool enabled;
+    std::vector<std::wstring> calls;
+  };
+  const Case kCases[] = {
+      {"surrogate pair", {0xD83D, 0xDE00}, true, {L"T:\xD83D\xDE00"}},
+      {"lone low surrogate", {0xDE00}, true, {L"T:\xDE00"}},
+      {"high surrogate then backspace", {0xD83D, 8}, true, {L"B"}},
+      {"high surrogate then letter", {0xD83D, L'a'}, true, {L"T:a"}},
+      {"enter tab escape delete", {13, 10, 9, 27, 127, 1}, true, {}},
+      {"one call per character", {L'a', 0x3042, L' '}, true, {L"T:a", L"T:\x3042", L"T: "}},
+      {"backspace", {8, 8}, true, {L"B", L"B"}},
+      {"disabled", {8, L'a', 0xD83D, 0xDE00}, false, {}},
+  };
+  for (const Case& c : kCases) {
+    recorder_.calls.clear();
+    styled_text_enable_input(box_, c.enabled ? 1 : 0);
+    for (wchar_t ch : c.chars) SendMessageW(box_, WM_CHAR, ch, 1);
+    EXPECT_EQ(recorder_.calls, c.calls) << c.name;
+  }
+}
+
+TEST_F(InputBox, EnablingInputDropsAHalfTypedPair) {
+  SendMessageW(box_, WM_CHAR, 0xD83D, 1);
+  styled_text_enable_input(box_, 1);
+  SendMessageW(box_, WM_CHAR, 0xDE00, 1);
+  EXPECT_EQ(recorder_.calls, std::vector<std::wstring>{L"T:\xDE00"});
+}
+
+// Wine's IME cannot be scripted reliably, so the conversion result goes in
+// through the same delivery function the WM_IME_COMPOSITION handler calls once
+// it has read GCS_RESULTSTR.
+TEST_F(InputBox, ImeResultArrivesAsOneCall) {
+  const std::wstring result = L"\x65E5\x672C\x8A9E\x3067\x3059";  // 日本語です
+  styled_text_deliver_result(box_, result.data(), 5);
+  EXPECT_EQ(recorder_.calls, std::vector<std::wstring>{L"T:" + result});
+  // The system's per-character echo of the same result is ignored.
+  for (wchar_t c : result) SendMessageW(box_, WM_IME_CHAR, c, 1);
+  EXPECT_EQ(recorder_.calls.size(), 1u);
+  // A result message with no result string in the context delivers nothing.
+  EXPECT_EQ(SendMessageW(box_, WM_IME_COMPOSITION, 0, GCS_RESULTSTR), 0);
+  EXPECT_EQ(recorder_.calls.size(), 1u);
+
+  styled_text_enable_input(box_, 0);
+  styled_text_deliver_result(box_, result.data(), 5);
+  styled_text_enable_input(box_, 1);
+  styled_text_deliver_result(box_, result.data(), 0);
+  EXPECT_EQ(recorder_.calls.size(), 1u);
+}
+
+TEST_F(InputBox, DialogCodeAsksForEveryKey) {
+  EXPECT_EQ(SendMessageW(box_, WM_GETDLGCODE, 0, 0), DLGC_WANTCHARS | DLGC_WANTALLKEYS);
+}
+
+TEST_F(InputBox, CaretGoesToTheStartOfTheLineAfterATrailingLineFeed) {
+  const int pad = ui_scale(6);
+  show(L"abc");
+  EXPECT_EQ(state()->caret_x, pad + advance(L"abc"));
+  EXPECT_EQ(state()->caret_y, pad);
+  EXPECT_EQ(state()->caret_height, line_height_);
+  show(L"abc\n");
+  EXPECT_EQ(state()->caret_x, pad);
+  EXPECT_EQ(state()->caret_y, pad + line_height_);
+  EXPECT_EQ(state()->caret_height, line_height_);
+}
+
+TEST_F(InputBox, TallContentShowsItsLastLines) {
+  const int pad = ui_scale(6);
+  show(L"one\ntwo\nthree\nfour\nfive\nsix");
+  RECT client{};
+  GetClientRect(box_, &client);
+  EXPECT_EQ(state()->caret_y + state()->caret_height, client.bottom - pad);
+  EXPECT_EQ(state()->caret_x, pad + advance(L"six"));
+}
+
+TEST_F(InputBox, ContentIsCopied) {
+  std::wstring text = L"copy";
+  const std::uint8_t index[4] = {0, 1, 0, 1};
+  const TextStyle many[6] = {styles_[0], styles_[1], styles_[0],
+                             styles_[1], styles_[0], styles_[1]};
+  styled_text_set_content(box_, text.data(), index, 4, many, 6);
+  text[0] = L'X';
+  EXPECT_EQ(std::wstring(state()->text), L"copy");
+  EXPECT_EQ(state()->unit_count, 4);
+  EXPECT_EQ(state()->style_count, kStyledTextMaxStyles);
+  EXPECT_EQ(state()->style_index[3], 1);
+  styled_text_set_content(box_, nullptr, nullptr, 0, styles_, 1);
+  EXPECT_EQ(state()->unit_count, 0);
+}
+
+TEST_F(StyledText, TextPanelIsNotAnInputBox) {
+  HWND panel = CreateWindowExW(0, kTextPanelClass, L"", WS_POPUP, 0, 0, 200, 50, nullptr, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(panel, nullptr);
+  auto* st = reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
+  ASSERT_NE(st, nullptr);
+  EXPECT_EQ(st->is_input_box, 0);
+  Recorder recorder;
+  styled_text_set_callbacks(panel, Recorder::on_text, Recorder::on_backspace, &recorder);
+  styled_text_enable_input(panel, 1);
+  SendMessageW(panel, WM_CHAR, L'a', 1);
+  EXPECT_TRUE(recorder.calls.empty());
+  DestroyWindow(panel);
+}
+
+}  // namespace

@@ -1,0 +1,360 @@
+// The TCKeyboard window class: renders the keyboard into a cached bitmap that
+// is redone only when what is shown or the width changes.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cwchar>
+
+#include "app/messages.h"
+#include "widgets/gdi_guard.h"
+#include "widgets/keyboard_hint.h"
+#include "widgets/keyboard_view.h"
+#include "widgets/ui.h"
+
+namespace {
+
+constexpr int kRenderHeight = 206;  // at 96 DPI: keys plus the hint band
+constexpr int kHintBand = 26;
+
+constexpr COLORREF kLevelColors[4] = {
+    RGB(230, 230, 230),  // 0 not enough data
+    RGB(143, 209, 143),  // 1 strong
+    RGB(250, 214, 102),  // 2 needs practice
+    RGB(240, 120, 110),  // 3 weak
+};
+constexpr MessageId kLevelMessages[4] = {99, 96, 97, 98};
+
+constexpr COLORREF kFingerColors[kFingerCount] = {
+    RGB(245, 158, 158), RGB(250, 199, 128), RGB(247, 235, 133),
+    RGB(163, 222, 148), RGB(209, 209, 209), RGB(140, 209, 245),
+    RGB(179, 184, 250), RGB(219, 173, 242), RGB(245, 168, 219),
+};
+constexpr COLORREF kUnknownFingerColor = RGB(209, 209, 209);
+constexpr COLORREF kLeftShiftLit = RGB(245, 158, 158);
+constexpr COLORREF kRightShiftLit = RGB(245, 168, 219);
+constexpr COLORREF kOutline = RGB(140, 140, 140);
+constexpr COLORREF kOutlineLit = RGB(26, 26, 26);
+constexpr COLORREF kText = RGB(38, 38, 38);
+constexpr COLORREF kTextDimmed = RGB(115, 115, 115);
+constexpr COLORREF kModifierLevelFill = RGB(204, 204, 204);
+constexpr COLORREF kCornerText = RGB(51, 51, 51);
+constexpr COLORREF kSwatchFrame = RGB(128, 128, 128);
+
+KeyboardViewState* state_of(HWND window) {
+  return reinterpret_cast<KeyboardViewState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void mark_dirty(HWND window, KeyboardViewState* st) {
+  st->dirty = 1;
+  InvalidateRect(window, nullptr, FALSE);
+}
+
+void free_key_texts(KeyboardViewState* st) {
+  for (wchar_t*& text : st->key_texts) {
+    std::free(text);
+    text = nullptr;
+  }
+}
+
+COLORREF toward_white(COLORREF c, double t) {
+  auto channel = [t](int v) { return static_cast<BYTE>(v + (255 - v) * t); };
+  return RGB(channel(GetRValue(c)), channel(GetGValue(c)), channel(GetBValue(c)));
+}
+
+COLORREF finger_color(int finger) {
+  return finger >= 0 && finger < kFingerCount ? kFingerColors[finger] : kUnknownFingerColor;
+}
+
+COLORREF level_color(int level) {
+  return kLevelColors[level >= 0 && level < 4 ? level : 0];
+}
+
+struct KeyColors {
+  COLORREF fill;
+  COLORREF outline;
+  int outline_width;
+  COLORREF text;
+};
+
+KeyColors key_colors(const KeyboardViewState* st, int index, bool lit) {
+  const LayoutKey& key = st->layout->keys[index];
+  const bool character = key.kind == KeyKindCharacter;
+  if (st->levels_mode) {
+    const bool typing = character || key.kind == KeyKindSpace;
+    const COLORREF fill =
+        !typing ? kModifierLevelFill : level_color(st->has_levels ? st->key_levels[index] : 0);
+    return {fill, kOutline, 1, kText};
+  }
+  const COLORREF base = finger_color(key.finger);
+  if (st->highlight_key < 0 && st->shift_key < 0) {
+    return {toward_white(base, character ? 0.45 : 0.75), kOutline, 1, kText};
+  }
+  if (lit) {
+    COLORREF fill = base;
+    if (key.kind == KeyKindLeftShift) fill = kLeftShiftLit;
+    if (key.kind == KeyKindRightShift) fill = kRightShiftLit;
+    return {fill, kOutlineLit, ui_scale(2) + 1, kText};
+  }
+  return {toward_white(base, character ? 0.7 : 0.85), kOutline, 1, kTextDimmed};
+}
+
+HFONT caption_font(float scale, double factor, bool bold) {
+  return CreateFontW(-static_cast<int>(scale * factor), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
+                     FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     CLEARTYPE_QUALITY, 0, L"Segoe UI");
+}
+
+// Captions are at most 11 bytes of UTF-8.
+void draw_caption(HDC dc, const char* utf8, RECT rect, HFONT font) {
+  if (utf8[0] == '\0') return;
+  wchar_t text[kLayoutLabelSize + 1];
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, kLayoutLabelSize + 1);
+  if (n <= 1) return;
+  SelectGuard select(dc, font);
+  DrawTextW(dc, text, n - 1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void render(HDC dc, KeyboardViewState* st, int width, int height) {
+  const RECT all{0, 0, width, height};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  const KeyboardLayout* layout = st->layout;
+  if (layout == nullptr) return;
+  const KeyboardViewGeometry geometry = keyboard_view_geometry(layout, width);
+  const float s = geometry.scale;
+  const int x0 = geometry.left;
+
+  GdiObject large(caption_font(s, 0.36, false));
+  GdiObject large_bold(caption_font(s, 0.36, true));
+  GdiObject medium(caption_font(s, 0.28, false));
+  GdiObject medium_bold(caption_font(s, 0.28, true));
+  GdiObject small(caption_font(s, 0.26, false));
+  GdiObject small_bold(caption_font(s, 0.26, true));
+  GdiObject corner(caption_font(s, 0.22, false));
+  if (st->hint_font == nullptr) st->hint_font = ui_create_font(ui_faces_japanese_ui, 13, 0);
+
+  SetBkMode(dc, TRANSPARENT);
+  const int corner_radius = static_cast<int>(s * 0.24f);
+  const int count = std::min<int>(layout->key_count, kKeyboardViewMaxKeys);
+  for (int i = 0; i < count; ++i) {
+    const LayoutKey& key = layout->keys[i];
+    const bool lit = !st->levels_mode && (i == st->highlight_key || i == st->shift_key);
+    const RECT r{x0 + static_cast<int>(key.x * s) + 2, static_cast<int>(key.row * s) + 3,
+                 x0 + static_cast<int>((key.x + key.width) * s) - 2,
+                 static_cast<int>((key.row + 1) * s) - 1};
+    const KeyColors colors = key_colors(st, i, lit);
+    {
+      SolidBrush fill(colors.fill);
+      SolidPen outline(colors.outline_width, colors.outline);
+      SelectGuard select_brush(dc, fill.handle);
+      SelectGuard select_pen(dc, outline.handle);
+      RoundRect(dc, r.left, r.top, r.right, r.bottom, corner_radius, corner_radius);
+    }
+    SetTextColor(dc, colors.text);
+    if (key.shifted_label[0] != '\0') {
+      const int middle = (r.top + r.bottom) / 2;
+      HFONT font = static_cast<HFONT>(lit ? medium_bold.handle : medium.handle);
+      draw_caption(dc, key.shifted_label, RECT{r.left, r.top, r.right, middle}, font);
+      draw_caption(dc, key.label, RECT{r.left, middle, r.right, r.bottom}, font);
+    } else {
+      const bool character = key.kind == KeyKindCharacter;
+      const HGDIOBJ font = character ? (lit ? large_bold.handle : large.handle)
+                                     : (lit ? small_bold.handle : small.handle);
+      draw_caption(dc, key.label, r, static_cast<HFONT>(font));
+    }
+    if (key.home_mark) {
+      const int centre = (r.left + r.right) / 2;
+      const int half = static_cast<int>(s * 0.12f);
+      const int top = r.bottom - static_cast<int>(s * 0.14f);
+      SolidBrush ink(colors.text);
+      const RECT bar{centre - half, top, centre + half, top + ui_scale(2)};
+      FillRect(dc, &bar, ink.get());
+    }
+    if (st->levels_mode && st->key_texts[i] != nullptr) {
+      SelectGuard select(dc, corner.handle);
+      SetTextColor(dc, kCornerText);
+      RECT text_rect{r.left, static_cast<int>(key.row * s) + 4, r.right - 3, r.bottom};
+      DrawTextW(dc, st->key_texts[i], -1, &text_rect,
+                DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+    }
+  }
+
+  SelectGuard select_hint(dc, st->hint_font);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  const int hint_y = static_cast<int>(s * layout->height) + ui_scale(6) + 1;
+  if (st->hint_text != nullptr) {
+    TextOutW(dc, x0 + 2, hint_y, st->hint_text, static_cast<int>(std::wcslen(st->hint_text)));
+  }
+  if (st->levels_mode && st->show_legend) {
+    const int order[4] = {1, 2, 3, 0};
+    UiWideString texts[4];
+    int text_widths[4] = {};
+    const int swatch = ui_scale(12);
+    const int gap = ui_scale(4);
+    const int spacing = ui_scale(14);
+    int total = 0;
+    for (int e = 0; e < 4; ++e) {
+      texts[e] = ui_utf16_from_utf8(message_text(kLevelMessages[order[e]]));
+      SIZE size{};
+      if (texts[e]) {
+        GetTextExtentPoint32W(dc, texts[e].get(), static_cast<int>(std::wcslen(texts[e].get())),
+                              &size);
+      }
+      text_widths[e] = size.cx;
+      total += swatch + gap + size.cx + (e > 0 ? spacing : 0);
+    }
+    int x = x0 + static_cast<int>(s * layout->width) - total;
+    SolidBrush frame(kSwatchFrame);
+    for (int e = 0; e < 4; ++e) {
+      const RECT box{x, hint_y + ui_scale(3), x + swatch, hint_y + ui_scale(3) + swatch};
+      SolidBrush fill(kLevelColors[order[e]]);
+      FillRect(dc, &box, fill.get());
+      FrameRect(dc, &box, frame.get());
+      x += swatch + gap;
+      if (texts[e]) {
+        TextOutW(dc, x, hint_y, texts[e].get(), static_cast<int>(std::wcslen(texts[e].get())));
+      }
+      x += text_widths[e] + spacing;
+    }
+  }
+}
+
+void paint(HWND window, KeyboardViewState* st) {
+  PaintGuard painting(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  const int width = std::max<int>(1, client.right);
+  const int height = ui_scale(kRenderHeight);
+  MemoryDc buffer(painting.dc);
+  if (buffer.dc == nullptr) return;
+  if (st->cache_bitmap == nullptr || st->dirty || st->cache_width != width) {
+    if (st->cache_bitmap != nullptr) DeleteObject(st->cache_bitmap);
+    st->cache_bitmap = CreateCompatibleBitmap(painting.dc, width, height);
+    if (st->cache_bitmap == nullptr) return;
+    SelectGuard select(buffer.dc, st->cache_bitmap);
+    render(buffer.dc, st, width, height);
+    st->cache_width = width;
+    st->dirty = 0;
+  }
+  SelectGuard select(buffer.dc, st->cache_bitmap);
+  BitBlt(painting.dc, 0, 0, width, std::min<int>(client.bottom, height), buffer.dc, 0, 0, SRCCOPY);
+  if (client.bottom > height) {
+    const RECT below{0, height, client.right, client.bottom};
+    FillRect(painting.dc, &below, GetSysColorBrush(COLOR_BTNFACE));
+  }
+}
+
+LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  KeyboardViewState* st = state_of(window);
+  switch (msg) {
+    case WM_NCCREATE: {
+      auto* state = static_cast<KeyboardViewState*>(std::calloc(1, sizeof(KeyboardViewState)));
+      if (state == nullptr) return FALSE;
+      state->layout = keyboard_layout_get(LayoutJis);
+      state->highlight_key = -1;
+      state->shift_key = -1;
+      state->dirty = 1;
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+      return DefWindowProcW(window, msg, wp, lp);
+    }
+    case WM_NCDESTROY:
+      if (st != nullptr) {
+        free_key_texts(st);
+        std::free(st->hint_text);
+        if (st->cache_bitmap != nullptr) DeleteObject(st->cache_bitmap);
+        if (st->hint_font != nullptr) DeleteObject(st->hint_font);
+        std::free(st);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      }
+      return DefWindowProcW(window, msg, wp, lp);
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      if (st == nullptr) break;
+      paint(window, st);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(window, msg, wp, lp);
+}
+
+}  // namespace
+
+bool keyboard_view_register_class(HINSTANCE instance) noexcept {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = keyboard_view_procedure;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = kKeyboardViewClass;
+  return RegisterClassExW(&wc) != 0;
+}
+
+KeyboardViewGeometry keyboard_view_geometry(const KeyboardLayout* layout,
+                                            int client_width) noexcept {
+  if (layout == nullptr || layout->width <= 0 || layout->height <= 0) return {0.0f, 0};
+  const float w = static_cast<float>(client_width);
+  const float h = static_cast<float>(ui_scale(kRenderHeight));
+  const float s = std::min((w - 2) / layout->width,
+                           (h - static_cast<float>(ui_scale(kHintBand)) - 2) / layout->height);
+  return {s, static_cast<int>((w - s * layout->width) * 0.5f)};
+}
+
+void keyboard_view_set_layout(HWND window, const KeyboardLayout* layout) noexcept {
+  KeyboardViewState* st = state_of(window);
+  if (st == nullptr || layout == nullptr || layout == st->layout) return;
+  st->layout = layout;
+  st->levels_mode = 0;
+  st->has_levels = 0;
+  st->highlight_key = -1;
+  st->shift_key = -1;
+  free_key_texts(st);
+  mark_dirty(window, st);
+}
+
+void keyboard_view_set_hint(HWND window, const char* hint_utf8) noexcept {
+  KeyboardViewState* st = state_of(window);
+  if (st == nullptr) return;
+  UiWideString hint = ui_utf16_from_utf8(hint_utf8);
+  if (!hint) return;  // left out when it cannot be converted
+  const wchar_t* current = st->hint_text != nullptr ? st->hint_text : L"";
+  if (std::wcscmp(current, hint.get()) == 0) return;
+  std::free(st->hint_text);
+  st->hint_text = hint.release();
+  mark_dirty(window, st);
+}
+
+void keyboard_view_show_next_key(HWND window, std::uint32_t code_point) noexcept {
+  KeyboardViewState* st = state_of(window);
+  if (st == nullptr) return;
+  const KeyboardNextKey next = keyboard_next_key(st->layout, code_point);
+  if (st->levels_mode || next.highlight_key != st->highlight_key ||
+      next.shift_key != st->shift_key) {
+    st->levels_mode = 0;
+    st->highlight_key = next.highlight_key;
+    st->shift_key = next.shift_key;
+    mark_dirty(window, st);
+  }
+  keyboard_view_set_hint(window, next.hint.c_str());
+}
+
+void keyboard_view_show_levels(HWND window, const std::uint8_t* levels, const char* const* texts,
+                               int show_legend) noexcept {
+  KeyboardViewState* st = state_of(window);
+  if (st == nullptr || st->layout == nullptr) return;
+  const int n = std::min<int>(st->layout->key_count, kKeyboardViewMaxKeys);
+  st->has_levels = levels != nullptr;
+  if (levels != nullptr) std::copy(levels, levels + n, st->key_levels);
+  free_key_texts(st);
+  if (texts != nullptr) {
+    for (int i = 0; i < n; ++i) {
+      if (texts[i] != nullptr) st->key_texts[i] = ui_utf16_from_utf8(texts[i]).release();
+    }
+  }
+  st->levels_mode = 1;
+  st->highlight_key = -1;
+  st->shift_key = -1;
+  st->show_legend = show_legend ? 1 : 0;
+  mark_dirty(window, st);
+}

@@ -1,0 +1,52 @@
+// Fonts from ordered face lists: the first installed face wins, so the same
+// list serves systems with and without the preferred fonts.
+#include <windows.h>
+
+#include <cwchar>
+
+#include "widgets/ui.h"
+
+const wchar_t* const ui_faces_english_text[] = {L"Segoe UI", L"Tahoma", L"Meiryo", nullptr};
+const wchar_t* const ui_faces_english_ui[] = {L"Segoe UI", L"Tahoma", L"Meiryo UI", nullptr};
+const wchar_t* const ui_faces_japanese_text[] = {L"Meiryo", L"Yu Gothic", L"MS Gothic", nullptr};
+const wchar_t* const ui_faces_japanese_ui[] = {L"Meiryo UI", L"Yu Gothic UI", L"MS UI Gothic",
+                                               nullptr};
+const wchar_t* const ui_faces_monospace[] = {L"Consolas", L"Courier New", nullptr};
+
+namespace {
+
+int CALLBACK note_family_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<int*>(found) = 1;
+  return 0;  // one family is enough
+}
+
+bool face_installed(const wchar_t* face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
+  wanted.lfFaceName[LF_FACESIZE - 1] = L'\0';
+  int found = 0;
+  HDC screen = GetDC(nullptr);
+  if (screen == nullptr) return false;
+  EnumFontFamiliesExW(screen, &wanted, note_family_found, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found != 0;
+}
+
+}  // namespace
+
+const wchar_t* ui_choose_face(const wchar_t* const* faces) noexcept {
+  if (faces == nullptr || faces[0] == nullptr) return L"MS UI Gothic";
+  const wchar_t* last = faces[0];
+  for (int i = 0; faces[i] != nullptr; ++i) {
+    if (face_installed(faces[i])) return faces[i];
+    last = faces[i];
+  }
+  return last;
+}
+
+HFONT ui_create_font(const wchar_t* const* faces, int height_px, int bold) noexcept {
+  return CreateFontW(-ui_scale(height_px), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, 0,
+                     ui_choose_face(faces));
+}
