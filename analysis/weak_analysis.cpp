@@ -12,6 +12,7 @@
 
 #include "analysis/grow_array.h"
 #include "analysis/id_map.h"
+#include "analysis/weak_queries.h"
 #include "core/practice_session.h"
 #include "core/text.h"
 #include "history/history_store.h"
@@ -139,10 +140,7 @@ Status period_bounds(sqlite3* db, std::int32_t days, std::int64_t now,
   current[0] = previous[0] = '\0';
   if (days <= 0) return StatusOk;
   Stmt st;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT strftime('%Y-%m-%dT%H:%M:%SZ', ?1, 'unixepoch'),"
-                         "       strftime('%Y-%m-%dT%H:%M:%SZ', ?2, 'unixepoch');",
-                         -1, &st.s, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, kWeakPeriodBoundsSql, -1, &st.s, nullptr) != SQLITE_OK) {
     return StatusDatabaseError;
   }
   const std::int64_t span = static_cast<std::int64_t>(days) * kSecondsPerDay;
@@ -161,10 +159,7 @@ Status period_bounds(sqlite3* db, std::int32_t days, std::int64_t now,
 Status count_sessions(sqlite3* db, const char* current_start, const char* set_id,
                       std::int64_t* out) noexcept {
   Stmt st;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT COUNT(*) FROM sessions WHERE started_at >= ?1 AND "
-                         "(?2 IS NULL OR set_id = ?2);",
-                         -1, &st.s, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, kWeakSessionCountSql, -1, &st.s, nullptr) != SQLITE_OK) {
     return StatusDatabaseError;
   }
   sqlite3_bind_text(st.s, 1, current_start, -1, SQLITE_TRANSIENT);
@@ -299,15 +294,7 @@ void Scan::count(const Row& row) {
 Status Scan::run(sqlite3* db, const char* set_id, const char* current_start,
                  const char* previous_start) {
   Stmt st;
-  if (sqlite3_prepare_v2(
-          db,
-          "SELECT e.session_id, e.problem_seq, e.pos, e.expected, e.actual, e.kind, e.correct,"
-          "       s.judge, s.started_at >= ?1, sp.problem_id, sp.text "
-          "FROM events AS e JOIN sessions AS s ON s.id = e.session_id "
-          "JOIN session_problems AS sp ON sp.session_id = e.session_id AND sp.seq = e.problem_seq "
-          "WHERE s.started_at >= ?2 AND (?3 IS NULL OR s.set_id = ?3) "
-          "ORDER BY e.session_id, e.seq;",
-          -1, &st.s, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, kWeakEventScanSql, -1, &st.s, nullptr) != SQLITE_OK) {
     return StatusDatabaseError;
   }
   sqlite3_bind_text(st.s, 1, current_start, -1, SQLITE_TRANSIENT);

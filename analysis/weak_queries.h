@@ -1,0 +1,29 @@
+// The SQL of the weak-spot analysis, shared with its benchmark so that the
+// baseline steps exactly the statement the analysis runs.
+#pragma once
+
+// ?1, ?2: seconds since 1970 of the current and previous period starts.
+inline constexpr const char kWeakPeriodBoundsSql[] =
+    "SELECT strftime('%Y-%m-%dT%H:%M:%SZ', ?1, 'unixepoch'),"
+    "       strftime('%Y-%m-%dT%H:%M:%SZ', ?2, 'unixepoch');";
+
+// ?1: current period start; ?2: set id or NULL.
+inline constexpr const char kWeakSessionCountSql[] =
+    "SELECT COUNT(*) FROM sessions WHERE started_at >= ?1 AND (?2 IS NULL OR set_id = ?2);";
+
+// ?1: current period start; ?2: previous period start; ?3: set id or NULL.
+// Columns: session id, exercise sequence, pos, expected, actual, kind,
+// correct, judge, in the current period, problem_id, exercise text.
+// Rows come in session and event order. Sessions are the outer loop (CROSS
+// JOIN keeps SQLite from reordering it), so a recent period reads only the
+// events of its own sessions; left free, the planner walks the whole events
+// index for the ORDER BY. Ordering by s.id instead of e.session_id (equal in
+// every row) lets the rowid scan of sessions and the events index search
+// deliver that order without a sort.
+inline constexpr const char kWeakEventScanSql[] =
+    "SELECT e.session_id, e.problem_seq, e.pos, e.expected, e.actual, e.kind, e.correct,"
+    "       s.judge, s.started_at >= ?1, sp.problem_id, sp.text "
+    "FROM sessions AS s CROSS JOIN events AS e ON e.session_id = s.id "
+    "JOIN session_problems AS sp ON sp.session_id = e.session_id AND sp.seq = e.problem_seq "
+    "WHERE s.started_at >= ?2 AND (?3 IS NULL OR s.set_id = ?3) "
+    "ORDER BY s.id, e.seq;";
