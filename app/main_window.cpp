@@ -139,6 +139,11 @@ void on_command(MainWindow* w, int id, int code) {
   switch (id) {
     case IdCategoryList:
       if (code == CBN_SELCHANGE && !practice_in_progress()) on_category_changed();
+      // Arrow keys in the open list report changes that closing the list with
+      // Esc or a click elsewhere takes back without another CBN_SELCHANGE.
+      if (code == CBN_CLOSEUP && !practice_in_progress() &&
+          SendMessageW(w->category_list, CB_GETCURSEL, 0, 0) != w->measured_index)
+        on_category_changed();
       break;
     case IdStart:
       start_practice();
@@ -153,7 +158,6 @@ void on_command(MainWindow* w, int id, int code) {
     default:
       break;
   }
-  (void)w;
 }
 
 LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -298,6 +302,7 @@ int measure_category(int index) noexcept {
   if (index < 0 || index >= static_cast<int>(entries.size())) {
     w->panel_height = S(40);
     w->has_notes = 0;
+    w->measured_index = index;
     return 0;
   }
   ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(index)];
@@ -342,6 +347,7 @@ int measure_category(int index) noexcept {
   }
   w->panel_height = entry.panel_height;
   w->has_notes = entry.has_notes;
+  w->measured_index = index;
   return entry.has_notes;
 }
 

@@ -50,6 +50,7 @@ struct MainWindow {
   HWND history_button = nullptr;
   HWND weak_button = nullptr;
 
+  int measured_index = -1;  // the category the layout was computed for
   int panel_height = 0;     // scaled pixels
   int has_notes = 0;        // the selected category has notes
   int keyboard_height = 0;  // unscaled, 0 to kKeyboardFullHeight, animated
