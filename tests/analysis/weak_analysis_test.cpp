@@ -333,6 +333,37 @@ TEST(WeakAnalysis, ExerciseOrder) {
                                 }));
 }
 
+TEST(WeakAnalysis, ReadsStoredRowsTheRecorderNeverWrites) {
+  // Written with plain SQL: ids in capitals or cut short by other characters,
+  // a judge text that is not exactly "free", an unknown event kind, and an
+  // event whose exercise row is missing.
+  RecordedHistory h;
+  const char* sql =
+      "INSERT INTO sessions VALUES(1, '2027-01-14T08:00:00Z', 's', '', '', 'free', 'FREE', '', "
+      "0, 1000, 0, 0, 0, 0, 0, 0, '', '');"
+      "INSERT INTO session_problems VALUES(1, 0, '00000000000000FF', 'ab');"
+      "INSERT INTO session_problems VALUES(1, 1, 'ffzz', 'cd');"
+      "INSERT INTO session_problems VALUES(1, 2, '', 'ef');"
+      "INSERT INTO events VALUES(1, 0, 0, 0, 0, 97, 120, 0, 0);"    // a typed as x
+      "INSERT INTO events VALUES(1, 1, 0, 0, 0, 97, 97, 0, 1);"     // counted: strict
+      "INSERT INTO events VALUES(1, 2, 0, 1, 0, 99, 99, 0, 1);"     // c, same id as ab
+      "INSERT INTO events VALUES(1, 3, 0, 2, 0, 101, 101, 0, 1);"   // e, id 0
+      "INSERT INTO events VALUES(1, 4, 0, 2, 1, 102, 103, 7, 0);"   // kind 7 is typed
+      "INSERT INTO events VALUES(1, 5, 0, 9, 0, 104, 105, 0, 0);";  // no exercise row
+  ASSERT_EQ(sqlite3_exec(h.store()->db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+  AnalysisResult r;
+  ASSERT_EQ(weak_analysis_run(h.store(), nullptr, 14, kNow, &r.a), StatusOk);
+  EXPECT_EQ(char_rows(r.a), (std::vector<CharRow>{{A, 2, 1, 0, 0, X, 1},
+                                                  {C, 1, 0, 0, 0, 0, 0},
+                                                  {'e', 1, 0, 0, 0, 0, 0},
+                                                  {'f', 1, 1, 0, 0, 'g', 1}}));
+  EXPECT_EQ(exercise_rows(r.a), (std::vector<ExerciseRow>{{"ef", 1, 2, 1}, {"ab", 2, 3, 1}}));
+  EXPECT_EQ(r.a.exercises[0].exercise_id, 0u);
+  EXPECT_EQ(r.a.exercises[1].exercise_id, 0xFFu);
+  EXPECT_EQ(r.a.pattern_counts[ErrorPatternSkipped], 0u);
+  EXPECT_EQ(r.a.pattern_counts[ErrorPatternOther], 2u);
+}
+
 // ---- Rates, levels, lookup ----------------------------------------------------
 
 TEST(WeakAnalysis, RatesAndLevels) {
