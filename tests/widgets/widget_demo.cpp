@@ -1,0 +1,158 @@
+// A window showing the practice widgets as the main window uses them, for
+// screenshots: widget_demo [--mode=finger|levels|us] [--close-after=MS]
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "widgets/keyboard_view.h"
+#include "widgets/styled_text.h"
+#include "widgets/ui.h"
+
+namespace {
+
+struct Demo {
+  HWND panel;
+  HWND input;
+  HWND keyboard;
+  HFONT text_font;
+  HFONT note_font;
+  std::wstring typed;
+};
+
+void show_input(Demo* demo) {
+  // The exercise is "日本語の練習 Typing"; the learner typed one wrong character.
+  std::vector<std::uint8_t> styles(demo->typed.size(), 0);
+  if (styles.size() > 3) styles[3] = 1;
+  const TextStyle input_styles[2] = {
+      {demo->text_font, RGB(30, 30, 30), 0, 0, 0},
+      {demo->text_font, RGB(200, 30, 30), RGB(255, 220, 220), 1, 1},
+  };
+  styled_text_set_content(demo->input, demo->typed.data(), styles.data(),
+                          static_cast<int>(demo->typed.size()), input_styles, 2);
+}
+
+void on_text(void* context, const wchar_t* units, int count) {
+  auto* demo = static_cast<Demo*>(context);
+  demo->typed.append(units, static_cast<std::size_t>(count));
+  show_input(demo);
+}
+
+void on_backspace(void* context) {
+  auto* demo = static_cast<Demo*>(context);
+  if (!demo->typed.empty()) demo->typed.pop_back();
+  show_input(demo);
+}
+
+LRESULT CALLBACK demo_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_TIMER:
+      DestroyWindow(window);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcW(window, msg, wp, lp);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = "finger";
+  int close_after = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--mode=", 7) == 0) mode = argv[i] + 7;
+    if (std::strncmp(argv[i], "--close-after=", 14) == 0) close_after = std::atoi(argv[i] + 14);
+  }
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  styled_text_register_classes(instance);
+  keyboard_view_register_class(instance);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = demo_procedure;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = L"TCWidgetDemo";
+  RegisterClassExW(&wc);
+  HWND main_window = CreateWindowExW(0, L"TCWidgetDemo", L"Tapwise widget demo",
+                                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, ui_scale(640),
+                                     ui_scale(520), nullptr, nullptr, instance, nullptr);
+
+  Demo demo{};
+  demo.text_font = ui_create_font(ui_faces_japanese_text, 22, 0);
+  demo.note_font = ui_create_font(ui_faces_japanese_ui, 14, 0);
+  demo.panel =
+      CreateWindowExW(0, kTextPanelClass, L"", WS_CHILD | WS_VISIBLE, ui_scale(20), ui_scale(16),
+                      ui_scale(580), ui_scale(110), main_window, nullptr, instance, nullptr);
+  demo.input = CreateWindowExW(0, kInputBoxClass, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                               ui_scale(20), ui_scale(134), ui_scale(580), ui_scale(70),
+                               main_window, nullptr, instance, reinterpret_cast<void*>(1));
+  demo.keyboard = CreateWindowExW(0, kKeyboardViewClass, L"", WS_CHILD | WS_VISIBLE, ui_scale(20),
+                                  ui_scale(216), ui_scale(580), ui_scale(206), main_window, nullptr,
+                                  instance, nullptr);
+
+  // Exercise panel: typed part, current character, pending part, note after an LF.
+  const std::wstring exercise =
+      L"\x65E5\x672C\x8A9E\x306E\x7DF4\x7FD2 Typing practice, "
+      L"\x3072\x3089\x304C\x306A and English words wrap at spaces\n"
+      L"\x6CE8\x8A18: a note in its own style";
+  std::vector<std::uint8_t> panel_styles(exercise.size(), 2);
+  for (std::size_t i = 0; i < 4; ++i) panel_styles[i] = 0;
+  panel_styles[4] = 1;
+  for (std::size_t i = exercise.find(L'\n'); i < exercise.size(); ++i) panel_styles[i] = 3;
+  const TextStyle exercise_styles[4] = {
+      {demo.text_font, RGB(150, 150, 150), 0, 0, 0},
+      {demo.text_font, RGB(0, 0, 0), RGB(255, 236, 140), 1, 1},
+      {demo.text_font, RGB(20, 20, 20), 0, 0, 0},
+      {demo.note_font, RGB(40, 90, 170), 0, 0, 0},
+  };
+  styled_text_set_content(demo.panel, exercise.data(), panel_styles.data(),
+                          static_cast<int>(exercise.size()), exercise_styles, 4);
+
+  demo.typed = L"\x65E5\x672C\x8A9E\x3092";
+  show_input(&demo);
+  styled_text_set_callbacks(demo.input, on_text, on_backspace, &demo);
+  styled_text_enable_input(demo.input, 1);
+
+  if (mode == "us") keyboard_view_set_layout(demo.keyboard, keyboard_layout_get(LayoutUs));
+  if (mode == "levels") {
+    const KeyboardLayout* layout = keyboard_layout_get(LayoutJis);
+    std::uint8_t levels[kKeyboardViewMaxKeys] = {};
+    const char* texts[kKeyboardViewMaxKeys] = {};
+    const char* counts[] = {"3", "1", "7"};
+    const char mixed[] = "asdfjkl;ertuio";
+    for (int i = 0; mixed[i] != '\0'; ++i) {
+      int index = -1;
+      if (!keyboard_layout_find_key(layout, static_cast<unsigned char>(mixed[i]), &index,
+                                    nullptr)) {
+        continue;
+      }
+      levels[index] = static_cast<std::uint8_t>(1 + i % 3);
+      if (levels[index] == 3) texts[index] = counts[i % 3];
+    }
+    keyboard_view_show_levels(demo.keyboard, levels, texts, 1);
+    keyboard_view_set_hint(demo.keyboard, message_text(161));
+  } else {
+    keyboard_view_show_next_key(demo.keyboard, 'A');
+  }
+
+  ShowWindow(main_window, SW_SHOW);
+  UpdateWindow(main_window);
+  SetForegroundWindow(main_window);
+  SetFocus(demo.input);
+  if (close_after > 0) SetTimer(main_window, 1, static_cast<UINT>(close_after), nullptr);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  DeleteObject(demo.text_font);
+  DeleteObject(demo.note_font);
+  return 0;
+}
