@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/app_clock.h"
@@ -316,6 +317,101 @@ TEST_F(MainWindowTest, EnglishUsesTheEnglishFolderAndRefreshFindsNewOwnFiles) {
   EXPECT_EQ(g_shell.catalog.entries[1].set_id, "my:mine");
   EXPECT_EQ(g_shell.catalog.entries[1].category_label, "mine (custom)");
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(MainWindowTest, KeystrokeAfterTheMinuteEndsTheRunAtOnce) {
+  open();
+  select(w_->mode_list, 1);
+  command(IdStart);
+  const std::wstring first = current_exercise();
+  type(first[0]);
+  g_now = 1000 + 61000;
+  type(first[1]);
+  EXPECT_FALSE(practice_in_progress());
+  EXPECT_EQ(read_sessions(history_path()).count, 1);
+}
+
+TEST_F(MainWindowTest, EveryExerciseComesOnceBeforeAnyRepeats) {
+  open();
+  command(IdStart);
+  std::set<std::wstring> seen;
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring text = current_exercise();
+    EXPECT_TRUE(seen.insert(text).second) << i;
+    type(text);
+  }
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(MainWindowTest, KeyboardSlidesShutOverTwoHundredMilliseconds) {
+  open();
+  RECT before{};
+  GetClientRect(hwnd_, &before);
+  ASSERT_EQ(w_->keyboard_height, kKeyboardFullHeight);
+  command(IdKeyboardToggle);
+  EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(57));
+  g_now += 100;
+  SendMessageW(hwnd_, WM_TIMER, kKeyboardTimer, 0);
+  // Ease-out cubic at t = 0.5: 87.5 % of the way.
+  EXPECT_EQ(w_->keyboard_height, 210 - static_cast<int>(0.875 * 210 + 0.5));
+  g_now += 100;
+  SendMessageW(hwnd_, WM_TIMER, kKeyboardTimer, 0);
+  EXPECT_EQ(w_->keyboard_height, 0);
+  RECT after{};
+  GetClientRect(hwnd_, &after);
+  EXPECT_EQ(before.bottom - after.bottom, ui_scale(210));
+  EXPECT_FALSE(GetWindowLongPtrW(w_->keyboard_view, GWL_STYLE) & WS_VISIBLE);
+}
+
+TEST_F(MainWindowTest, RefreshWithoutChangesKeepsTheReviewList) {
+  open();
+  select(w_->category_list, 1);
+  SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE), 0);
+  command(IdStart);
+  type(current_exercise());
+  command(IdStop);
+  ASSERT_EQ(g_review.review_count, 1u);
+  refresh_exercise_catalog(1);
+  EXPECT_EQ(g_review.review_count, 1u);
+  EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCURSEL, 0, 0), 1);
+  // A new own file: the selection stays on the same set, the review list goes.
+  write_file(data_.path("Mirelane\\problems\\00_first.txt"), std::string(kBom) + "qwer\n");
+  refresh_exercise_catalog(1);
+  EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 4);
+  EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(g_review.review_count, 0u);
+}
+
+TEST_F(MainWindowTest, WeakSpotsWithoutRecordsSaysSoAndPractises) {
+  open();
+  select(w_->mode_list, 2);
+  command(IdStart);
+  ASSERT_TRUE(practice_in_progress());
+  EXPECT_TRUE(g_run.has_run_weights);
+  EXPECT_EQ(window_text(w_->result_area), message_format(59, 30));
+  type(current_exercise());
+  command(IdStop);
+  EXPECT_EQ(read_sessions(history_path()).practice, "weak");
+}
+
+TEST_F(MainWindowTest, HistoryFromANewerVersionLeavesPracticeUsable) {
+  std::filesystem::create_directories(utf8_path(data_.path("Mirelane")));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(history_path().c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db,
+               "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+               "INSERT INTO meta VALUES('schema_version', '9');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  open(L"Tapwise.exe --lang=en");
+  EXPECT_EQ(g_shell.history, nullptr);
+  const std::string notice =
+      message_format_in(LanguageEnglish, 25, message_text_in(LanguageEnglish, 7));
+  EXPECT_EQ(window_text(w_->result_area), notice);
+  command(IdStart);
+  type(current_exercise());
+  command(IdStop);
+  EXPECT_NE(window_text(w_->result_area).find(notice), std::string::npos);
 }
 
 }  // namespace
