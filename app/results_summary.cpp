@@ -1,0 +1,149 @@
+// The result summary of a finished practice run and the per-key result of the
+// keyboard, built from the counters, the history's answer and the goal.
+#include "app/results_summary.h"
+
+#include <new>
+
+#include "widgets/keyboard_layout.h"
+
+namespace {
+
+const char* status_text_in(DisplayLanguage language, Status status) {
+  const int code = static_cast<int>(status);
+  return message_text_in(language, code >= 0 && code < kMessageUnknownError
+                                       ? kMessageStatusFirst + code
+                                       : kMessageUnknownError);
+}
+
+// The best part and the previous part of a compared run, then its goal line.
+std::string compared_line(const ResultsSummaryInput& input, DisplayLanguage language) {
+  const SessionComparison& cmp = input.comparison;
+  std::string line;
+  if (cmp.is_new_best) {
+    line = cmp.has_best ? message_format_in(language, 35, cmp.best_cpm)
+                        : std::string(message_text_in(language, 36));
+  } else {
+    line = message_format_in(language, 37, cmp.best_cpm);
+  }
+  if (cmp.has_previous) {
+    const double speed = session_result_speed(input.result);
+    line += message_format_in(language, 38, cmp.previous_cpm, speed - cmp.previous_cpm);
+  }
+  line += results_goal_line(input, language);
+  return line;
+}
+
+}  // namespace
+
+std::string results_goal_line(const ResultsSummaryInput& input, DisplayLanguage language) noexcept {
+  try {
+    if (!input.has_goal) return {};
+    const GoalState speed_state = input.speed_state;
+    const GoalState accuracy_state = input.accuracy_state;
+    if (speed_state == GoalNone && accuracy_state == GoalNone) return {};
+    if (speed_state == GoalTooShort || accuracy_state == GoalTooShort)
+      return message_format_in(language, 26, kResultsCompareSeconds);
+    std::string line = message_text_in(language, 27);
+    const Goal& goal = input.goal;
+    if (speed_state == GoalAchieved) {
+      line += message_format_in(language, 28, goal.target_cpm);
+    } else if (speed_state == GoalToGo) {
+      const double speed = session_result_speed(input.result);
+      line += message_format_in(language, 29, goal.target_cpm, goal.target_cpm - speed);
+    }
+    if (accuracy_state == GoalAchieved) {
+      line += message_format_in(language, 30, goal.target_accuracy);
+    } else if (accuracy_state == GoalToGo) {
+      // A run without attempts measures -1; what is still to go is then the
+      // whole target, not more than it.
+      double accuracy = session_result_accuracy(input.result);
+      if (accuracy < 0) accuracy = 0;
+      line +=
+          message_format_in(language, 31, goal.target_accuracy, goal.target_accuracy - accuracy);
+    }
+    return line;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+std::string results_record_line(const ResultsSummaryInput& input,
+                                DisplayLanguage language) noexcept {
+  try {
+    switch (input.outcome) {
+      case RecordNoHistory:
+        return input.history_notice ? std::string(input.history_notice) : std::string();
+      case RecordNothingTyped:
+        return message_text_in(language, 32);
+      case RecordSaveFailed:
+        return message_format_in(language, 33, status_text_in(language, input.save_status));
+      case RecordCompareFailed:
+        return message_format_in(language, 33, status_text_in(language, StatusDatabaseError));
+      case RecordCompared:
+        if (!input.comparison.comparable)
+          return message_format_in(language, 34, kResultsCompareSeconds);
+        return compared_line(input, language);
+    }
+    return {};
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+std::string results_summary_text(const ResultsSummaryInput& input,
+                                 DisplayLanguage language) noexcept {
+  try {
+    const SessionResult& r = input.result;
+    const double speed = session_result_speed(r);
+    const double accuracy = session_result_accuracy(r);
+    const std::string speed_text = speed < 0 ? std::string(message_text_in(language, 73))
+                                             : message_format_in(language, 74, speed);
+    const std::string accuracy_text = accuracy < 0 ? std::string(message_text_in(language, 73))
+                                                   : text_format("%.1f %%", accuracy);
+    const std::string record = results_record_line(input, language);
+    return message_format_in(language, 75, speed_text.c_str(), accuracy_text.c_str(),
+                             r.correct_chars, r.completed, r.misses, r.corrections,
+                             r.elapsed_ms / 1000.0, record.c_str());
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events,
+                          std::uint32_t count, KeyResults* out) noexcept {
+  if (!layout || !out || (!events && count > 0)) return StatusInvalidArgument;
+  *out = KeyResults{};
+  try {
+    const std::size_t n = layout->key_count > 0 ? static_cast<std::size_t>(layout->key_count) : 0;
+    KeyResults keys;
+    keys.typed.assign(n, 0);
+    keys.missed.assign(n, 0);
+    keys.levels.assign(n, 0);
+    keys.texts.assign(n, std::string());
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const InputEvent& event = events[i];
+      if (event.kind == EventKindBackspace || event.expected == 0) continue;
+      int key = -1;
+      if (!keyboard_layout_find_key(layout, event.expected, &key, nullptr)) continue;
+      if (key < 0 || static_cast<std::size_t>(key) >= n) continue;
+      ++keys.typed[static_cast<std::size_t>(key)];
+      if (!event.correct) {
+        ++keys.missed[static_cast<std::size_t>(key)];
+        ++keys.miss_total;
+      }
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      if (keys.missed[k] > 0) {
+        keys.levels[k] = 3;
+        keys.texts[k] = text_format("x%d", static_cast<int>(keys.missed[k]));
+      } else if (keys.typed[k] > 0) {
+        keys.levels[k] = 1;
+      }
+    }
+    *out = std::move(keys);
+    return StatusOk;
+  } catch (const std::bad_alloc&) {
+    *out = KeyResults{};
+    return StatusOutOfMemory;
+  }
+}

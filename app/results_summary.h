@@ -1,0 +1,76 @@
+// The result summary of a finished practice run (record line, goal line and
+// counters) and the per-key result shown on the keyboard. Portable, so every
+// wording and count can be checked without a window.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "core/practice_session.h"
+#include "core/status.h"
+#include "history/history_goals.h"
+#include "history/history_record.h"
+#include "history/history_store.h"
+
+struct KeyboardLayout;
+
+// The shortest compared run in whole seconds, as messages 26 and 34 show it.
+inline constexpr unsigned kResultsCompareSeconds = HISTORY_MIN_COMPARE_MS / 1000;
+
+// What became of the run in the history.
+enum RecordOutcome : int {
+  RecordNoHistory = 0,      // no history store: the history notice stands in
+  RecordNothingTyped = 1,   // history_save_session gave StatusNoData
+  RecordSaveFailed = 2,     // any other save failure, in save_status
+  RecordCompareFailed = 3,  // stored, but history_compare failed
+  RecordCompared = 4,       // stored and compared: `comparison` holds the answer
+};
+
+// Everything the summary is made of, gathered by the end of a run.
+struct ResultsSummaryInput {
+  SessionResult result{};  // counters of the finished run
+  RecordOutcome outcome = RecordNoHistory;
+  const char* history_notice = nullptr;  // RecordNoHistory; null counts as ""
+  Status save_status = StatusOk;         // RecordSaveFailed
+  SessionComparison comparison{};        // RecordCompared
+  int has_goal = 0;                      // the set's goal could be read
+  Goal goal{};
+  GoalState speed_state = GoalNone;  // goal_check of `goal` and `result`
+  GoalState accuracy_state = GoalNone;
+};
+
+// The record line: the history notice, message 32, 33 or 34, or the best and
+// previous parts (35/36/37, 38) followed by the goal line. "" when memory runs
+// out.
+std::string results_record_line(const ResultsSummaryInput& input,
+                                DisplayLanguage language) noexcept;
+
+// The goal line that follows a compared run: "" when both states are
+// GoalNone, message 26 when either is GoalTooShort, else message 27 with
+// 28/29 and 30/31.
+std::string results_goal_line(const ResultsSummaryInput& input, DisplayLanguage language) noexcept;
+
+// The whole text of the result area: message 75 with the speed and accuracy
+// texts (message 73 where they cannot be measured), the counters, the time
+// and the record line.
+std::string results_summary_text(const ResultsSummaryInput& input,
+                                 DisplayLanguage language) noexcept;
+
+// The per-key result of a run: one entry per key of a layout.
+struct KeyResults {
+  std::vector<std::uint32_t> typed;   // characters expected on the key
+  std::vector<std::uint32_t> missed;  // how many of them were mistyped
+  std::vector<std::uint8_t> levels;   // 0 not typed, 1 typed without a miss, 3 missed
+  std::vector<std::string> texts;     // "x<misses>" for level 3, else empty
+  std::uint32_t miss_total = 0;       // misses charged to some key
+};
+
+// Charges every keystroke of `events` to the key of `layout` that types its
+// expected character (backspaces, keystrokes past the end and characters no
+// key types are skipped; Shift keys are never charged) and fills *out.
+// Status: StatusOk; StatusInvalidArgument (null layout or out, or null events
+// with a count); StatusOutOfMemory (*out is left empty).
+Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events,
+                          std::uint32_t count, KeyResults* out) noexcept;
