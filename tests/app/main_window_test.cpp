@@ -19,7 +19,10 @@
 #include "app/practice_run.h"
 #include "app/startup.h"
 #include "app/wide_text.h"
+#include "history/history_goals.h"
+#include "history/history_store.h"
 #include "tests/support/temp_dir.h"
+#include "widgets/keyboard_layout.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -412,6 +415,28 @@ TEST_F(MainWindowTest, HistoryFromANewerVersionLeavesPracticeUsable) {
   type(current_exercise());
   command(IdStop);
   EXPECT_NE(window_text(w_->result_area).find(notice), std::string::npos);
+}
+
+TEST_F(MainWindowTest, StoredKeyboardPreferencesApplyAtStart) {
+  std::filesystem::create_directories(utf8_path(data_.path("Mirelane")));
+  HistoryStore* store = nullptr;
+  ASSERT_EQ(history_open(&store, history_path().c_str()), StatusOk);
+  ASSERT_EQ(history_set_setting(store, "keyboard", "us"), StatusOk);
+  ASSERT_EQ(history_set_setting(store, "show_keyboard", "0"), StatusOk);
+  history_close(store);
+  open();
+  EXPECT_EQ(g_shell.layout, keyboard_layout_get(LayoutUs));
+  EXPECT_EQ(w_->keyboard_height, 0);
+  EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(57));
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  EXPECT_EQ(client.bottom, ui_scale(312) + w_->panel_height);
+
+  command(IdKeyboardToggle);  // stored at once, not at exit
+  char value[16] = {};
+  ASSERT_EQ(history_get_setting(g_shell.history, "show_keyboard", "", value, sizeof value),
+            StatusOk);
+  EXPECT_STREQ(value, "1");
 }
 
 }  // namespace
