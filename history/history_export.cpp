@@ -131,13 +131,21 @@ void write_json_string(OutBuffer& out, std::string_view text) noexcept {
   out.put('"');
 }
 
+// One pass over the bytes (find_first_of would search the set for each byte).
+bool needs_csv_quotes(std::string_view value) noexcept {
+  for (const char c : value) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
 void write_csv_field(OutBuffer& out, const SqlStatement& stmt, int column) noexcept {
   if (sqlite3_column_type(stmt.get(), column) == SQLITE_INTEGER) {
     out.put_int(stmt.column_int64(column));
     return;
   }
   const std::string_view value = column_view(stmt, column);
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!needs_csv_quotes(value)) {
     out.put(value);
     return;
   }
