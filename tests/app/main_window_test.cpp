@@ -3,10 +3,12 @@
 // through a test clock, and what reaches the history file.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cwctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -437,6 +439,24 @@ TEST_F(MainWindowTest, StoredKeyboardPreferencesApplyAtStart) {
   ASSERT_EQ(history_get_setting(g_shell.history, "show_keyboard", "", value, sizeof value),
             StatusOk);
   EXPECT_STREQ(value, "1");
+}
+
+// The resources the test program shares with Tapwise.exe: the manifest that
+// brings in common controls 6 and the icon with its large image.
+TEST(AppResources, ManifestAndIcon) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(GetModuleHandleW(L"comctl32.dll"), path, MAX_PATH);
+  std::wstring lower(path);
+  for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
+  EXPECT_NE(lower.find(L"winsxs"), std::wstring::npos);
+  for (int size : {16, 32, 256}) {
+    HICON icon = static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
+    EXPECT_NE(icon, nullptr) << size;
+    if (icon) DestroyIcon(icon);
+  }
 }
 
 }  // namespace
