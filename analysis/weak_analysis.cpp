@@ -184,6 +184,21 @@ std::uint32_t fold_width(std::uint32_t c) noexcept {
   return c;
 }
 
+// Columns of the event statement.
+enum EventColumn : int {
+  ColSessionId,
+  ColProblemSeq,
+  ColPos,
+  ColExpected,
+  ColActual,
+  ColKind,
+  ColCorrect,
+  ColJudge,
+  ColCurrent,
+  ColProblemId,
+  ColText,
+};
+
 // Everything one run builds before it is handed to the result.
 class Scan {
  public:
@@ -192,11 +207,16 @@ class Scan {
   void hand_over(WeakAnalysis* out);
 
  private:
+  // A typed-character row. Most keystrokes are right, so the position and
+  // the typed character are read only for wrong ones.
   struct Row {
-    std::int64_t pos;
+    sqlite3_stmt* st;
     std::uint32_t expected;
-    std::uint32_t actual;
     bool correct;
+    std::int64_t pos() const { return sqlite3_column_int64(st, ColPos); }
+    std::uint32_t actual() const {
+      return static_cast<std::uint32_t>(sqlite3_column_int64(st, ColActual));
+    }
   };
 
   void begin_exercise(sqlite3_stmt* st);
@@ -221,20 +241,6 @@ class Scan {
   bool current_period_ = false;
   std::uint32_t exercise_index_ = 0;
   std::int64_t pending_errors_ = 0;
-};
-
-enum EventColumn : int {
-  ColSessionId,
-  ColProblemSeq,
-  ColPos,
-  ColExpected,
-  ColActual,
-  ColKind,
-  ColCorrect,
-  ColJudge,
-  ColCurrent,
-  ColProblemId,
-  ColText,
 };
 
 void Scan::begin_exercise(sqlite3_stmt* st) {
@@ -282,12 +288,14 @@ void Scan::count(const Row& row) {
   ++ch.errors;
   ++ex.errors;
   ++total_errors_;
-  const std::uint32_t previous = row.pos >= 1 ? text_.at(row.pos - 1) : 0;
-  const std::uint32_t next = row.pos < text_.length() ? text_.at(row.pos + 1) : 0;
-  ++pattern_counts_[error_pattern_classify(row.expected, row.actual, previous, next)];
-  const std::uint64_t key = (static_cast<std::uint64_t>(row.expected) << 32) | row.actual;
+  const std::int64_t pos = row.pos();
+  const std::uint32_t actual = row.actual();
+  const std::uint32_t previous = pos >= 1 ? text_.at(pos - 1) : 0;
+  const std::uint32_t next = pos < text_.length() ? text_.at(pos + 1) : 0;
+  ++pattern_counts_[error_pattern_classify(row.expected, actual, previous, next)];
+  const std::uint64_t key = (static_cast<std::uint64_t>(row.expected) << 32) | actual;
   const IdMap::Entry k = confusion_map_.find_or_add(key, confusions_.size());
-  if (k.added) confusions_.push(ConfusionCount{row.expected, row.actual, 0});
+  if (k.added) confusions_.push(ConfusionCount{row.expected, actual, 0});
   ++confusions_[k.index].count;
 }
 
@@ -323,9 +331,8 @@ Status Scan::run(sqlite3* db, const char* set_id, const char* current_start,
       continue;
     }
     const Row row{
-        sqlite3_column_int64(st.s, ColPos),
+        st.s,
         static_cast<std::uint32_t>(sqlite3_column_int64(st.s, ColExpected)),
-        static_cast<std::uint32_t>(sqlite3_column_int64(st.s, ColActual)),
         sqlite3_column_int64(st.s, ColCorrect) != 0,
     };
     typed(row);

@@ -102,6 +102,54 @@ sqlite3_stmt* prepare_scan(sqlite3* db, const Period& p, const char* set_id) {
   return st;
 }
 
+// The event statement in its first form: events as the outer loop.
+constexpr const char kEventsFirstSql[] =
+    "SELECT e.session_id, e.problem_seq, e.pos, e.expected, e.actual, e.kind, e.correct,"
+    "       s.judge, s.started_at >= ?1, sp.problem_id, sp.text "
+    "FROM events AS e JOIN sessions AS s ON s.id = e.session_id "
+    "JOIN session_problems AS sp ON sp.session_id = e.session_id AND sp.seq = e.problem_seq "
+    "WHERE s.started_at >= ?2 AND (?3 IS NULL OR s.set_id = ?3) "
+    "ORDER BY e.session_id, e.seq;";
+
+// FNV-1a over every column of every row, in row order.
+std::uint64_t rows_hash(sqlite3* db, const char* sql, const Period& p, const char* set_id,
+                        std::int64_t* rows) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, p.current.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, p.previous.c_str(), -1, SQLITE_TRANSIENT);
+  if (set_id != nullptr) sqlite3_bind_text(st, 3, set_id, -1, SQLITE_TRANSIENT);
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  *rows = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++*rows;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st, c));
+      const int n = sqlite3_column_bytes(st, c);
+      for (int i = 0; i < n; ++i) h = (h ^ bytes[i]) * 0x100000001b3ull;
+      h = (h ^ 0xFF) * 0x100000001b3ull;  // column separator
+    }
+  }
+  sqlite3_finalize(st);
+  return h;
+}
+
+void compare_forms(sqlite3* db, const Period& p, const char* set_id, const char* what) {
+  std::int64_t rows_first = 0, rows_used = 0;
+  const auto start = Clock::now();
+  const std::uint64_t first = rows_hash(db, kEventsFirstSql, p, set_id, &rows_first);
+  const double first_ms = ms_since(start);
+  const auto start_used = Clock::now();
+  const std::uint64_t used = rows_hash(db, kWeakEventScanSql, p, set_id, &rows_used);
+  const double used_ms = ms_since(start_used);
+  std::printf(
+      "    %s: events-first form %lld rows, hash %016llx, %.1f ms; used form %lld rows, "
+      "hash %016llx, %.1f ms: %s\n",
+      what, static_cast<long long>(rows_first), static_cast<unsigned long long>(first), first_ms,
+      static_cast<long long>(rows_used), static_cast<unsigned long long>(used), used_ms,
+      first == used && rows_first == rows_used ? "same rows, same order" : "DIFFER");
+}
+
 // Steps the analysis's event statement to the end without reading a column.
 std::int64_t bare_scan(sqlite3* db, const Period& p, const char* set_id) {
   sqlite3_stmt* st = prepare_scan(db, p, set_id);
@@ -130,6 +178,7 @@ struct RunFigures {
   std::int64_t sqlite_peak;  // SQLite's own allocator, high-water mark
   std::int64_t tries;
   std::uint32_t chars;
+  std::uint32_t exercises;
 };
 
 RunFigures timed_run(HistoryStore* store, const char* set_id, std::int32_t days, std::int64_t now) {
@@ -139,8 +188,9 @@ RunFigures timed_run(HistoryStore* store, const char* set_id, std::int32_t days,
   sqlite3_memory_highwater(1);
   const auto start = Clock::now();
   const Status s = weak_analysis_run(store, set_id, days, now, &a);
-  RunFigures f{ms_since(start), g_heap_peak - heap_before, sqlite3_memory_highwater(0),
-               a.total_tries, a.char_count};
+  RunFigures f{
+      ms_since(start), g_heap_peak - heap_before, sqlite3_memory_highwater(0), a.total_tries,
+      a.char_count,    a.exercise_count};
   if (s != StatusOk) {
     std::fprintf(stderr, "analysis failed with status %d\n", static_cast<int>(s));
     std::exit(1);
@@ -212,6 +262,10 @@ int main(int argc, char** argv) {
   print_plan(big->db, all, nullptr);
   std::printf("plan, 30 days with a set filter:\n");
   print_plan(big->db, month, set);
+  std::printf("both forms of the event statement:\n");
+  compare_forms(big->db, all, nullptr, "all time");
+  compare_forms(big->db, month, set, "30 days, one set");
+  compare_forms(big->db, month, nullptr, "30 days, every set");
 
   // (1) All-time analysis against the bare scan, alternated so both see the
   // same cache state.
@@ -231,8 +285,10 @@ int main(int argc, char** argv) {
       "\n(1) all time, %lld rows: bare scan %.1f ms, analysis %.1f ms, ratio %.2f "
       "(goal <= 1.3)\n",
       static_cast<long long>(rows), bare, full, full / bare);
-  std::printf("    analysis heap peak %.1f KB, SQLite allocator peak %.1f KB\n",
-              run.heap_peak / 1024.0, run.sqlite_peak / 1024.0);
+  std::printf(
+      "    analysis heap peak %.1f KB, SQLite allocator peak %.1f KB; %u characters, "
+      "%u exercises\n",
+      run.heap_peak / 1024.0, run.sqlite_peak / 1024.0, run.chars, run.exercises);
 
   // (2) 30 days of one set on the large history against all time on a
   // history holding only the events that run reads.
