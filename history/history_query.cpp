@@ -54,7 +54,7 @@ void copy_field(char (&field)[N], const unsigned char* text) noexcept {
   history_copy_text(field, N, text);
 }
 
-bool bind_condition(SqlStatement& stmt, const HistoryCondition& c) noexcept {
+bool history_bind_condition(SqlStatement& stmt, const HistoryCondition& c) noexcept {
   return stmt.bind_text(1, c.set_id) && stmt.bind_text(2, c.practice) &&
          stmt.bind_text(3, c.judge) && stmt.bind_text(4, c.input_method) &&
          stmt.bind_u32(5, c.time_limit_ms);
@@ -146,7 +146,7 @@ Status history_list_sessions(HistoryStore* store, const HistoryCondition* condit
                 kSessionOrder);
   SqlStatement stmt;
   if (!stmt.prepare(store->db, sql)) return StatusDatabaseError;
-  if ((condition && !bind_condition(stmt, *condition)) ||
+  if ((condition && !history_bind_condition(stmt, *condition)) ||
       !stmt.bind_int64(6, limit == 0 ? -1 : static_cast<std::int64_t>(limit)))
     return StatusDatabaseError;
   return collect_rows(
@@ -183,7 +183,7 @@ Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,
   std::snprintf(sql, sizeof sql, kAggregateFormat, p.key, p.label);
   SqlStatement stmt;
   if (!stmt.prepare(store->db, sql)) return StatusDatabaseError;
-  if (!bind_condition(stmt, *condition) || !stmt.bind_u32(6, HISTORY_MIN_COMPARE_MS))
+  if (!history_bind_condition(stmt, *condition) || !stmt.bind_u32(6, HISTORY_MIN_COMPARE_MS))
     return StatusDatabaseError;
   HistoryPoint* points = nullptr;
   std::size_t count = 0;
@@ -219,7 +219,7 @@ Status history_totals(HistoryStore* store, const HistoryCondition* condition,
   std::snprintf(sql, sizeof sql, "%s %s;", kTotals, condition ? kConditionFilter : "");
   SqlStatement stmt;
   if (!stmt.prepare(store->db, sql)) return StatusDatabaseError;
-  if (condition && !bind_condition(stmt, *condition)) return StatusDatabaseError;
+  if (condition && !history_bind_condition(stmt, *condition)) return StatusDatabaseError;
   if (stmt.step() != SQLITE_ROW) return StatusDatabaseError;
   out->session_count = stmt.column_int64(0);
   out->total_elapsed_ms = static_cast<std::int64_t>(stmt.column_double(1));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "history/history_export.h"
 #include "history/history_goals.h"
 #include "history/history_record.h"
 #include "tests/history/history_test_util.h"
@@ -30,10 +31,10 @@ class HistoryFault : public testing::Test {
   // meeting the failure; `check(status, fired)` inspects the file after each.
   // Returns the number of write points tried.
   template <class Op, class Check>
-  static long each_write(Op op, Check check) {
+  static long each_write(Op op, Check check, FaultKind kind = FaultWrite) {
     for (long n = 1; n < 10000; ++n) {
-      SCOPED_TRACE("failing write " + std::to_string(n));
-      fault_vfs_arm(n);
+      SCOPED_TRACE("failing access " + std::to_string(n));
+      fault_vfs_arm(n, kind);
       const Status status = op();
       const bool fired = fault_vfs_fired();
       fault_vfs_disarm();
@@ -201,4 +202,43 @@ TEST_F(HistoryFault, MigrationFromVersion1IsAllOrNothing) {
                   migrated ? 2 : 0);
       });
   EXPECT_GT(points, 1);
+}
+
+// An export that meets a read failure anywhere (sessions, exercises or events)
+// must not report success; one that meets none writes the whole document.
+TEST_F(HistoryFault, ExportNeverReportsSuccessAfterAReadFailure) {
+  TempDir dir;
+  const std::string path = dir.path("history.sqlite3");
+  StorePtr store = open_store(path);
+  for (int i = 0; i < 40; ++i) save_run(store.get(), long_run());
+  const std::string csv = dir.path("out.csv");
+  const std::string json = dir.path("out.json");
+  ASSERT_EQ(history_export_json(store.get(), json.c_str()), StatusOk);
+  const std::string whole = read_file(json);
+
+  for (bool as_json : {true, false}) {
+    SCOPED_TRACE(as_json ? "json" : "csv");
+    const long points = each_write(
+        [&] {
+          // A new connection each time, so that no page is cached yet.
+          fault_vfs_pause();
+          store.reset();
+          store = open_store(path);
+          fault_vfs_resume();
+          return as_json ? history_export_json(store.get(), json.c_str())
+                         : history_export_csv(store.get(), csv.c_str(), "header\r\n");
+        },
+        [&](Status status, bool fired) {
+          if (fired) {
+            EXPECT_EQ(status, StatusDatabaseError);
+          } else {
+            EXPECT_EQ(status, StatusOk);
+            if (as_json) {
+              EXPECT_EQ(read_file(json).size(), whole.size());
+            }
+          }
+        },
+        FaultRead);
+    EXPECT_GT(points, as_json ? 10 : 0);  // the CSV reads only the sessions pages
+  }
 }

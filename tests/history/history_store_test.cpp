@@ -8,6 +8,7 @@
 
 #include "history/history_store.h"
 #include "tests/history/history_test_util.h"
+#include "tests/support/fail_alloc.h"
 #include "tests/support/temp_dir.h"
 
 #ifndef _WIN32
@@ -204,6 +205,27 @@ TEST(HistoryOpen, FailsCleanlyOnPathsThatAreNotUsableDatabases) {
   EXPECT_EQ(history_open(nullptr, "x"), StatusInvalidArgument);
   EXPECT_EQ(history_open(&store, nullptr), StatusInvalidArgument);
   history_close(nullptr);
+}
+
+TEST(HistoryOpen, OutOfMemoryLeavesNothingOpen) {
+  TempDir dir;
+  const std::string path = dir.path("history.sqlite3");
+  Status statuses[4] = {StatusUnknown, StatusUnknown, StatusUnknown, StatusUnknown};
+  HistoryStore* stores[4] = {};
+  int run = 0;
+  fail_alloc_each(
+      [&] {
+        if (run < 4) statuses[run] = history_open(&stores[run], path.c_str());
+      },
+      [&](bool fired) {
+        if (run < 4) {
+          EXPECT_EQ(statuses[run], fired ? StatusOutOfMemory : StatusOk);
+          EXPECT_EQ(stores[run] == nullptr, fired);
+          history_close(stores[run]);
+        }
+        ++run;
+      });
+  EXPECT_EQ(statuses[0], StatusOutOfMemory);
 }
 
 TEST(HistoryOpen, JapaneseFolderNames) {

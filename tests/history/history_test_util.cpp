@@ -138,6 +138,7 @@ namespace {
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_fault;
 long g_countdown = 0;  // 0: disarmed
+FaultKind g_kind = FaultWrite;
 bool g_fired = false;
 
 struct FaultFile {
@@ -154,10 +155,14 @@ int f_close(sqlite3_file* f) {
   return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
 }
 int f_read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+  if (g_kind == FaultRead && g_countdown > 0 && --g_countdown == 0) {
+    g_fired = true;
+    return SQLITE_IOERR_READ;
+  }
   return real_of(f)->pMethods->xRead(real_of(f), b, n, o);
 }
 int f_write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-  if (g_countdown > 0 && --g_countdown == 0) {
+  if (g_kind == FaultWrite && g_countdown > 0 && --g_countdown == 0) {
     g_fired = true;
     return SQLITE_IOERR_WRITE;
   }
@@ -261,8 +266,9 @@ void fault_vfs_uninstall() {
   g_real = nullptr;
 }
 
-void fault_vfs_arm(long n) {
+void fault_vfs_arm(long n, FaultKind kind) {
   g_countdown = n;
+  g_kind = kind;
   g_fired = false;
 }
 void fault_vfs_disarm() {
@@ -270,4 +276,16 @@ void fault_vfs_disarm() {
 }
 bool fault_vfs_fired() {
   return g_fired;
+}
+
+namespace {
+long g_paused = 0;
+}  // namespace
+
+void fault_vfs_pause() {
+  g_paused = g_countdown;
+  g_countdown = 0;
+}
+void fault_vfs_resume() {
+  g_countdown = g_paused;
 }

@@ -67,9 +67,14 @@ std::int64_t save_run(HistoryStore* store, const RunScript& script,
                       const SessionRecordInfo& info = record_info());
 
 // A file-system layer registered as SQLite's default that wraps the platform
-// one and makes the n-th xWrite after arming return SQLITE_IOERR_WRITE.
+// one and makes the n-th xWrite (or, with FaultRead, xRead) after arming fail
+// with SQLITE_IOERR_WRITE (SQLITE_IOERR_READ).
+enum FaultKind { FaultWrite, FaultRead };
 void fault_vfs_install();
 void fault_vfs_uninstall();
-void fault_vfs_arm(long n);
+void fault_vfs_arm(long n, FaultKind kind = FaultWrite);
 void fault_vfs_disarm();
+// Holds the countdown while a set-up step runs, and lets it go on afterwards.
+void fault_vfs_pause();
+void fault_vfs_resume();
 bool fault_vfs_fired();
