@@ -12,7 +12,8 @@ cmake -S . -B build/win -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build build/win --target Tapwise -j "$(nproc)"
 exe=build/win/app/Tapwise.exe
 if [ -z "${DISPLAY:-}" ]; then
-  echo "No display: run this on a desktop, or use scripts/screenshot.sh to see the window under Xvfb." >&2
+  echo "No display: run this on a desktop, or see the window under Xvfb with" >&2
+  echo "  scripts/screenshot.sh tapwise.png Tapwise $exe $*" >&2
   exit 1
 fi
 exec cmake/wine-run.sh "$exe" "$@"
