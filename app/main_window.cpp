@@ -12,6 +12,7 @@
 #include "app/app_clock.h"
 #include "app/app_shell.h"
 #include "app/finish_practice.h"
+#include "app/menus.h"
 #include "app/messages.h"
 #include "app/panel_content.h"
 #include "app/practice_run.h"
@@ -211,6 +212,7 @@ LRESULT CALLBACK main_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM
         on_command(w, id, HIWORD(wparam));
         return 0;
       }
+      if (w && menus_command(id, HIWORD(wparam))) return 0;
       break;
     }
     case WM_TIMER:

@@ -13,6 +13,7 @@
 #include "app/data_folder.h"
 #include "app/display_language.h"
 #include "app/main_window.h"
+#include "app/menus.h"
 #include "app/messages.h"
 #include "app/practice_run.h"
 #include "app/wide_text.h"
@@ -131,6 +132,7 @@ HWND app_startup(HINSTANCE instance, const wchar_t* command_line, int show_comma
   read_keyboard_preferences();
   app_create_fonts();
   build_exercise_catalog();
+  (void)menus_create();
 
   HWND hwnd = main_window_create(instance);
   if (!hwnd) {
