@@ -1,0 +1,310 @@
+// Adding an exercise and importing a text file into category files in a real
+// folder: every refusal, every result line, and the guarantee that the old
+// bytes of a category file are always kept as they were, in front.
+#include "tools/add_window_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "core/exercise_set.h"
+#include "tests/support/temp_dir.h"
+#include "tools/import_text.h"
+
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+// An existing category whose last line has no line feed.
+const std::string kExisting = std::string(kBom) + "既存の問題\t説明\nlast line";
+
+// The old bytes must be a prefix of the new ones, whatever happened.
+void expect_only_appended(const std::string& before, const std::string& path) {
+  const std::string after = read_file(path);
+  ASSERT_GE(after.size(), before.size()) << path;
+  EXPECT_EQ(after.substr(0, before.size()), before) << path;
+}
+
+std::string fixture(const char* name) {
+  return read_file(std::string("import_fixtures/") + name);
+}
+
+class AddWindowLogic : public testing::Test {
+ protected:
+  void SetUp() override {
+    existing_ = dir_.path("既存.txt");
+    write_file(existing_, kExisting);
+  }
+  std::string folder() const { return dir_.path(); }
+
+  TempDir dir_;
+  std::string existing_;
+};
+
+TEST(FieldTextTrim, RemovesBlanksAtBothEndsOnly) {
+  EXPECT_EQ(field_text_trim("\xE3\x80\x80 abc \t"), "abc");
+  EXPECT_EQ(field_text_trim("\r\n\xC2\xA0"
+                            "a b\xE3\x80\x80"
+                            "c\xC2\xA0\n"),
+            "a b\xE3\x80\x80"
+            "c");
+  EXPECT_EQ(field_text_trim(" \xE3\x80\x80\t"), "");
+  EXPECT_EQ(field_text_trim(""), "");
+}
+
+TEST(PathStem, FileNameWithoutItsLastExtension) {
+  EXPECT_EQ(path_stem(category_file_path("dir", "a.b")), "a.b");
+  EXPECT_EQ(path_stem("noext"), "noext");
+  EXPECT_EQ(path_stem(category_file_path("dir", "")), "");
+}
+
+struct AddCase {
+  const char* what;
+  bool no_folder;
+  bool into_existing;  // the existing category is chosen, else a new one named `name`
+  const char* name;
+  const char* text;
+  const char* note;
+  MessageId message;  // expected refusal, or 201 for success
+  AddFocus focus;
+  const char* file;       // the file that should have been written, relative
+  const char* new_bytes;  // bytes expected after the old ones on success
+};
+
+TEST_F(AddWindowLogic, RefusalsAndSuccessesAsATable) {
+  const AddCase cases[] = {
+      {"no folder", true, true, "", "abc", "", 195, AddFocusNone, nullptr, nullptr},
+      {"new without name", false, false, "  ", "abc", "", 196, AddFocusName, nullptr, nullptr},
+      {"name of dots only", false, false, "..", "abc", "", 196, AddFocusName, nullptr, nullptr},
+      {"blank text", false, true, "", " \xE3\x80\x80 ", "", 197, AddFocusText, nullptr, nullptr},
+      {"tab in text", false, true, "", "a\tb", "", 198, AddFocusNone, nullptr, nullptr},
+      {"already there", false, true, "", " 既存の問題 ", "other", 199, AddFocusNone, nullptr,
+       nullptr},
+      {"note with a tab", false, true, "", "new", "a\tb", 200, AddFocusNone, nullptr, nullptr},
+      {"trimmed text and note", false, true, "", "\xE3\x80\x80追加 ", " 説明 ", 201, AddFocusText,
+       "既存.txt", "\n追加\t説明\n"},
+      {"new category made", false, false, "..my:new/cat.\xE3\x80\x80", "abc", "", 201, AddFocusText,
+       "my_new_cat.txt",
+       "\xEF\xBB\xBF"
+       "abc\n"},
+      {"device name", false, false, "con", "abc", "", 201, AddFocusText, "_con.txt",
+       "\xEF\xBB\xBF"
+       "abc\n"},
+  };
+  for (const AddCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(existing_, kExisting);
+    const std::string dir = folder();
+    AddRequest r;
+    r.folder = c.no_folder ? nullptr : dir.c_str();
+    r.category_path = c.into_existing ? existing_.c_str() : nullptr;
+    r.name = c.name;
+    r.text = c.text;
+    r.note = c.note;
+    const AddResult result = add_window_add_to_file(r);
+    expect_only_appended(kExisting, existing_);
+    EXPECT_EQ(result.focus, c.focus);
+    if (c.message != 201) {
+      EXPECT_EQ(result.kind, AddResultFailure);
+      if (c.message == 200) {
+        EXPECT_EQ(result.message, message_format(200, status_text(StatusInvalidArgument)));
+      } else {
+        EXPECT_EQ(result.message, message_text(c.message));
+      }
+      EXPECT_EQ(read_file(existing_), kExisting);
+      continue;
+    }
+    EXPECT_EQ(result.kind, AddResultSuccess);
+    const std::string path = dir_.path(c.file);
+    EXPECT_EQ(result.target_path, path);
+    const std::string before = c.into_existing ? kExisting : "";
+    EXPECT_EQ(read_file(path), before + c.new_bytes);
+    const unsigned count = c.into_existing ? 3 : 1;
+    EXPECT_EQ(result.message, message_format(201, count));
+  }
+}
+
+TEST_F(AddWindowLogic, SameTextTwiceIntoANewCategory) {
+  const std::string dir = folder();
+  AddRequest r;
+  r.folder = dir.c_str();
+  r.name = "新しい";
+  r.text = "同じ文";
+  AddResult first = add_window_add_to_file(r);
+  EXPECT_EQ(first.message, message_format(201, 1u));
+  const std::string bytes = read_file(first.target_path);
+  AddResult second = add_window_add_to_file(r);
+  EXPECT_EQ(second.kind, AddResultFailure);
+  EXPECT_EQ(second.message, message_text(199));
+  EXPECT_EQ(read_file(first.target_path), bytes);
+  // The name of an existing file adds to it without asking.
+  r.text = "別の文";
+  AddResult third = add_window_add_to_file(r);
+  EXPECT_EQ(third.message, message_format(201, 2u));
+  expect_only_appended(bytes, first.target_path);
+}
+
+TEST_F(AddWindowLogic, AnUnwritableTargetIsAFailureAndChangesNothing) {
+  const std::string dir = folder();
+  AddRequest r;
+  r.folder = dir.c_str();
+  r.category_path = nullptr;
+  r.name = "x";
+  const std::string missing = dir_.path("no such folder");
+  r.folder = missing.c_str();
+  r.text = "abc";
+  const AddResult result = add_window_add_to_file(r);
+  EXPECT_EQ(result.kind, AddResultFailure);
+  EXPECT_EQ(result.message, message_format(200, status_text(StatusReadFailed)));
+}
+
+// ---- Import ---------------------------------------------------------------
+
+struct Confirmations {
+  int answer = 0;
+  std::vector<std::string> asked;
+};
+
+int record_confirm(void* context, const char* name) {
+  auto* c = static_cast<Confirmations*>(context);
+  c->asked.push_back(name);
+  return c->answer;
+}
+
+class ImportLogic : public AddWindowLogic {
+ protected:
+  AddResult import(const std::string& source, const char* category_path, const char* name,
+                   Confirmations* confirm = nullptr) {
+    const std::string dir = folder();
+    ImportRequest r;
+    r.folder = dir.c_str();
+    r.category_path = category_path;
+    r.name = name;
+    r.source_path = source.c_str();
+    r.confirm = record_confirm;
+    r.confirm_context = confirm ? confirm : &no_;
+    return add_window_import_to_file(r);
+  }
+  std::string source(const char* name, const std::string& bytes) {
+    const std::string path = dir_.path(std::string("in/") + name);
+    write_file(path, bytes);
+    return path;
+  }
+  void SetUp() override {
+    AddWindowLogic::SetUp();
+    std::filesystem::create_directory(utf8_path(dir_.path("in")));
+  }
+  Confirmations no_;
+};
+
+TEST_F(ImportLogic, EachEncodingImportsTheSameExercises) {
+  const struct {
+    const char* fixture;
+    const char* encoding;
+  } cases[] = {{"utf8.txt", "UTF-8"},
+               {"sjis.txt", "Shift_JIS"},
+               {"utf16le.txt", "UTF-16"},
+               {"utf16be.txt", "UTF-16"}};
+  std::string first_bytes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    write_file(existing_, kExisting);
+    const std::string in = source(c.fixture, fixture(c.fixture));
+    ASSERT_FALSE(read_file(in).empty()) << "missing fixture";
+    const AddResult r = import(in, existing_.c_str(), "");
+    // Seven lines with text; 東京都 is there twice.
+    EXPECT_EQ(r.kind, AddResultSuccess);
+    EXPECT_EQ(r.message, message_format(210, "既存", 6u, c.encoding, 1u));
+    EXPECT_EQ(r.target_path, existing_);
+    expect_only_appended(kExisting, existing_);
+    const std::string bytes = read_file(existing_);
+    if (first_bytes.empty()) first_bytes = bytes;
+    EXPECT_EQ(bytes, first_bytes);
+  }
+  ExerciseSet set;
+  ASSERT_EQ(exercise_set_load(&set, existing_.c_str()), StatusOk);
+  ASSERT_EQ(set.count, 8u);
+  EXPECT_STREQ(set.items[2].text, "日本語の練習");
+  EXPECT_STREQ(set.items[2].note, "にほんごのれんしゅう");
+  EXPECT_STREQ(set.items[5].text, "「かぎかっこ」と①");
+  EXPECT_STREQ(set.items[7].text, "ｶﾀｶﾅ");
+  exercise_set_free(&set);
+}
+
+TEST_F(ImportLogic, OutcomesAsATable) {
+  const std::string big_ok = "abc\n" + std::string(kImportMaxBytes - 4, ' ');
+  const struct {
+    const char* what;
+    std::string bytes;  // the imported file; "" with `missing` for none
+    bool missing;
+    std::string message;
+    AddResultKind kind;
+  } cases[] = {
+      {"missing file", "", true, message_text(202), AddResultFailure},
+      {"too large", std::string(kImportMaxBytes + 1, 'a'), false, message_text(203),
+       AddResultFailure},
+      {"exactly the limit", big_ok, false, message_format(211, "既存", 1u, "UTF-8"),
+       AddResultSuccess},
+      {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false, message_text(204),
+       AddResultFailure},
+      {"undecodable", "abc\x82", false, message_text(204), AddResultFailure},
+      {"empty file", "", false, message_text(213), AddResultFailure},
+      {"only FF FE", "\xFF\xFE", false, message_text(213), AddResultFailure},
+      {"all lines there", "既存の問題\nlast line\n\n", false, message_format(212, 2u),
+       AddResultFailure},
+      {"pure ASCII", "one\ntwo\n", false, message_format(211, "既存", 2u, "UTF-8"),
+       AddResultSuccess},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(existing_, kExisting);
+    const std::string in = c.missing ? dir_.path("in/missing.txt") : source("case.txt", c.bytes);
+    const AddResult r = import(in, existing_.c_str(), "");
+    EXPECT_EQ(r.kind, c.kind);
+    EXPECT_EQ(r.message, c.message);
+    expect_only_appended(kExisting, existing_);
+    if (c.kind != AddResultSuccess) {
+      EXPECT_EQ(read_file(existing_), kExisting);
+    }
+  }
+}
+
+TEST_F(ImportLogic, NewCategoryIsNamedAfterTheFileWhenTheNameIsEmpty) {
+  const std::string in = source("単語集.v2.txt", "りんご\nみかん\n");
+  const AddResult r = import(in, nullptr, " ");
+  EXPECT_EQ(r.kind, AddResultSuccess);
+  EXPECT_EQ(r.target_path, dir_.path("単語集.v2.txt"));
+  EXPECT_EQ(r.message, message_format(211, "単語集.v2", 2u, "UTF-8"));
+  EXPECT_EQ(read_file(r.target_path), std::string(kBom) + "りんご\nみかん\n");
+  EXPECT_TRUE(no_.asked.empty());
+}
+
+TEST_F(ImportLogic, AnExistingCategoryIsOnlyTouchedAfterYes) {
+  const std::string in = source("words.txt", "新しい行\n");
+  Confirmations answer;
+  answer.answer = 0;
+  const AddResult declined = import(in, nullptr, "既存", &answer);
+  EXPECT_EQ(declined.kind, AddResultSilent);
+  EXPECT_TRUE(declined.message.empty());
+  EXPECT_EQ(answer.asked, std::vector<std::string>{"既存"});
+  EXPECT_EQ(read_file(existing_), kExisting);
+
+  answer.answer = 1;
+  const AddResult accepted = import(in, nullptr, "既存", &answer);
+  EXPECT_EQ(accepted.kind, AddResultSuccess);
+  EXPECT_EQ(read_file(existing_), kExisting + "\n新しい行\n");
+}
+
+TEST_F(ImportLogic, RefusalsBeforeAnyWork) {
+  const std::string in = source("a.txt", "x\n");
+  EXPECT_EQ(import(in, nullptr, "..").message, message_text(196));
+  const std::string dot = source(".txt", "x\n");
+  EXPECT_EQ(import(dot, nullptr, "").message, message_text(196));
+  ImportRequest none;
+  none.source_path = in.c_str();
+  EXPECT_EQ(add_window_import_to_file(none).message, message_text(195));
+}
+
+}  // namespace
