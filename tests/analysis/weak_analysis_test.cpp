@@ -344,20 +344,25 @@ TEST(WeakAnalysis, ReadsStoredRowsTheRecorderNeverWrites) {
       "INSERT INTO session_problems VALUES(1, 0, '00000000000000FF', 'ab');"
       "INSERT INTO session_problems VALUES(1, 1, 'ffzz', 'cd');"
       "INSERT INTO session_problems VALUES(1, 2, '', 'ef');"
-      "INSERT INTO events VALUES(1, 0, 0, 0, 0, 97, 120, 0, 0);"    // a typed as x
-      "INSERT INTO events VALUES(1, 1, 0, 0, 0, 97, 97, 0, 1);"     // counted: strict
-      "INSERT INTO events VALUES(1, 2, 0, 1, 0, 99, 99, 0, 1);"     // c, same id as ab
-      "INSERT INTO events VALUES(1, 3, 0, 2, 0, 101, 101, 0, 1);"   // e, id 0
-      "INSERT INTO events VALUES(1, 4, 0, 2, 1, 102, 103, 7, 0);"   // kind 7 is typed
-      "INSERT INTO events VALUES(1, 5, 0, 9, 0, 104, 105, 0, 0);";  // no exercise row
+      "INSERT INTO session_problems VALUES(1, 3, '0a', 'gh');"
+      "INSERT INTO events VALUES(1, 0, 0, 0, 0, 97, 120, 0, 0);"   // a typed as x
+      "INSERT INTO events VALUES(1, 1, 0, 0, 0, 97, 97, 0, 1);"    // counted: strict
+      "INSERT INTO events VALUES(1, 2, 0, 1, 0, 99, 99, 0, 1);"    // c, same id as ab
+      "INSERT INTO events VALUES(1, 3, 0, 2, 0, 101, 101, 0, 1);"  // e, id 0
+      "INSERT INTO events VALUES(1, 4, 0, 2, 1, 102, 103, 7, 0);"  // kind 7 is typed
+      "INSERT INTO events VALUES(1, 5, 0, 9, 0, 104, 105, 0, 0);"  // no exercise row
+      "INSERT INTO events VALUES(1, 6, 0, 3, 0, 103, 120, 1, 0);"  // begins with an erase
+      "INSERT INTO events VALUES(1, 7, 0, 3, 0, 103, 103, 0, 1);";
   ASSERT_EQ(sqlite3_exec(h.store()->db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
   AnalysisResult r;
   ASSERT_EQ(weak_analysis_run(h.store(), nullptr, 14, kNow, &r.a), StatusOk);
   EXPECT_EQ(char_rows(r.a), (std::vector<CharRow>{{A, 2, 1, 0, 0, X, 1},
                                                   {C, 1, 0, 0, 0, 0, 0},
                                                   {'e', 1, 0, 0, 0, 0, 0},
-                                                  {'f', 1, 1, 0, 0, 'g', 1}}));
-  EXPECT_EQ(exercise_rows(r.a), (std::vector<ExerciseRow>{{"ef", 1, 2, 1}, {"ab", 2, 3, 1}}));
+                                                  {'f', 1, 1, 0, 0, 'g', 1},
+                                                  {'g', 1, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(exercise_rows(r.a),
+            (std::vector<ExerciseRow>{{"ef", 1, 2, 1}, {"ab", 2, 3, 1}, {"gh", 1, 1, 0}}));
   EXPECT_EQ(r.a.exercises[0].exercise_id, 0u);
   EXPECT_EQ(r.a.exercises[1].exercise_id, 0xFFu);
   EXPECT_EQ(r.a.pattern_counts[ErrorPatternSkipped], 0u);
