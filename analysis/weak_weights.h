@@ -26,8 +26,10 @@ inline constexpr std::uint32_t kWeakRepeatAvoidDraws = 8;  // draws made to avoi
 void weak_exercise_weights(const WeakAnalysis* analysis, const ExerciseSet* set,
                            std::span<double> weights) noexcept;
 
-// Draws an index from `weights` for a random `fraction` in [0, 1): the index
-// whose share of the running sum holds fraction x total. 0 for an empty span.
+// Draws an index for a random `fraction` in [0, 1): the first index whose
+// weight exceeds what is left of fraction x (sum of the weights) after the
+// weights before it. A negative fraction counts as 0; when no index qualifies
+// (fraction 1 or more) the last one is drawn; 0 for an empty span.
 std::uint32_t weak_weighted_pick(std::span<const double> weights, double fraction) noexcept;
 
 // The weak characters to name, highest error rate first (ties: smaller code
