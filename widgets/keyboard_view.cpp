@@ -105,6 +105,33 @@ HFONT caption_font(float scale, double factor, bool bold) {
                      CLEARTYPE_QUALITY, 0, L"Segoe UI");
 }
 
+// The caption fonts of one rendering, sized from its scale and created only
+// when a key drawn needs them (a partial rendering needs few).
+class RenderFonts {
+ public:
+  enum Kind { Large, LargeBold, Medium, MediumBold, Small, SmallBold, Corner, kKinds };
+  explicit RenderFonts(float scale) : scale_(scale) {}
+  RenderFonts(const RenderFonts&) = delete;
+  RenderFonts& operator=(const RenderFonts&) = delete;
+  ~RenderFonts() {
+    for (HFONT f : fonts_) {
+      if (f != nullptr) DeleteObject(f);
+    }
+  }
+  HFONT get(Kind kind) {
+    static constexpr double kFactor[kKinds] = {0.36, 0.36, 0.28, 0.28, 0.26, 0.26, 0.22};
+    if (fonts_[kind] == nullptr) {
+      fonts_[kind] = caption_font(scale_, kFactor[kind],
+                                  kind == LargeBold || kind == MediumBold || kind == SmallBold);
+    }
+    return fonts_[kind];
+  }
+
+ private:
+  float scale_;
+  HFONT fonts_[kKinds] = {};
+};
+
 // Captions are at most 11 bytes of UTF-8.
 void draw_caption(HDC dc, const char* utf8, RECT rect, HFONT font) {
   if (utf8[0] == '\0') return;
@@ -115,108 +142,161 @@ void draw_caption(HDC dc, const char* utf8, RECT rect, HFONT font) {
   DrawTextW(dc, text, n - 1, &rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
-void render(HDC dc, KeyboardViewState* st, int width, int height) {
-  const RECT all{0, 0, width, height};
-  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-  const KeyboardLayout* layout = st->layout;
-  if (layout == nullptr) return;
-  const KeyboardViewGeometry geometry = keyboard_view_geometry(layout, width);
-  const float s = geometry.scale;
-  const int x0 = geometry.left;
+RECT key_rect(const LayoutKey& key, const KeyboardViewGeometry& g) {
+  const float s = g.scale;
+  return RECT{g.left + static_cast<int>(key.x * s) + 2, static_cast<int>(key.row * s) + 3,
+              g.left + static_cast<int>((key.x + key.width) * s) - 2,
+              static_cast<int>((key.row + 1) * s) - 1};
+}
 
-  GdiObject large(caption_font(s, 0.36, false));
-  GdiObject large_bold(caption_font(s, 0.36, true));
-  GdiObject medium(caption_font(s, 0.28, false));
-  GdiObject medium_bold(caption_font(s, 0.28, true));
-  GdiObject small(caption_font(s, 0.26, false));
-  GdiObject small_bold(caption_font(s, 0.26, true));
-  GdiObject corner(caption_font(s, 0.22, false));
-  if (st->hint_font == nullptr) st->hint_font = ui_create_font(ui_faces_japanese_ui, 13, 0);
+// Everything a key can paint: its rectangle plus half the widest outline.
+RECT key_paint_area(const LayoutKey& key, const KeyboardViewGeometry& g) {
+  RECT r = key_rect(key, g);
+  const int margin = ui_scale(2) + 2;
+  InflateRect(&r, margin, margin);
+  return r;
+}
 
-  SetBkMode(dc, TRANSPARENT);
-  const int corner_radius = static_cast<int>(s * 0.24f);
-  const int count = std::min<int>(layout->key_count, kKeyboardViewMaxKeys);
-  for (int i = 0; i < count; ++i) {
-    const LayoutKey& key = layout->keys[i];
-    const bool lit = !st->levels_mode && (i == st->highlight_key || i == st->shift_key);
-    const RECT r{x0 + static_cast<int>(key.x * s) + 2, static_cast<int>(key.row * s) + 3,
-                 x0 + static_cast<int>((key.x + key.width) * s) - 2,
-                 static_cast<int>((key.row + 1) * s) - 1};
-    const KeyColors colors = key_colors(st, i, lit);
-    {
-      SolidBrush fill(colors.fill);
-      SolidPen outline(colors.outline_width, colors.outline);
-      SelectGuard select_brush(dc, fill.handle);
-      SelectGuard select_pen(dc, outline.handle);
-      RoundRect(dc, r.left, r.top, r.right, r.bottom, corner_radius, corner_radius);
-    }
-    SetTextColor(dc, colors.text);
-    if (key.shifted_label[0] != '\0') {
-      const int middle = (r.top + r.bottom) / 2;
-      HFONT font = static_cast<HFONT>(lit ? medium_bold.handle : medium.handle);
-      draw_caption(dc, key.shifted_label, RECT{r.left, r.top, r.right, middle}, font);
-      draw_caption(dc, key.label, RECT{r.left, middle, r.right, r.bottom}, font);
-    } else {
-      const bool character = key.kind == KeyKindCharacter;
-      const HGDIOBJ font = character ? (lit ? large_bold.handle : large.handle)
-                                     : (lit ? small_bold.handle : small.handle);
-      draw_caption(dc, key.label, r, static_cast<HFONT>(font));
-    }
-    if (key.home_mark) {
-      const int centre = (r.left + r.right) / 2;
-      const int half = static_cast<int>(s * 0.12f);
-      const int top = r.bottom - static_cast<int>(s * 0.14f);
-      SolidBrush ink(colors.text);
-      const RECT bar{centre - half, top, centre + half, top + ui_scale(2)};
-      FillRect(dc, &bar, ink.get());
-    }
-    if (st->levels_mode && st->key_texts[i] != nullptr) {
-      SelectGuard select(dc, corner.handle);
-      SetTextColor(dc, kCornerText);
-      RECT text_rect{r.left, static_cast<int>(key.row * s) + 4, r.right - 3, r.bottom};
-      DrawTextW(dc, st->key_texts[i], -1, &text_rect,
-                DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
-    }
+RECT hint_band(const KeyboardLayout* layout, const KeyboardViewGeometry& g, int width, int height) {
+  return RECT{0, static_cast<int>(g.scale * layout->height), width, height};
+}
+
+void draw_key(HDC dc, const KeyboardViewState* st, int i, const KeyboardViewGeometry& g,
+              RenderFonts& fonts) {
+  const LayoutKey& key = st->layout->keys[i];
+  const float s = g.scale;
+  const bool lit = !st->levels_mode && (i == st->highlight_key || i == st->shift_key);
+  const RECT r = key_rect(key, g);
+  const KeyColors colors = key_colors(st, i, lit);
+  {
+    const int corner_radius = static_cast<int>(s * 0.24f);
+    SolidBrush fill(colors.fill);
+    SolidPen outline(colors.outline_width, colors.outline);
+    SelectGuard select_brush(dc, fill.handle);
+    SelectGuard select_pen(dc, outline.handle);
+    RoundRect(dc, r.left, r.top, r.right, r.bottom, corner_radius, corner_radius);
   }
+  SetTextColor(dc, colors.text);
+  if (key.shifted_label[0] != '\0') {
+    const int middle = (r.top + r.bottom) / 2;
+    HFONT font = fonts.get(lit ? RenderFonts::MediumBold : RenderFonts::Medium);
+    draw_caption(dc, key.shifted_label, RECT{r.left, r.top, r.right, middle}, font);
+    draw_caption(dc, key.label, RECT{r.left, middle, r.right, r.bottom}, font);
+  } else if (key.label[0] != '\0') {
+    const bool character = key.kind == KeyKindCharacter;
+    const RenderFonts::Kind kind = character ? (lit ? RenderFonts::LargeBold : RenderFonts::Large)
+                                             : (lit ? RenderFonts::SmallBold : RenderFonts::Small);
+    draw_caption(dc, key.label, r, fonts.get(kind));
+  }
+  if (key.home_mark) {
+    const int centre = (r.left + r.right) / 2;
+    const int half = static_cast<int>(s * 0.12f);
+    const int top = r.bottom - static_cast<int>(s * 0.14f);
+    SolidBrush ink(colors.text);
+    const RECT bar{centre - half, top, centre + half, top + ui_scale(2)};
+    FillRect(dc, &bar, ink.get());
+  }
+  if (st->levels_mode && st->key_texts[i] != nullptr) {
+    SelectGuard select(dc, fonts.get(RenderFonts::Corner));
+    SetTextColor(dc, kCornerText);
+    RECT text_rect{r.left, static_cast<int>(key.row * s) + 4, r.right - 3, r.bottom};
+    DrawTextW(dc, st->key_texts[i], -1, &text_rect,
+              DT_RIGHT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
+  }
+}
 
+void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeometry& g) {
+  const KeyboardLayout* layout = st->layout;
+  const float s = g.scale;
+  if (st->hint_font == nullptr) st->hint_font = ui_create_font(ui_faces_japanese_ui, 13, 0);
   SelectGuard select_hint(dc, st->hint_font);
   SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   const int hint_y = static_cast<int>(s * layout->height) + ui_scale(6) + 1;
   if (st->hint_text != nullptr) {
-    TextOutW(dc, x0 + 2, hint_y, st->hint_text, static_cast<int>(std::wcslen(st->hint_text)));
+    TextOutW(dc, g.left + 2, hint_y, st->hint_text, static_cast<int>(std::wcslen(st->hint_text)));
   }
-  if (st->levels_mode && st->show_legend) {
-    const int order[4] = {1, 2, 3, 0};
-    UiWideString texts[4];
-    int text_widths[4] = {};
-    const int swatch = ui_scale(12);
-    const int gap = ui_scale(4);
-    const int spacing = ui_scale(14);
-    int total = 0;
-    for (int e = 0; e < 4; ++e) {
-      texts[e] = ui_utf16_from_utf8(message_text(kLevelMessages[order[e]]));
-      SIZE size{};
-      if (texts[e]) {
-        GetTextExtentPoint32W(dc, texts[e].get(), static_cast<int>(std::wcslen(texts[e].get())),
-                              &size);
-      }
-      text_widths[e] = size.cx;
-      total += swatch + gap + size.cx + (e > 0 ? spacing : 0);
+  if (!st->levels_mode || !st->show_legend) return;
+  const int order[4] = {1, 2, 3, 0};
+  UiWideString texts[4];
+  int text_widths[4] = {};
+  const int swatch = ui_scale(12);
+  const int gap = ui_scale(4);
+  const int spacing = ui_scale(14);
+  int total = 0;
+  for (int e = 0; e < 4; ++e) {
+    texts[e] = ui_utf16_from_utf8(message_text(kLevelMessages[order[e]]));
+    SIZE size{};
+    if (texts[e]) {
+      GetTextExtentPoint32W(dc, texts[e].get(), static_cast<int>(std::wcslen(texts[e].get())),
+                            &size);
     }
-    int x = x0 + static_cast<int>(s * layout->width) - total;
-    SolidBrush frame(kSwatchFrame);
-    for (int e = 0; e < 4; ++e) {
-      const RECT box{x, hint_y + ui_scale(3), x + swatch, hint_y + ui_scale(3) + swatch};
-      SolidBrush fill(kLevelColors[order[e]]);
-      FillRect(dc, &box, fill.get());
-      FrameRect(dc, &box, frame.get());
-      x += swatch + gap;
-      if (texts[e]) {
-        TextOutW(dc, x, hint_y, texts[e].get(), static_cast<int>(std::wcslen(texts[e].get())));
-      }
-      x += text_widths[e] + spacing;
-    }
+    text_widths[e] = size.cx;
+    total += swatch + gap + size.cx + (e > 0 ? spacing : 0);
   }
+  int x = g.left + static_cast<int>(s * layout->width) - total;
+  SolidBrush frame(kSwatchFrame);
+  for (int e = 0; e < 4; ++e) {
+    const RECT box{x, hint_y + ui_scale(3), x + swatch, hint_y + ui_scale(3) + swatch};
+    SolidBrush fill(kLevelColors[order[e]]);
+    FillRect(dc, &box, fill.get());
+    FrameRect(dc, &box, frame.get());
+    x += swatch + gap;
+    if (texts[e]) {
+      TextOutW(dc, x, hint_y, texts[e].get(), static_cast<int>(std::wcslen(texts[e].get())));
+    }
+    x += text_widths[e] + spacing;
+  }
+}
+
+// Renders the view into `dc`. With a clip region only what lies in it is
+// redone: the background there and every key whose paint area touches it, in
+// key order, so the pixels come out as in a full rendering.
+void render(HDC dc, KeyboardViewState* st, int width, int height, HRGN clip) {
+  if (clip != nullptr) SelectClipRgn(dc, clip);
+  const RECT all{0, 0, width, height};
+  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  const KeyboardLayout* layout = st->layout;
+  if (layout != nullptr) {
+    const KeyboardViewGeometry g = keyboard_view_geometry(layout, width);
+    RenderFonts fonts(g.scale);
+    SetBkMode(dc, TRANSPARENT);
+    const int count = std::min<int>(layout->key_count, kKeyboardViewMaxKeys);
+    for (int i = 0; i < count; ++i) {
+      const RECT area = key_paint_area(layout->keys[i], g);
+      if (clip != nullptr && !RectVisible(dc, &area)) continue;
+      draw_key(dc, st, i, g, fonts);
+    }
+    const RECT band = hint_band(layout, g, width, height);
+    if (clip == nullptr || RectVisible(dc, &band)) draw_hint_and_legend(dc, st, g);
+  }
+  if (clip != nullptr) SelectClipRgn(dc, nullptr);
+  st->rendered_highlight_key = st->highlight_key;
+  st->rendered_shift_key = st->shift_key;
+  st->full_render = 0;
+}
+
+// While typing only the next key, its Shift key and the hint change: the
+// region to redo is the old and new lit keys plus the hint band.
+HRGN changed_region(const KeyboardViewState* st, int width, int height) {
+  const KeyboardLayout* layout = st->layout;
+  const KeyboardViewGeometry g = keyboard_view_geometry(layout, width);
+  const RECT band = hint_band(layout, g, width, height);
+  HRGN region = CreateRectRgnIndirect(&band);
+  if (region == nullptr) return nullptr;
+  const int keys[4] = {st->rendered_highlight_key, st->rendered_shift_key, st->highlight_key,
+                       st->shift_key};
+  for (int k : keys) {
+    if (k < 0 || k >= layout->key_count || k >= kKeyboardViewMaxKeys) continue;
+    const RECT area = key_paint_area(layout->keys[k], g);
+    HRGN key_region = CreateRectRgnIndirect(&area);
+    if (key_region == nullptr) {
+      DeleteObject(region);
+      return nullptr;
+    }
+    CombineRgn(region, region, key_region, RGN_OR);
+    DeleteObject(key_region);
+  }
+  return region;
 }
 
 void paint(HWND window, KeyboardViewState* st) {
@@ -227,16 +307,22 @@ void paint(HWND window, KeyboardViewState* st) {
   const int height = ui_scale(kRenderHeight);
   MemoryDc buffer(painting.dc);
   if (buffer.dc == nullptr) return;
-  if (st->cache_bitmap == nullptr || st->dirty || st->cache_width != width) {
+  if (st->cache_bitmap == nullptr || st->cache_width != width) {
     if (st->cache_bitmap != nullptr) DeleteObject(st->cache_bitmap);
     st->cache_bitmap = CreateCompatibleBitmap(painting.dc, width, height);
     if (st->cache_bitmap == nullptr) return;
-    SelectGuard select(buffer.dc, st->cache_bitmap);
-    render(buffer.dc, st, width, height);
     st->cache_width = width;
-    st->dirty = 0;
+    st->full_render = 1;
+    st->dirty = 1;
   }
   SelectGuard select(buffer.dc, st->cache_bitmap);
+  if (st->dirty) {
+    HRGN clip =
+        (st->full_render || st->layout == nullptr) ? nullptr : changed_region(st, width, height);
+    render(buffer.dc, st, width, height, clip);
+    if (clip != nullptr) DeleteObject(clip);
+    st->dirty = 0;
+  }
   BitBlt(painting.dc, 0, 0, width, std::min<int>(client.bottom, height), buffer.dc, 0, 0, SRCCOPY);
   if (client.bottom > height) {
     const RECT below{0, height, client.right, client.bottom};
@@ -254,6 +340,9 @@ LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARA
       state->highlight_key = -1;
       state->shift_key = -1;
       state->dirty = 1;
+      state->full_render = 1;
+      state->rendered_highlight_key = -1;
+      state->rendered_shift_key = -1;
       SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
       return DefWindowProcW(window, msg, wp, lp);
     }
@@ -310,6 +399,7 @@ void keyboard_view_set_layout(HWND window, const KeyboardLayout* layout) noexcep
   st->highlight_key = -1;
   st->shift_key = -1;
   free_key_texts(st);
+  st->full_render = 1;
   mark_dirty(window, st);
 }
 
@@ -331,6 +421,10 @@ void keyboard_view_show_next_key(HWND window, std::uint32_t code_point) noexcept
   const KeyboardNextKey next = keyboard_next_key(st->layout, code_point);
   if (st->levels_mode || next.highlight_key != st->highlight_key ||
       next.shift_key != st->shift_key) {
+    // Lighting the first key or the last one off changes every key's colour.
+    const bool was_lit = st->highlight_key >= 0 || st->shift_key >= 0;
+    const bool lit = next.highlight_key >= 0 || next.shift_key >= 0;
+    if (st->levels_mode || was_lit != lit) st->full_render = 1;
     st->levels_mode = 0;
     st->highlight_key = next.highlight_key;
     st->shift_key = next.shift_key;
@@ -356,5 +450,6 @@ void keyboard_view_show_levels(HWND window, const std::uint8_t* levels, const ch
   st->highlight_key = -1;
   st->shift_key = -1;
   st->show_legend = show_legend ? 1 : 0;
+  st->full_render = 1;
   mark_dirty(window, st);
 }

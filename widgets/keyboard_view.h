@@ -28,6 +28,11 @@ struct KeyboardViewState {
   int cache_width;
   int dirty;        // the rendering must be redone
   HFONT hint_font;  // created on first use
+  // What the cached rendering shows, so that moving the next key redoes only
+  // the keys whose light changed and the hint line.
+  int rendered_highlight_key;
+  int rendered_shift_key;
+  int full_render;  // every key must be redone (layout, mode or colour scheme changed)
 };
 
 // Scale (pixels per key unit) and left edge of the keys for a client width.

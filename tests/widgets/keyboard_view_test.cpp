@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/messages.h"
 #include "core/text.h"
@@ -53,6 +54,24 @@ class KeyboardView : public ::testing::Test {
     MemoryDc dc(nullptr);
     SelectGuard select(dc.dc, state()->cache_bitmap);
     return GetPixel(dc.dc, x, y);
+  }
+
+  // The cached rendering's pixels.
+  std::vector<std::uint32_t> pixels() {
+    BITMAP bm{};
+    GetObjectW(state()->cache_bitmap, sizeof bm, &bm);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = bm.bmWidth;
+    info.bmiHeader.biHeight = -bm.bmHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(bm.bmWidth) * bm.bmHeight);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, state()->cache_bitmap, 0, bm.bmHeight, out.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return out;
   }
 
   HWND view_ = nullptr;
@@ -135,6 +154,26 @@ TEST_F(KeyboardView, SameNextKeyTwiceKeepsTheRendering) {
   EXPECT_EQ(state()->dirty, 0);
   keyboard_view_show_next_key(view_, 'a');  // Shift no longer needed
   EXPECT_EQ(state()->dirty, 1);
+}
+
+TEST_F(KeyboardView, MovingTheNextKeyRedoesPartOfTheRenderingWithTheSamePixels) {
+  for (KeyboardLayoutId id : {LayoutJis, LayoutUs}) {
+    keyboard_view_set_layout(view_, keyboard_layout_get(id));
+    keyboard_view_show_next_key(view_, 'A');
+    paint();
+    for (std::uint32_t cp : {'k', '"', ' ', '?', '_', 'p'}) {
+      keyboard_view_show_next_key(view_, cp);
+      EXPECT_EQ(state()->full_render, 0);
+      paint();
+      const std::vector<std::uint32_t> partial = pixels();
+      state()->full_render = 1;
+      state()->dirty = 1;
+      paint();
+      EXPECT_TRUE(pixels() == partial) << "U+" << std::hex << cp;
+    }
+  }
+  keyboard_view_show_next_key(view_, 0x3042);  // nothing lit: every key changes colour
+  EXPECT_EQ(state()->full_render, 1);
 }
 
 TEST_F(KeyboardView, LevelModeColoursTypingKeysAndGreysModifiers) {
