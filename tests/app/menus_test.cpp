@@ -1,0 +1,584 @@
+// The real main window under Wine: result summaries and the per-key result at
+// the end of runs driven by a test clock, the accelerators through the real
+// message loop while other windows have the focus, the menu commands with
+// their check marks and settings, the session review window and the About box.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/about_box.h"
+#include "app/app_clock.h"
+#include "app/app_shell.h"
+#include "app/display_language.h"
+#include "app/main_window.h"
+#include "app/menus.h"
+#include "app/menus_tools.h"
+#include "app/messages.h"
+#include "app/panel_content.h"
+#include "app/practice_run.h"
+#include "app/review_window.h"
+#include "app/startup.h"
+#include "app/wide_text.h"
+#include "history/history_goals.h"
+#include "tests/support/temp_dir.h"
+#include "widgets/keyboard_layout.h"
+#include "widgets/keyboard_view.h"
+
+namespace {
+
+std::uint64_t g_now = 0;
+std::uint64_t test_clock() {
+  return g_now;
+}
+
+const char kBom[] = "\xEF\xBB\xBF";
+
+// What the tool-window hooks and the message box were asked to do.
+struct Calls {
+  int history = 0;
+  std::vector<std::string> weak;  // set ids, "(all)" for none
+  int add = 0;
+  int layouts = 0;
+  const KeyboardLayout* layout = nullptr;
+  int refreshes = 0;
+  std::vector<std::wstring> boxes;
+  std::vector<int> commands;  // WM_COMMAND ids that reached the main window
+};
+Calls g_calls;
+
+void on_history() {
+  ++g_calls.history;
+}
+void on_weak(const char* set_id) {
+  g_calls.weak.push_back(set_id ? set_id : "(all)");
+}
+void on_add() {
+  ++g_calls.add;
+}
+void on_layout(const KeyboardLayout* layout) {
+  ++g_calls.layouts;
+  g_calls.layout = layout;
+}
+void on_refresh() {
+  ++g_calls.refreshes;
+}
+int on_box(HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
+  EXPECT_STREQ(caption, L"Tapwise");
+  EXPECT_EQ(type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+  g_calls.boxes.push_back(text);
+  return IDOK;
+}
+
+WNDPROC g_main_proc = nullptr;
+LRESULT CALLBACK recording_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_COMMAND) g_calls.commands.push_back(LOWORD(wparam));
+  return CallWindowProcW(g_main_proc, hwnd, message, wparam, lparam);
+}
+
+std::string window_text(HWND w) {
+  wchar_t buffer[4096] = {};
+  GetWindowTextW(w, buffer, 4096);
+  return utf8_from_wide(buffer, -1);
+}
+
+const KeyboardViewState* keyboard_state(HWND view) {
+  return reinterpret_cast<const KeyboardViewState*>(GetWindowLongPtrW(view, GWLP_USERDATA));
+}
+
+std::string hint_of(HWND view) {
+  const KeyboardViewState* st = keyboard_state(view);
+  return st && st->hint_text ? utf8_from_wide(st->hint_text, -1) : std::string();
+}
+
+bool checked(int id) {
+  return (GetMenuState(g_shell.menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+class MenusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(utf8_path(exe_.path("problems")));
+    write_file(exe_.path("problems\\01_Letters_ja.txt"), std::string(kBom) + "abc\nde f\nxyz\n");
+    write_file(exe_.path("problems\\02_ことば_ja.txt"),
+               std::string(kBom) + "ねこ\tcat\nいぬ\tdog\n");
+    data_root_ = wide_from_utf8(data_.path().c_str());
+    app_set_data_root_for_testing(data_root_.c_str());
+    app_set_exe_folder_for_testing(exe_.path().c_str());
+    g_now = 1000;
+    app_set_clock_for_testing(test_clock);
+    g_calls = Calls{};
+    const ToolWindowHooks hooks = {on_history, on_weak, on_add, on_layout, on_refresh};
+    tool_window_hooks_set_for_testing(&hooks);
+    menus_set_message_box_for_testing(on_box);
+  }
+
+  void TearDown() override {
+    close_window();
+    menus_set_message_box_for_testing(nullptr);
+    tool_window_hooks_set_for_testing(nullptr);
+    app_set_clock_for_testing(nullptr);
+    app_set_data_root_for_testing(nullptr);
+    app_set_exe_folder_for_testing(nullptr);
+  }
+
+  void open(const wchar_t* command_line = L"Tapwise.exe --lang=ja") {
+    hwnd_ = app_startup(GetModuleHandleW(nullptr), command_line, SW_HIDE);
+    ASSERT_NE(hwnd_, nullptr);
+    w_ = main_window();
+    ASSERT_NE(w_, nullptr);
+    g_main_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recording_proc)));
+  }
+
+  void close_window() {
+    if (hwnd_ && IsWindow(hwnd_)) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      DispatchMessageW(&msg);
+    }
+    if (hwnd_) app_shutdown();
+    hwnd_ = nullptr;
+    w_ = nullptr;
+  }
+
+  void command(int id) { SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  void select_category(int index) {
+    SendMessageW(w_->category_list, CB_SETCURSEL, index, 0);
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE), 0);
+  }
+  void type(wchar_t c) { SendMessageW(w_->input_box, WM_CHAR, c, 1); }
+  std::wstring current_exercise() const {
+    const PanelContent c = panel_content_last(w_->exercise_panel);
+    return c.text.substr(0, c.text.find(L'\n'));
+  }
+
+  // A run of the ASCII category: `chars` correct characters of the exercises
+  // shown, the first at t = 1000 after Start, stopped `elapsed_ms` later.
+  void timed_run(int chars, std::uint32_t elapsed_ms) {
+    g_now = 1000;
+    command(IdStart);
+    ASSERT_TRUE(practice_in_progress());
+    for (int i = 0; i < chars; ++i) {
+      const std::wstring exercise = current_exercise();
+      const std::wstring typed = panel_content_last(w_->input_box).text;
+      ASSERT_LT(typed.size(), exercise.size());
+      type(exercise[typed.size()]);
+    }
+    g_now = 1000 + elapsed_ms;
+    command(IdStop);
+    ASSERT_FALSE(practice_in_progress());
+  }
+
+  // Presses Ctrl+`key` with the focus in `target` and lets the application's
+  // own message loop handle it.
+  void press_ctrl(HWND target, UINT key) {
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    const LPARAM lparam = 1 | (static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16);
+    PostMessageW(target, WM_KEYDOWN, key, lparam);
+    PostQuitMessage(0);
+    app_message_loop();
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+  }
+
+  std::string setting(const char* key) {
+    char value[16] = {};
+    EXPECT_EQ(history_get_setting(g_shell.history, key, "(none)", value, sizeof value), StatusOk);
+    return value;
+  }
+
+  TempDir data_;
+  TempDir exe_;
+  std::wstring data_root_;
+  HWND hwnd_ = nullptr;
+  MainWindow* w_ = nullptr;
+};
+
+std::string summary(const std::string& speed, const std::string& accuracy, unsigned correct,
+                    unsigned misses, double seconds, const std::string& record) {
+  return message_format(75, speed.c_str(), accuracy.c_str(), correct, 0u, misses, 0u, seconds,
+                        record.c_str());
+}
+
+TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {
+  open();
+  Goal goal{};
+  goal.has_target_cpm = 1;
+  goal.target_cpm = 200;
+  goal.has_target_accuracy = 1;
+  goal.target_accuracy = 95;
+  ASSERT_EQ(history_set_goal(g_shell.history, "01_Letters_ja", &goal), StatusOk);
+  const std::string hundred = "100.0 %";
+
+  // Stop right after Start: nothing measured, nothing stored.
+  command(IdStart);
+  command(IdStop);
+  EXPECT_EQ(window_text(w_->result_area),
+            summary(message_text(73), message_text(73), 0, 0, 0.0, message_text(32)));
+  EXPECT_EQ(window_text(w_->status_line), message_text(76));
+  EXPECT_TRUE(IsWindowEnabled(w_->start));
+  EXPECT_EQ(GetFocus(), w_->start);
+  EXPECT_EQ(utf8_from_wide(panel_content_last(w_->exercise_panel).text.c_str(), -1),
+            message_text(51));
+  EXPECT_EQ(g_calls.refreshes, 1);
+
+  // Six seconds: stored, not compared, no goal line although there is a goal.
+  timed_run(2, 6000);
+  EXPECT_EQ(window_text(w_->result_area),
+            summary(message_format(74, 20.0), hundred, 2, 0, 6.0, message_format(34, 10u)));
+
+  // The first comparable run, then a faster and a slower one.
+  timed_run(2, 10000);
+  EXPECT_EQ(window_text(w_->result_area),
+            summary(message_format(74, 12.0), hundred, 2, 0, 10.0,
+                    std::string(message_text(36)) + message_text(27) +
+                        message_format(29, 200.0, 188.0) + message_format(30, 95.0)));
+  timed_run(3, 10000);
+  EXPECT_EQ(window_text(w_->result_area),
+            summary(message_format(74, 18.0), hundred, 3, 0, 10.0,
+                    message_format(35, 12.0) + message_format(38, 12.0, 6.0) + message_text(27) +
+                        message_format(29, 200.0, 182.0) + message_format(30, 95.0)));
+  timed_run(2, 20000);
+  const std::string slower = window_text(w_->result_area);
+  EXPECT_EQ(slower,
+            summary(message_format(74, 6.0), hundred, 2, 0, 20.0,
+                    message_format(37, 18.0) + message_format(38, 18.0, -12.0) + message_text(27) +
+                        message_format(29, 200.0, 194.0) + message_format(30, 95.0)));
+  EXPECT_NE(slower.find("（-12.0）"), std::string::npos);
+  EXPECT_EQ(g_calls.refreshes, 5);
+}
+
+TEST_F(MenusTest, WithoutAHistoryTheNoticeStandsInForTheRecord) {
+  // A folder where the history file should be makes opening it fail.
+  std::filesystem::create_directories(utf8_path(data_.path("Mirelane\\history.sqlite3")));
+  open();
+  ASSERT_EQ(g_shell.history, nullptr);
+  ASSERT_TRUE(g_shell.has_history_notice);
+  ASSERT_FALSE(g_shell.history_notice.empty());
+  timed_run(2, 10000);
+  EXPECT_EQ(window_text(w_->result_area),
+            summary(message_format(74, 12.0), "100.0 %", 2, 0, 10.0, g_shell.history_notice));
+}
+
+TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
+  open();
+  command(IdStart);
+  const std::wstring exercise = current_exercise();
+  type(L'#');  // two misses where the first character was expected
+  type(L'#');
+  type(exercise[0]);
+  type(exercise[1]);
+  g_now = 5000;
+  command(IdStop);
+
+  const KeyboardLayout* layout = g_shell.layout;
+  ASSERT_EQ(layout, keyboard_layout_get(LayoutJis));
+  int first = -1;
+  int second = -1;
+  ASSERT_TRUE(keyboard_layout_find_key(layout, exercise[0], &first, nullptr));
+  ASSERT_TRUE(keyboard_layout_find_key(layout, exercise[1], &second, nullptr));
+  const KeyboardViewState* st = keyboard_state(w_->keyboard_view);
+  ASSERT_NE(st, nullptr);
+  EXPECT_EQ(st->levels_mode, 1);
+  EXPECT_EQ(st->show_legend, 0);
+  for (int k = 0; k < layout->key_count; ++k) {
+    const int expected = k == first ? 3 : k == second ? 1 : 0;
+    EXPECT_EQ(st->key_levels[k], expected) << k;
+    if (k == first) {
+      ASSERT_NE(st->key_texts[k], nullptr);
+      EXPECT_STREQ(st->key_texts[k], L"x2");
+    } else {
+      EXPECT_EQ(st->key_texts[k], nullptr) << k;
+    }
+  }
+  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(66));
+
+  // Switching the layout while idle returns to the finger colours.
+  command(CmdUsLayout);
+  EXPECT_EQ(st->levels_mode, 0);
+  EXPECT_EQ(st->layout, keyboard_layout_get(LayoutUs));
+  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(65));
+  EXPECT_TRUE(checked(CmdUsLayout));
+  EXPECT_FALSE(checked(CmdJisLayout));
+  EXPECT_EQ(setting("keyboard"), "us");
+  EXPECT_EQ(g_calls.layout, keyboard_layout_get(LayoutUs));
+
+  // A run without a miss says so; a Japanese run leaves the finger colours.
+  command(IdStart);
+  type(current_exercise()[0]);
+  command(IdStop);
+  EXPECT_EQ(st->levels_mode, 1);
+  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(67));
+  select_category(1);
+  command(IdStart);
+  type(current_exercise()[0]);
+  command(IdStop);
+  EXPECT_EQ(st->levels_mode, 0);
+  EXPECT_EQ(st->highlight_key, -1);
+  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(65));
+}
+
+TEST_F(MenusTest, AcceleratorsReachTheMainWindowFromEveryWindow) {
+  open();
+  // A stand-in tool window, owned by the main window like the real ones.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TCToolStandIn";
+  RegisterClassW(&wc);
+  HWND tool = CreateWindowExW(0, L"TCToolStandIn", L"tool", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                              200, 100, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(tool, nullptr);
+  command(IdReview);
+  const ReviewWindowControls review = review_window_controls();
+  ASSERT_NE(review.list, nullptr);
+
+  for (HWND target : {tool, review.list, w_->start}) {
+    SetFocus(target);
+    g_calls = Calls{};
+    const int shown = g_shell.keyboard_shown;
+    press_ctrl(target, 'Y');
+    press_ctrl(target, 'J');
+    press_ctrl(target, 'K');
+    press_ctrl(target, 'N');
+    EXPECT_EQ(g_calls.commands, (std::vector<int>{CmdShowHistory, CmdShowWeakSpots, CmdShowKeyboard,
+                                                  CmdAddExercises}));
+    EXPECT_EQ(g_calls.history, 1);
+    EXPECT_EQ(g_calls.weak, std::vector<std::string>{"01_Letters_ja"});
+    EXPECT_EQ(g_calls.add, 1);
+    EXPECT_NE(g_shell.keyboard_shown, shown);
+    EXPECT_EQ(checked(CmdShowKeyboard), g_shell.keyboard_shown != 0);
+  }
+  EXPECT_EQ(setting("show_keyboard"), g_shell.keyboard_shown ? "1" : "0");
+
+  // During a run Ctrl+N is refused and its menu item greyed; Ctrl+K keeps the
+  // typing in the input box.
+  command(IdStart);
+  ASSERT_TRUE(practice_in_progress());
+  EXPECT_TRUE(GetMenuState(g_shell.menu, CmdAddExercises, MF_BYCOMMAND) & MF_GRAYED);
+  g_calls = Calls{};
+  press_ctrl(w_->input_box, 'N');
+  command(CmdAddExercises);
+  EXPECT_EQ(g_calls.add, 0);
+  press_ctrl(w_->input_box, 'K');
+  EXPECT_EQ(GetFocus(), w_->input_box);
+  EXPECT_TRUE(practice_in_progress());
+  DestroyWindow(tool);
+}
+
+TEST_F(MenusTest, WeakSpotsOpenForTheCategoryInUse) {
+  open();
+  select_category(1);
+  command(IdWeakSpots);
+  command(IdStart);
+  select_category(0);  // ignored during a run
+  command(CmdShowWeakSpots);
+  command(IdStop);
+  EXPECT_EQ(g_calls.weak, (std::vector<std::string>{"02_ことば_ja", "02_ことば_ja"}));
+  close_window();
+
+  // An empty catalogue: all categories.
+  std::filesystem::remove_all(utf8_path(exe_.path("problems")));
+  open();
+  g_calls = Calls{};
+  command(IdWeakSpots);
+  EXPECT_EQ(g_calls.weak, std::vector<std::string>{"(all)"});
+}
+
+TEST_F(MenusTest, LanguageMenuChecksStoresAndTellsInTheChosenLanguage) {
+  open();
+  EXPECT_TRUE(checked(CmdLanguageAuto));
+  EXPECT_FALSE(checked(CmdLanguageJapanese));
+
+  command(CmdLanguageEnglish);
+  ASSERT_EQ(g_calls.boxes.size(), 1u);
+  EXPECT_EQ(g_calls.boxes[0], wide_from_utf8(message_text_in(LanguageEnglish, 81)));
+  EXPECT_TRUE(checked(CmdLanguageEnglish));
+  EXPECT_FALSE(checked(CmdLanguageAuto));
+  EXPECT_EQ(setting("language"), "en");
+
+  command(CmdLanguageEnglish);  // already chosen: nothing
+  EXPECT_EQ(g_calls.boxes.size(), 1u);
+
+  command(CmdLanguageJapanese);
+  command(CmdLanguageAuto);  // announced in the running display language
+  ASSERT_EQ(g_calls.boxes.size(), 3u);
+  EXPECT_EQ(g_calls.boxes[1], wide_from_utf8(message_text_in(LanguageJapanese, 81)));
+  EXPECT_EQ(g_calls.boxes[2], wide_from_utf8(message_text_in(LanguageJapanese, 81)));
+  EXPECT_TRUE(checked(CmdLanguageAuto));
+  EXPECT_EQ(setting("language"), "auto");
+  EXPECT_EQ(display_language(), LanguageJapanese);
+  close_window();
+
+  // The stored choice is checked at the next start, even when the command
+  // line overrides the display language.
+  open(L"Tapwise.exe --lang=ja");
+  command(CmdLanguageEnglish);
+  close_window();
+  open(L"Tapwise.exe --lang=ja");
+  EXPECT_TRUE(checked(CmdLanguageEnglish));
+  EXPECT_EQ(display_language(), LanguageJapanese);
+}
+
+TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
+  open(L"Tapwise.exe --lang=en");
+  write_file(data_.path("Mirelane\\problems\\notes.txt"),
+             std::string(kBom) + "ab\tfirst note\ncd\tsecond note\n");
+  refresh_exercise_catalog(0);
+  ASSERT_EQ(g_shell.catalog.entries.size(), 1u);
+  select_category(0);
+  command(IdStart);
+  std::vector<std::wstring> done;
+  for (int i = 0; i < 3; ++i) {
+    const std::wstring exercise = current_exercise();
+    for (wchar_t c : exercise) type(c);
+    if (done.empty() || done.back() != exercise) done.push_back(exercise);
+  }
+  command(IdStop);
+  ASSERT_GE(g_review.review_count, 1u);
+  command(IdReview);
+  const ReviewWindowControls review = review_window_controls();
+  ASSERT_NE(review.window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(review.window));
+  EXPECT_EQ(GetWindow(review.window, GW_OWNER), hwnd_);
+  EXPECT_EQ(window_text(review.window),
+            message_format(215, "notes (custom)", g_review.review_count));
+  const int rows = static_cast<int>(SendMessageW(review.list, LVM_GETITEMCOUNT, 0, 0));
+  ASSERT_EQ(rows, static_cast<int>(g_review.review_count));
+  for (int row = 0; row < rows; ++row) {
+    wchar_t text[256] = {};
+    LVITEMW item{};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    SendMessageW(review.list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(utf8_from_wide(text, -1), g_review.review_texts[static_cast<std::size_t>(row)]);
+    item.iSubItem = 1;
+    SendMessageW(review.list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(utf8_from_wide(text, -1), g_review.review_notes[static_cast<std::size_t>(row)]);
+  }
+  // The list fills the client area; closing only hides the window.
+  RECT client{};
+  RECT list{};
+  GetClientRect(review.window, &client);
+  GetClientRect(review.list, &list);
+  EXPECT_EQ(list.right, client.right);
+  SendMessageW(review.window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(IsWindow(review.window));
+  EXPECT_FALSE(IsWindowVisible(review.window));
+}
+
+// The About box is modal: a thread timer, run by the dialog's own loop,
+// reads it, clicks the link and closes it.
+struct AboutSeen {
+  std::wstring title;
+  std::wstring content;
+  std::vector<std::wstring> opened;
+  int step = 0;
+};
+AboutSeen g_about;
+
+BOOL CALLBACK find_dialog(HWND hwnd, LPARAM out) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(out) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK find_link(HWND hwnd, LPARAM out) {
+  wchar_t cls[64] = {};
+  GetClassNameW(hwnd, cls, 64);
+  if (std::wstring(cls) == L"SysLink") {
+    *reinterpret_cast<HWND*>(out) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void CALLBACK about_timer(HWND, UINT, UINT_PTR id, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), find_dialog, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) {
+    if (++g_about.step > 100) KillTimer(nullptr, id);  // never came: give up
+    return;
+  }
+  KillTimer(nullptr, id);
+  wchar_t text[512] = {};
+  GetWindowTextW(dialog, text, 512);
+  g_about.title = text;
+  HWND link = nullptr;
+  EnumChildWindows(dialog, find_link, reinterpret_cast<LPARAM>(&link));
+  if (link) {
+    GetWindowTextW(link, text, 512);
+    g_about.content = text;
+    SetFocus(link);
+    SendMessageW(link, WM_KEYDOWN, VK_RETURN, 0);
+  }
+  SendMessageW(dialog, TDM_CLICK_BUTTON, IDOK, 0);
+}
+
+void record_link(HWND, const wchar_t* link) {
+  g_about.opened.push_back(link);
+}
+
+TEST_F(MenusTest, AboutBoxShowsTheVersionAndOpensOnlyItsLink) {
+  open();
+  g_about = AboutSeen{};
+  about_box_set_open_link_for_testing(record_link);
+  SetTimer(nullptr, 0, 50, about_timer);
+  command(CmdAbout);
+  about_box_set_open_link_for_testing(nullptr);
+  EXPECT_EQ(utf8_from_wide(g_about.title.c_str(), -1), message_format(9, "Tapwise"));
+  const std::string content = utf8_from_wide(g_about.content.c_str(), -1);
+  EXPECT_NE(content.find("バージョン 1.2.0"), std::string::npos) << content;
+  EXPECT_NE(content.find(about_author_name()), std::string::npos) << content;
+  EXPECT_EQ(about_box_content(),
+            message_format(217, "1.2.0", about_author_name(), about_web_link(), about_web_link()));
+  EXPECT_EQ(g_about.opened, std::vector<std::wstring>{wide_from_utf8(about_web_link())});
+  EXPECT_TRUE(IsWindow(hwnd_));
+}
+
+TEST_F(MenusTest, MenuBarHoldsTheCatalogTexts) {
+  open(L"Tapwise.exe --lang=en");
+  ASSERT_EQ(GetMenu(hwnd_), g_shell.menu);
+  ASSERT_EQ(GetMenuItemCount(g_shell.menu), 3);
+  auto item_text = [](HMENU menu, UINT position) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
+    return utf8_from_wide(text, -1);
+  };
+  EXPECT_EQ(item_text(g_shell.menu, 0), message_text(218));
+  EXPECT_EQ(item_text(g_shell.menu, 1), message_text(220));
+  EXPECT_EQ(item_text(g_shell.menu, 2), message_text(229));
+  HMENU practice = GetSubMenu(g_shell.menu, 1);
+  ASSERT_EQ(GetMenuItemCount(practice), 11);
+  EXPECT_EQ(item_text(practice, 0), "Show &History\tCtrl+Y");
+  EXPECT_EQ(GetMenuItemID(practice, 4), static_cast<UINT>(CmdJisLayout));
+  EXPECT_EQ(item_text(practice, 10), "&Language");
+  HMENU language = GetSubMenu(practice, 10);
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(item_text(language, 1), "日本語");
+  EXPECT_EQ(item_text(GetSubMenu(g_shell.menu, 2), 0), "&About Tapwise");
+  // English display: the US layout by default, checked.
+  EXPECT_TRUE(checked(CmdUsLayout));
+  EXPECT_TRUE(checked(CmdShowKeyboard));
+
+  // Exit closes the window like the close box.
+  command(CmdExit);
+  EXPECT_FALSE(IsWindow(hwnd_));
+}
+
+}  // namespace
