@@ -55,9 +55,17 @@ void paint(HWND window, StyledTextState* st) {
   const int w = std::max<int>(1, client.right);
   const int h = std::max<int>(1, client.bottom);
   MemoryDc buffer(painting.dc);
-  GdiObject bitmap(CreateCompatibleBitmap(painting.dc, w, h));
-  if (buffer.dc == nullptr || bitmap.handle == nullptr) return;
-  SelectGuard select_bitmap(buffer.dc, bitmap.handle);
+  if (buffer.dc == nullptr) return;
+  // The back buffer is kept between paints: allocating a bitmap of the client
+  // size for every keystroke costs more than drawing the text into it.
+  if (st->back_buffer == nullptr || st->back_width != w || st->back_height != h) {
+    if (st->back_buffer != nullptr) DeleteObject(st->back_buffer);
+    st->back_buffer = CreateCompatibleBitmap(painting.dc, w, h);
+    st->back_width = w;
+    st->back_height = h;
+    if (st->back_buffer == nullptr) return;
+  }
+  SelectGuard select_bitmap(buffer.dc, st->back_buffer);
   const RECT all{0, 0, w, h};
 
   if (!st->is_input_box) {
@@ -211,6 +219,7 @@ LRESULT CALLBACK styled_text_procedure(HWND window, UINT msg, WPARAM wp, LPARAM 
     case WM_NCDESTROY:
       if (st != nullptr) {
         free_content(st);
+        if (st->back_buffer != nullptr) DeleteObject(st->back_buffer);
         std::free(st);
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       }

@@ -39,8 +39,11 @@ struct StyledTextState {
   wchar_t pending_high_surrogate;
   int caret_x;  // end of the text, from the last paint
   int caret_y;
-  int caret_height;  // height of the last line, from the last paint
-  int has_caret;     // the window holds the system caret
+  int caret_height;     // height of the last line, from the last paint
+  int has_caret;        // the window holds the system caret
+  HBITMAP back_buffer;  // double-buffering bitmap of the client size, kept between paints
+  int back_width;
+  int back_height;
 };
 
 // Registers both classes (same window procedure). Returns false when either
