@@ -1,0 +1,383 @@
+// The Add Exercises window under Wine, on a real exercise folder: the category
+// list, adding through the fields with every refusal, importing through the
+// Open-dialog seam, the confirmation for an existing category, the result
+// line's colour, and the old bytes of every category file kept in front.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "tests/support/temp_dir.h"
+#include "tools/add_window.h"
+#include "widgets/ui.h"
+
+namespace {
+
+constexpr char kBom[] = "\xEF\xBB\xBF";
+
+std::string utf8(const wchar_t* text) {
+  const UiUtf8String s = ui_utf8_from_utf16(text, -1);
+  return s ? s.get() : "";
+}
+
+std::wstring wide(const std::string& text) {
+  const UiWideString s = ui_utf16_from_utf8(text.c_str());
+  return s ? s.get() : L"";
+}
+
+std::string text_of(HWND window) {
+  const UiUtf8String text = ui_get_text_utf8(window);
+  return text ? text.get() : "<null>";
+}
+
+std::vector<std::string> combo_items(HWND combo) {
+  std::vector<std::string> items;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1,
+                      L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    items.push_back(utf8(text.c_str()));
+  }
+  return items;
+}
+
+int selection(HWND combo) {
+  return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+}
+
+void choose(HWND combo, int entry) {
+  SendMessageW(combo, CB_SETCURSEL, entry, 0);
+  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
+}
+
+void set_text(HWND edit, const std::string& text) {
+  ui_set_text_utf8(edit, text.c_str());
+}
+
+void click(HWND button) {
+  SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+// What the seams were asked and will answer.
+struct Seams {
+  std::wstring file;  // empty: the dialog is cancelled
+  int answer = 0;
+  int file_asked = 0;
+  std::vector<std::string> confirm_texts;
+  std::vector<std::string> confirm_captions;
+};
+Seams g_seams;
+int g_catalogue_calls = 0;
+int g_catalogue_last = -1;
+int g_folder_calls = 0;
+
+int seam_choose_file(HWND, std::wstring* path) {
+  ++g_seams.file_asked;
+  if (g_seams.file.empty()) return 0;
+  *path = g_seams.file;
+  return 1;
+}
+
+int seam_confirm(HWND, const wchar_t* text, const wchar_t* caption) {
+  g_seams.confirm_texts.push_back(utf8(text));
+  g_seams.confirm_captions.push_back(utf8(caption));
+  return g_seams.answer;
+}
+
+void on_catalogue_changed(int only_if_changed) {
+  ++g_catalogue_calls;
+  g_catalogue_last = only_if_changed;
+}
+
+void on_open_folder() {
+  ++g_folder_calls;
+}
+
+// The old bytes of a category file must stay in front, whatever happened.
+void expect_only_appended(const std::string& before, const std::string& path) {
+  const std::string after = read_file(path);
+  ASSERT_GE(after.size(), before.size()) << path;
+  EXPECT_EQ(after.substr(0, before.size()), before) << path;
+}
+
+class AddWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    instance_ = GetModuleHandleW(nullptr);
+    owner_ = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 700, 500, nullptr,
+                             nullptr, instance_, nullptr);
+    ui_font_ = ui_create_font(ui_faces_japanese_ui, 12, 0);
+    small_font_ = ui_create_font(ui_faces_japanese_ui, 11, 0);
+    static const AddWindowDialogs seams{seam_choose_file, seam_confirm};
+    add_window_set_dialogs(&seams);
+  }
+  static void TearDownTestSuite() {
+    DestroyWindow(owner_);
+    DeleteObject(ui_font_);
+    DeleteObject(small_font_);
+  }
+  void SetUp() override {
+    g_seams = Seams{};
+    g_catalogue_calls = 0;
+    g_folder_calls = 0;
+    const std::wstring folder = wide(dir_.path());
+    add_window_init(instance_, owner_, ui_font_, small_font_, folder.c_str(), on_catalogue_changed,
+                    on_open_folder);
+  }
+  AddWindowControls open() {
+    add_window_open();
+    const AddWindowControls c = add_window_controls();
+    EXPECT_NE(c.window, nullptr);
+    return c;
+  }
+  std::string make_category(const char* name, const std::string& bytes) {
+    const std::string path = dir_.path(std::string(name) + ".txt");
+    write_file(path, bytes);
+    return path;
+  }
+
+  TempDir dir_;
+  static inline HINSTANCE instance_ = nullptr;
+  static inline HWND owner_ = nullptr;
+  static inline HFONT ui_font_ = nullptr;
+  static inline HFONT small_font_ = nullptr;
+};
+
+TEST_F(AddWindowTest, AnEmptyFolderOffersOnlyANewCategory) {
+  write_file(dir_.path("notes.md"), "x");
+  write_file(dir_.path(".hidden.txt"), "x");
+  const AddWindowControls c = open();
+  EXPECT_TRUE(IsWindowVisible(c.window));
+  EXPECT_EQ(text_of(c.window), message_text(184));
+  EXPECT_EQ(combo_items(c.category), std::vector<std::string>{message_text(194)});
+  EXPECT_EQ(selection(c.category), 0);
+  EXPECT_TRUE(IsWindowEnabled(c.name));
+  EXPECT_EQ(GetFocus(), c.name);
+  EXPECT_EQ(text_of(c.help), message_text(190));
+  EXPECT_EQ(text_of(c.result), "");
+}
+
+TEST_F(AddWindowTest, CategoriesAreListedInNameOrderWithTheNameFieldFollowing) {
+  make_category("b", "b\n");
+  make_category("B2", "b\n");
+  make_category("あ", "a\n");
+  make_category("a.v1", "a\n");
+  const AddWindowControls c = open();
+  EXPECT_EQ(combo_items(c.category),
+            (std::vector<std::string>{"B2", "a.v1", "b", "あ", message_text(194)}));
+  EXPECT_FALSE(IsWindowEnabled(c.name));
+  EXPECT_EQ(GetFocus(), c.text);
+  choose(c.category, 4);
+  EXPECT_TRUE(IsWindowEnabled(c.name));
+  set_text(c.name, "typed");
+  choose(c.category, 1);
+  EXPECT_FALSE(IsWindowEnabled(c.name));
+  EXPECT_EQ(text_of(c.name), "");
+}
+
+TEST_F(AddWindowTest, AddsToANewCategoryAndRefusesTheSameTextTwice) {
+  const AddWindowControls c = open();
+  set_text(c.name, "..my:new/cat.\xE3\x80\x80");
+  set_text(c.text, "\xE3\x80\x80日本語の文 ");
+  set_text(c.note, " にほんごのぶん");
+  click(c.add);
+  EXPECT_EQ(text_of(c.result), message_format(201, 1u));
+  EXPECT_EQ(add_window_result_failed(), 0);
+  const std::string file = dir_.path("my_new_cat.txt");
+  const std::string bytes = std::string(kBom) + "日本語の文\tにほんごのぶん\n";
+  EXPECT_EQ(read_file(file), bytes);
+  EXPECT_EQ(combo_items(c.category), (std::vector<std::string>{"my_new_cat", message_text(194)}));
+  EXPECT_EQ(selection(c.category), 0);
+  EXPECT_FALSE(IsWindowEnabled(c.name));
+  EXPECT_EQ(text_of(c.text), "");
+  EXPECT_EQ(text_of(c.note), "");
+  EXPECT_EQ(g_catalogue_calls, 1);
+  EXPECT_EQ(g_catalogue_last, 0);
+
+  set_text(c.text, "日本語の文");
+  click(c.add);
+  EXPECT_EQ(text_of(c.result), message_text(199));
+  EXPECT_EQ(add_window_result_failed(), 1);
+  EXPECT_EQ(read_file(file), bytes);
+  EXPECT_EQ(text_of(c.text), "日本語の文");  // kept for correcting
+  EXPECT_EQ(g_catalogue_calls, 1);
+}
+
+TEST_F(AddWindowTest, RefusalsLeaveTheCategoryFileAsItWas) {
+  const std::string old = std::string(kBom) + "既存の問題\nlast line";
+  const std::string file = make_category("既存", old);
+  const AddWindowControls c = open();
+  const struct {
+    int entry;  // 0: 既存, 1: new category
+    const char* name;
+    const char* text;
+    MessageId message;
+    HWND focus;
+  } cases[] = {
+      {0, "", " \xE3\x80\x80 ", 197, c.text}, {0, "", "a\tb", 198, nullptr},
+      {0, "", "既存の問題", 199, nullptr},    {1, "", "abc", 196, c.name},
+      {1, ". . .", "abc", 196, c.name},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.message);
+    choose(c.category, k.entry);
+    set_text(c.name, k.name);
+    set_text(c.text, k.text);
+    SetFocus(c.note);
+    click(c.add);
+    EXPECT_EQ(text_of(c.result), message_text(k.message));
+    EXPECT_EQ(add_window_result_failed(), 1);
+    if (k.focus) {
+      EXPECT_EQ(GetFocus(), k.focus);
+    }
+    EXPECT_EQ(read_file(file), old);
+  }
+  EXPECT_EQ(g_catalogue_calls, 0);
+  // Adding to the existing category keeps its lines and closes the last one.
+  choose(c.category, 0);
+  set_text(c.text, "新しい問題");
+  click(c.add);
+  EXPECT_EQ(text_of(c.result), message_format(201, 3u));
+  EXPECT_EQ(read_file(file), old + "\n新しい問題\n");
+  // The name of an existing file through "Create a new category" adds to it.
+  choose(c.category, 1);
+  set_text(c.name, "既存");
+  set_text(c.text, "もう一つ");
+  click(c.add);
+  EXPECT_EQ(text_of(c.result), message_format(201, 4u));
+  expect_only_appended(old, file);
+}
+
+TEST_F(AddWindowTest, ImportsShiftJisIntoANewCategoryNamedAfterTheFile) {
+  g_seams.file = wide("import_fixtures/sjis.txt");
+  const AddWindowControls c = open();
+  click(c.import);
+  EXPECT_EQ(g_seams.file_asked, 1);
+  EXPECT_EQ(text_of(c.result), message_format(210, "sjis", 6u, "Shift_JIS", 1u));
+  EXPECT_EQ(add_window_result_failed(), 0);
+  const std::string file = dir_.path("sjis.txt");
+  const std::string bytes = read_file(file);
+  EXPECT_EQ(bytes.rfind(std::string(kBom) + "日本語の練習\tにほんごのれんしゅう\n東京都\t", 0), 0u);
+  EXPECT_EQ(combo_items(c.category), (std::vector<std::string>{"sjis", message_text(194)}));
+  EXPECT_EQ(selection(c.category), 0);
+  EXPECT_EQ(g_catalogue_calls, 1);
+  EXPECT_TRUE(g_seams.confirm_texts.empty());
+
+  // The same file again, into that category: nothing new.
+  click(c.import);
+  EXPECT_EQ(text_of(c.result), message_format(212, 7u));
+  EXPECT_EQ(add_window_result_failed(), 1);
+  EXPECT_EQ(read_file(file), bytes);
+  EXPECT_EQ(g_catalogue_calls, 1);
+}
+
+TEST_F(AddWindowTest, EachEncodingIsNamedInTheResult) {
+  const struct {
+    const char* fixture;
+    const char* category;
+    const char* encoding;
+  } cases[] = {{"utf8.txt", "u8", "UTF-8"},
+               {"utf16le.txt", "le", "UTF-16"},
+               {"utf16be.txt", "be", "UTF-16"}};
+  const AddWindowControls c = open();
+  for (const auto& k : cases) {
+    g_seams.file = wide(std::string("import_fixtures/") + k.fixture);
+    choose(c.category, static_cast<int>(SendMessageW(c.category, CB_GETCOUNT, 0, 0)) - 1);
+    set_text(c.name, k.category);
+    click(c.import);
+    EXPECT_EQ(text_of(c.result), message_format(210, k.category, 6u, k.encoding, 1u));
+    EXPECT_EQ(text_of(c.name), "");
+  }
+  EXPECT_EQ(read_file(dir_.path("le.txt")), read_file(dir_.path("u8.txt")));
+  EXPECT_EQ(read_file(dir_.path("be.txt")), read_file(dir_.path("u8.txt")));
+}
+
+TEST_F(AddWindowTest, AnExistingCategoryIsAskedAboutFirst) {
+  const std::string old = std::string(kBom) + "東京都\n";
+  const std::string file = make_category("既存", old);
+  g_seams.file = wide("import_fixtures/utf8.txt");
+  const AddWindowControls c = open();
+  choose(c.category, 1);
+  set_text(c.name, "既存");
+  g_seams.answer = 0;
+  click(c.import);
+  ASSERT_EQ(g_seams.confirm_texts.size(), 1u);
+  EXPECT_EQ(g_seams.confirm_texts[0], message_format(205, "既存") + "\n" + message_text(207));
+  EXPECT_EQ(g_seams.confirm_captions[0], message_text(192));
+  EXPECT_EQ(text_of(c.result), "");  // declined: no message
+  EXPECT_EQ(read_file(file), old);
+  EXPECT_EQ(text_of(c.name), "既存");
+
+  g_seams.answer = 1;
+  click(c.import);
+  EXPECT_EQ(text_of(c.result), message_format(210, "既存", 5u, "UTF-8", 2u));
+  expect_only_appended(old, file);
+}
+
+TEST_F(AddWindowTest, CancelAndFailuresOfTheImport) {
+  const std::string old = std::string(kBom) + "one\n";
+  const std::string file = make_category("cat", old);
+  const AddWindowControls c = open();
+  click(c.import);  // cancelled
+  EXPECT_EQ(g_seams.file_asked, 1);
+  EXPECT_EQ(text_of(c.result), "");
+
+  const std::string big = dir_.path("big.bin");
+  write_file(big, std::string(8388609, 'a'));
+  const std::string binary = dir_.path("image.bin");
+  write_file(binary, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16));
+  const struct {
+    std::string path;
+    MessageId message;
+  } cases[] = {{big, 203}, {binary, 204}, {dir_.path("missing.txt"), 202}};
+  for (const auto& k : cases) {
+    g_seams.file = wide(k.path);
+    click(c.import);
+    EXPECT_EQ(text_of(c.result), message_text(k.message)) << k.path;
+    EXPECT_EQ(add_window_result_failed(), 1);
+    EXPECT_EQ(read_file(file), old);
+  }
+  EXPECT_EQ(g_catalogue_calls, 0);
+}
+
+TEST_F(AddWindowTest, WithoutAFolderNothingCanBeSaved) {
+  add_window_init(instance_, owner_, ui_font_, small_font_, nullptr, on_catalogue_changed,
+                  on_open_folder);
+  const AddWindowControls c = open();
+  EXPECT_EQ(combo_items(c.category), std::vector<std::string>{message_text(194)});
+  set_text(c.name, "x");
+  set_text(c.text, "abc");
+  click(c.add);
+  EXPECT_EQ(text_of(c.result), message_text(195));
+  g_seams.file = L"import_fixtures/utf8.txt";
+  click(c.import);
+  EXPECT_EQ(text_of(c.result), message_text(195));
+  EXPECT_EQ(g_seams.file_asked, 0);
+}
+
+TEST_F(AddWindowTest, FolderButtonEscapeAndReopen) {
+  const AddWindowControls c = open();
+  click(c.open_folder);
+  EXPECT_EQ(g_folder_calls, 1);
+  set_text(c.result, "old");
+  SendMessageW(c.window, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(IsWindowVisible(c.window));
+  EXPECT_EQ(add_window_handle(), c.window);
+  make_category("later", "x\n");
+  open();
+  EXPECT_TRUE(IsWindowVisible(c.window));
+  EXPECT_EQ(text_of(c.result), "");
+  EXPECT_EQ(combo_items(c.category), (std::vector<std::string>{"later", message_text(194)}));
+  SendMessageW(c.window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(c.window));
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// The Weak Spots window under Wine, on a history recorded through the practice
+// engine and the real recording code: the heat map's level and text per key,
+// the order and cells of both lists, the summary, the period and category
+// switches, the layout switch and the hide-and-show lifecycle.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "tests/analysis/recorded_history.h"
+#include "tools/weak_window.h"
+#include "widgets/keyboard_layout.h"
+#include "widgets/keyboard_view.h"
+#include "widgets/ui.h"
+
+namespace {
+
+std::string utf8(const wchar_t* text) {
+  if (text == nullptr) return "<none>";
+  const UiUtf8String s = ui_utf8_from_utf16(text, -1);
+  return s ? s.get() : "";
+}
+
+std::string text_of(HWND window) {
+  const UiUtf8String text = ui_get_text_utf8(window);
+  return text ? text.get() : "<null>";
+}
+
+int list_rows(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::vector<std::string> list_row(HWND list, int row, int columns) {
+  std::vector<std::string> cells;
+  for (int column = 0; column < columns; ++column) {
+    wchar_t buffer[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    cells.push_back(utf8(buffer));
+  }
+  return cells;
+}
+
+std::vector<std::string> combo_items(HWND combo) {
+  std::vector<std::string> items;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1,
+                      L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    items.push_back(utf8(text.c_str()));
+  }
+  return items;
+}
+
+int selection(HWND combo) {
+  return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+}
+
+void choose(HWND combo, int entry) {
+  SendMessageW(combo, CB_SETCURSEL, entry, 0);
+  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(combo));
+}
+
+const KeyboardViewState* keyboard_state() {
+  return reinterpret_cast<const KeyboardViewState*>(
+      GetWindowLongPtrW(weak_window_controls().keyboard, GWLP_USERDATA));
+}
+
+int key_of(const KeyboardLayout* layout, std::uint32_t cp) {
+  int key = -1;
+  EXPECT_TRUE(keyboard_layout_find_key(layout, cp, &key, nullptr)) << cp;
+  return key;
+}
+
+const char* const kSetIds[] = {"my:drill", "my:other", nullptr};
+const char* const kNames[] = {"ドリル（自作）", "その他（自作）", nullptr};
+
+class WeakWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    instance_ = GetModuleHandleW(nullptr);
+    keyboard_view_register_class(instance_);
+    owner_ = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr,
+                             nullptr, instance_, nullptr);
+    ui_font_ = ui_create_font(ui_faces_japanese_ui, 12, 0);
+    small_font_ = ui_create_font(ui_faces_japanese_ui, 11, 0);
+    history_ = new RecordedHistory();
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    const std::int64_t day = 86400;
+    history_->record("my:drill", JudgeStrict, now - 3 * day,
+                     {{"aaaaaaaaaa", "aaaaaaaaaa"},
+                      {"aaaaaaaaaa", "aaaaaaaaaa"},
+                      {"sssssssssS", "xsssssssssS"},
+                      {std::string(24, 'd'), "x" + std::string(24, 'd')},
+                      {"f f f", "f f f"},
+                      {"ああああああああああ", "ああああああああああ"}});
+    history_->record("my:drill", JudgeStrict, now - 40 * day, {{"ssssssssss", "ssssssssss"}});
+    history_->record("my:other", JudgeStrict, now - 2 * day, {{"qqqqqqqqqq", "qqqqqqqqqq"}});
+    weak_window_init(instance_, owner_, history_->store(), ui_font_, small_font_);
+    weak_window_set_layout(keyboard_layout_get(LayoutJis));
+    weak_window_set_categories(kSetIds, kNames, 2);
+  }
+  static void TearDownTestSuite() {
+    DestroyWindow(owner_);
+    delete history_;
+    DeleteObject(ui_font_);
+    DeleteObject(small_font_);
+  }
+  void SetUp() override {
+    weak_window_init(instance_, owner_, history_->store(), ui_font_, small_font_);
+    weak_window_set_layout(keyboard_layout_get(LayoutJis));
+    if (weak_window_controls().window) ShowWindow(weak_window_controls().window, SW_HIDE);
+  }
+
+  static inline HINSTANCE instance_ = nullptr;
+  static inline HWND owner_ = nullptr;
+  static inline HFONT ui_font_ = nullptr;
+  static inline HFONT small_font_ = nullptr;
+  static inline RecordedHistory* history_ = nullptr;
+};
+
+TEST_F(WeakWindowTest, OpensOnTheCategoryAndShowsItsLists) {
+  weak_window_open("my:drill");
+  const WeakWindowControls c = weak_window_controls();
+  ASSERT_NE(c.window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(c.window));
+  EXPECT_EQ(text_of(c.window), message_text(144));
+  EXPECT_EQ(combo_items(c.category),
+            (std::vector<std::string>{message_text(145), "ドリル（自作）", "その他（自作）"}));
+  EXPECT_EQ(selection(c.category), 1);
+  EXPECT_EQ(selection(c.period), 1);
+  EXPECT_EQ(text_of(c.note), message_format(159, 10));
+  EXPECT_EQ(text_of(c.keyboard_label), message_format(160, "JIS"));
+
+  // Enough tries first by rate (0 % ties by code point), then the rest by tries.
+  const std::vector<std::vector<std::string>> chars = {
+      {"s", "10.0%", "10", message_format(179, "x", 1LL),
+       message_format(180, "0.0%", message_text(182))},
+      {"d", "4.0%", "25", message_format(179, "x", 1LL), ""},
+      {"a", "0.0%", "20", "", ""},
+      {"あ", "0.0%", "10", "", ""},
+      {"f", message_text(178), "3", "", ""},
+      {message_text(58), message_text(178), "2", "", ""},
+      {"S", message_text(178), "1", "", ""},
+  };
+  ASSERT_EQ(list_rows(c.chars), static_cast<int>(chars.size()));
+  for (int row = 0; row < list_rows(c.chars); ++row) {
+    EXPECT_EQ(list_row(c.chars, row, 5), chars[static_cast<std::size_t>(row)]) << row;
+  }
+  ASSERT_EQ(list_rows(c.exercises), 5);
+  EXPECT_EQ(list_row(c.exercises, 0, 4),
+            (std::vector<std::string>{"sssssssssS", "9.1%", "11", "1"}));
+  EXPECT_EQ(list_row(c.exercises, 1, 4),
+            (std::vector<std::string>{std::string(24, 'd'), "4.0%", "25", "1"}));
+  EXPECT_EQ(list_row(c.exercises, 4, 4),
+            (std::vector<std::string>{"f f f", message_text(178), "5", "1"}));
+
+  const std::string summary =
+      message_format(169, 1, 71LL) + "\r\n" + message_format(170, "2.8%", 2LL) + "\r\n" +
+      message_format(171, 30, "0.0%", message_text(173)) + "\r\n\r\n" + message_text(175) + "\r\n" +
+      message_format(176, message_text(168), 2LL, 100.0) + "\r\n";
+  EXPECT_EQ(text_of(c.summary), summary);
+}
+
+TEST_F(WeakWindowTest, HeatMapLevelsAndTextsPerKey) {
+  weak_window_open("my:drill");
+  const KeyboardViewState* kb = keyboard_state();
+  ASSERT_NE(kb, nullptr);
+  const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
+  EXPECT_EQ(kb->layout, jis);
+  EXPECT_EQ(kb->levels_mode, 1);
+  EXPECT_EQ(kb->has_levels, 1);
+  EXPECT_EQ(kb->show_legend, 1);
+  EXPECT_EQ(utf8(kb->hint_text), message_text(161));
+  const struct {
+    std::uint32_t cp;
+    int level;
+    const char* text;
+  } keys[] = {
+      {'s', WeakLevelWeak, "9%"},  // s and S together: 11 tries, 1 error
+      {'d', WeakLevelNeedsPractice, "4%"},
+      {'a', WeakLevelStrong, "0%"},
+      {'f', WeakLevelNotEnoughData, "<none>"},
+      {' ', WeakLevelNotEnoughData, "<none>"},
+      {'q', WeakLevelNotEnoughData, "<none>"},  // another category
+  };
+  int rated = 0;
+  for (int k = 0; k < jis->key_count; ++k) rated += kb->key_levels[k] != 0;
+  EXPECT_EQ(rated, 3);
+  for (const auto& k : keys) {
+    const int key = key_of(jis, k.cp);
+    EXPECT_EQ(kb->key_levels[key], k.level) << static_cast<char>(k.cp);
+    EXPECT_EQ(utf8(kb->key_texts[key]), k.text) << static_cast<char>(k.cp);
+  }
+}
+
+TEST_F(WeakWindowTest, PeriodAndCategorySwitches) {
+  weak_window_open("my:drill");
+  const WeakWindowControls c = weak_window_controls();
+  choose(c.period, 2);  // all time: one more session, no previous period
+  ASSERT_GE(list_rows(c.chars), 1);
+  EXPECT_EQ(list_row(c.chars, 0, 5),
+            (std::vector<std::string>{"s", "5.0%", "20", message_format(179, "x", 1LL), ""}));
+  for (int row = 0; row < list_rows(c.chars); ++row) EXPECT_EQ(list_row(c.chars, row, 5)[4], "");
+  const std::string summary = text_of(c.summary);
+  EXPECT_EQ(
+      summary.rfind(
+          message_format(169, 2, 81LL) + "\r\n" + message_format(170, "2.5%", 2LL) + "\r\n\r\n", 0),
+      0u)
+      << summary;
+
+  choose(c.period, 0);  // 14 days: the 40-day-old session is out of both periods
+  EXPECT_EQ(list_row(c.chars, 0, 5)[4], "");
+  EXPECT_EQ(text_of(c.summary).find(message_format(171, 14, "0.0%", message_text(173))),
+            std::string::npos);
+
+  choose(c.category, 0);  // all categories
+  int q_rows = 0;
+  for (int row = 0; row < list_rows(c.chars); ++row) q_rows += list_row(c.chars, row, 1)[0] == "q";
+  EXPECT_EQ(q_rows, 1);
+  const KeyboardViewState* kb = keyboard_state();
+  EXPECT_EQ(kb->key_levels[key_of(keyboard_layout_get(LayoutJis), 'q')], WeakLevelStrong);
+  choose(c.period, 1);
+}
+
+TEST_F(WeakWindowTest, LayoutSwitchRecoloursWithoutRunningAgain) {
+  weak_window_open("my:drill");
+  const WeakWindowControls c = weak_window_controls();
+  const KeyboardLayout* us = keyboard_layout_get(LayoutUs);
+  weak_window_set_layout(us);
+  const KeyboardViewState* kb = keyboard_state();
+  EXPECT_EQ(kb->layout, us);
+  EXPECT_EQ(kb->levels_mode, 1);
+  EXPECT_EQ(kb->key_levels[key_of(us, 's')], WeakLevelWeak);
+  EXPECT_EQ(utf8(kb->key_texts[key_of(us, 'd')]), "4%");
+  EXPECT_EQ(text_of(c.keyboard_label), message_format(160, "US"));
+}
+
+TEST_F(WeakWindowTest, HiddenWindowReopensOnTheMainWindowsCategory) {
+  weak_window_open("my:drill");
+  const WeakWindowControls c = weak_window_controls();
+  SendMessageW(c.window, WM_COMMAND, IDCANCEL, 0);  // Esc
+  EXPECT_FALSE(IsWindowVisible(c.window));
+  weak_window_open("my:other");
+  EXPECT_TRUE(IsWindowVisible(c.window));
+  EXPECT_EQ(selection(c.category), 2);
+  EXPECT_EQ(text_of(c.summary).rfind(message_format(169, 1, 10LL), 0), 0u);
+
+  // A visible window keeps its category when it is still in the new list...
+  const char* const ids[] = {"my:new", "my:other"};
+  const char* const names[] = {"新規", "その他"};
+  weak_window_set_categories(ids, names, 2);
+  EXPECT_EQ(selection(c.category), 2);
+  EXPECT_EQ(combo_items(c.category),
+            (std::vector<std::string>{message_text(145), "新規", "その他"}));
+  // ...and falls back to all categories when it is gone.
+  weak_window_set_categories(kSetIds, kNames, 1);
+  EXPECT_EQ(selection(c.category), 0);
+  weak_window_set_categories(kSetIds, kNames, 2);
+  // An unknown set id opens on all categories.
+  SendMessageW(c.window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(c.window));
+  weak_window_open("my:gone");
+  EXPECT_EQ(selection(c.category), 0);
+}
+
+TEST_F(WeakWindowTest, WithoutAHistoryTheSummarySaysSo) {
+  weak_window_init(instance_, owner_, nullptr, ui_font_, small_font_);
+  weak_window_open("my:drill");
+  const WeakWindowControls c = weak_window_controls();
+  EXPECT_EQ(text_of(c.summary), message_text(162));
+  EXPECT_EQ(list_rows(c.chars), 0);
+  EXPECT_EQ(list_rows(c.exercises), 0);
+}
+
+TEST_F(WeakWindowTest, RefreshIfVisibleSeesANewSession) {
+  weak_window_open("my:other");
+  const WeakWindowControls c = weak_window_controls();
+  history_->record("my:other", JudgeStrict, static_cast<std::int64_t>(std::time(nullptr)) - 60,
+                   {{"qqqqqqqqqq", "qqqqqqqqqq"}});
+  weak_window_refresh_if_visible();
+  EXPECT_EQ(text_of(c.summary).rfind(message_format(169, 2, 20LL), 0), 0u);
+}
+
+}  // namespace
