@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "history/history_goals.h"
 #include "history/history_store.h"
@@ -15,6 +16,16 @@ namespace {
 
 bool ok_or_db_error(Status s) {
   return s == StatusOk || s == StatusDatabaseError;
+}
+
+bool quick_check_ok(sqlite3* db) {
+  sqlite3_stmt* stmt = nullptr;
+  const bool ok =
+      sqlite3_prepare_v2(db, "PRAGMA quick_check;", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0) &&
+      std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))) == "ok";
+  sqlite3_finalize(stmt);
+  return ok;
 }
 
 }  // namespace
@@ -39,13 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   FUZZ_CHECK(store != nullptr && store->db != nullptr);
-  std::int64_t version = 0;
-  int found = 0;
-  FUZZ_CHECK(history_query_int64(store->db,
-                                 "SELECT CAST(value AS INTEGER) FROM meta WHERE key = "
-                                 "'schema_version';",
-                                 &version, &found) == StatusOk);
-  FUZZ_CHECK(found && version == HISTORY_SCHEMA_VERSION);
+  // Damage that the opening did not step on stays unnoticed, so the version
+  // must read back as 2 only from a file that SQLite itself finds sound.
+  if (quick_check_ok(store->db)) {
+    std::int64_t version = 0;
+    int found = 0;
+    FUZZ_CHECK(history_query_int64(store->db,
+                                   "SELECT CAST(value AS INTEGER) FROM meta WHERE key = "
+                                   "'schema_version';",
+                                   &version, &found) == StatusOk);
+    FUZZ_CHECK(found && version == HISTORY_SCHEMA_VERSION);
+  }
 
   // A file can claim version 2 and still be damaged: every operation must
   // then fail with a status, never crash.
