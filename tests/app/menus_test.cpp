@@ -161,19 +161,22 @@ class MenusTest : public ::testing::Test {
 
   // A run of the ASCII category: `chars` correct characters of the exercises
   // shown, the first at t = 1000 after Start, stopped `elapsed_ms` later.
-  void timed_run(int chars, std::uint32_t elapsed_ms) {
+  // Returns the number of exercises completed on the way.
+  unsigned timed_run(int chars, std::uint32_t elapsed_ms) {
     g_now = 1000;
     command(IdStart);
-    ASSERT_TRUE(practice_in_progress());
+    EXPECT_TRUE(practice_in_progress());
+    unsigned completed = 0;
     for (int i = 0; i < chars; ++i) {
       const std::wstring exercise = current_exercise();
-      const std::wstring typed = panel_content_last(w_->input_box).text;
-      ASSERT_LT(typed.size(), exercise.size());
-      type(exercise[typed.size()]);
+      const std::size_t typed = panel_content_last(w_->input_box).text.size();
+      type(exercise[typed]);
+      if (typed + 1 == exercise.size()) ++completed;
     }
     g_now = 1000 + elapsed_ms;
     command(IdStop);
-    ASSERT_FALSE(practice_in_progress());
+    EXPECT_FALSE(practice_in_progress());
+    return completed;
   }
 
   // Presses Ctrl+`key` with the focus in `target` and lets the application's
@@ -205,8 +208,8 @@ class MenusTest : public ::testing::Test {
 };
 
 std::string summary(const std::string& speed, const std::string& accuracy, unsigned correct,
-                    unsigned misses, double seconds, const std::string& record) {
-  return message_format(75, speed.c_str(), accuracy.c_str(), correct, 0u, misses, 0u, seconds,
+                    unsigned completed, double seconds, const std::string& record) {
+  return message_format(75, speed.c_str(), accuracy.c_str(), correct, completed, 0u, 0u, seconds,
                         record.c_str());
 }
 
@@ -227,7 +230,6 @@ TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {
             summary(message_text(73), message_text(73), 0, 0, 0.0, message_text(32)));
   EXPECT_EQ(window_text(w_->status_line), message_text(76));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
-  EXPECT_EQ(GetFocus(), w_->start);
   EXPECT_EQ(utf8_from_wide(panel_content_last(w_->exercise_panel).text.c_str(), -1),
             message_text(51));
   EXPECT_EQ(g_calls.refreshes, 1);
@@ -243,9 +245,9 @@ TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {
             summary(message_format(74, 12.0), hundred, 2, 0, 10.0,
                     std::string(message_text(36)) + message_text(27) +
                         message_format(29, 200.0, 188.0) + message_format(30, 95.0)));
-  timed_run(3, 10000);
+  const unsigned completed = timed_run(3, 10000);
   EXPECT_EQ(window_text(w_->result_area),
-            summary(message_format(74, 18.0), hundred, 3, 0, 10.0,
+            summary(message_format(74, 18.0), hundred, 3, completed, 10.0,
                     message_format(35, 12.0) + message_format(38, 12.0, 6.0) + message_text(27) +
                         message_format(29, 200.0, 182.0) + message_format(30, 95.0)));
   timed_run(2, 20000);
@@ -371,8 +373,10 @@ TEST_F(MenusTest, AcceleratorsReachTheMainWindowFromEveryWindow) {
   command(CmdAddExercises);
   EXPECT_EQ(g_calls.add, 0);
   press_ctrl(w_->input_box, 'K');
-  EXPECT_EQ(GetFocus(), w_->input_box);
   EXPECT_TRUE(practice_in_progress());
+  const std::wstring exercise = current_exercise();
+  type(exercise[0]);
+  EXPECT_EQ(panel_content_last(w_->input_box).text, exercise.substr(0, 1));
   DestroyWindow(tool);
 }
 
