@@ -1,0 +1,111 @@
+// Shows the Practice History window on a recorded history for screenshots:
+//   history_window_demo [--sessions N] [--period P] [--no-store] [--lang=en]
+//                       [--save-dialog] [--wait MS]
+// --sessions records N days of practice (0: an empty history), --period picks
+// the chart's grouping (0-3), --no-store shows the window as it is when the
+// history could not be opened, --save-dialog opens the real Save As dialog of
+// the CSV export. The program ends after --wait milliseconds.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+#include <memory>
+
+#include "app/messages.h"
+#include "history/history_goals.h"
+#include "tests/tools/history_window_fixture.h"
+#include "tools/history_window.h"
+#include "tools/tool_window.h"
+#include "widgets/ui.h"
+
+namespace {
+
+void CALLBACK quit_now(HWND, UINT, UINT_PTR, DWORD) {
+  ExitProcess(0);
+}
+
+void record_days(HistoryFile& history, int days) {
+  for (int d = 0; d < days; ++d) {
+    const int runs = d % 3 == 0 ? 2 : 1;
+    for (int k = 0; k < runs; ++k) {
+      FixtureRun run;
+      run.started_unix = kFixtureNow - (days - d) * kFixtureDay + k * 1800;
+      const double speed = 170 + d * 3.5 + 25 * std::sin(d * 1.7 + k);
+      run.finish_ms = static_cast<std::uint64_t>(60 * 60000.0 / speed);
+      run.typos = (d * 7 + k * 3) % 6;
+      history.record(run);
+    }
+  }
+  // A second condition so the filter list has more than one entry.
+  FixtureRun timed;
+  timed.set_id = "en:words";
+  timed.genre = "English words";
+  timed.practice = "timed";
+  timed.time_limit_ms = 60000;
+  timed.finish_ms = 60000;
+  timed.started_unix = kFixtureNow - (days + 2) * kFixtureDay;
+  history.record(timed);
+  const Goal goal{1, 260, 1, 97};
+  (void)history_set_goal(history.store(), "basic", &goal);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  int sessions = 36;
+  int period = 0;
+  int wait_ms = 4000;
+  bool no_store = false;
+  bool save_dialog = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::wcscmp(argv[i], L"--sessions") == 0 && i + 1 < argc) {
+      sessions = _wtoi(argv[++i]);
+    } else if (std::wcscmp(argv[i], L"--period") == 0 && i + 1 < argc) {
+      period = _wtoi(argv[++i]);
+    } else if (std::wcscmp(argv[i], L"--wait") == 0 && i + 1 < argc) {
+      wait_ms = _wtoi(argv[++i]);
+    } else if (std::wcscmp(argv[i], L"--no-store") == 0) {
+      no_store = true;
+    } else if (std::wcscmp(argv[i], L"--save-dialog") == 0) {
+      save_dialog = true;
+    } else if (std::wcscmp(argv[i], L"--lang=en") == 0) {
+      set_display_language(LanguageEnglish);
+    }
+  }
+
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&icc);
+  const bool english = display_language() == LanguageEnglish;
+  HFONT ui_font = ui_create_font(english ? ui_faces_english_ui : ui_faces_japanese_ui, 12, 0);
+  HFONT small_font = ui_create_font(english ? ui_faces_english_ui : ui_faces_japanese_ui, 11, 0);
+  HWND owner = CreateWindowExW(0, L"STATIC", L"Tapwise", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+
+  std::unique_ptr<HistoryFile> history;
+  if (!no_store) {
+    history = std::make_unique<HistoryFile>();
+    if (sessions > 0) record_days(*history, sessions);
+  }
+  history_window_init(GetModuleHandleW(nullptr), owner, history ? history->store() : nullptr,
+                      ui_font, small_font);
+  history_window_show();
+  const HistoryWindowControls c = history_window_controls();
+  if (period > 0) {
+    SendMessageW(c.period, CB_SETCURSEL, period, 0);
+    SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(HistoryCmdPeriod, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(c.period));
+  }
+  SetTimer(nullptr, 0, static_cast<UINT>(wait_ms), quit_now);
+  if (save_dialog) PostMessageW(c.export_csv, BM_CLICK, 0, 0);
+
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (tool_window_dialog_message(&msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}

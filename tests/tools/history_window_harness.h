@@ -1,0 +1,171 @@
+// Shared by the history window tests: reading controls back, key presses as
+// the message loop delivers them, a replacement for the Save As dialog, and a
+// fixture that opens the window over a hidden owner.
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "history/history_query.h"
+#include "tools/chart.h"
+#include "tools/export_command.h"
+#include "tools/history_window.h"
+#include "tools/tool_window.h"
+#include "widgets/ui.h"
+
+inline std::string text_of(HWND window) {
+  const UiUtf8String text = ui_get_text_utf8(window);
+  return text ? text.get() : "<null>";
+}
+
+std::string utf8(const wchar_t* text) {
+  const UiUtf8String s = ui_utf8_from_utf16(text, -1);
+  return s ? s.get() : "";
+}
+
+inline std::vector<std::string> combo_items(HWND combo) {
+  std::vector<std::string> items;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1,
+                      L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    items.push_back(utf8(text.c_str()));
+  }
+  return items;
+}
+
+inline int list_rows(HWND list) {
+  return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+inline std::vector<std::string> list_row(HWND list, int row) {
+  std::vector<std::string> cells;
+  for (int column = 0; column < 9; ++column) {
+    wchar_t buffer[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 256;
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    cells.push_back(utf8(buffer));
+  }
+  return cells;
+}
+
+inline void pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// A key press as the application's message loop would see it.
+inline bool press_key(HWND target, WPARAM vk) {
+  MSG msg{};
+  msg.hwnd = target;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = vk;
+  msg.lParam = 1 | (MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC) << 16);
+  const bool taken = tool_window_dialog_message(&msg) != 0;
+  if (!taken) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  pump();
+  return taken;
+}
+
+inline ChartState chart_state(HWND chart) {
+  ChartState state;
+  EXPECT_TRUE(chart_get_state(chart, &state));
+  return state;
+}
+
+inline std::vector<std::string> labels_of(const std::vector<HistoryPoint>& points) {
+  std::vector<std::string> labels;
+  for (const HistoryPoint& p : points) labels.push_back(p.label);
+  return labels;
+}
+
+inline std::string filter_item(const char* genre, const std::string& mode, MessageId judge,
+                               int count) {
+  return message_format(118, genre, mode.c_str(), message_text(judge), count);
+}
+
+// What the seam saw and what it answers.
+struct DialogCall {
+  int calls = 0;
+  std::string proposed;
+  std::string filters;
+  std::wstring extension;
+  std::string answer;  // "" cancels
+};
+inline DialogCall g_dialog;
+
+inline UiUtf8String fake_save_dialog(HWND, const char* proposed, const char* filters,
+                                     const wchar_t* extension) {
+  ++g_dialog.calls;
+  g_dialog.proposed = proposed;
+  g_dialog.filters = filters;
+  g_dialog.extension = extension;
+  if (g_dialog.answer.empty()) return nullptr;
+  UiUtf8String path(static_cast<char*>(std::malloc(g_dialog.answer.size() + 1)));
+  std::memcpy(path.get(), g_dialog.answer.c_str(), g_dialog.answer.size() + 1);
+  return path;
+}
+
+class HistoryWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    owner_ = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner_, nullptr);
+    font_ = ui_create_font(ui_faces_japanese_ui, 12, 0);
+    small_font_ = ui_create_font(ui_faces_japanese_ui, 11, 0);
+    g_dialog = DialogCall{};
+    export_set_save_dialog_for_testing(fake_save_dialog);
+  }
+  void TearDown() override {
+    export_set_save_dialog_for_testing(nullptr);
+    DestroyWindow(owner_);  // takes the owned history window with it
+    pump();
+    EXPECT_EQ(history_window_controls().window, nullptr);
+    DeleteObject(font_);
+    DeleteObject(small_font_);
+  }
+
+  void open(HistoryStore* store) {
+    history_window_init(GetModuleHandleW(nullptr), owner_, store, font_, small_font_);
+    history_window_show();
+    pump();
+    c_ = history_window_controls();
+    ASSERT_NE(c_.window, nullptr);
+  }
+
+  void choose(HWND combo, int item) {
+    SendMessageW(combo, CB_SETCURSEL, item, 0);
+    SendMessageW(c_.window, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+  }
+  void click(int command) {
+    SendMessageW(c_.window, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+  }
+  int selected(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
+
+  HWND owner_ = nullptr;
+  HFONT font_ = nullptr;
+  HFONT small_font_ = nullptr;
+  HistoryWindowControls c_{};
+};

@@ -1,0 +1,469 @@
+// The Practice History window under Wine, on history files recorded through
+// the practice engine: filter list, totals, session list, goals, chart feed,
+// export through the command, refresh and the hide-and-show lifecycle.
+#include "tests/tools/history_window_harness.h"
+
+#include <sqlite3.h>
+
+#include <ctime>
+
+#include "history/history_goals.h"
+#include "tests/support/temp_dir.h"
+#include "tests/tools/history_window_fixture.h"
+#include "tools/history_window_text.h"
+
+namespace {
+
+TEST_F(HistoryWindowTest, EmptyHistoryOffersAllRecordsWithZeroTotals) {
+  HistoryFile history;
+  open(history.store());
+  EXPECT_EQ(text_of(c_.window), message_text(100));
+  EXPECT_EQ(combo_items(c_.filter), std::vector<std::string>{message_text(117)});
+  EXPECT_EQ(selected(c_.filter), 0);
+  EXPECT_EQ(combo_items(c_.period),
+            (std::vector<std::string>{message_text(103), message_text(104), message_text(105),
+                                      message_text(106)}));
+  EXPECT_EQ(selected(c_.period), 0);
+  EXPECT_EQ(text_of(c_.totals),
+            message_format(126, message_text(128), 0, message_format(123, 0).c_str(), "0"));
+  const ChartState chart = chart_state(c_.chart);
+  EXPECT_TRUE(chart.points.empty());
+  EXPECT_EQ(chart.empty_text, message_text(129));
+  EXPECT_EQ(list_rows(c_.sessions), 0);
+  EXPECT_FALSE(IsWindowEnabled(c_.goal_speed));
+  EXPECT_FALSE(IsWindowEnabled(c_.set_goal));
+  EXPECT_TRUE(IsWindowVisible(c_.window));
+}
+
+TEST_F(HistoryWindowTest, FilterListsConditionsMostRecentlyUsedFirst) {
+  HistoryFile history;
+  FixtureRun run;
+  run.started_unix = kFixtureNow - 4 * kFixtureDay;  // free practice, stop on error
+  history.record(run);
+  FixtureRun timed = run;
+  timed.set_id = "en:words";
+  timed.genre = "Words";
+  timed.practice = "timed";
+  timed.judge = JudgeFree;
+  timed.time_limit_ms = 90000;
+  timed.finish_ms = 95000;
+  timed.started_unix = kFixtureNow - 3 * kFixtureDay;
+  history.record(timed);
+  FixtureRun weak = run;
+  weak.practice = "weak";
+  weak.started_unix = kFixtureNow - 2 * kFixtureDay;
+  history.record(weak);
+  weak.started_unix = kFixtureNow - 2 * kFixtureDay + 60;
+  history.record(weak);
+  FixtureRun minutes = run;
+  minutes.practice = "timed";
+  minutes.time_limit_ms = 120000;
+  minutes.started_unix = kFixtureNow - kFixtureDay;
+  history.record(minutes);
+
+  open(history.store());
+  EXPECT_EQ(combo_items(c_.filter), (std::vector<std::string>{
+                                        message_text(117),
+                                        filter_item("基本", message_format(119, 2u), 47, 1),
+                                        filter_item("基本", message_text(45), 47, 2),
+                                        filter_item("Words", message_format(120, 90u), 48, 1),
+                                        filter_item("基本", message_text(43), 47, 1),
+                                    }));
+  EXPECT_EQ(selected(c_.filter), 1);
+  EXPECT_TRUE(IsWindowEnabled(c_.goal_speed));
+
+  choose(c_.filter, 2);  // the two weak-spots runs, 60 characters in 15 s each
+  EXPECT_EQ(text_of(c_.totals),
+            message_format(126, message_text(127), 2, message_format(123, 30).c_str(), "120"));
+  EXPECT_EQ(list_rows(c_.sessions), 2);
+
+  choose(c_.filter, 0);
+  // 15 + 90 + 15 + 15 + 15 s; the timed run stops at its limit.
+  EXPECT_EQ(text_of(c_.totals),
+            message_format(126, message_text(128), 5, message_format(122, 2).c_str(), "300"));
+  EXPECT_EQ(list_rows(c_.sessions), 5);
+  EXPECT_FALSE(IsWindowEnabled(c_.goal_speed));
+  EXPECT_EQ(chart_state(c_.chart).empty_text, message_text(129));
+}
+
+TEST(HistoryWindowTextTest, PracticeTimeDigitsAndModeLabels) {
+  EXPECT_EQ(history_practice_time_text(0), message_format(123, 0));
+  EXPECT_EQ(history_practice_time_text(59999), message_format(123, 59));
+  EXPECT_EQ(history_practice_time_text(60000), message_format(122, 1));
+  EXPECT_EQ(history_practice_time_text(3599999), message_format(122, 59));
+  EXPECT_EQ(history_practice_time_text(3600000), message_format(121, 1, 0));
+  EXPECT_EQ(history_practice_time_text(9000000), message_format(121, 2, 30));
+
+  const std::pair<long long, const char*> digits[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {123456, "123,456"},
+      {1234567, "1,234,567"},
+      {-1234, "-1,234"},
+      {-123, "-123"},
+  };
+  for (const auto& [value, text] : digits) EXPECT_EQ(history_grouped_digits(value), text) << value;
+
+  EXPECT_EQ(practice_mode_label("timed", 90000), message_format(120, 90u));
+  EXPECT_EQ(practice_mode_label("timed", 120000), message_format(119, 2u));
+  EXPECT_EQ(practice_mode_label("weak", 0), message_text(45));
+  EXPECT_EQ(practice_mode_label("free", 60000), message_text(43));
+  EXPECT_EQ(practice_mode_label(nullptr, 0), message_text(43));
+}
+
+TEST(HistoryWindowTextTest, GoalInputParse) {
+  struct Case {
+    const wchar_t* text;
+    int result;
+    double value;
+  };
+  const Case cases[] = {
+      {L"", 0, 0},
+      {L"  \t\u3000", 0, 0},
+      {L"120", 1, 120},
+      {L"\uFF11\uFF12\uFF10", 1, 120},         // full-width digits
+      {L"\uFF19\uFF15\uFF0E\uFF15", 1, 95.5},  // with a full-width full stop
+      {L" 1 2\u30000 ", 1, 120},               // blanks anywhere are dropped
+      {L"120cpm", -1, 0},
+      {L"95%", -1, 0},
+      {L"95\uFF05", -1, 0},  // a full-width percent sign is not a digit
+      {L"1.2.3", -1, 0},
+      {L"-5", 1, -5},  // a number; the range is the caller's check
+  };
+  for (const Case& c : cases) {
+    double value = -999;
+    EXPECT_EQ(goal_input_parse(c.text, &value), c.result) << utf8(c.text);
+    if (c.result == 1) {
+      EXPECT_EQ(value, c.value) << utf8(c.text);
+    }
+  }
+  // Only the first 63 characters are read.
+  std::wstring long_text(63, L'1');
+  double value = 0;
+  EXPECT_EQ(goal_input_parse((long_text + L"x").c_str(), &value), 1);
+}
+
+TEST_F(HistoryWindowTest, SessionListShowsNewestFirstWithEveryColumn) {
+  HistoryFile history;
+  FixtureRun older;
+  older.started_unix = kFixtureNow - kFixtureDay;
+  older.finish_ms = 20000;
+  const std::int64_t older_id = history.record(older);
+  FixtureRun newer = older;
+  newer.judge = JudgeFree;
+  newer.practice = "timed";
+  newer.time_limit_ms = 90000;
+  newer.typos = 3;
+  newer.finish_ms = 12000;
+  newer.started_unix = kFixtureNow;
+  history.record(newer);
+  // A row with no time and no attempts, as only a damaged or foreign file has.
+  const std::string sql =
+      "UPDATE sessions SET elapsed_ms = 0, attempts = 0 WHERE id = " + std::to_string(older_id) +
+      ";";
+  ASSERT_EQ(sqlite3_exec(history.store()->db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+
+  open(history.store());
+  choose(c_.filter, 0);
+  ASSERT_EQ(list_rows(c_.sessions), 2);
+  HistorySessionRow* rows = nullptr;
+  std::size_t count = 0;
+  ASSERT_EQ(history_list_sessions(history.store(), nullptr, 0, &rows, &count), StatusOk);
+  ASSERT_EQ(count, 2u);
+  const std::string newest_date = rows[0].started_local;
+  const std::string oldest_date = rows[1].started_local;
+  history_free(rows);
+
+  // 60 correct characters in 12 s after 3 wrong keys (each deleted again).
+  EXPECT_EQ(
+      list_row(c_.sessions, 0),
+      (std::vector<std::string>{newest_date, "基本", message_format(120, 90u), message_text(48),
+                                "300.0", "95.2%", message_format(124, 12.0), "1", "3"}));
+  EXPECT_EQ(list_row(c_.sessions, 1),
+            (std::vector<std::string>{oldest_date, "基本", message_text(43), message_text(47), "-",
+                                      "-", message_format(124, 0.0), "1", "0"}));
+}
+
+TEST_F(HistoryWindowTest, ChartFollowsConditionAndPeriod) {
+  HistoryFile history;
+  FixtureRun other;
+  other.set_id = "other";
+  other.genre = "Other";
+  other.finish_ms = 9999;
+  history.record(other);  // only a short session: nothing to chart
+  FixtureRun run;
+  // Two sessions a day over three days, plus one too short to be charted.
+  for (int day = 3; day >= 1; --day) {
+    for (int k = 0; k < 2; ++k) {
+      run.started_unix = kFixtureNow - day * kFixtureDay + k * 600;
+      run.finish_ms = 12000 + 3000 * k;
+      history.record(run);
+    }
+  }
+  run.finish_ms = 9999;
+  run.started_unix = kFixtureNow;
+  history.record(run);
+
+  open(history.store());
+  ASSERT_EQ(selected(c_.filter), 1);
+  HistoryCondition* conditions = nullptr;
+  std::size_t condition_count = 0;
+  ASSERT_EQ(history_list_conditions(history.store(), &conditions, &condition_count), StatusOk);
+  ASSERT_EQ(condition_count, 2u);
+  auto expected = [&](HistoryPeriod period) {
+    HistoryPoint* points = nullptr;
+    std::size_t count = 0;
+    EXPECT_EQ(history_aggregate(history.store(), &conditions[0], period, &points, &count),
+              StatusOk);
+    std::vector<HistoryPoint> copy(points, points + count);
+    history_free(points);
+    return copy;
+  };
+
+  ChartState chart = chart_state(c_.chart);
+  ASSERT_EQ(chart.points.size(), 6u);
+  EXPECT_EQ(labels_of(chart.points), labels_of(expected(PeriodEachSession)));
+  EXPECT_EQ(chart.empty_text, message_text(130));
+  EXPECT_DOUBLE_EQ(chart.points[0].speed_cpm, 300.0);
+
+  choose(c_.period, PeriodDaily);
+  chart = chart_state(c_.chart);
+  ASSERT_EQ(chart.points.size(), 3u);
+  EXPECT_EQ(labels_of(chart.points), labels_of(expected(PeriodDaily)));
+  EXPECT_DOUBLE_EQ(chart.points[0].speed_cpm, 120 * 60000.0 / 27000);
+  EXPECT_EQ(chart.points[0].session_count, 2);
+
+  choose(c_.filter, 2);
+  chart = chart_state(c_.chart);
+  EXPECT_TRUE(chart.points.empty());
+  EXPECT_EQ(chart.empty_text, message_text(130));
+  history_free(conditions);
+}
+
+TEST_F(HistoryWindowTest, GoalEntriesAcceptedAndRefused) {
+  HistoryFile history;
+  history.record(FixtureRun{});
+  open(history.store());
+  struct Case {
+    const wchar_t* speed;
+    const wchar_t* accuracy;
+    bool accepted;
+    Goal stored;  // after the entry
+  };
+  const Goal before{1, 100, 1, 90};
+  const Case cases[] = {
+      {L"\uFF12\uFF15\uFF10", L"9 5", true, {1, 250, 1, 95}},
+      {L"2000", L"100", true, {1, 2000, 1, 100}},
+      {L"2000.5", L"", false, before},
+      {L"0", L"", false, before},
+      {L"", L"0", false, before},
+      {L"", L"100.5", false, before},
+      {L"250cpm", L"95", false, before},
+      {L"250", L"95%", false, before},
+      {L"", L"95", true, {0, 0, 1, 95}},
+      {L"1", L"", true, {1, 1, 0, 0}},
+      {L"", L"", true, {0, 0, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(utf8(k.speed) + " / " + utf8(k.accuracy));
+    ASSERT_EQ(history_set_goal(history.store(), "basic", &before), StatusOk);
+    ui_set_text_utf8(c_.status, "");
+    SetWindowTextW(c_.goal_speed, k.speed);
+    SetWindowTextW(c_.goal_accuracy, k.accuracy);
+    click(HistoryCmdSetGoal);
+
+    Goal stored;
+    ASSERT_EQ(history_get_goal(history.store(), "basic", &stored), StatusOk);
+    EXPECT_EQ(stored.has_target_cpm, k.stored.has_target_cpm);
+    EXPECT_EQ(stored.has_target_accuracy, k.stored.has_target_accuracy);
+    if (stored.has_target_cpm) {
+      EXPECT_EQ(stored.target_cpm, k.stored.target_cpm);
+    }
+    if (stored.has_target_accuracy) {
+      EXPECT_EQ(stored.target_accuracy, k.stored.target_accuracy);
+    }
+    if (k.accepted) {
+      EXPECT_EQ(text_of(c_.status), message_format(132, "基本"));
+      // The boxes and the chart are reloaded from what was stored.
+      const ChartState chart = chart_state(c_.chart);
+      EXPECT_EQ(chart.goal_speed, stored.has_target_cpm ? stored.target_cpm : -1);
+      EXPECT_EQ(chart.goal_accuracy, stored.has_target_accuracy ? stored.target_accuracy : -1);
+      EXPECT_EQ(text_of(c_.goal_speed),
+                stored.has_target_cpm ? text_format("%g", stored.target_cpm) : "");
+    } else {
+      EXPECT_EQ(text_of(c_.status), message_format(131));
+      EXPECT_EQ(text_of(c_.status).find("%%"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(HistoryWindowTest, StoredGoalFillsBoxesAndChart) {
+  HistoryFile history;
+  history.record(FixtureRun{});
+  const Goal goal{1, 250, 1, 97.5};
+  ASSERT_EQ(history_set_goal(history.store(), "basic", &goal), StatusOk);
+  open(history.store());
+  EXPECT_EQ(text_of(c_.goal_speed), "250");
+  EXPECT_EQ(text_of(c_.goal_accuracy), "97.5");
+  ChartState chart = chart_state(c_.chart);
+  EXPECT_EQ(chart.goal_speed, 250);
+  EXPECT_EQ(chart.goal_accuracy, 97.5);
+
+  choose(c_.filter, 0);
+  EXPECT_EQ(text_of(c_.goal_speed), "");
+  EXPECT_FALSE(IsWindowEnabled(c_.goal_accuracy));
+  chart = chart_state(c_.chart);
+  EXPECT_EQ(chart.goal_speed, -1);
+  EXPECT_EQ(chart.goal_accuracy, -1);
+  click(HistoryCmdSetGoal);  // no condition: nothing happens
+  EXPECT_EQ(text_of(c_.status), "");
+}
+
+TEST_F(HistoryWindowTest, GoalThatCannotBeStoredIsReported) {
+  HistoryFile history;
+  history.record(FixtureRun{});
+  open(history.store());
+  ASSERT_EQ(sqlite3_exec(history.store()->db, "DROP TABLE goals;", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  SetWindowTextW(c_.goal_speed, L"200");
+  click(HistoryCmdSetGoal);
+  EXPECT_EQ(text_of(c_.status), message_text(133));
+  EXPECT_EQ(text_of(c_.goal_speed), "");  // the reload fails too and leaves the boxes empty
+}
+
+TEST_F(HistoryWindowTest, RecordedRunShowsUpWhileVisibleOnly) {
+  HistoryFile history;
+  open(history.store());
+  ASSERT_EQ(selected(c_.filter), 0);
+  history.record(FixtureRun{});
+  history_window_refresh_if_visible();
+  EXPECT_EQ(combo_items(c_.filter).size(), 2u);
+  EXPECT_EQ(selected(c_.filter), 1);  // the first run's condition is chosen
+  EXPECT_EQ(list_rows(c_.sessions), 1);
+  EXPECT_EQ(chart_state(c_.chart).points.size(), 1u);
+
+  // A new condition moves to the top; the chosen one stays chosen, its text
+  // being unchanged.
+  FixtureRun other;
+  other.set_id = "other";
+  other.genre = "Other";
+  other.started_unix = kFixtureNow + 60;
+  history.record(other);
+  history_window_refresh_if_visible();
+  EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 1));
+  EXPECT_EQ(selected(c_.filter), 2);
+
+  SendMessageW(c_.window, WM_CLOSE, 0, 0);
+  ASSERT_FALSE(IsWindowVisible(c_.window));
+  other.started_unix += 60;
+  history.record(other);
+  history_window_refresh_if_visible();
+  EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 1));
+
+  history_window_show();
+  EXPECT_TRUE(IsWindowVisible(c_.window));
+  EXPECT_EQ(history_window_controls().window, c_.window);
+  EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 2));
+  EXPECT_EQ(selected(c_.filter), 2);
+}
+
+TEST_F(HistoryWindowTest, HiddenWindowKeepsItsFilterWhenReopened) {
+  HistoryFile history;
+  FixtureRun run;
+  history.record(run);
+  run.set_id = "other";
+  run.genre = "Other";
+  run.started_unix += 60;
+  history.record(run);
+  open(history.store());
+  choose(c_.filter, 2);
+  choose(c_.period, PeriodMonthly);
+  ui_set_text_utf8(c_.status, "old");
+
+  press_key(c_.filter, VK_ESCAPE);
+  ASSERT_FALSE(IsWindowVisible(c_.window));
+  history_window_show();
+  pump();
+  EXPECT_EQ(history_window_controls().window, c_.window);
+  EXPECT_TRUE(IsWindowVisible(c_.window));
+  EXPECT_EQ(selected(c_.filter), 2);
+  EXPECT_EQ(selected(c_.period), PeriodMonthly);
+  EXPECT_EQ(text_of(c_.status), "");  // cleared when it appears again
+
+  // Showing it while visible keeps the status line.
+  ui_set_text_utf8(c_.status, "kept");
+  history_window_show();
+  EXPECT_EQ(text_of(c_.status), "kept");
+}
+
+TEST_F(HistoryWindowTest, WithoutStoreOnlyTheNoticeIsShown) {
+  open(nullptr);
+  EXPECT_EQ(text_of(c_.totals), message_text(125));
+  EXPECT_EQ(combo_items(c_.filter), std::vector<std::string>{message_text(117)});
+  const ChartState chart = chart_state(c_.chart);
+  EXPECT_TRUE(chart.points.empty());
+  EXPECT_EQ(chart.empty_text, "");
+  EXPECT_EQ(list_rows(c_.sessions), 0);
+  EXPECT_FALSE(IsWindowEnabled(c_.goal_speed));
+  g_dialog.answer = "C:\\never.csv";
+  click(HistoryCmdSetGoal);
+  click(HistoryCmdExportCsv);
+  click(HistoryCmdExportJson);
+  EXPECT_EQ(g_dialog.calls, 0);
+  EXPECT_EQ(text_of(c_.status), "");
+}
+
+TEST_F(HistoryWindowTest, ExportThroughTheCommand) {
+  HistoryFile history;
+  history.record(FixtureRun{});
+  open(history.store());
+  TempDir out;
+
+  char date[16] = {};
+  const std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y%m%d", std::localtime(&now));
+
+  g_dialog.answer = out.path("履歴.csv");
+  click(HistoryCmdExportCsv);
+  EXPECT_EQ(g_dialog.calls, 1);
+  EXPECT_EQ(g_dialog.proposed, std::string("typing_history_") + date + ".csv");
+  EXPECT_EQ(g_dialog.filters, message_text(136));
+  EXPECT_EQ(g_dialog.extension, L"csv");
+  EXPECT_EQ(text_of(c_.status), message_format(134, g_dialog.answer.c_str()));
+  const std::string csv = read_file(g_dialog.answer);
+  EXPECT_EQ(csv.rfind(std::string("\xEF\xBB\xBF") + message_text(kMessageCsvHeader), 0), 0u);
+  EXPECT_NE(csv.find("基本"), std::string::npos);
+
+  g_dialog.answer = out.path("history.json");
+  click(HistoryCmdExportJson);
+  EXPECT_EQ(g_dialog.proposed, std::string("typing_history_") + date + ".json");
+  EXPECT_EQ(g_dialog.filters, message_text(137));
+  EXPECT_EQ(g_dialog.extension, L"json");
+  EXPECT_EQ(text_of(c_.status), message_format(134, g_dialog.answer.c_str()));
+  EXPECT_EQ(read_file(g_dialog.answer).rfind("{\n  \"format\": \"mirelane-history\"", 0), 0u);
+
+  // Cancelled: nothing written, the status line keeps its message.
+  const std::string before = text_of(c_.status);
+  g_dialog.answer.clear();
+  click(HistoryCmdExportCsv);
+  EXPECT_EQ(text_of(c_.status), before);
+
+  g_dialog.answer = out.path("missing-folder/history.csv");
+  click(HistoryCmdExportCsv);
+  EXPECT_EQ(text_of(c_.status), message_format(135, status_text(StatusReadFailed)));
+}
+
+TEST(ExportCommandTest, ProposedNameUsesTheLocalDate) {
+  std::tm midnight{};
+  midnight.tm_year = 2027 - 1900;
+  midnight.tm_mon = 0;
+  midnight.tm_mday = 16;
+  midnight.tm_isdst = -1;
+  const std::time_t t = std::mktime(&midnight);
+  ASSERT_NE(t, static_cast<std::time_t>(-1));
+  EXPECT_EQ(export_proposed_name(ExportCsv, t + 5), "typing_history_20270116.csv");
+  EXPECT_EQ(export_proposed_name(ExportJson, t - 5), "typing_history_20270115.json");
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// The progress chart (window class TCChart): speed with its moving average
+// above, accuracy below, optional goal lines, drawn double-buffered.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "history/history_query.h"
+
+inline constexpr wchar_t kChartClassName[] = L"TCChart";
+
+// Registers TCChart and makes its three fonts; later calls do nothing. The
+// fonts live as long as the process.
+void chart_register(HINSTANCE instance) noexcept;
+
+// Replaces the chart's points with a copy of `count` points (`points` may be
+// null when count is 0; a copy that cannot be allocated leaves no points) and
+// the text shown without points (null counts as ""), then repaints.
+void chart_set_points(HWND chart, const HistoryPoint* points, std::size_t count,
+                      const char* empty_text) noexcept;
+
+// Goal lines in characters per minute and percent; -1 means none.
+void chart_set_goal(HWND chart, double goal_speed, double goal_accuracy) noexcept;
+
+// A grid step aiming at about four intervals over `range`: 1, 2 or 5 times a
+// power of ten (10 times when the quarter range is above 5 times it).
+double chart_nice_step(double range) noexcept;
+
+// The value ranges of the two panels: speed from 0 to speed_top, accuracy from
+// accuracy_bottom to 100. A speed goal always lies inside its axis.
+struct ChartAxes {
+  double speed_top;
+  double accuracy_bottom;
+};
+ChartAxes chart_axes(const HistoryPoint* points, std::size_t count, double goal_speed,
+                     double goal_accuracy) noexcept;
+
+// The points that get a horizontal label: the first, the last and the middle
+// one, as many as there are points. Returns how many of `out` were filled.
+std::size_t chart_label_points(std::size_t count, std::size_t out[3]) noexcept;
+
+// Markers are drawn only up to this many points.
+inline constexpr std::size_t kChartMaxMarkerPoints = 60;
+
+// What a chart holds, read back for tests.
+struct ChartState {
+  std::vector<HistoryPoint> points;
+  std::string empty_text;
+  double goal_speed = -1;
+  double goal_accuracy = -1;
+};
+// False when `chart` is not a chart or memory runs out.
+bool chart_get_state(HWND chart, ChartState* out) noexcept;

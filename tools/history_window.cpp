@@ -1,0 +1,421 @@
+// The Practice History window: its controls, the rebuild from the history
+// queries, goal editing and the export buttons.
+#include "tools/history_window.h"
+
+#include <commctrl.h>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/messages.h"
+#include "history/history_goals.h"
+#include "history/history_query.h"
+#include "tools/chart.h"
+#include "tools/export_command.h"
+#include "tools/history_window_text.h"
+#include "widgets/ui.h"
+
+namespace {
+
+constexpr int kClientWidth = 840;
+constexpr int kClientHeight = 640;
+constexpr std::uint32_t kSessionListLimit = 500;
+constexpr int kRememberedFilterMax = 510;
+constexpr COLORREF kStatusColor = RGB(110, 110, 110);
+
+// What start-up hands over; fixed for the life of the process.
+struct HistoryWindowConfig {
+  HINSTANCE instance = nullptr;
+  HWND owner = nullptr;
+  HistoryStore* store = nullptr;
+  HFONT ui_font = nullptr;
+  HFONT small_ui_font = nullptr;
+};
+HistoryWindowConfig g_config;
+HWND g_window = nullptr;
+
+struct ConditionsFree {
+  void operator()(HistoryCondition* items) const noexcept { history_free(items); }
+};
+
+struct HistoryWindowState {
+  HistoryStore* store = nullptr;
+  std::unique_ptr<HistoryCondition, ConditionsFree> conditions;
+  std::size_t condition_count = 0;
+  HistoryWindowControls controls{};
+  HWND focus = nullptr;  // the control that had the focus when the window was deactivated
+};
+
+HistoryWindowState* state_of(HWND window) {
+  return reinterpret_cast<HistoryWindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+void create_controls(HWND w, HistoryWindowState& s) {
+  HFONT font = g_config.ui_font;
+  HistoryWindowControls& c = s.controls;
+  c.window = w;
+  const DWORD label = SS_NOPREFIX;
+  const DWORD edit = ES_AUTOHSCROLL | WS_TABSTOP;
+  const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
+  ui_create_control(w, L"STATIC", message_text(101), label, 0, font, 20, 20, 40, 20);
+  c.filter = ui_create_control(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+                               HistoryCmdFilter, font, 60, 16, 470, 300);
+  ui_create_control(w, L"STATIC", message_text(102), label, 0, font, 550, 20, 40, 20);
+  c.period = ui_create_control(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, HistoryCmdPeriod,
+                               font, 590, 16, 230, 200);
+  c.totals =
+      ui_create_control(w, L"STATIC", "", SS_NOPREFIX | SS_ENDELLIPSIS, 0, font, 20, 54, 470, 20);
+  ui_create_control(w, L"STATIC", message_text(107), label | SS_RIGHT, 0, font, 494, 54, 116, 20);
+  c.goal_speed = ui_create_control(w, L"EDIT", "", edit, 0, font, 614, 50, 52, 24);
+  ui_create_control(w, L"STATIC", message_text(108), label | SS_RIGHT, 0, font, 668, 54, 58, 20);
+  c.goal_accuracy = ui_create_control(w, L"EDIT", "", edit, 0, font, 730, 50, 40, 24);
+  c.set_goal = ui_create_control(w, L"BUTTON", message_text(109), button, HistoryCmdSetGoal, font,
+                                 774, 49, 50, 26);
+  c.chart = ui_create_control(w, kChartClassName, "", 0, 0, nullptr, 20, 84, 800, 260);
+
+  const char* titles[9] = {message_text(110), message_text(41),  message_text(42),
+                           message_text(46),  message_text(111), message_text(108),
+                           message_text(112), message_text(113), message_text(114)};
+  static constexpr int kWidths[9] = {136, 104, 88, 106, 92, 64, 56, 44, 56};
+  static constexpr int kRight[9] = {0, 0, 0, 0, 1, 1, 1, 1, 1};
+  c.sessions = ui_create_list_view(w, font, 20, 354, 800, 232, titles, kWidths, kRight, 9);
+
+  c.export_csv = ui_create_control(w, L"BUTTON", message_text(115), button, HistoryCmdExportCsv,
+                                   font, 20, 600, 160, 28);
+  c.export_json = ui_create_control(w, L"BUTTON", message_text(116), button, HistoryCmdExportJson,
+                                    font, 188, 600, 160, 28);
+  c.status = ui_create_control(w, L"STATIC", "", SS_NOPREFIX | SS_PATHELLIPSIS, 0,
+                               g_config.small_ui_font, 360, 606, 460, 18);
+
+  for (MessageId id : {103, 104, 105, 106}) {
+    const UiWideString text = ui_utf16_from_utf8(message_text(id));
+    SendMessageW(c.period, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
+  }
+  SendMessageW(c.period, CB_SETCURSEL, 0, 0);
+}
+
+void add_combo_item(HWND combo, const std::string& utf8) {
+  const UiWideString text = ui_utf16_from_utf8(utf8.c_str());
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
+}
+
+// The condition of the current filter item; null for item 0 or no selection.
+const HistoryCondition* selected_condition(const HistoryWindowState& s) {
+  const LRESULT item = SendMessageW(s.controls.filter, CB_GETCURSEL, 0, 0);
+  if (item < 1 || static_cast<std::size_t>(item - 1) >= s.condition_count) return nullptr;
+  return s.conditions.get() + (item - 1);
+}
+
+void fill_filter(HistoryWindowState& s) {
+  HWND combo = s.controls.filter;
+  // Item 0 is only a choice the learner made when conditions were offered
+  // beside it; otherwise it is the fallback, and the first recorded run should
+  // bring its condition forward.
+  std::wstring remembered;
+  bool has_remembered = false;
+  const LRESULT current = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (current >= 0 && (current > 0 || s.condition_count > 0)) {
+    const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, current, 0);
+    if (length >= 0 && length <= kRememberedFilterMax) {
+      wchar_t buffer[kRememberedFilterMax + 1] = {};
+      if (SendMessageW(combo, CB_GETLBTEXT, current, reinterpret_cast<LPARAM>(buffer)) >= 0) {
+        try {
+          remembered = buffer;
+          has_remembered = true;
+        } catch (const std::bad_alloc&) {
+        }
+      }
+    }
+  }
+
+  s.conditions.reset();
+  s.condition_count = 0;
+  if (s.store != nullptr) {
+    HistoryCondition* items = nullptr;
+    std::size_t count = 0;
+    if (history_list_conditions(s.store, &items, &count) == StatusOk) {
+      s.conditions.reset(items);
+      s.condition_count = count;
+    }
+  }
+
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  add_combo_item(combo, message_text(117));
+  for (std::size_t i = 0; i < s.condition_count; ++i) {
+    const HistoryCondition& c = s.conditions.get()[i];
+    add_combo_item(
+        combo,
+        message_format(118, c.genre, practice_mode_label(c.practice, c.time_limit_ms).c_str(),
+                       judge_label(c.judge).c_str(), static_cast<int>(c.session_count)));
+  }
+
+  LRESULT select = CB_ERR;
+  if (has_remembered) {
+    select = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                          reinterpret_cast<LPARAM>(remembered.c_str()));
+  }
+  if (select == CB_ERR) select = s.condition_count > 0 ? 1 : 0;
+  SendMessageW(combo, CB_SETCURSEL, select, 0);
+}
+
+void load_goal(HistoryWindowState& s) {
+  const HistoryWindowControls& c = s.controls;
+  const HistoryCondition* condition = selected_condition(s);
+  const bool enabled = condition != nullptr && s.store != nullptr;
+  EnableWindow(c.goal_speed, enabled);
+  EnableWindow(c.goal_accuracy, enabled);
+  EnableWindow(c.set_goal, enabled);
+  ui_set_text_utf8(c.goal_speed, "");
+  ui_set_text_utf8(c.goal_accuracy, "");
+  chart_set_goal(c.chart, -1, -1);
+  if (!enabled) return;
+  Goal goal;
+  if (history_get_goal(s.store, condition->set_id, &goal) != StatusOk) return;
+  if (goal.has_target_cpm) {
+    ui_set_text_utf8(c.goal_speed, text_format("%g", goal.target_cpm).c_str());
+  }
+  if (goal.has_target_accuracy) {
+    ui_set_text_utf8(c.goal_accuracy, text_format("%g", goal.target_accuracy).c_str());
+  }
+  chart_set_goal(c.chart, goal.has_target_cpm ? goal.target_cpm : -1,
+                 goal.has_target_accuracy ? goal.target_accuracy : -1);
+}
+
+void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
+  HWND list = s.controls.sessions;
+  HistorySessionRow* rows = nullptr;
+  std::size_t count = 0;
+  const bool ok =
+      history_list_sessions(s.store, condition, kSessionListLimit, &rows, &count) == StatusOk;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  for (std::size_t i = 0; ok && i < count; ++i) {
+    const HistorySessionRow& r = rows[i];
+    const int row = static_cast<int>(i);
+    ui_list_view_set_cell(list, row, 0, r.started_local);
+    ui_list_view_set_cell(list, row, 1, r.genre);
+    ui_list_view_set_cell(list, row, 2, practice_mode_label(r.practice, r.time_limit_ms).c_str());
+    ui_list_view_set_cell(list, row, 3, judge_label(r.judge).c_str());
+    const std::string speed =
+        r.elapsed_ms == 0 ? "-" : text_format("%.1f", r.correct_chars * 60000.0 / r.elapsed_ms);
+    ui_list_view_set_cell(list, row, 4, speed.c_str());
+    const std::string accuracy =
+        r.attempts == 0 ? "-" : text_format("%.1f%%", r.correct_attempts * 100.0 / r.attempts);
+    ui_list_view_set_cell(list, row, 5, accuracy.c_str());
+    ui_list_view_set_cell(list, row, 6, message_format(124, r.elapsed_ms / 1000.0).c_str());
+    ui_list_view_set_cell(list, row, 7, text_format("%u", r.completed).c_str());
+    ui_list_view_set_cell(list, row, 8, text_format("%u", r.misses).c_str());
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+  history_free(rows);
+}
+
+void refresh(HistoryWindowState& s) {
+  const HistoryWindowControls& c = s.controls;
+  const HistoryCondition* condition = selected_condition(s);
+  if (s.store == nullptr) {
+    ui_set_text_utf8(c.totals, message_text(125));
+    chart_set_points(c.chart, nullptr, 0, nullptr);
+    load_goal(s);  // disables the goal boxes: there is nowhere to store a goal
+    return;
+  }
+
+  HistoryTotals totals{};
+  if (history_totals(s.store, condition, &totals) == StatusOk) {
+    const std::string time = history_practice_time_text(totals.total_elapsed_ms);
+    const std::string chars = history_grouped_digits(totals.total_correct_chars);
+    ui_set_text_utf8(c.totals, message_format(126, message_text(condition ? 127 : 128),
+                                              static_cast<int>(totals.session_count), time.c_str(),
+                                              chars.c_str())
+                                   .c_str());
+  }
+
+  load_goal(s);
+
+  if (condition != nullptr) {
+    LRESULT period = SendMessageW(c.period, CB_GETCURSEL, 0, 0);
+    if (period < 0 || period > PeriodMonthly) period = PeriodEachSession;
+    HistoryPoint* points = nullptr;
+    std::size_t count = 0;
+    const bool ok = history_aggregate(s.store, condition, static_cast<HistoryPeriod>(period),
+                                      &points, &count) == StatusOk;
+    chart_set_points(c.chart, ok ? points : nullptr, ok ? count : 0, message_text(130));
+    history_free(points);
+  } else {
+    chart_set_points(c.chart, nullptr, 0, message_text(129));
+  }
+
+  fill_sessions(s, condition);
+}
+
+std::wstring box_text(HWND box) {
+  const int length = GetWindowTextLengthW(box);
+  std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
+  const int read = GetWindowTextW(box, text.data(), static_cast<int>(text.size()));
+  text.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+  return text;
+}
+
+void set_goal(HistoryWindowState& s) {
+  const HistoryCondition* condition = selected_condition(s);
+  if (condition == nullptr || s.store == nullptr) return;
+  const HistoryWindowControls& c = s.controls;
+  double speed = 0;
+  double accuracy = 0;
+  int has_speed = -1;
+  int has_accuracy = -1;
+  try {
+    has_speed = goal_input_parse(box_text(c.goal_speed).c_str(), &speed);
+    has_accuracy = goal_input_parse(box_text(c.goal_accuracy).c_str(), &accuracy);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const bool refused = has_speed < 0 || has_accuracy < 0 ||
+                       (has_speed == 1 && !(speed > 0 && speed <= 2000)) ||
+                       (has_accuracy == 1 && !(accuracy > 0 && accuracy <= 100));
+  if (refused) {
+    ui_set_text_utf8(c.status, message_format(131).c_str());
+    return;
+  }
+  Goal goal;
+  goal.has_target_cpm = has_speed == 1;
+  goal.target_cpm = has_speed == 1 ? speed : 0;
+  goal.has_target_accuracy = has_accuracy == 1;
+  goal.target_accuracy = has_accuracy == 1 ? accuracy : 0;
+  if (history_set_goal(s.store, condition->set_id, &goal) == StatusOk) {
+    ui_set_text_utf8(c.status, message_format(132, condition->genre).c_str());
+  } else {
+    ui_set_text_utf8(c.status, message_text(133));
+  }
+  load_goal(s);
+}
+
+bool is_static_control(HWND control) {
+  wchar_t name[16] = {};
+  return GetClassNameW(control, name, 16) > 0 && _wcsicmp(name, L"Static") == 0;
+}
+
+LRESULT CALLBACK history_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  HistoryWindowState* s = state_of(window);
+  switch (message) {
+    case WM_NCCREATE: {
+      std::unique_ptr<HistoryWindowState> state(new (std::nothrow) HistoryWindowState);
+      if (!state) return FALSE;
+      state->store = g_config.store;
+      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+      break;
+    }
+    case WM_NCDESTROY: {
+      std::unique_ptr<HistoryWindowState> state(s);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      if (g_window == window) g_window = nullptr;
+      break;
+    }
+    case WM_CREATE:
+      if (s != nullptr) create_controls(window, *s);
+      return 0;
+    case WM_ACTIVATE:
+      if (s == nullptr) break;
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        s->focus = (focus != nullptr && IsChild(window, focus)) ? focus : nullptr;
+      } else if (s->focus != nullptr && IsWindow(s->focus) && IsWindowEnabled(s->focus)) {
+        SetFocus(s->focus);
+        return 0;
+      }
+      break;
+    case WM_CLOSE:
+      ShowWindow(window, SW_HIDE);
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      HWND control = reinterpret_cast<HWND>(lparam);
+      if (s == nullptr || !is_static_control(control)) break;
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextColor(dc,
+                   control == s->controls.status ? kStatusColor : GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_COMMAND: {
+      if (s == nullptr) break;
+      const int id = LOWORD(wparam);
+      const int code = HIWORD(wparam);
+      switch (id) {
+        case IDOK:
+        case HistoryCmdSetGoal:
+          if (code == BN_CLICKED) set_goal(*s);
+          return 0;
+        case IDCANCEL:
+          ShowWindow(window, SW_HIDE);
+          return 0;
+        case HistoryCmdFilter:
+        case HistoryCmdPeriod:
+          if (code == CBN_SELCHANGE) {
+            ui_set_text_utf8(s->controls.status, "");
+            refresh(*s);
+          }
+          return 0;
+        case HistoryCmdExportCsv:
+        case HistoryCmdExportJson:
+          if (code == BN_CLICKED) {
+            history_export_command(window, s->store, s->controls.status,
+                                   id == HistoryCmdExportCsv ? ExportCsv : ExportJson);
+          }
+          return 0;
+        default:
+          break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace
+
+void history_window_init(HINSTANCE instance, HWND owner, HistoryStore* store, HFONT ui_font,
+                         HFONT small_ui_font) noexcept {
+  g_config = {instance, owner, store, ui_font, small_ui_font};
+}
+
+void history_window_show() noexcept {
+  bool created = false;
+  if (g_window == nullptr) {
+    chart_register(g_config.instance);
+    g_window =
+        ui_create_tool_window(g_config.instance, kHistoryWindowClassName, history_window_procedure,
+                              g_config.owner, message_text(100), kClientWidth, kClientHeight);
+    if (g_window == nullptr) return;
+    created = true;
+  }
+  HistoryWindowState* s = state_of(g_window);
+  if (s == nullptr) return;
+  fill_filter(*s);
+  refresh(*s);
+  if (!IsWindowVisible(g_window)) {
+    ui_set_text_utf8(s->controls.status, "");
+    ui_place_tool_window(g_window, g_config.owner);
+    ShowWindow(g_window, SW_SHOW);
+  }
+  if (IsIconic(g_window)) ShowWindow(g_window, SW_RESTORE);
+  SetForegroundWindow(g_window);
+  if (created) SetFocus(s->controls.filter);
+}
+
+void history_window_refresh_if_visible() noexcept {
+  if (g_window == nullptr || !IsWindowVisible(g_window)) return;
+  HistoryWindowState* s = state_of(g_window);
+  if (s == nullptr) return;
+  fill_filter(*s);
+  refresh(*s);
+}
+
+HistoryWindowControls history_window_controls() noexcept {
+  if (g_window == nullptr) return {};
+  const HistoryWindowState* s = state_of(g_window);
+  return s != nullptr ? s->controls : HistoryWindowControls{};
+}

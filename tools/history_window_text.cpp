@@ -1,0 +1,72 @@
+// Text rules of the Practice History window, kept out of the window procedure.
+#include "tools/history_window_text.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/messages.h"
+
+std::string practice_mode_label(const char* practice, std::uint32_t time_limit_ms) noexcept {
+  if (practice != nullptr && std::strcmp(practice, "timed") == 0) {
+    if (time_limit_ms % 60000 == 0) return message_format(119, time_limit_ms / 60000);
+    return message_format(120, time_limit_ms / 1000);
+  }
+  if (practice != nullptr && std::strcmp(practice, "weak") == 0) return message_text(45);
+  return message_text(43);
+}
+
+std::string judge_label(const char* judge) noexcept {
+  return message_text(judge != nullptr && std::strcmp(judge, "free") == 0 ? 48 : 47);
+}
+
+std::string history_practice_time_text(std::int64_t elapsed_ms) noexcept {
+  const std::int64_t minutes = elapsed_ms / 60000;
+  if (elapsed_ms >= 3600000) {
+    return message_format(121, static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+  }
+  if (elapsed_ms >= 60000) return message_format(122, static_cast<int>(minutes));
+  return message_format(123, static_cast<int>(elapsed_ms / 1000));
+}
+
+std::string history_grouped_digits(std::int64_t value) noexcept {
+  const std::string digits = text_format("%lld", static_cast<long long>(value));
+  const std::size_t sign = (!digits.empty() && digits[0] == '-') ? 1 : 0;
+  std::string out;
+  try {
+    out.reserve(digits.size() + digits.size() / 3);
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      const std::size_t remaining = digits.size() - i;
+      if (i > sign && remaining % 3 == 0) out.push_back(',');
+      out.push_back(digits[i]);
+    }
+  } catch (...) {
+    return {};
+  }
+  return out;
+}
+
+int goal_input_parse(const wchar_t* text, double* out) noexcept {
+  if (text == nullptr || text[0] == L'\0') return 0;
+  constexpr std::size_t kMaxTaken = 63;
+  char ascii[kMaxTaken + 1] = {};
+  std::size_t length = 0;
+  for (const wchar_t* c = text; *c != L'\0' && length < kMaxTaken; ++c) {
+    const wchar_t unit = *c;
+    if (unit == L' ' || unit == L'\t' || unit == 0x3000) continue;
+    if (unit >= 0xFF10 && unit <= 0xFF19) {
+      ascii[length++] = static_cast<char>('0' + (unit - 0xFF10));
+    } else if (unit == 0xFF0E) {
+      ascii[length++] = '.';
+    } else if (unit <= 0x7F) {
+      ascii[length++] = static_cast<char>(unit);
+    } else {
+      return -1;
+    }
+  }
+  if (length == 0) return 0;
+  char* end = nullptr;
+  const double value = std::strtod(ascii, &end);
+  if (end == ascii || *end != '\0') return -1;
+  if (out != nullptr) *out = value;
+  return 1;
+}

@@ -1,0 +1,27 @@
+// Texts of the Practice History window: practice-mode labels, practice time,
+// digit grouping, and reading a goal box.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// "5-minute test" / "90-second test" for "timed", "Weak spots" for "weak",
+// "Free practice" for anything else (catalog texts).
+std::string practice_mode_label(const char* practice, std::uint32_t time_limit_ms) noexcept;
+
+// "Stop on error", or "Keep errors" when `judge` is "free".
+std::string judge_label(const char* judge) noexcept;
+
+// A total practice time: hours and minutes from one hour, minutes from one
+// minute, otherwise seconds (all whole, cut toward zero).
+std::string history_practice_time_text(std::int64_t elapsed_ms) noexcept;
+
+// The decimal digits of `value` with a comma before every group of three from
+// the right: 1234567 gives "1,234,567", -1234 gives "-1,234".
+std::string history_grouped_digits(std::int64_t value) noexcept;
+
+// Reads the text of a goal box: 1 with *out set to the number, 0 when it holds
+// nothing but blanks, -1 when it is not a number. Full-width digits and full
+// stop count as their ASCII forms; spaces, tabs and ideographic spaces are
+// dropped wherever they are; the first 63 characters are read.
+int goal_input_parse(const wchar_t* text, double* out) noexcept;
