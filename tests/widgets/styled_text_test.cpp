@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <imm.h>
 
 #include <string>
 #include <vector>
@@ -154,6 +155,41 @@ TEST_F(StyledText, StylesSetLineHeightAndUnknownIndicesMeanStyleZero) {
   EXPECT_EQ(unknown.end.x, 10 + advance(L"ab"));
 }
 
+TEST_F(StyledText, FillAndUnderlineAreDrawnWhereTheRunWasMeasured) {
+  HDC screen = GetDC(nullptr);
+  GdiObject bitmap(CreateCompatibleBitmap(screen, 200, 80));
+  ReleaseDC(nullptr, screen);
+  SelectGuard select(dc_, bitmap.handle);
+  const RECT all{0, 0, 200, 80};
+  FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  const std::wstring text = L"ab  cd";
+  const std::vector<std::uint8_t> index = {0, 0, 1, 1, 0, 0};
+  const TextStyle styles[2] = {styles_[0],
+                               TextStyle{font_, RGB(200, 0, 0), RGB(0, 120, 255), 1, 1}};
+  POINT end{};
+  int last = 0;
+  const int height =
+      styled_text_draw(dc_, text.data(), index.data(), 6, styles, 2, 10, 20, 200, 1, &end, &last);
+  ASSERT_EQ(height, line_height_);
+  const int run_left = 10 + advance(L"ab");
+  const int run_right = run_left + advance(L"  ");
+  TEXTMETRICW tm{};
+  {
+    SelectGuard select_font(dc_, font_);
+    GetTextMetricsW(dc_, &tm);
+  }
+  const int underline_y = 20 + tm.tmAscent + ui_scale(2);
+  // The two spaces: filled over the full line height, underlined in the text colour.
+  EXPECT_EQ(GetPixel(dc_, run_left + 1, 21), RGB(0, 120, 255));
+  EXPECT_EQ(GetPixel(dc_, run_right - 1, 20 + tm.tmAscent - 1), RGB(0, 120, 255));
+  EXPECT_EQ(GetPixel(dc_, (run_left + run_right) / 2, underline_y), RGB(200, 0, 0));
+  // Nothing outside the run.
+  EXPECT_EQ(GetPixel(dc_, run_left - 1, 21), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc_, run_right, 21), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc_, run_left + 1, 20 + line_height_), RGB(255, 255, 255));
+  EXPECT_EQ(end.x, 10 + advance(text));
+}
+
 // ---- The input box as a window ----
 
 struct Recorder {
@@ -246,6 +282,33 @@ TEST_F(InputBox, ImeResultArrivesAsOneCall) {
   styled_text_enable_input(box_, 1);
   styled_text_deliver_result(box_, result.data(), 0);
   EXPECT_EQ(recorder_.calls.size(), 1u);
+}
+
+// When Wine's built-in IME does complete a composition, the real message path
+// must deliver it the same way: once, whole, without WM_IME_CHAR echoes.
+TEST_F(InputBox, ImeResultThroughTheInputContextWhenWineProvidesOne) {
+  ShowWindow(box_, SW_SHOW);
+  SetForegroundWindow(box_);
+  SetFocus(box_);
+  HIMC imc = ImmGetContext(box_);
+  if (imc == nullptr) GTEST_SKIP() << "no input context";
+  const std::wstring text = L"\x65E5\x672C\x8A9E";
+  ImmSetOpenStatus(imc, TRUE);
+  const bool set = ImmSetCompositionStringW(imc, SCS_SETSTR, const_cast<wchar_t*>(text.data()),
+                                            sizeof(wchar_t) * 3, nullptr, 0);
+  const bool done = set && ImmNotifyIME(imc, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+  ImmReleaseContext(box_, imc);
+  if (!done) GTEST_SKIP() << "this Wine's IME does not take a composition string";
+  MSG msg;
+  for (int i = 0; i < 20; ++i) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(5);
+  }
+  if (recorder_.calls.empty()) GTEST_SKIP() << "the IME sent no result";
+  EXPECT_EQ(recorder_.calls, std::vector<std::wstring>{L"T:" + text});
 }
 
 TEST_F(InputBox, DialogCodeAsksForEveryKey) {

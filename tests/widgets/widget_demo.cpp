@@ -1,7 +1,8 @@
 // A window showing the practice widgets as the main window uses them, for
-// screenshots: widget_demo [--mode=finger|levels|us] [--close-after=MS]
+// screenshots: widget_demo [--mode=finger|levels|us] [--dpi=N] [--close-after=MS]
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--mode=", 7) == 0) mode = argv[i] + 7;
     if (std::strncmp(argv[i], "--close-after=", 14) == 0) close_after = std::atoi(argv[i] + 14);
+    if (std::strncmp(argv[i], "--dpi=", 6) == 0) ui_dpi = std::max(96, std::atoi(argv[i] + 6));
   }
   HINSTANCE instance = GetModuleHandleW(nullptr);
   styled_text_register_classes(instance);
