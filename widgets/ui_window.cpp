@@ -60,6 +60,7 @@ void ui_place_tool_window(HWND tool, HWND anchor) noexcept {
 
 HWND ui_create_control(HWND parent, const wchar_t* class_name, const char* text_utf8, DWORD style,
                        int control_id, HFONT font, int x, int y, int width, int height) noexcept {
+  if (class_name == nullptr) return nullptr;
   const UiWideString text = ui_utf16_from_utf8(text_utf8);
   const DWORD ex_style = _wcsicmp(class_name, L"EDIT") == 0 ? WS_EX_CLIENTEDGE : 0;
   HWND control = CreateWindowExW(

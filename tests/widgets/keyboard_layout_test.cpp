@@ -24,6 +24,9 @@ struct XkbEntry {
 #ifdef TAPWISE_HAVE_XKB
 #include "xkb_expected.inc"
 #endif
+#ifndef TAPWISE_XKB_TABLE
+#define TAPWISE_XKB_TABLE 0
+#endif
 
 const KeyboardLayout* jis() {
   return keyboard_layout_get(LayoutJis);
@@ -207,7 +210,7 @@ TEST(KeyboardLayout, SettingValuesAndFingerNames) {
   EXPECT_STREQ(finger_display_name(-1), "");
 }
 
-#ifdef TAPWISE_HAVE_XKB
+#if TAPWISE_XKB_TABLE
 // Every printable ASCII character must be typed by the same key and shift
 // level as on the X keyboard of the same kind, and every character a key of
 // ours types must be what X puts on that key at that level.
@@ -249,7 +252,7 @@ TEST(KeyboardLayout, AgreesWithXkbJapanese106) {
 }
 #else
 TEST(KeyboardLayout, AgreesWithXkb) {
-  GTEST_SKIP() << "X keyboard data (xkb-data, x11proto-dev) or python3 not found at configure time";
+  GTEST_SKIP() << "no X keyboard data (xkb-data), keysym names (x11proto-dev or libX11) or python3";
 }
 #endif
 
