@@ -13,7 +13,8 @@ seed=${TAPWISE_FUZZ_SEED:-0}
 dir=build/fuzz
 logs=$TAPWISE_CACHE/test-logs
 mkdir -p "$logs"
-targets=(fuzz_text fuzz_exercise_parse fuzz_exercise_import fuzz_json_string fuzz_history_open)
+targets=(fuzz_text fuzz_exercise_parse fuzz_exercise_import fuzz_json_string fuzz_history_open
+         fuzz_category_name fuzz_import_text)
 
 if ! { CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" \
          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWISE_FUZZ=ON -DTAPWISE_BENCH=OFF &&
