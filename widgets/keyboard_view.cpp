@@ -1,5 +1,6 @@
 // The TCKeyboard window class: renders the keyboard into a cached bitmap that
-// is redone only when what is shown or the width changes.
+// is redone only when what is shown or the width changes, and then, while
+// typing, only around the keys whose light changed.
 #include <windows.h>
 
 #include <algorithm>
