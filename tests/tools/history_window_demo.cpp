@@ -1,10 +1,11 @@
 // Shows the Practice History window on a recorded history for screenshots:
 //   history_window_demo [--sessions N] [--period P] [--no-store] [--lang=en]
-//                       [--save-dialog] [--wait MS]
+//                       [--save-dialog] [--dpi N] [--wait MS]
 // --sessions records N days of practice (0: an empty history), --period picks
 // the chart's grouping (0-3), --no-store shows the window as it is when the
 // history could not be opened, --save-dialog opens the real Save As dialog of
-// the CSV export. The program ends after --wait milliseconds.
+// the CSV export, --dpi lays it out for that screen density. The program
+// ends after --wait milliseconds.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -28,6 +29,16 @@ void CALLBACK quit_now(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 void record_days(HistoryFile& history, int days) {
+  // A second condition, recorded first so that the daily practice is the
+  // most recently used one.
+  FixtureRun timed;
+  timed.set_id = "en:words";
+  timed.genre = "English words";
+  timed.practice = "timed";
+  timed.time_limit_ms = 60000;
+  timed.finish_ms = 60000;
+  timed.started_unix = kFixtureNow - (days + 2) * kFixtureDay;
+  history.record(timed);
   for (int d = 0; d < days; ++d) {
     const int runs = d % 3 == 0 ? 2 : 1;
     for (int k = 0; k < runs; ++k) {
@@ -39,15 +50,6 @@ void record_days(HistoryFile& history, int days) {
       history.record(run);
     }
   }
-  // A second condition so the filter list has more than one entry.
-  FixtureRun timed;
-  timed.set_id = "en:words";
-  timed.genre = "English words";
-  timed.practice = "timed";
-  timed.time_limit_ms = 60000;
-  timed.finish_ms = 60000;
-  timed.started_unix = kFixtureNow - (days + 2) * kFixtureDay;
-  history.record(timed);
   const Goal goal{1, 260, 1, 97};
   (void)history_set_goal(history.store(), "basic", &goal);
 }
@@ -71,6 +73,8 @@ int wmain(int argc, wchar_t** argv) {
       no_store = true;
     } else if (std::wcscmp(argv[i], L"--save-dialog") == 0) {
       save_dialog = true;
+    } else if (std::wcscmp(argv[i], L"--dpi") == 0 && i + 1 < argc) {
+      ui_dpi = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--lang=en") == 0) {
       set_display_language(LanguageEnglish);
     }
