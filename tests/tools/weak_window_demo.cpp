@@ -29,8 +29,8 @@ void record_demo_history(RecordedHistory& history) {
                     {"東京特許許可局", "東京特許許可局"},
                     {"The quick brown fox", "The quick brpown fox"},
                     {"jumps over the lazy dog", "jumps ovver the lazzy dog"},
-                    {"Hello, World!", "hello, World!"},
-                    {"ＡＢＣ　全角", "ＡＢＣ 全角"},
+                    {"Hello, World!", "hHello, World!"},
+                    {"ＡＢＣ　全角", "ＡＢＣ 　全角"},
                     {"asdf jkl;", "asdf jkl;"}});
   }
   history.record("my:基本", JudgeStrict, now - 40 * day,
