@@ -5,6 +5,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 

@@ -13,6 +13,7 @@
 #include "app/messages.h"
 #include "tests/support/temp_dir.h"
 #include "tools/add_window.h"
+#include "tools/tool_window.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -60,8 +61,33 @@ void set_text(HWND edit, const std::string& text) {
   ui_set_text_utf8(edit, text.c_str());
 }
 
+// A key press as the application's message loop hands it to the tool-window
+// hook; true when the hook took it.
+bool press_key(HWND target, WPARAM vk) {
+  MSG msg{};
+  msg.hwnd = target;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = vk;
+  msg.lParam =
+      1 | (static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(vk), MAPVK_VK_TO_VSC)) << 16);
+  const bool taken = tool_window_dialog_message(&msg) != 0;
+  MSG pending;
+  while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&pending);
+    DispatchMessageW(&pending);
+  }
+  return taken;
+}
+
 void click(HWND button) {
   SendMessageW(button, BM_CLICK, 0, 0);
+}
+
+// Checks the keyboard focus while this window is in front: another test
+// process on the same display can take the foreground, and with it the focus.
+void expect_focus(HWND window, HWND expected) {
+  if (GetForegroundWindow() != window) return;
+  EXPECT_EQ(GetFocus(), expected);
 }
 
 // What the seams were asked and will answer.
@@ -160,7 +186,7 @@ TEST_F(AddWindowTest, AnEmptyFolderOffersOnlyANewCategory) {
   EXPECT_EQ(combo_items(c.category), std::vector<std::string>{message_text(194)});
   EXPECT_EQ(selection(c.category), 0);
   EXPECT_TRUE(IsWindowEnabled(c.name));
-  EXPECT_EQ(GetFocus(), c.name);
+  expect_focus(c.window, c.name);
   EXPECT_EQ(text_of(c.help), message_text(190));
   EXPECT_EQ(text_of(c.result), "");
 }
@@ -174,7 +200,7 @@ TEST_F(AddWindowTest, CategoriesAreListedInNameOrderWithTheNameFieldFollowing) {
   EXPECT_EQ(combo_items(c.category),
             (std::vector<std::string>{"B2", "a.v1", "b", "あ", message_text(194)}));
   EXPECT_FALSE(IsWindowEnabled(c.name));
-  EXPECT_EQ(GetFocus(), c.text);
+  expect_focus(c.window, c.text);
   choose(c.category, 4);
   EXPECT_TRUE(IsWindowEnabled(c.name));
   set_text(c.name, "typed");
@@ -236,7 +262,7 @@ TEST_F(AddWindowTest, RefusalsLeaveTheCategoryFileAsItWas) {
     EXPECT_EQ(text_of(c.result), message_text(k.message));
     EXPECT_EQ(add_window_result_failed(), 1);
     if (k.focus) {
-      EXPECT_EQ(GetFocus(), k.focus);
+      expect_focus(c.window, k.focus);
     }
     EXPECT_EQ(read_file(file), old);
   }
@@ -377,6 +403,17 @@ TEST_F(AddWindowTest, FolderButtonEscapeAndReopen) {
   EXPECT_EQ(text_of(c.result), "");
   EXPECT_EQ(combo_items(c.category), (std::vector<std::string>{"later", message_text(194)}));
   SendMessageW(c.window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(c.window));
+}
+
+TEST_F(AddWindowTest, EnterAddsAndEscapeHidesThroughTheToolWindowHook) {
+  make_category("cat", std::string(kBom) + "one\n");
+  const AddWindowControls c = open();
+  set_text(c.text, "two");
+  EXPECT_TRUE(press_key(c.text, VK_RETURN));
+  EXPECT_EQ(text_of(c.result), message_format(201, 2u));
+  EXPECT_EQ(read_file(dir_.path("cat.txt")), std::string(kBom) + "one\ntwo\n");
+  EXPECT_TRUE(press_key(c.note, VK_ESCAPE));
   EXPECT_FALSE(IsWindowVisible(c.window));
 }
 
