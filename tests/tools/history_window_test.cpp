@@ -366,6 +366,14 @@ TEST_F(HistoryWindowTest, RecordedRunShowsUpWhileVisibleOnly) {
   EXPECT_EQ(history_window_controls().window, c_.window);
   EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 2));
   EXPECT_EQ(selected(c_.filter), 2);
+
+  // "All records" chosen beside conditions is the learner's choice and stays.
+  choose(c_.filter, 0);
+  other.started_unix += 60;
+  history.record(other);
+  history_window_refresh_if_visible();
+  EXPECT_EQ(selected(c_.filter), 0);
+  EXPECT_EQ(list_rows(c_.sessions), 4);
 }
 
 TEST_F(HistoryWindowTest, HiddenWindowKeepsItsFilterWhenReopened) {
