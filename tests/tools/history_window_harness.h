@@ -26,7 +26,7 @@ inline std::string text_of(HWND window) {
   return text ? text.get() : "<null>";
 }
 
-std::string utf8(const wchar_t* text) {
+inline std::string utf8(const wchar_t* text) {
   const UiUtf8String s = ui_utf8_from_utf16(text, -1);
   return s ? s.get() : "";
 }

@@ -24,6 +24,12 @@ TEST_F(HistoryWindowTest, EmptyHistoryOffersAllRecordsWithZeroTotals) {
             (std::vector<std::string>{message_text(103), message_text(104), message_text(105),
                                       message_text(106)}));
   EXPECT_EQ(selected(c_.period), 0);
+  EXPECT_EQ(GetDlgCtrlID(c_.filter), HistoryCmdFilter);
+  EXPECT_EQ(GetDlgCtrlID(c_.period), HistoryCmdPeriod);
+  EXPECT_EQ(GetDlgCtrlID(c_.set_goal), HistoryCmdSetGoal);
+  EXPECT_EQ(GetDlgCtrlID(c_.export_csv), HistoryCmdExportCsv);
+  EXPECT_EQ(GetDlgCtrlID(c_.export_json), HistoryCmdExportJson);
+  EXPECT_EQ(text_of(c_.export_csv), message_text(115));
   EXPECT_EQ(text_of(c_.totals),
             message_format(126, message_text(128), 0, message_format(123, 0).c_str(), "0"));
   const ChartState chart = chart_state(c_.chart);
