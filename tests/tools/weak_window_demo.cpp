@@ -1,6 +1,6 @@
 // Both windows of the exercise and weak-spot tools on recorded data with
 // Japanese text, left open for a while so they can be looked at or
-// photographed: weak_window_demo [--close-after=MS].
+// photographed: weak_window_demo [--close-after=MS] [--en] [--refusal].
 #include <windows.h>
 
 #include <commctrl.h>
@@ -79,8 +79,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   ui_set_text_utf8(add.text, "石の上にも三年");
   ui_set_text_utf8(add.note, "いしのうえにもさんねん");
   add_window_add_exercise();
-  ui_set_text_utf8(add.text, "急がば回れ");
-  ui_set_text_utf8(add.note, "いそがばまわれ");
+  if (std::wcsstr(command_line, L"--refusal")) {
+    ui_set_text_utf8(add.text, "石の上にも三年");  // already there: a red result line
+    add_window_add_exercise();
+  } else {
+    ui_set_text_utf8(add.text, "急がば回れ");
+    ui_set_text_utf8(add.note, "いそがばまわれ");
+  }
 
   if (close_after > 0) SetTimer(nullptr, 0, static_cast<UINT>(close_after), nullptr);
   MSG msg;

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <memory>
@@ -293,6 +294,26 @@ TEST_F(WeakWindowTest, RefreshIfVisibleSeesANewSession) {
                    {{"qqqqqqqqqq", "qqqqqqqqqq"}});
   weak_window_refresh_if_visible();
   EXPECT_EQ(text_of(c.summary).rfind(message_format(169, 2, 20LL), 0), 0u);
+}
+
+TEST_F(WeakWindowTest, AFailedAnalysisShowsItsStatusAndEmptiesEverything) {
+  weak_window_open("my:drill");
+  const WeakWindowControls c = weak_window_controls();
+  ASSERT_GT(list_rows(c.chars), 0);
+  // The event scan can no longer be prepared.
+  ASSERT_EQ(sqlite3_exec(history_->store()->db, "PRAGMA foreign_keys=OFF; DROP TABLE events;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  weak_window_refresh_if_visible();
+  EXPECT_EQ(text_of(c.summary), message_format(163, status_text(StatusDatabaseError)));
+  EXPECT_EQ(list_rows(c.chars), 0);
+  EXPECT_EQ(list_rows(c.exercises), 0);
+  const KeyboardViewState* kb = keyboard_state();
+  EXPECT_EQ(kb->levels_mode, 1);
+  for (int k = 0; k < keyboard_layout_get(LayoutJis)->key_count; ++k) {
+    EXPECT_EQ(kb->key_levels[k], WeakLevelNotEnoughData) << k;
+    EXPECT_EQ(kb->key_texts[k], nullptr) << k;
+  }
 }
 
 }  // namespace
