@@ -1,0 +1,618 @@
+// Whole-application benchmark under Wine: the real main window started
+// through app_startup on a data folder of its own, typed into with WM_CHAR
+// next to a plain EDIT control, the end of a ten-minute run, the tool windows
+// and the weak-spots Start on an empty and on a large history, and the
+// process's memory at each stage.
+//   app_bench --generate=PATH             writes the large history (2,000,000 events)
+//   app_bench --large=PATH [--keys=N]     runs the measurements
+#include <windows.h>
+
+#include <commctrl.h>
+#include <psapi.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app_clock.h"
+#include "app/app_shell.h"
+#include "app/main_window.h"
+#include "app/practice_run.h"
+#include "app/startup.h"
+#include "app/wide_text.h"
+#include "bench/analysis/history_generator.h"
+#include "core/practice_session.h"
+#include "widgets/ui.h"
+
+#if TAPWISE_BENCH_TOOLS
+#include "tools/history_window.h"
+#include "tools/weak_window.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- Clock: every keystroke is 120 ms after the one before, so that 5,000
+// keystrokes make a ten-minute run.
+std::uint64_t g_now = 1000;
+std::uint64_t bench_clock() {
+  return g_now;
+}
+constexpr std::uint64_t kKeystrokeMs = 120;
+
+double now_us() {
+  static const LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
+}
+
+// Goes idle the way the message loop does (Wine sends what was painted to the
+// X server then) and returns how long that took.
+double idle() {
+  const double t0 = now_us();
+  MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return now_us() - t0;
+}
+
+void paint_now(HWND window) {
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// Paints every window that waits for it, as the message loop does before it
+// goes idle (WM_PAINT is only generated when nothing else is queued).
+void paint_pending() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+struct Memory {
+  double working_set_mib = 0;
+  double peak_mib = 0;
+  double private_mib = 0;
+};
+
+Memory memory_now() {
+  PROCESS_MEMORY_COUNTERS pmc{};
+  pmc.cb = sizeof pmc;
+  Memory m;
+  if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) {
+    m.working_set_mib = static_cast<double>(pmc.WorkingSetSize) / (1024.0 * 1024.0);
+    m.peak_mib = static_cast<double>(pmc.PeakWorkingSetSize) / (1024.0 * 1024.0);
+    m.private_mib = static_cast<double>(pmc.PagefileUsage) / (1024.0 * 1024.0);
+  }
+  return m;
+}
+
+std::string g_results;  // "RESULT name value" lines, printed at the end
+void result(const char* name, double value) {
+  char line[160];
+  std::snprintf(line, sizeof line, "RESULT %s %.3f\n", name, value);
+  g_results += line;
+}
+
+std::string u8(const fs::path& p) {
+  return utf8_from_wide(p.wstring().c_str(), -1);
+}
+
+fs::path path_from_utf8(const std::string& s) {
+  return fs::path(wide_from_utf8(s.c_str()));
+}
+
+// ---- Exercise files: 60-character Japanese and ASCII exercises, no notes.
+constexpr int kExerciseLength = 60;
+
+std::string japanese_exercise(int seed) {
+  static const char32_t kKanji[] = U"日本語学校先生時間電車会社友達天気映画音楽料理写真旅行";
+  std::string out;
+  std::uint32_t state = 2166136261u ^ static_cast<std::uint32_t>(seed);
+  for (int i = 0; i < kExerciseLength; ++i) {
+    state = state * 1103515245u + 12345u;
+    const std::uint32_t r = state >> 8;
+    char32_t cp = (r % 5 == 0) ? kKanji[r / 5 % (std::size(kKanji) - 1)]
+                               : static_cast<char32_t>(0x3042 + r / 5 % 80);
+    if (i % 13 == 12) cp = U'、';
+    char buf[4];
+    const int n = cp < 0x800 ? 2 : 3;
+    if (n == 2) {
+      buf[0] = static_cast<char>(0xC0 | (cp >> 6));
+      buf[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      buf[0] = static_cast<char>(0xE0 | (cp >> 12));
+      buf[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      buf[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+std::string ascii_exercise(int seed) {
+  static const char* const kWords[] = {"the", "quick",  "brown", "fox",  "jumps", "over",    "lazy",
+                                       "dog", "typing", "keys",  "home", "row",   "practice"};
+  std::string out;
+  std::uint32_t state = 7u + static_cast<std::uint32_t>(seed) * 31u;
+  while (out.size() < kExerciseLength) {
+    state = state * 1103515245u + 12345u;
+    if (!out.empty()) out += ' ';
+    out += kWords[(state >> 8) % std::size(kWords)];
+  }
+  out.resize(kExerciseLength);
+  if (out.back() == ' ') out.back() = 'x';
+  return out;
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+  FILE* f = _wfopen(path.wstring().c_str(), L"wb");
+  if (!f) return;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+// Built-in exercises of the benchmark: one Japanese and one ASCII category,
+// and the category the weak-spots Start is timed on (named after a set of the
+// large history so its records apply).
+void write_exercises(const fs::path& exe_folder, const std::string& weak_set_id) {
+  fs::create_directories(exe_folder / "problems");
+  std::string jp = "\xEF\xBB\xBF", en = "\xEF\xBB\xBF", weak = "\xEF\xBB\xBF";
+  for (int i = 0; i < 12; ++i) {
+    jp += japanese_exercise(i) + "\n";
+    en += ascii_exercise(i) + "\n";
+  }
+  for (int i = 0; i < 60; ++i) weak += japanese_exercise(100 + i).substr(0, 45) + "\n";
+  write_text(exe_folder / "problems" / L"01_日本語_ja.txt", jp);
+  write_text(exe_folder / "problems" / L"02_English_ja.txt", en);
+  write_text(exe_folder / "problems" / path_from_utf8(weak_set_id + ".txt"), weak);
+}
+
+int find_category(const std::string& set_id) {
+  const auto& entries = g_shell.catalog.entries;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].set_id == set_id) return static_cast<int>(i);
+  return -1;
+}
+
+void command(HWND window, int id) {
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+}
+
+void select_combo(HWND owner, HWND combo, int id, int index) {
+  SendMessageW(combo, CB_SETCURSEL, index, 0);
+  SendMessageW(owner, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+// Starts a run of category `category` in `mode` (0 free, 1 one minute, 2 weak spots).
+void start_run(int category, int mode) {
+  MainWindow* w = main_window();
+  select_combo(w->hwnd, w->category_list, IdCategoryList, category);
+  select_combo(w->hwnd, w->mode_list, IdModeList, mode);
+  select_combo(w->hwnd, w->judge_list, IdJudgeList, 0);
+  command(w->hwnd, IdStart);
+  paint_now(w->hwnd);
+  idle();
+}
+
+// The character the learner should type next; every 40th keystroke is a
+// wrong one, as a learner's are now and then.
+wchar_t next_key(int keystroke) {
+  const Exercise& ex = g_run.run_set.items[g_run.run_current];
+  const std::uint32_t prefix =
+      std::min(practice_session_correct_prefix(g_run.run_session), ex.length ? ex.length - 1 : 0);
+  const auto expected = static_cast<wchar_t>(ex.code_points[prefix]);
+  if (keystroke % 40 == 39) return expected == L'x' ? L'y' : static_cast<wchar_t>(expected + 1);
+  return expected;
+}
+
+struct Edit {
+  HWND top = nullptr;
+  HWND edit = nullptr;
+};
+
+Edit make_edit(HINSTANCE instance) {
+  Edit e;
+  e.top = CreateWindowExW(0, L"STATIC", L"plain EDIT", WS_POPUP | WS_VISIBLE, 0, 0, ui_scale(640),
+                          ui_scale(90), nullptr, nullptr, instance, nullptr);
+  e.edit = CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL,
+      ui_scale(10), ui_scale(10), ui_scale(620), ui_scale(70), e.top, nullptr, instance, nullptr);
+  SendMessageW(e.edit, WM_SETFONT, reinterpret_cast<WPARAM>(g_shell.fonts.input_font), FALSE);
+  return e;
+}
+
+struct KeystrokeTimes {
+  std::vector<double> app_us, app_flush_us, edit_us, edit_flush_us;
+};
+
+// `keys` keystrokes into the running practice, alternating every exercise
+// length with the same characters typed into the plain EDIT control.
+void type_run(int keys, const Edit& edit, KeystrokeTimes& t) {
+  MainWindow* w = main_window();
+  int done = 0;
+  while (done < keys) {
+    const int block = std::min(kExerciseLength, keys - done);
+    std::wstring typed;
+    for (int i = 0; i < block; ++i) {
+      const wchar_t c = next_key(done + i);
+      typed.push_back(c);
+      g_now += kKeystrokeMs;
+      const double t0 = now_us();
+      SendMessageW(w->input_box, WM_CHAR, c, 1);
+      paint_pending();
+      const double t1 = now_us();
+      t.app_flush_us.push_back(idle());
+      t.app_us.push_back(t1 - t0);
+    }
+    SetWindowTextW(edit.edit, L"");
+    paint_now(edit.top);
+    idle();
+    for (wchar_t c : typed) {
+      const double t0 = now_us();
+      SendMessageW(edit.edit, WM_CHAR, c, 1);
+      paint_pending();
+      const double t1 = now_us();
+      t.edit_flush_us.push_back(idle());
+      t.edit_us.push_back(t1 - t0);
+    }
+    done += block;
+  }
+}
+
+std::int64_t file_bytes(const fs::path& p) {
+  std::error_code ec;
+  const auto n = fs::file_size(p, ec);
+  return ec ? -1 : static_cast<std::int64_t>(n);
+}
+
+std::int64_t count_rows(const fs::path& db_path, const char* sql) {
+  sqlite3* db = nullptr;
+  std::int64_t n = -1;
+  if (sqlite3_open_v2(u8(db_path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return n;
+}
+
+// The set of the large history with the most sessions in the last 30 days.
+std::string busiest_recent_set(const fs::path& db_path) {
+  sqlite3* db = nullptr;
+  std::string id;
+  if (sqlite3_open_v2(u8(db_path).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT set_id FROM sessions WHERE started_at >= "
+                           "strftime('%Y-%m-%dT%H:%M:%SZ', 'now', '-30 days') AND set_id NOT "
+                           "LIKE '%:%' GROUP BY set_id ORDER BY COUNT(*) DESC LIMIT 1",
+                           -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      id = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return id.empty() ? "jp-words00" : id;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// ---- Tool windows: through the main window's commands when the application
+// has them, otherwise initialised here the way start-up does.
+#if TAPWISE_BENCH_TOOLS
+struct ToolWindows {
+  bool via_commands = false;
+  bool ready = false;
+};
+ToolWindows g_tools;
+
+HWND history_hwnd() {
+  return history_window_controls().window;
+}
+HWND weak_hwnd() {
+  return weak_window_controls().window;
+}
+
+// Opens (first time: creates) the history window; returns microseconds to painted.
+double open_history_window() {
+  MainWindow* w = main_window();
+  const double t0 = now_us();
+  if (!g_tools.ready) {
+    command(w->hwnd, IdHistory);
+    g_tools.via_commands = history_hwnd() != nullptr;
+    if (!g_tools.via_commands) {
+      const MainFonts& f = g_shell.fonts;
+      history_window_init(g_shell.instance, w->hwnd, g_shell.history, f.ui_font, f.small_ui_font);
+      weak_window_init(g_shell.instance, w->hwnd, g_shell.history, f.ui_font, f.small_ui_font);
+      weak_window_set_layout(g_shell.layout);
+      std::vector<const char*> ids, names;
+      for (const auto& e : g_shell.catalog.entries) {
+        ids.push_back(e.set_id.c_str());
+        names.push_back(e.category_label.c_str());
+      }
+      ids.push_back(nullptr);
+      names.push_back(nullptr);
+      weak_window_set_categories(ids.data(), names.data(), static_cast<int>(ids.size()) - 1);
+      history_window_show();
+    }
+    g_tools.ready = true;
+  } else if (g_tools.via_commands) {
+    command(w->hwnd, IdHistory);
+  } else {
+    history_window_show();
+  }
+  paint_now(history_hwnd());
+  return now_us() - t0;
+}
+
+double switch_history_period(int period) {
+  const HistoryWindowControls c = history_window_controls();
+  const double t0 = now_us();
+  select_combo(c.window, c.period, HistoryCmdPeriod, period);
+  paint_now(c.window);
+  return now_us() - t0;
+}
+
+double open_weak_window(const char* set_id) {
+  MainWindow* w = main_window();
+  const double t0 = now_us();
+  if (g_tools.via_commands) {
+    command(w->hwnd, IdWeakSpots);
+  } else {
+    weak_window_open(set_id);
+  }
+  paint_now(weak_hwnd());
+  return now_us() - t0;
+}
+#endif
+
+int run_variant(const fs::path& large_source, bool use_large, int keys) {
+  const char* v = use_large ? "large" : "empty";
+  char name[96];
+  const Memory bare = memory_now();
+
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path work = fs::path(temp) / (std::wstring(L"tapwise-app-bench-") +
+                                          std::to_wstring(GetCurrentProcessId()));
+  const fs::path exe_folder = work / "exe";
+  const fs::path data_root = work / "data";
+  const fs::path history = data_root / "Mirelane" / "history.sqlite3";
+  fs::create_directories(data_root / "Mirelane");
+  const std::string weak_set = busiest_recent_set(large_source);
+  write_exercises(exe_folder, weak_set);
+  if (use_large) fs::copy_file(large_source, history, fs::copy_options::overwrite_existing);
+
+  const std::wstring data_root_w = data_root.wstring();
+  const std::string exe_folder_u8 = u8(exe_folder);
+  app_set_data_root_for_testing(data_root_w.c_str());
+  app_set_exe_folder_for_testing(exe_folder_u8.c_str());
+  app_set_clock_for_testing(bench_clock);
+
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  const double s0 = now_us();
+  HWND main = app_startup(instance, L"Tapwise.exe --lang=ja", SW_SHOWNORMAL);
+  if (!main) {
+    std::fprintf(stderr, "app_bench: app_startup failed\n");
+    return 1;
+  }
+  paint_now(main);
+  const double startup_ms = (now_us() - s0) / 1000;
+  idle();
+  const Memory started = memory_now();
+  std::snprintf(name, sizeof name, "%s_startup_inprocess_ms", v);
+  result(name, startup_ms);
+  std::snprintf(name, sizeof name, "%s_ws_bare_mib", v);
+  result(name, bare.working_set_mib);
+  std::snprintf(name, sizeof name, "%s_ws_started_mib", v);
+  result(name, started.working_set_mib);
+  std::snprintf(name, sizeof name, "%s_private_started_mib", v);
+  result(name, started.private_mib);
+
+  const int jp = find_category(std::string("01_日本語_ja"));
+  const int en = find_category("02_English_ja");
+  const int weak = find_category(weak_set);
+  if (jp < 0 || en < 0 || weak < 0) {
+    std::fprintf(stderr, "app_bench: the benchmark's categories are missing\n");
+    return 1;
+  }
+
+  // ---- Keystrokes and the end of a ten-minute run, Japanese then ASCII.
+  Edit edit = make_edit(instance);
+  for (int pass = 0; pass < 2; ++pass) {
+    const char* kind = pass == 0 ? "japanese" : "ascii";
+    const std::int64_t events_before = count_rows(history, "SELECT COUNT(*) FROM events");
+    const std::int64_t bytes_before = file_bytes(history);
+    start_run(pass == 0 ? jp : en, 0);
+    KeystrokeTimes t;
+    type_run(keys, edit, t);
+    std::uint32_t events = 0;
+    (void)practice_session_events(g_run.run_session, &events);
+    const double f0 = now_us();
+    command(main, IdStop);
+    const double f1 = now_us();
+    paint_now(main);
+    const double f2 = now_us();
+    idle();
+    const std::int64_t events_after = count_rows(history, "SELECT COUNT(*) FROM events");
+    const std::int64_t bytes_after = file_bytes(history);
+    std::printf("%s %s: %zu keystrokes, %u events recorded (%lld in the file), %lld bytes\n", v,
+                kind, t.app_us.size(), events, static_cast<long long>(events_after - events_before),
+                static_cast<long long>(bytes_after - bytes_before));
+    auto put = [&](const char* what, double value) {
+      std::snprintf(name, sizeof name, "%s_%s_%s", v, kind, what);
+      result(name, value);
+    };
+    put("key_median_us", median(t.app_us));
+    put("key_p99_us", percentile(t.app_us, 0.99));
+    put("key_flush_median_us", median(t.app_flush_us));
+    put("edit_median_us", median(t.edit_us));
+    put("edit_p99_us", percentile(t.edit_us, 0.99));
+    put("edit_flush_median_us", median(t.edit_flush_us));
+    put("finish_ms", (f1 - f0) / 1000);
+    put("finish_painted_ms", (f2 - f0) / 1000);
+    put("events", static_cast<double>(events_after - events_before));
+    put("bytes", static_cast<double>(bytes_after - bytes_before));
+  }
+  DestroyWindow(edit.top);
+
+  // ---- The weak-spots Start on a category practised in the last 30 days.
+  std::vector<double> weak_start_us;
+  for (int i = 0; i < 5; ++i) {
+    MainWindow* w = main_window();
+    select_combo(main, w->category_list, IdCategoryList, weak);
+    select_combo(main, w->mode_list, IdModeList, 2);
+    idle();
+    const double t0 = now_us();
+    command(main, IdStart);
+    paint_now(main);
+    weak_start_us.push_back(now_us() - t0);
+    command(main, IdStop);
+    idle();
+  }
+  std::snprintf(name, sizeof name, "%s_weak_start_ms", v);
+  result(name, median(weak_start_us) / 1000);
+
+#if TAPWISE_BENCH_TOOLS
+  // ---- The tool windows.
+  {
+    MainWindow* w = main_window();
+    select_combo(main, w->category_list, IdCategoryList, weak);
+    select_combo(main, w->mode_list, IdModeList, 0);
+    const double first = open_history_window();
+    idle();
+    std::vector<double> periods;
+    for (int round = 0; round < 3; ++round)
+      for (int p : {1, 2, 3, 0}) {
+        periods.push_back(switch_history_period(p));
+        idle();
+      }
+    std::vector<double> reopen;
+    for (int i = 0; i < 3; ++i) {
+      ShowWindow(history_hwnd(), SW_HIDE);
+      idle();
+      reopen.push_back(open_history_window());
+      idle();
+    }
+    const double weak_first = open_weak_window(weak_set.c_str());
+    idle();
+    std::vector<double> weak_reopen;
+    for (int i = 0; i < 3; ++i) {
+      ShowWindow(weak_hwnd(), SW_HIDE);
+      idle();
+      weak_reopen.push_back(open_weak_window(weak_set.c_str()));
+      idle();
+    }
+    std::snprintf(name, sizeof name, "%s_history_open_first_ms", v);
+    result(name, first / 1000);
+    std::snprintf(name, sizeof name, "%s_history_open_ms", v);
+    result(name, median(reopen) / 1000);
+    std::snprintf(name, sizeof name, "%s_history_period_ms", v);
+    result(name, median(periods) / 1000);
+    std::snprintf(name, sizeof name, "%s_history_period_max_ms", v);
+    result(name, *std::max_element(periods.begin(), periods.end()) / 1000);
+    std::snprintf(name, sizeof name, "%s_weak_open_first_ms", v);
+    result(name, weak_first / 1000);
+    std::snprintf(name, sizeof name, "%s_weak_open_ms", v);
+    result(name, median(weak_reopen) / 1000);
+    // Every window open at once for the memory figure.
+    open_history_window();
+    idle();
+  }
+#endif
+  const Memory all = memory_now();
+  std::snprintf(name, sizeof name, "%s_ws_all_windows_mib", v);
+  result(name, all.working_set_mib);
+  std::snprintf(name, sizeof name, "%s_ws_peak_mib", v);
+  result(name, all.peak_mib);
+  std::snprintf(name, sizeof name, "%s_private_all_windows_mib", v);
+  result(name, all.private_mib);
+  if (use_large) {
+    const std::int64_t events = count_rows(history, "SELECT COUNT(*) FROM events");
+    const std::int64_t sessions = count_rows(history, "SELECT COUNT(*) FROM sessions");
+    const std::int64_t problems = count_rows(history, "SELECT COUNT(*) FROM session_problems");
+    result("large_file_bytes", static_cast<double>(file_bytes(history)));
+    result("large_events", static_cast<double>(events));
+    result("large_sessions", static_cast<double>(sessions));
+    result("large_session_problems", static_cast<double>(problems));
+  }
+
+  SendMessageW(main, WM_CLOSE, 0, 0);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) break;
+    DispatchMessageW(&msg);
+  }
+  app_shutdown();
+  app_set_clock_for_testing(nullptr);
+  app_set_data_root_for_testing(nullptr);
+  app_set_exe_folder_for_testing(nullptr);
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  std::fputs(g_results.c_str(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string generate, large;
+  bool use_large = false;
+  int keys = 5000;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--generate=", 11) == 0) generate = argv[i] + 11;
+    if (std::strncmp(argv[i], "--large=", 8) == 0) large = argv[i] + 8;
+    if (std::strcmp(argv[i], "--variant=large") == 0) use_large = true;
+    if (std::strncmp(argv[i], "--keys=", 7) == 0) keys = std::max(60, std::atoi(argv[i] + 7));
+  }
+  if (!generate.empty()) {
+    HistoryShape shape;
+    shape.now = static_cast<std::int64_t>(std::time(nullptr));
+    GeneratedCounts counts;
+    const double t0 = now_us();
+    if (!generate_history(
+            generate, shape, [](const GeneratedSession&) { return true; }, &counts)) {
+      std::fprintf(stderr, "app_bench: cannot generate %s\n", generate.c_str());
+      return 1;
+    }
+    std::printf("app_bench: generated %lld sessions, %lld events in %.1f s\n",
+                static_cast<long long>(counts.sessions), static_cast<long long>(counts.events),
+                (now_us() - t0) / 1e6);
+    return 0;
+  }
+  if (large.empty()) {
+    std::fprintf(stderr,
+                 "usage: app_bench --generate=PATH | --large=PATH [--variant=empty|large] "
+                 "[--keys=N]\n");
+    return 2;
+  }
+  return run_variant(path_from_utf8(large), use_large, keys);
+}
