@@ -20,6 +20,7 @@
 #include "app/wide_text.h"
 #include "core/exercise_set.h"
 #include "history/history_goals.h"
+#include "tools/add_window.h"
 #include "widgets/diag_log.h"
 #include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
@@ -438,6 +439,8 @@ void set_practice_controls(int practising) noexcept {
   if (g_shell.menu)
     EnableMenuItem(g_shell.menu, IdMenuAddExercises,
                    MF_BYCOMMAND | (practising ? MF_GRAYED : MF_ENABLED));
+  if (HWND add = add_window_handle(); practising && add && IsWindowVisible(add))
+    ShowWindow(add, SW_HIDE);
 }
 
 void show_panel_message(const char* utf8) noexcept {

@@ -1,5 +1,6 @@
-// The tool-window entry points that the main window's commands and the end of
-// a run call, gathered in one table so that tests can see what was asked.
+// The tool windows as the main window's commands and the end of a run reach
+// them: their start-up, and one table of entry points that tests can replace
+// to see what was asked.
 #pragma once
 
 struct KeyboardLayout;
@@ -11,6 +12,11 @@ struct ToolWindowHooks {
   void (*set_weak_layout)(const KeyboardLayout* layout);  // after a layout switch
   void (*refresh_visible)();                              // after a recorded run
 };
+
+// Start-up: initialises the history, weak spots and Add Exercises windows
+// with the instance, the main window as owner, the history store, the fonts,
+// the current layout and the learner's exercise folder.
+void tool_windows_init() noexcept;
 
 // The hooks in force: the tool windows themselves unless a test replaced them.
 const ToolWindowHooks& tool_window_hooks() noexcept;

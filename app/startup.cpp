@@ -7,18 +7,23 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "app/app_shell.h"
 #include "app/data_folder.h"
 #include "app/display_language.h"
 #include "app/main_window.h"
 #include "app/menus.h"
+#include "app/menus_tools.h"
 #include "app/messages.h"
 #include "app/practice_run.h"
 #include "app/wide_text.h"
 #include "history/history_goals.h"
 #include "history/history_store.h"
+#include "tools/tool_window.h"
+#include "tools/weak_window.h"
 #include "widgets/diag_log.h"
 #include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
@@ -33,10 +38,9 @@ enum class HistoryProblem { None, NoDataFolder, OpenFailed };
 HistoryProblem g_history_problem = HistoryProblem::None;
 Status g_history_open_status = StatusOk;
 
-// Dialog-style keyboard handling of the tool windows. They do not exist in
-// this build yet, so nothing is consumed.
-bool tool_windows_take_message(MSG*) {
-  return false;
+// Dialog-style keyboard handling of the tool windows.
+bool tool_windows_take_message(MSG* msg) {
+  return tool_window_dialog_message(msg) != 0;
 }
 
 std::string own_exercise_folder_utf8() {
@@ -139,6 +143,7 @@ HWND app_startup(HINSTANCE instance, const wchar_t* command_line, int show_comma
     app_shutdown();
     return nullptr;
   }
+  tool_windows_init();
   publish_categories();
   centre_on_work_area(hwnd);
   ShowWindow(hwnd, show_command);
@@ -210,6 +215,20 @@ void open_my_exercises_folder() noexcept {
 }
 
 void publish_categories() noexcept {
-  // The weak spots window takes its own copies of the set ids and labels; it
-  // is not part of this build yet, so there is no one to tell.
+  // The weak spots window takes its own copies: the arrays only borrow the
+  // catalogue's strings for the call.
+  try {
+    std::vector<const char*> set_ids;
+    std::vector<const char*> labels;
+    for (const ExerciseCatalogEntry& entry : g_shell.catalog.entries) {
+      set_ids.push_back(entry.set_id.c_str());
+      labels.push_back(entry.category_label.c_str());
+    }
+    const int count = static_cast<int>(set_ids.size());
+    set_ids.push_back(nullptr);
+    labels.push_back(nullptr);
+    weak_window_set_categories(set_ids.data(), labels.data(), count);
+  } catch (const std::bad_alloc&) {
+    // The weak spots window keeps its earlier list.
+  }
 }
