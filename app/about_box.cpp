@@ -12,7 +12,7 @@
 #include "widgets/ui.h"
 
 #ifndef TAPWISE_AUTHOR_NAME
-#define TAPWISE_AUTHOR_NAME "Tapwise"
+#define TAPWISE_AUTHOR_NAME "The Tapwise authors"
 #endif
 #ifndef TAPWISE_WEB_LINK
 #define TAPWISE_WEB_LINK "https://example.org/tapwise/"

@@ -27,6 +27,8 @@
 #include "app/wide_text.h"
 #include "history/history_goals.h"
 #include "tests/support/temp_dir.h"
+#include "tools/history_window.h"
+#include "tools/weak_window.h"
 #include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
 
@@ -378,6 +380,26 @@ TEST_F(MenusTest, AcceleratorsReachTheMainWindowFromEveryWindow) {
   type(exercise[0]);
   EXPECT_EQ(panel_content_last(w_->input_box).text, exercise.substr(0, 1));
   DestroyWindow(tool);
+}
+
+TEST_F(MenusTest, RealToolWindowsOpenByTheirAccelerators) {
+  tool_window_hooks_set_for_testing(nullptr);
+  open();
+  select_category(1);
+  press_ctrl(w_->start, 'Y');
+  const HistoryWindowControls history = history_window_controls();
+  ASSERT_NE(history.window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(history.window));
+  EXPECT_EQ(GetWindow(history.window, GW_OWNER), hwnd_);
+
+  // From inside the history window, Ctrl+J still reaches the main window.
+  press_ctrl(history.filter, 'J');
+  const WeakWindowControls weak = weak_window_controls();
+  ASSERT_NE(weak.window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(weak.window));
+  wchar_t category[128] = {};
+  GetWindowTextW(weak.category, category, 128);
+  EXPECT_EQ(utf8_from_wide(category, -1), "ことば");
 }
 
 TEST_F(MenusTest, WeakSpotsOpenForTheCategoryInUse) {
