@@ -85,6 +85,18 @@ else
   broken=1
 fi
 
+# Fuzz smoke run: every libFuzzer target for 5 s from its committed seeds
+# with a fixed seed (scripts/fuzz.sh); each target counts as one test.
+note "fuzz smoke run"
+TAPWISE_FUZZ_SEED=1 scripts/fuzz.sh 5 </dev/null >"$logs/fuzz.log" 2>&1
+fuzz_rc=$?
+cat "$logs/fuzz.log"
+fuzz_ok=$(grep -c '^\[fuzz\] .*, 0 crashes$' "$logs/fuzz.log")
+fuzz_bad=$(grep -c '^\[fuzz\] .* crashes FAILED' "$logs/fuzz.log")
+passed=$((passed + fuzz_ok))
+failed=$((failed + fuzz_bad))
+[ $fuzz_rc = 0 ] || [ "$fuzz_bad" -gt 0 ] || broken=1
+
 [ $broken = 0 ] || note "some step failed to run (see above; logs in $logs)"
 echo "$passed passed, $failed failed"
 [ $failed = 0 ] && [ $broken = 0 ]
