@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
 # Creates the project's private Wine prefix (never ~/.wine): initialised without
-# a display, with Marlett for caption buttons and font replacements so that the
-# program's face lists find the installed CJK-capable fonts.
+# a display, with Marlett for caption buttons, font replacements so that the
+# program's face lists find the installed CJK-capable fonts, and font links so
+# that menus and task dialogs drawn in the Latin system font still find
+# Japanese glyphs. Safe to re-run: a prefix made by an older version of this
+# script gets the missing settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
+settings_version=2
 stamp=$WINEPREFIX/.tapwise-ready
-if [ -f "$stamp" ]; then
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$settings_version" ]; then
   echo "[wine] prefix ready at $WINEPREFIX"
   exit 0
 fi
-echo "[wine] creating prefix at $WINEPREFIX"
-rm -rf "$WINEPREFIX"
-mkdir -p "$WINEPREFIX"
-env -u DISPLAY wineboot --init >"$TAPWISE_CACHE/wineboot.log" 2>&1 || { tail "$TAPWISE_CACHE/wineboot.log" >&2; exit 1; }
-env -u DISPLAY wineserver -w
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "[wine] creating prefix at $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  env -u DISPLAY wineboot --init >"$TAPWISE_CACHE/wineboot.log" 2>&1 || { tail "$TAPWISE_CACHE/wineboot.log" >&2; exit 1; }
+  env -u DISPLAY wineserver -w
+fi
+
+echo "[wine] applying font settings"
 cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-printf '%s\r\n' 'REGEDIT4' '' \
-  '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
-  '"Meiryo UI"="IPAPGothic"' '"Meiryo"="IPAPGothic"' '"Yu Gothic UI"="IPAPGothic"' \
-  '"MS UI Gothic"="IPAPGothic"' '"MS Gothic"="IPAGothic"' '"MS PGothic"="IPAPGothic"' \
-  '"Segoe UI"="DejaVu Sans"' '"Tahoma"="DejaVu Sans"' \
-  '"Consolas"="DejaVu Sans Mono"' '"Courier New"="DejaVu Sans Mono"' '' \
-  >"$WINEPREFIX/drive_c/tapwise-fonts.reg"
-env -u DISPLAY wine regedit /S 'C:\tapwise-fonts.reg' >/dev/null 2>&1
+reg() { env -u DISPLAY wine reg add "$@" /f >/dev/null 2>&1; }
+replacements='HKCU\Software\Wine\Fonts\Replacements'
+for face in "Meiryo UI" "Meiryo" "Yu Gothic UI" "MS UI Gothic" "MS PGothic"; do
+  reg "$replacements" /v "$face" /t REG_SZ /d IPAPGothic
+done
+reg "$replacements" /v "MS Gothic" /t REG_SZ /d IPAGothic
+for face in "Segoe UI" "Tahoma"; do reg "$replacements" /v "$face" /t REG_SZ /d "DejaVu Sans"; done
+for face in "Consolas" "Courier New"; do reg "$replacements" /v "$face" /t REG_SZ /d "DejaVu Sans Mono"; done
+links='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink'
+for face in "Tahoma" "DejaVu Sans" "DejaVu Sans Mono"; do
+  reg "$links" /v "$face" /t REG_MULTI_SZ /d 'ipagp.ttf,IPAPGothic'
+done
 env -u DISPLAY wineserver -w
-touch "$stamp"
+echo "$settings_version" >"$stamp"
 echo "[wine] prefix ready"
