@@ -238,7 +238,44 @@ Edit make_edit(HINSTANCE instance) {
 
 struct KeystrokeTimes {
   std::vector<double> app_us, app_flush_us, edit_us, edit_flush_us;
+  // Where a keystroke's time goes: the WM_CHAR handler (engine, new content
+  // for every widget, status text) and the paint of each window.
+  std::vector<double> char_us, panel_us, input_us, keyboard_us, status_us, other_us;
 };
+
+// Paints what waits, adding each window's paint time to its part.
+void paint_pending_parts(KeystrokeTimes& t) {
+  MainWindow* w = main_window();
+  double panel = 0, input = 0, keyboard = 0, status = 0, other = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
+    const double t0 = now_us();
+    DispatchMessageW(&msg);
+    const double d = now_us() - t0;
+    if (msg.hwnd == w->exercise_panel) {
+      panel += d;
+    } else if (msg.hwnd == w->input_box) {
+      input += d;
+    } else if (msg.hwnd == w->keyboard_view) {
+      keyboard += d;
+    } else if (msg.hwnd == w->status_line) {
+      status += d;
+    } else {
+      other += d;
+    }
+  }
+  t.panel_us.push_back(panel);
+  t.input_us.push_back(input);
+  t.keyboard_us.push_back(keyboard);
+  t.status_us.push_back(status);
+  t.other_us.push_back(other);
+}
+
+// A file probe that a system-call trace shows, to find the stretches of a run
+// in it (strace -e trace=file).
+void trace_marker(const wchar_t* name) {
+  GetFileAttributesW((std::wstring(L"Z:\\tmp\\app-bench-marker-") + name).c_str());
+}
 
 // `keys` keystrokes into the running practice, alternating every exercise
 // length with the same characters typed into the plain EDIT control.
@@ -252,16 +289,21 @@ void type_run(int keys, const Edit& edit, KeystrokeTimes& t) {
       const wchar_t c = next_key(done + i);
       typed.push_back(c);
       g_now += kKeystrokeMs;
+      if (done == kExerciseLength && i == 0) trace_marker(L"app-begin");
       const double t0 = now_us();
       SendMessageW(w->input_box, WM_CHAR, c, 1);
-      paint_pending();
+      const double tc = now_us();
+      paint_pending_parts(t);
       const double t1 = now_us();
+      if (done == kExerciseLength && i == block - 1) trace_marker(L"app-end");
       t.app_flush_us.push_back(idle());
       t.app_us.push_back(t1 - t0);
+      t.char_us.push_back(tc - t0);
     }
     SetWindowTextW(edit.edit, L"");
     paint_now(edit.top);
     idle();
+    if (done == kExerciseLength) trace_marker(L"edit-begin");
     for (wchar_t c : typed) {
       const double t0 = now_us();
       SendMessageW(edit.edit, WM_CHAR, c, 1);
@@ -270,6 +312,7 @@ void type_run(int keys, const Edit& edit, KeystrokeTimes& t) {
       t.edit_flush_us.push_back(idle());
       t.edit_us.push_back(t1 - t0);
     }
+    if (done == kExerciseLength) trace_marker(L"edit-end");
     done += block;
   }
 }
@@ -474,6 +517,12 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
     put("key_median_us", median(t.app_us));
     put("key_p99_us", percentile(t.app_us, 0.99));
     put("key_flush_median_us", median(t.app_flush_us));
+    put("part_char_median_us", median(t.char_us));
+    put("part_panel_median_us", median(t.panel_us));
+    put("part_input_median_us", median(t.input_us));
+    put("part_keyboard_median_us", median(t.keyboard_us));
+    put("part_status_median_us", median(t.status_us));
+    put("part_other_median_us", median(t.other_us));
     put("edit_median_us", median(t.edit_us));
     put("edit_p99_us", percentile(t.edit_us, 0.99));
     put("edit_flush_median_us", median(t.edit_flush_us));

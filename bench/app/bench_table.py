@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Reads the outputs that scripts/bench.sh collected in one folder and prints
+one table: measurement, result, baseline of the same run, ratio, goal, verdict.
+
+    bench_table.py FOLDER
+"""
+import json
+import os
+import re
+import sys
+
+folder = sys.argv[1]
+rows = []
+
+
+def read(name):
+    try:
+        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def verdict(ok):
+    return "met" if ok else "MISSED"
+
+
+def row(area, what, result, baseline="", ratio="", goal="", ok=None):
+    rows.append((area, what, result, baseline, ratio, goal, "" if ok is None else verdict(ok)))
+
+
+def results(text):
+    out = {}
+    for m in re.finditer(r"^RESULT (\S+) (\S+)$", text, re.M):
+        out[m.group(1)] = float(m.group(2))
+    return out
+
+
+# ---- bench/core (Google Benchmark JSON)
+core = read("core.json")
+if core.strip():
+    try:
+        data = json.loads(core[core.index("{"):])
+        med = {b["run_name"]: b for b in data["benchmarks"] if b.get("aggregate_name") == "median"}
+
+        def t(name):
+            b = med.get(name)
+            return (b["real_time"], b["time_unit"]) if b else (None, "")
+
+        for name, base, label in [
+            ("BM_FeedUtf8", "BM_FeedBaseline", "practice_session_feed_utf8 per keystroke"),
+            ("BM_Load", "BM_LoadBaseline", "exercise_set_load, 8 MB file"),
+            ("BM_Import", "BM_ImportBaseline", "exercise_file_import, 8 MB text"),
+        ]:
+            (a, ua), (b, ub) = t(name), t(base)
+            if a is not None and b is not None and ua == ub:
+                row("core", label, f"{a:.4g} {ua}", f"{b:.4g} {ub}", f"{a / b:.2f}")
+    except (ValueError, KeyError):
+        row("core", "core_bench", "unreadable output")
+else:
+    row("core", "core_bench", "not run (Google Benchmark missing?)")
+
+# ---- bench/history
+text = read("history.txt")
+m = re.search(r"time ratio tapwise / CLI: CSV ([\d.]+), JSON ([\d.]+)", text)
+if m:
+    csv_t = re.search(r"tapwise CSV export\s+([\d.]+) s", text)
+    json_t = re.search(r"tapwise JSON export\s+([\d.]+) s", text)
+    csv_b = re.search(r"sqlite3 CLI .mode csv\s+([\d.]+) s", text)
+    json_b = re.search(r"sqlite3 CLI .mode json\s+([\d.]+) s", text)
+    row("history", "CSV export, 200,000 sessions", f"{csv_t.group(1)} s",
+        f"{csv_b.group(1)} s (sqlite3 CLI)", m.group(1), "<= 1.00", float(m.group(1)) <= 1.0)
+    row("history", "JSON export, 2,000,000 events", f"{json_t.group(1)} s",
+        f"{json_b.group(1)} s (sqlite3 CLI)", m.group(2), "<= 1.00", float(m.group(2)) <= 1.0)
+else:
+    row("history", "bench_history_export", "no result")
+
+# ---- bench/analysis
+text = read("analysis.txt")
+m1 = re.search(r"\(1\) all time, (\d+) rows: bare scan ([\d.]+) ms, analysis ([\d.]+) ms, ratio ([\d.]+)", text)
+m2 = re.search(r"\(2\) 30 days, set \S+: \d+ rows on the large history ([\d.]+) ms; all time on the recent history, \d+ rows, ([\d.]+) ms; ratio ([\d.]+)", text)
+if m1:
+    row("analysis", "all-time analysis, 2,000,000 events", f"{m1.group(3)} ms",
+        f"{m1.group(2)} ms (bare scan)", m1.group(4), "<= 1.3", float(m1.group(4)) <= 1.3)
+if m2:
+    row("analysis", "30 days of one set on the large history", f"{m2.group(1)} ms",
+        f"{m2.group(2)} ms (recent history only)", m2.group(3), "<= 2", float(m2.group(3)) <= 2)
+if not (m1 or m2):
+    row("analysis", "analysis_bench", "no result")
+
+# ---- bench/widgets
+text = read("widgets.txt")
+me = re.search(r"plain EDIT: WM_CHAR \+ UpdateWindow\s+([\d.]+)\s+([\d.]+)", text)
+mw = re.search(r"widgets: WM_CHAR \+ 3 x UpdateWindow\s+([\d.]+)\s+([\d.]+)", text)
+if me and mw:
+    row("widgets", "keystroke to painted widgets, median", f"{float(mw.group(1)):.0f} us",
+        f"{float(me.group(1)):.0f} us (EDIT)", f"{float(mw.group(1)) / float(me.group(1)):.2f}")
+else:
+    row("widgets", "widgets_bench", "no result")
+
+# ---- bench/app: start-up
+s = results(read("startup.txt"))
+if s:
+    r = s["startup_ratio"]
+    row("app", "start-up to painted window, empty history", f"{s['startup_empty_ms']:.0f} ms",
+        f"{s['startup_baseline_ms']:.0f} ms (minimal window)", f"{r:.2f}", "<= 1.5", r <= 1.5)
+    r = s["startup_large_over_empty"]
+    row("app", "start-up, 2,000,000 events against empty", "", "", f"{r:.2f}",
+        "<= 1.00 (+-5 % noise)", r <= 1.05)
+    e = s["startup_first_extra_ms"]
+    row("app", "first start (creates the history) minus empty", f"{e:+.0f} ms", "", "",
+        "< 200 ms", e < 200)
+else:
+    row("app", "startup_bench", "no result")
+
+# ---- bench/app: in-process driver
+a = {**results(read("app-empty.txt")), **results(read("app-large.txt"))}
+for kind in ("japanese", "ascii"):
+    k = f"empty_{kind}_"
+    if k + "key_p99_us" in a:
+        p99, ep99 = a[k + "key_p99_us"], a[k + "edit_p99_us"]
+        row("app", f"keystroke to painted, {kind}, median", f"{a[k + 'key_median_us'] / 1000:.2f} ms",
+            f"{a[k + 'edit_median_us'] / 1000:.2f} ms (EDIT)",
+            f"{a[k + 'key_median_us'] / a[k + 'edit_median_us']:.2f}")
+        row("app", f"keystroke to painted, {kind}, p99", f"{p99 / 1000:.2f} ms",
+            f"{ep99 / 1000:.2f} ms (EDIT)", f"{p99 / ep99:.2f}", "<= 3 and < 4 ms",
+            p99 / ep99 <= 3 and p99 < 4000)
+for v in ("empty", "large"):
+    for kind in ("japanese", "ascii"):
+        k = f"{v}_{kind}_finish_ms"
+        if k in a:
+            n = a.get(f"{v}_{kind}_events", 0)
+            row("app", f"finish_practice, {int(n)} events, {kind}, {v} history",
+                f"{a[k]:.1f} ms", "", "", "< 50 ms", a[k] < 50)
+for key, label, goal in [
+    ("history_open_ms", "history window open (shown again)", 300),
+    ("history_open_first_ms", "history window open (first, creates it)", 300),
+    ("history_period_ms", "history window period switch", 300),
+    ("weak_open_ms", "weak spots window open (shown again)", 300),
+    ("weak_open_first_ms", "weak spots window open (first, creates it)", 300),
+    ("weak_start_ms", "weak-spots Start, set practised in 30 days", 100),
+]:
+    if "large_" + key in a:
+        big, small = a["large_" + key], a.get("empty_" + key)
+        row("app", label + ", 2,000,000 events", f"{big:.0f} ms",
+            f"{small:.0f} ms (empty history)" if small is not None else "",
+            f"{big / small:.2f}" if small else "", f"< {goal} ms", big < goal)
+if s and a:
+    rss = s["rss_tapwise_mib"]
+    row("app", "memory after start-up (RSS of Tapwise.exe)", f"{rss:.1f} MiB",
+        f"{s['rss_baseline_mib']:.1f} MiB (minimal window)",
+        f"{rss / s['rss_baseline_mib']:.2f}", "<= 30 MiB", rss <= 30)
+    if "large_ws_all_windows_mib" in a:
+        extra = a["large_ws_all_windows_mib"] - a["large_ws_started_mib"]
+        total = s["rss_tapwise_large_mib"] + extra
+        row("app", "memory, every window open, 2,000,000 events", f"{total:.1f} MiB",
+            f"{s['rss_baseline_mib']:.1f} MiB (minimal window)",
+            f"{total / s['rss_baseline_mib']:.2f}", "<= 60 MiB", total <= 60)
+if "large_file_bytes" in a:
+    per_event = a["large_file_bytes"] / a["large_events"]
+    row("app", "history file bytes per event (large history)", f"{per_event:.1f} B")
+    for kind in ("japanese", "ascii"):
+        k = f"empty_{kind}_"
+        if a.get(k + "events"):
+            row("app", f"file growth per event, one {kind} run", f"{a[k + 'bytes'] / a[k + 'events']:.1f} B")
+
+widths = [max(len(str(r[i])) for r in rows + [("area", "measurement", "result", "baseline (same run)", "ratio", "goal", "")]) for i in range(7)]
+header = ("area", "measurement", "result", "baseline (same run)", "ratio", "goal", "")
+print("| " + " | ".join(h.ljust(w) for h, w in zip(header, widths)) + " |")
+print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+for r in rows:
+    print("| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |")

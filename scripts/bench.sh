@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark of the project, the native ones (bench/core,
+# bench/history, bench/analysis) and the Windows ones under Wine + Xvfb
+# (bench/widgets, bench/app), and prints one table of results against the
+# baselines measured in the same run.
+#   scripts/bench.sh [OUTPUT_FOLDER]
+# Environment: TAPWISE_BENCH_NATIVE_DIR, TAPWISE_BENCH_WIN_DIR (build folders,
+# default build/bench-native and build/bench-win), TAPWISE_BENCH_KEYS
+# (keystrokes per run, default 5000), TAPWISE_BENCH_ROUNDS (start-up rounds,
+# default 12), TAPWISE_WINEPREFIX.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib.sh
+
+native=${TAPWISE_BENCH_NATIVE_DIR:-build/bench-native}
+win=${TAPWISE_BENCH_WIN_DIR:-build/bench-win}
+keys=${TAPWISE_BENCH_KEYS:-5000}
+rounds=${TAPWISE_BENCH_ROUNDS:-12}
+out=${1:-$(mktemp -d /tmp/tapwise-bench.XXXXXX)}
+mkdir -p "$out"
+log() { printf '[bench] %s\n' "$*" >&2; }
+
+log "building ($native, $win)"
+cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" >"$out/cmake-native.txt" 2>&1 || { cat "$out/cmake-native.txt" >&2; exit 1; }
+native_targets=(bench_history_export analysis_bench)
+grep -q 'core benchmarks are not built' "$out/cmake-native.txt" || native_targets+=(core_bench)
+cmake --build "$native" --target "${native_targets[@]}" -j4 >"$out/build-native.txt" 2>&1 ||
+  { tail -30 "$out/build-native.txt" >&2; exit 1; }
+cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" >"$out/cmake-win.txt" 2>&1 || { cat "$out/cmake-win.txt" >&2; exit 1; }
+cmake --build "$win" --target Tapwise startup_baseline app_bench widgets_bench wine_warmup -j4 \
+  >"$out/build-win.txt" 2>&1 || { tail -30 "$out/build-win.txt" >&2; exit 1; }
+
+# ---- Native benchmarks.
+if [ -x "$native/bench/core/core_bench" ]; then
+  log "bench/core"
+  "$native/bench/core/core_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=json >"$out/core.json" 2>"$out/core-stderr.txt"
+fi
+log "bench/history (about 30 s)"
+"$native/bench/history/bench_history_export" >"$out/history.txt" 2>&1
+log "bench/analysis (about a minute)"
+"$native/bench/analysis/analysis_bench" "$out/analysis-data" 7 >"$out/analysis.txt" 2>&1
+rm -rf "$out/analysis-data"
+
+# ---- Windows benchmarks, one Wine session.
+scripts/wine-prefix.sh >/dev/null || exit 1
+source scripts/wine-session.sh
+wine_session_start "$win/tests/support/wine_warmup.exe" || { log "cannot start Xvfb and Wine"; exit 1; }
+trap wine_session_stop EXIT
+log "bench/widgets"
+cmake/wine-run.sh "$win/bench/widgets/widgets_bench.exe" --rounds=20 >"$out/widgets.txt" 2>&1
+
+# The large history (5,000 sessions, 2,000,000 events over two years up to
+# the day it is made), kept in the build folder and made again after a day.
+large=$win/bench/app/large-history.sqlite3
+if [ ! -f "$large" ] || [ -n "$(find "$large" -mtime +0)" ]; then
+  log "generating the large history"
+  rm -f "$large"
+  cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--generate=$(winepath -w "$PWD/$large")" \
+    >"$out/generate.txt" 2>&1 || { cat "$out/generate.txt" >&2; exit 1; }
+fi
+large_win=$(winepath -w "$PWD/$large")
+log "bench/app: in-process driver, empty history ($keys keystrokes a run)"
+cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--large=$large_win" --variant=empty \
+  --keys="$keys" >"$out/app-empty.txt" 2>&1
+log "bench/app: in-process driver, large history"
+cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--large=$large_win" --variant=large \
+  --keys="$keys" >"$out/app-large.txt" 2>&1
+log "bench/app: start-up, $rounds rounds"
+python3 bench/app/startup_bench.py --tapwise "$win/app/Tapwise.exe" \
+  --baseline "$win/bench/app/startup_baseline.exe" --large "$large" --rounds "$rounds" \
+  >"$out/startup.txt" 2>&1
+
+{
+  echo "Tapwise benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
+  echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores," \
+    "$(free -g | awk '/Mem:/ {print $2}') GiB, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "$(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null), $(Xvfb -version 2>&1 | grep -m1 'X.Org X Server')"
+  echo
+  python3 bench/app/bench_table.py "$out"
+  echo
+  echo "raw outputs: $out"
+} | tee "$out/table.md"
