@@ -18,13 +18,17 @@ std::wstring data_folder_path(const wchar_t* subfolder) {
     path = appdata;
   }
   path += L"\\Mirelane";
-  // An existing folder, or any other failure, shows up later when the
-  // folder is used.
+  // An existing folder is fine; whether the folder is there is checked below.
   CreateDirectoryW(path.c_str(), nullptr);
   if (subfolder) {
     path += L'\\';
     path += subfolder;
     CreateDirectoryW(path.c_str(), nullptr);
   }
+  // A file in the folder's place, or a folder that could not be made, is no
+  // place to keep anything: callers then say so instead of failing later
+  // with a misleading read or write error.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return {};
   return path;
 }

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -107,6 +108,28 @@ int measure_text(HDC dc, const std::uint32_t* code_points, std::uint32_t count, 
   style.text_color = GetSysColor(COLOR_WINDOWTEXT);
   return styled_text_draw(dc, text.c_str(), indices.data(), static_cast<int>(text.size()), &style,
                           1, 0, 0, width, 0, nullptr, nullptr);
+}
+
+// A wrapped text in one font grows with its length, so only the longest
+// texts of each font decide the panel height. Measuring every line of a file
+// of a million lines froze the window for many seconds; files up to this
+// many texts per font are still measured in full.
+constexpr std::size_t kMeasuredPerFont = 1024;
+
+std::size_t utf8_length(const char* s) {
+  std::size_t n = 0;
+  for (; *s; ++s)
+    if ((static_cast<unsigned char>(*s) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Keeps the kMeasuredPerFont indices with the largest lengths.
+void keep_longest(std::vector<std::uint32_t>& indices, const std::vector<std::size_t>& lengths) {
+  if (indices.size() <= kMeasuredPerFont) return;
+  std::nth_element(
+      indices.begin(), indices.begin() + (kMeasuredPerFont - 1), indices.end(),
+      [&lengths](std::uint32_t a, std::uint32_t b) { return lengths[a] > lengths[b]; });
+  indices.resize(kMeasuredPerFont);
 }
 
 void place(HWND control, int x, int y, int width, int height) {
@@ -317,20 +340,40 @@ int measure_category(int index) noexcept {
     HDC dc = GetDC(w->hwnd);
     if (exercise_set_load(&set, entry.path.c_str()) == StatusOk && set.count > 0 && dc) {
       const int ascii = exercise_set_ascii_only(set);
-      for (std::uint32_t i = 0; i < set.count; ++i) {
-        const Exercise& ex = set.items[i];
-        HFONT font = ascii            ? g_shell.fonts.exercise_font_mono
-                     : ex.length > 60 ? g_shell.fonts.exercise_font_small
-                                      : g_shell.fonts.exercise_font_large;
-        const int th = measure_text(dc, ex.code_points, ex.length, font, width);
-        if (th > h) h = th;
-        if (ex.note) {
-          const std::vector<std::uint32_t> note = text_code_points(ex.note);
+      try {
+        std::vector<std::uint32_t> small, large, noted;
+        std::vector<std::size_t> text_lengths(set.count), note_lengths(set.count);
+        for (std::uint32_t i = 0; i < set.count; ++i) {
+          const Exercise& ex = set.items[i];
+          text_lengths[i] = ex.length;
+          (!ascii && ex.length > 60 ? small : large).push_back(i);
+          if (ex.note) {
+            note_lengths[i] = utf8_length(ex.note);
+            noted.push_back(i);
+          }
+        }
+        keep_longest(small, text_lengths);
+        keep_longest(large, text_lengths);
+        keep_longest(noted, note_lengths);
+        for (const std::vector<std::uint32_t>* group : {&small, &large}) {
+          for (const std::uint32_t i : *group) {
+            const Exercise& ex = set.items[i];
+            HFONT font = ascii            ? g_shell.fonts.exercise_font_mono
+                         : ex.length > 60 ? g_shell.fonts.exercise_font_small
+                                          : g_shell.fonts.exercise_font_large;
+            const int th = measure_text(dc, ex.code_points, ex.length, font, width);
+            if (th > h) h = th;
+          }
+        }
+        for (const std::uint32_t i : noted) {
+          const std::vector<std::uint32_t> note = text_code_points(set.items[i].note);
           const int nh = measure_text(dc, note.data(), static_cast<std::uint32_t>(note.size()),
                                       g_shell.fonts.note_font, width);
           notes = 1;
           if (nh > n) n = nh;
         }
+      } catch (const std::bad_alloc&) {
+        // Measured so far is kept; the panel may be a little short.
       }
     }
     exercise_set_free(&set);

@@ -77,6 +77,10 @@ Status history_open(HistoryStore** out_store, const char* path) noexcept {
   const int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   store->db = db;  // closed by the owner on every failure below, even a failed open
   if (rc != SQLITE_OK) return StatusDatabaseError;
+  // SQLite quietly falls back to reading only when the file cannot be
+  // written; such a store would lose every result, so it does not count as
+  // open and the caller tells the learner at once.
+  if (sqlite3_db_readonly(db, "main") != 0) return StatusDatabaseError;
 
   sqlite3_busy_timeout(db, HISTORY_BUSY_TIMEOUT_MS);
   if (!history_exec(db, "PRAGMA foreign_keys = ON;")) return StatusDatabaseError;

@@ -303,9 +303,8 @@ TEST(HistoryHelpers, QueryInt64AndCount) {
 }
 
 #ifndef _WIN32
-// A file the process may not write: opening a version-2 file still works
-// (reading needs no write), but a migration or a save fails and leaves the
-// file as it was.
+// A file the process may not write is refused even at version 2 (nothing
+// could be recorded into it) and is left as it was.
 TEST(HistoryOpen, ReadOnlyFileRefusesWritesAndStaysIntact) {
   TempDir dir;
   const std::string v1 = dir.path("v1.sqlite3");
@@ -326,12 +325,8 @@ TEST(HistoryOpen, ReadOnlyFileRefusesWritesAndStaysIntact) {
   EXPECT_EQ(history_open(&store, v1.c_str()), StatusDatabaseError);
   EXPECT_EQ(store, nullptr);
 
-  ASSERT_EQ(history_open(&store, v2.c_str()), StatusOk);
-  StorePtr owner(store);
-  PracticeSessionPtr session = run_session(RunScript{});
-  const SessionRecordInfo info = record_info();
-  EXPECT_EQ(history_save_session(store, &info, session.get(), nullptr), StatusDatabaseError);
-  owner.reset();
+  EXPECT_EQ(history_open(&store, v2.c_str()), StatusDatabaseError);
+  EXPECT_EQ(store, nullptr);
   if (root) {
     EXPECT_EQ(std::system(("chattr -i '" + v1 + "' '" + v2 + "'").c_str()), 0);
   }

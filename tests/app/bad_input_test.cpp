@@ -1,0 +1,506 @@
+// Bad input at start-up and in practice, under Wine: missing or blocked
+// folders, damaged exercise and history files, and awkward paths. Each case
+// checks what the learner sees and that the history file and the learner's
+// exercise files keep every byte they had.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "app/app_clock.h"
+#include "app/app_shell.h"
+#include "app/data_folder.h"
+#include "app/main_window.h"
+#include "app/messages.h"
+#include "app/panel_content.h"
+#include "app/practice_run.h"
+#include "app/startup.h"
+#include "app/wide_text.h"
+#include "history/history_store.h"
+#include "tests/support/temp_dir.h"
+#include "tools/add_window.h"
+
+namespace {
+
+std::uint64_t g_now = 0;
+std::uint64_t test_clock() {
+  return g_now;
+}
+
+const char kBom[] = "\xEF\xBB\xBF";
+
+std::string en(MessageId id) {
+  return message_text_in(LanguageEnglish, id);
+}
+
+std::string window_text(HWND w) {
+  const int n = GetWindowTextLengthW(w);
+  std::wstring buffer(static_cast<std::size_t>(n) + 1, L'\0');
+  GetWindowTextW(w, buffer.data(), n + 1);
+  return utf8_from_wide(buffer.c_str(), -1);
+}
+
+// Every file below `root` with its bytes.
+using Snapshot = std::map<std::string, std::string>;
+Snapshot snapshot(const std::string& root) {
+  Snapshot files;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(utf8_path(root), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->is_regular_file()) {
+      const std::string p = path_utf8(it->path());
+      files[p] = read_file(p);
+    }
+  }
+  return files;
+}
+
+int count_sessions(const std::string& db_path) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sessions", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      count = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+bool make_folder(const std::string& utf8) {
+  const std::wstring w = wide_from_utf8(utf8.c_str());
+  return CreateDirectoryW(w.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// The Open dialog's answer for the import command.
+std::wstring g_import_choice;
+int choose_import(HWND, std::wstring* path) {
+  *path = g_import_choice;
+  return 1;
+}
+int confirm_yes(HWND, const wchar_t*, const wchar_t*) {
+  return 1;
+}
+const AddWindowDialogs kDialogs{choose_import, confirm_yes};
+
+class BadInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe_root_ = exe_.path();
+    data_root_ = data_.path();
+    make_folder(exe_root_ + "\\problems");
+    make_folder(exe_root_ + "\\problems\\en");
+    write_file(exe_root_ + "\\problems\\en\\01_Home row_en.txt", std::string(kBom) + "asdf\n");
+    g_now = 1000;
+    app_set_clock_for_testing(test_clock);
+    add_window_set_dialogs(&kDialogs);
+  }
+
+  void TearDown() override {
+    close_window();
+    app_set_clock_for_testing(nullptr);
+    app_set_data_root_for_testing(nullptr);
+    app_set_exe_folder_for_testing(nullptr);
+    add_window_set_dialogs(nullptr);
+    // Read-only marks would keep TempDir from removing its folder.
+    for (const std::string& p : read_only_) {
+      const std::wstring w = wide_from_utf8(p.c_str());
+      SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+  }
+
+  void open() {
+    data_root_w_ = wide_from_utf8(data_root_.c_str());
+    app_set_data_root_for_testing(data_root_w_.c_str());
+    app_set_exe_folder_for_testing(exe_root_.c_str());
+    hwnd_ = app_startup(GetModuleHandleW(nullptr), L"Tapwise.exe --lang=en", SW_HIDE);
+    ASSERT_NE(hwnd_, nullptr);
+    w_ = main_window();
+    ASSERT_NE(w_, nullptr);
+  }
+
+  void close_window() {
+    if (hwnd_ && IsWindow(hwnd_)) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      DispatchMessageW(&msg);
+    }
+    if (hwnd_) app_shutdown();
+    hwnd_ = nullptr;
+    w_ = nullptr;
+  }
+
+  std::string mirelane() const { return data_root_ + "\\Mirelane"; }
+  std::string history_path() const { return mirelane() + "\\history.sqlite3"; }
+  std::string own_folder() const { return mirelane() + "\\problems"; }
+
+  void mark_read_only(const std::string& p) {
+    const std::wstring w = wide_from_utf8(p.c_str());
+    ASSERT_TRUE(SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_READONLY));
+    read_only_.push_back(p);
+  }
+
+  void command(int id) { SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  void choose_category(int index) {
+    SendMessageW(w_->category_list, CB_SETCURSEL, index, 0);
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(w_->category_list));
+  }
+  std::string result_text() const { return window_text(w_->result_area); }
+  std::string panel_text() const {
+    return utf8_from_wide(panel_content_last(w_->exercise_panel).text.c_str(), -1);
+  }
+
+  // Starts a run of the chosen category, types a key and stops: true when
+  // the run began.
+  bool practise_briefly() {
+    command(IdStart);
+    if (!practice_in_progress()) return false;
+    g_now += 500;
+    SendMessageW(w_->input_box, WM_CHAR, L'a', 1);
+    g_now += 11000;
+    SendMessageW(w_->input_box, WM_CHAR, L'b', 1);
+    command(IdStop);
+    return !practice_in_progress();
+  }
+
+  // The Add Exercises window with a category name and one exercise.
+  std::string add_exercise(const wchar_t* name, const wchar_t* text) {
+    add_window_open();
+    const AddWindowControls c = add_window_controls();
+    if (!c.window) return "(no window)";
+    const int create = static_cast<int>(SendMessageW(c.category, CB_GETCOUNT, 0, 0)) - 1;
+    SendMessageW(c.category, CB_SETCURSEL, create, 0);
+    SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdCategory, CBN_SELCHANGE), 0);
+    SetWindowTextW(c.name, name);
+    SetWindowTextW(c.text, text);
+    SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdAdd, BN_CLICKED), 0);
+    return window_text(c.result);
+  }
+
+  std::string import_file(const std::string& source, const wchar_t* name) {
+    add_window_open();
+    const AddWindowControls c = add_window_controls();
+    if (!c.window) return "(no window)";
+    const int create = static_cast<int>(SendMessageW(c.category, CB_GETCOUNT, 0, 0)) - 1;
+    SendMessageW(c.category, CB_SETCURSEL, create, 0);
+    SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdCategory, CBN_SELCHANGE), 0);
+    SetWindowTextW(c.name, name);
+    g_import_choice = wide_from_utf8(source.c_str());
+    SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdImport, BN_CLICKED), 0);
+    return window_text(c.result);
+  }
+
+  TempDir exe_;
+  TempDir data_;
+  std::string exe_root_;
+  std::string data_root_;
+  std::wstring data_root_w_;
+  std::vector<std::string> read_only_;
+  HWND hwnd_ = nullptr;
+  MainWindow* w_ = nullptr;
+};
+
+// ---- Exercise folders ----
+
+TEST_F(BadInputTest, NoExerciseFolderAnywhereLeavesStartDisabled) {
+  std::filesystem::remove_all(utf8_path(exe_root_ + "\\problems"));
+  open();
+  ASSERT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_TRUE(g_shell.catalog.entries.empty());
+  wchar_t item[128] = {};
+  SendMessageW(w_->category_list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+  EXPECT_EQ(utf8_from_wide(item, -1), en(40));
+  EXPECT_EQ(panel_text(), en(216));
+  EXPECT_FALSE(IsWindowEnabled(w_->start));
+  command(IdStart);
+  EXPECT_FALSE(practice_in_progress());
+}
+
+// A file where each exercise folder should be: the built-in one beside the
+// executable and the learner's one in the data folder.
+TEST_F(BadInputTest, FilesWhereTheExerciseFoldersShouldBe) {
+  std::filesystem::remove_all(utf8_path(exe_root_ + "\\problems"));
+  write_file(exe_root_ + "\\problems", "not a folder\n");
+  make_folder(mirelane());
+  write_file(own_folder(), "not a folder either\n");
+  const Snapshot before = snapshot(data_root_);
+  open();
+  EXPECT_TRUE(g_shell.catalog.entries.empty());
+  EXPECT_EQ(panel_text(), en(216));
+  EXPECT_FALSE(IsWindowEnabled(w_->start));
+  EXPECT_EQ(result_text(), "");  // the history itself is fine
+  // Adding an exercise has nowhere to go and says so.
+  EXPECT_EQ(add_exercise(L"Mine", L"qwer"), en(195));
+  EXPECT_EQ(add_window_result_failed(), 1);
+  close_window();
+  Snapshot after = snapshot(data_root_);
+  after.erase(history_path());
+  EXPECT_TRUE(after == before);
+  EXPECT_EQ(read_file(exe_root_ + "\\problems"), "not a folder\n");
+}
+
+// An exercise file removed after the catalogue was built.
+TEST_F(BadInputTest, ExerciseFileGoneBeforeStartShowsTheReadFailure) {
+  make_folder(mirelane());
+  make_folder(own_folder());
+  write_file(own_folder() + "\\gone.txt", std::string(kBom) + "abc\n");
+  open();
+  ASSERT_EQ(g_shell.catalog.entries.size(), 2u);
+  std::filesystem::remove(utf8_path(own_folder() + "\\gone.txt"));
+  SendMessageW(w_->category_list, CB_SETCURSEL, 1, 0);
+  command(IdStart);
+  EXPECT_FALSE(practice_in_progress());
+  EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusReadFailed)));
+  EXPECT_TRUE(IsWindowEnabled(w_->start));
+}
+
+// ---- Damaged and huge exercise files ----
+
+TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
+  make_folder(mirelane());
+  make_folder(own_folder());
+  std::string million;
+  million.reserve(8'000'000);
+  for (int i = 0; i < 1'000'000; ++i) {
+    million += 'w';
+    million += std::to_string(i % 1000);
+    million += '\n';
+  }
+  const std::string one_line(1'000'000, 'x');
+  struct Case {
+    const char* file;
+    std::string bytes;
+    bool practises;
+  };
+  const Case cases[] = {
+      {"a_invalid_utf8.txt", std::string("ab\xFF\xFEz\n\xC3\x28\tnote \xE0\x80\n", 15), true},
+      {"b_nul_bytes.txt", std::string("ab\0cd\nef\tno\0te\n\0\n", 18), true},
+      {"c_million_lines.txt", million, true},
+      {"d_one_megabyte_line.txt", one_line, true},
+      {"e_only_nul.txt", std::string(4096, '\0'), true},
+      {"f_only_bom_and_tabs.txt", std::string(kBom) + "\tx\n\t\n\r\n", false},
+  };
+  for (const Case& c : cases) write_file(own_folder() + "\\" + c.file, c.bytes);
+  const Snapshot before = snapshot(own_folder());
+  open();
+  ASSERT_EQ(g_shell.catalog.entries.size(), 1u + std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    const auto t0 = std::chrono::steady_clock::now();
+    choose_category(static_cast<int>(i) + 1);
+    const auto t1 = std::chrono::steady_clock::now();
+    const bool practised = practise_briefly();
+    const auto t2 = std::chrono::steady_clock::now();
+    std::printf("%s: choose %lld ms, start to stop %lld ms\n", cases[i].file,
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count()),
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count()));
+    EXPECT_EQ(practised, cases[i].practises);
+    if (!practised) {
+      EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusNoData)));
+    }
+    EXPECT_FALSE(practice_in_progress());
+  }
+  close_window();
+  EXPECT_TRUE(snapshot(own_folder()) == before);
+  EXPECT_EQ(count_sessions(history_path()), 5);
+}
+
+// ---- History files ----
+
+TEST_F(BadInputTest, UnusableHistoryFilesAreLeftAloneAndPracticeGoesOn) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Status status;
+  };
+  std::string newer;
+  {
+    TempDir scratch;
+    const std::string p = scratch.path("newer.sqlite3");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db,
+                 "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+                 "INSERT INTO meta VALUES('schema_version', '3');"
+                 "CREATE TABLE sessions(id INTEGER PRIMARY KEY, future TEXT);"
+                 "INSERT INTO sessions(future) VALUES('kept');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    newer = read_file(p);
+  }
+  std::string damaged = newer;  // a real header with the pages after it scrambled
+  for (std::size_t i = 100; i < damaged.size(); ++i) damaged[i] = static_cast<char>(i * 7);
+  const Case cases[] = {
+      {"text", "These are my notes, not a database.\r\n", StatusDatabaseError},
+      {"newer", newer, StatusDatabaseTooNew},
+      {"damaged", damaged, StatusDatabaseError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_folder(mirelane());
+    write_file(history_path(), c.bytes);
+    open();
+    EXPECT_EQ(g_shell.history, nullptr);
+    const std::string notice = message_format_in(LanguageEnglish, 25, status_text(c.status));
+    EXPECT_EQ(result_text(), notice);
+    choose_category(0);
+    EXPECT_TRUE(practise_briefly());
+    EXPECT_NE(result_text().find(notice), std::string::npos);
+    close_window();
+    EXPECT_TRUE(read_file(history_path()) == c.bytes);
+  }
+}
+
+// The DOS read-only mark on the history file. SQLite opens such a file for
+// reading only; nothing could be recorded, so the learner has to be told at
+// start-up, not after the first run.
+TEST_F(BadInputTest, ReadOnlyHistoryFileIsNotWrittenAndSaysSo) {
+  make_folder(mirelane());
+  {
+    HistoryStore* store = nullptr;
+    ASSERT_EQ(history_open(&store, history_path().c_str()), StatusOk);
+    history_close(store);
+  }
+  open();
+  ASSERT_TRUE(practise_briefly());
+  close_window();
+  ASSERT_EQ(count_sessions(history_path()), 1);
+  const std::string bytes = read_file(history_path());
+  mark_read_only(history_path());
+  const std::wstring wide = wide_from_utf8(history_path().c_str());
+  const HANDLE probe =
+      CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    GTEST_SKIP() << "the read-only mark does not stop writes here (Wine running as root)";
+  }
+  open();
+  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(result_text(),
+            message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
+  EXPECT_TRUE(practise_briefly());
+  close_window();
+  EXPECT_TRUE(read_file(history_path()) == bytes);
+}
+
+// The read-only mark on the data folder: Windows (and Wine) ignore it for
+// folders, so the history is opened and written as usual.
+TEST_F(BadInputTest, ReadOnlyMarkOnTheDataFolderStillRecords) {
+  make_folder(mirelane());
+  mark_read_only(mirelane());
+  open();
+  EXPECT_NE(g_shell.history, nullptr);
+  EXPECT_EQ(result_text(), "");
+  EXPECT_TRUE(practise_briefly());
+  close_window();
+  EXPECT_EQ(count_sessions(history_path()), 1);
+}
+
+// ---- The data folder ----
+
+TEST_F(BadInputTest, FileWhereTheDataFolderShouldBe) {
+  write_file(mirelane(), "a file, not a folder\n");
+  open();
+  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(result_text(), en(24));
+  ASSERT_EQ(g_shell.catalog.entries.size(), 1u);  // the built-in category only
+  EXPECT_TRUE(practise_briefly());
+  EXPECT_NE(result_text().find(en(24)), std::string::npos);
+  EXPECT_EQ(add_exercise(L"Mine", L"qwer"), en(195));
+  close_window();
+  EXPECT_EQ(read_file(mirelane()), "a file, not a folder\n");
+}
+
+TEST_F(BadInputTest, DataFolderUnderAMissingParent) {
+  data_root_ += "\\missing\\parent";
+  open();
+  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(result_text(), en(24));
+  EXPECT_TRUE(practise_briefly());
+}
+
+// ---- Paths with Japanese characters, spaces and more than 260 characters ----
+
+TEST_F(BadInputTest, JapaneseAndSpacesInEveryPath) {
+  exe_root_ += "\\練習 ソフト";
+  data_root_ += "\\ユーザー データ";
+  ASSERT_TRUE(make_folder(exe_root_));
+  ASSERT_TRUE(make_folder(data_root_));
+  make_folder(exe_root_ + "\\problems");
+  make_folder(exe_root_ + "\\problems\\en");
+  write_file(exe_root_ + "\\problems\\en\\01_ホーム 行_en.txt", std::string(kBom) + "asdf\n");
+  const std::string source = data_.path("取り込み ファイル.txt");
+  write_file(source, std::string(kBom) + "ねこ\tcat\nいぬ\n");
+  open();
+  ASSERT_NE(g_shell.history, nullptr);
+  ASSERT_EQ(g_shell.catalog.entries.size(), 1u);
+  EXPECT_EQ(g_shell.catalog.entries[0].category_label, "ホーム 行");
+  EXPECT_TRUE(practise_briefly());
+  EXPECT_EQ(add_exercise(L"自作 一", L"qwer"), message_format_in(LanguageEnglish, 201, 1u));
+  EXPECT_EQ(import_file(source, L"取り込み 二"),
+            message_format_in(LanguageEnglish, 211, "取り込み 二", 2u, "UTF-8"));
+  ASSERT_EQ(g_shell.catalog.entries.size(), 3u);
+  choose_category(2);
+  EXPECT_TRUE(practise_briefly());
+  close_window();
+  EXPECT_EQ(count_sessions(history_path()), 2);
+  EXPECT_EQ(read_file(source), std::string(kBom) + "ねこ\tcat\nいぬ\n");
+  EXPECT_EQ(read_file(own_folder() + "\\自作 一.txt"), std::string(kBom) + "qwer\n");
+}
+
+// Folders nested past 260 characters. Which parts cope is what this test
+// reports; it asserts only what the program must never do: crash, claim
+// success it did not have, or touch files it did not mean to.
+TEST_F(BadInputTest, PathsLongerThan260Characters) {
+  const std::string segment = "\\" + std::string(60, 'L') + " 長い";
+  for (int i = 0; i < 4; ++i) {
+    exe_root_ += segment;
+    data_root_ += segment;
+    ASSERT_TRUE(make_folder(exe_root_)) << exe_root_.size();
+    ASSERT_TRUE(make_folder(data_root_)) << data_root_.size();
+  }
+  ASSERT_GT(wide_from_utf8(history_path().c_str()).size(), 260u);
+  make_folder(exe_root_ + "\\problems");
+  make_folder(exe_root_ + "\\problems\\en");
+  write_file(exe_root_ + "\\problems\\en\\01_Home row_en.txt", std::string(kBom) + "asdf\n");
+  const std::string source = data_root_ + "\\import me.txt";
+  write_file(source, std::string(kBom) + "zxcv\n");
+  open();
+  const bool history = g_shell.history != nullptr;
+  std::printf("history: %s; notice: \"%s\"\n", history ? "open" : "none", result_text().c_str());
+  if (!history) {
+    EXPECT_EQ(result_text(),
+              message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
+  }
+  std::printf("built-in categories: %zu\n", g_shell.catalog.entries.size());
+  const bool practised = practise_briefly();
+  std::printf("practice: %s\n", practised ? "yes" : "no");
+  const std::string added = add_exercise(L"Mine", L"qwer");
+  const bool add_failed = add_window_result_failed() != 0;
+  std::printf("add: \"%s\"\n", added.c_str());
+  EXPECT_EQ(add_failed, read_file(own_folder() + "\\Mine.txt").empty());
+  const std::string imported = import_file(source, L"Imported");
+  const bool import_failed = add_window_result_failed() != 0;
+  std::printf("import: \"%s\"\n", imported.c_str());
+  EXPECT_EQ(import_failed, read_file(own_folder() + "\\Imported.txt").empty());
+  std::printf("catalogue after: %zu\n", g_shell.catalog.entries.size());
+  close_window();
+  if (history && practised) {
+    EXPECT_EQ(count_sessions(history_path()), 1);
+  }
+  EXPECT_EQ(read_file(source), std::string(kBom) + "zxcv\n");
+}
+
+}  // namespace
