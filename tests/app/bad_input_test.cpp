@@ -200,6 +200,18 @@ class BadInputTest : public ::testing::Test {
     return window_text(c.result);
   }
 
+  // Imports into the first custom category.
+  std::string import_into_first(const std::string& source) {
+    add_window_open();
+    const AddWindowControls c = add_window_controls();
+    if (!c.window) return "(no window)";
+    SendMessageW(c.category, CB_SETCURSEL, 0, 0);
+    SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdCategory, CBN_SELCHANGE), 0);
+    g_import_choice = wide_from_utf8(source.c_str());
+    SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdImport, BN_CLICKED), 0);
+    return window_text(c.result);
+  }
+
   TempDir exe_;
   TempDir data_;
   std::string exe_root_;
@@ -431,6 +443,41 @@ TEST_F(BadInputTest, DataFolderUnderAMissingParent) {
   EXPECT_TRUE(practise_briefly());
 }
 
+// ---- Importing bad files into an existing category ----
+
+TEST_F(BadInputTest, BadImportFilesSayWhyAndOnlyAGoodOneAppends) {
+  make_folder(mirelane());
+  make_folder(own_folder());
+  const std::string mine = own_folder() + "\\mine.txt";
+  const std::string original = std::string(kBom) + "abc\tnote\nxyz";  // no final LF
+  write_file(mine, original);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"binary.txt", std::string("ab\0\0cd\n", 7), en(204)},
+      {"too_large.txt", std::string(8388609, 'a'), message_text_in(LanguageEnglish, 203)},
+      {"empty.txt", "", en(213)},
+      {"known.txt", "abc\n  xyz  \n", message_format_in(LanguageEnglish, 212, 2u)},
+  };
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = data_.path(c.name);
+    write_file(source, c.bytes);
+    EXPECT_EQ(import_into_first(source), c.message);
+    EXPECT_EQ(add_window_result_failed(), 1);
+    EXPECT_TRUE(read_file(mine) == original);
+  }
+  const std::string good = data_.path("good.txt");
+  write_file(good, "new one\nabc\n");
+  EXPECT_EQ(import_into_first(good),
+            message_format_in(LanguageEnglish, 210, "mine", 1u, "UTF-8", 1u));
+  EXPECT_EQ(read_file(mine), original + "\nnew one\n");
+}
+
 // ---- Paths with Japanese characters, spaces and more than 260 characters ----
 
 TEST_F(BadInputTest, JapaneseAndSpacesInEveryPath) {
@@ -503,4 +550,38 @@ TEST_F(BadInputTest, PathsLongerThan260Characters) {
   EXPECT_EQ(read_file(source), std::string(kBom) + "zxcv\n");
 }
 
+// Drawn on screen, a run over a file whose one line is a megabyte long.
+TEST_F(BadInputTest, OneMegabyteLineOnScreen) {
+  make_folder(mirelane());
+  make_folder(own_folder());
+  std::string line;
+  for (int i = 0; i < 200'000; ++i) line += "asdf ";
+  write_file(own_folder() + "\\long.txt", line + "\n");
+  const Snapshot before = snapshot(own_folder());
+  open();
+  ShowWindow(hwnd_, SW_SHOWNA);
+  auto t0 = std::chrono::steady_clock::now();
+  choose_category(1);
+  UpdateWindow(hwnd_);
+  auto t1 = std::chrono::steady_clock::now();
+  command(IdStart);
+  UpdateWindow(hwnd_);
+  auto t2 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(practice_in_progress());
+  for (wchar_t c : std::wstring(L"asdf")) {
+    SendMessageW(w_->input_box, WM_CHAR, c, 1);
+    UpdateWindow(hwnd_);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  auto t3 = std::chrono::steady_clock::now();
+  auto ms = [](auto a, auto b) {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count());
+  };
+  std::printf("choose+paint %lld ms, start+paint %lld ms, 4 keys+paint %lld ms\n", ms(t0, t1),
+              ms(t1, t2), ms(t2, t3));
+  command(IdStop);
+  close_window();
+  EXPECT_TRUE(snapshot(own_folder()) == before);
+}
 }  // namespace
