@@ -276,6 +276,29 @@ TEST_F(BadInputTest, ExerciseFileGoneBeforeStartShowsTheReadFailure) {
   EXPECT_TRUE(IsWindowEnabled(w_->start));
 }
 
+// Held open by another program without sharing: the nearest Wine comes to a
+// file this user may not read.
+TEST_F(BadInputTest, ExerciseFileLockedByAnotherProgram) {
+  make_folder(mirelane());
+  make_folder(own_folder());
+  const std::string locked = own_folder() + "\\locked.txt";
+  write_file(locked, std::string(kBom) + "abc\n");
+  const std::wstring wide = wide_from_utf8(locked.c_str());
+  const HANDLE holder =
+      CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  open();
+  ASSERT_EQ(g_shell.catalog.entries.size(), 2u);
+  choose_category(1);
+  command(IdStart);
+  EXPECT_FALSE(practice_in_progress());
+  EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusReadFailed)));
+  CloseHandle(holder);
+  EXPECT_TRUE(practise_briefly());  // readable again: Start works without a restart
+  close_window();
+  EXPECT_EQ(read_file(locked), std::string(kBom) + "abc\n");
+}
+
 // ---- Damaged and huge exercise files ----
 
 TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
@@ -329,6 +352,27 @@ TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
   EXPECT_EQ(count_sessions(history_path()), 5);
 }
 
+// Measured by its longest lines, a huge file still gets the panel that its
+// longest exercise needs, wherever that line is.
+TEST_F(BadInputTest, HugeFileGetsThePanelOfItsLongestExercise) {
+  make_folder(mirelane());
+  make_folder(own_folder());
+  std::string longest;  // 60 characters: the largest font, wrapped onto several lines
+  for (int i = 0; i < 10; ++i) longest += "ことばの練習";
+  std::string big;
+  for (int i = 0; i < 200'000; ++i) big += "ねこ\n";
+  write_file(own_folder() + "\\a_big.txt", big + longest + "\n");
+  write_file(own_folder() + "\\b_one.txt", longest + "\nねこ\n");
+  open();
+  ASSERT_EQ(g_shell.catalog.entries.size(), 3u);
+  choose_category(2);
+  const int one = w_->panel_height;
+  choose_category(1);
+  EXPECT_EQ(w_->panel_height, one);
+  choose_category(0);
+  EXPECT_LT(w_->panel_height, one);
+}
+
 // ---- History files ----
 
 TEST_F(BadInputTest, UnusableHistoryFilesAreLeftAloneAndPracticeGoesOn) {
@@ -373,6 +417,42 @@ TEST_F(BadInputTest, UnusableHistoryFilesAreLeftAloneAndPracticeGoesOn) {
     close_window();
     EXPECT_TRUE(read_file(history_path()) == c.bytes);
   }
+}
+
+// Another program holding the history: without sharing, or as a second
+// SQLite writer that keeps its lock past the busy timeout.
+TEST_F(BadInputTest, HistoryHeldByAnotherProgram) {
+  make_folder(mirelane());
+  {
+    HistoryStore* store = nullptr;
+    ASSERT_EQ(history_open(&store, history_path().c_str()), StatusOk);
+    history_close(store);
+  }
+  const std::string bytes = read_file(history_path());
+  const std::wstring wide = wide_from_utf8(history_path().c_str());
+  const HANDLE holder =
+      CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  open();
+  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(result_text(),
+            message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
+  EXPECT_TRUE(practise_briefly());
+  close_window();
+  CloseHandle(holder);
+  EXPECT_TRUE(read_file(history_path()) == bytes);
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(history_path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  open();
+  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(result_text(),
+            message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
+  close_window();
+  sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(read_file(history_path()) == bytes);
 }
 
 // The DOS read-only mark on the history file. SQLite opens such a file for
