@@ -419,6 +419,19 @@ TEST_F(BadInputTest, UnusableHistoryFilesAreLeftAloneAndPracticeGoesOn) {
   }
 }
 
+TEST_F(BadInputTest, FolderWhereTheHistoryFileShouldBe) {
+  make_folder(mirelane());
+  make_folder(history_path());
+  write_file(history_path() + "\\keep.txt", "kept");
+  open();
+  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(result_text(),
+            message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
+  EXPECT_TRUE(practise_briefly());
+  close_window();
+  EXPECT_EQ(snapshot(history_path()), (Snapshot{{history_path() + "\\keep.txt", "kept"}}));
+}
+
 // Another program holding the history: without sharing, or as a second
 // SQLite writer that keeps its lock past the busy timeout.
 TEST_F(BadInputTest, HistoryHeldByAnotherProgram) {
