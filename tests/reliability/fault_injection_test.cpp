@@ -1,9 +1,9 @@
-// Fault injection into the history file: every write, sync and lock of the
-// schema migration, of goal and setting changes and of recording a session
-// fails in turn. After each failure the operation reports a database error,
-// the file is sound and holds all of the change or none of it, no earlier
-// session is lost, and the same store goes on working; a copy taken at the
-// moment of the failure (a power cut there) recovers to the same.
+// Fault injection into the history file: every write, sync and lock (alone,
+// or with every later one failing too) of the schema migration, of goal and setting changes and of
+// recording a session fails in turn. After each failure the operation reports a database error, the
+// file is sound and holds all of the change or none of it, no earlier session is lost, and the same
+// store goes on working; a copy taken at the moment of the failure (a power cut there) recovers to
+// the same.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -163,12 +163,12 @@ const Operation kOperations[] = {
 // changing it through a store opened beforehand. Returns the operation's
 // status; *store is the open store afterwards, if any.
 Status run_operation(const Operation& op, const std::string& path, HistoryStore** store,
-                     IoFault kind, long n, const std::string& snapshot_dir) {
+                     IoFault kind, long n, bool sticky, const std::string& snapshot_dir) {
   *store = nullptr;
   if (!op.from_version1) {
     EXPECT_EQ(history_open(store, path.c_str()), StatusOk);
   }
-  io_fault_arm(kind, n, snapshot_dir);
+  io_fault_arm(kind, n, snapshot_dir, sticky);
   const Status status = op.from_version1 ? history_open(store, path.c_str()) : op.change(*store);
   io_fault_disarm();
   return status;
@@ -205,62 +205,68 @@ TEST_P(FaultInjection, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
   }
   ASSERT_EQ(old_sessions.size(), 3u);
   HistoryStore* store = nullptr;
-  ASSERT_EQ(run_operation(op, path, &store, IoFault::Write, 0, ""), StatusOk);
+  ASSERT_EQ(run_operation(op, path, &store, IoFault::Write, 0, false, ""), StatusOk);
   history_close(store);
   const std::string after = file_state(path);
   ASSERT_NE(before, after);
 
-  for (IoFault kind : kFaults) {
-    long n = 1;
-    for (;; ++n) {
-      SCOPED_TRACE(testing::Message()
-                   << op.name << ", failing " << io_fault_name(kind) << " " << n);
-      copy_over(source, path);
-      const Status status = run_operation(op, path, &store, kind, n, snapshots);
-      if (!io_fault_fired()) {
-        EXPECT_EQ(status, StatusOk);
+  // One failure and then the disk works again; or every operation of the
+  // kind failing from the n-th on (a full disk, a device gone) until the
+  // operation has returned.
+  for (const bool sticky : {false, true})
+    for (IoFault kind : kFaults) {
+      const char* how = sticky ? "and every later one" : "alone";
+      long n = 1;
+      for (;; ++n) {
+        SCOPED_TRACE(testing::Message()
+                     << op.name << ", failing " << io_fault_name(kind) << " " << n << " " << how);
+        copy_over(source, path);
+        const Status status = run_operation(op, path, &store, kind, n, sticky, snapshots);
+        if (!io_fault_fired()) {
+          EXPECT_EQ(status, StatusOk);
+          history_close(store);
+          EXPECT_EQ(file_state(path), after);
+          break;
+        }
+        ASSERT_FALSE(io_fault_snapshot_failed());
+        EXPECT_EQ(status, StatusDatabaseError);
+        if (op.from_version1) {
+          EXPECT_EQ(store, nullptr);
+        }
+
+        // The file, read while the store is still open: sound, unchanged, complete.
+        EXPECT_EQ(integrity(path), "ok");
+        EXPECT_EQ(file_state(path), before);
+        const long lost = lost_sessions(old_sessions, path);
+        EXPECT_EQ(lost, 0);
+        g_sessions_lost += lost;
+
+        // The program goes on with the same store (or opens it again) and the
+        // change can be made after all.
+        if (op.from_version1) {
+          EXPECT_EQ(history_open(&store, path.c_str()), StatusOk);
+        } else {
+          EXPECT_EQ(op.change(store), StatusOk);
+        }
         history_close(store);
         EXPECT_EQ(file_state(path), after);
-        break;
-      }
-      ASSERT_FALSE(io_fault_snapshot_failed());
-      EXPECT_EQ(status, StatusDatabaseError);
-      if (op.from_version1) {
-        EXPECT_EQ(store, nullptr);
-      }
 
-      // The file, read while the store is still open: sound, unchanged, complete.
-      EXPECT_EQ(integrity(path), "ok");
-      EXPECT_EQ(file_state(path), before);
-      const long lost = lost_sessions(old_sessions, path);
-      EXPECT_EQ(lost, 0);
-      g_sessions_lost += lost;
-
-      // The program goes on with the same store (or opens it again) and the
-      // change can be made after all.
-      if (op.from_version1) {
-        EXPECT_EQ(history_open(&store, path.c_str()), StatusOk);
-      } else {
-        EXPECT_EQ(op.change(store), StatusOk);
+        // Power cut at the failing operation: the copy recovers to one state or the other.
+        g_cuts_with_journal += std::filesystem::exists(utf8_path(cut + "-journal"));
+        EXPECT_EQ(integrity(cut), "ok");
+        const std::string recovered = file_state(cut);
+        EXPECT_TRUE(recovered == before || recovered == after) << recovered;
+        g_cuts_after += recovered == after;
+        const long cut_lost = lost_sessions(old_sessions, cut);
+        EXPECT_EQ(cut_lost, 0);
+        g_sessions_lost += cut_lost;
+        if (testing::Test::HasFailure()) return;
       }
-      history_close(store);
-      EXPECT_EQ(file_state(path), after);
-
-      // Power cut at the failing operation: the copy recovers to one state or the other.
-      g_cuts_with_journal += std::filesystem::exists(utf8_path(cut + "-journal"));
-      EXPECT_EQ(integrity(cut), "ok");
-      const std::string recovered = file_state(cut);
-      EXPECT_TRUE(recovered == before || recovered == after) << recovered;
-      g_cuts_after += recovered == after;
-      const long cut_lost = lost_sessions(old_sessions, cut);
-      EXPECT_EQ(cut_lost, 0);
-      g_sessions_lost += cut_lost;
-      if (testing::Test::HasFailure()) return;
+      g_points += n - 1;
+      std::printf("[fault] %s: %ld points failing a %s %s\n", op.name, n - 1, io_fault_name(kind),
+                  how);
+      EXPECT_GT(n - 1, 0) << "no " << io_fault_name(kind) << " happened during " << op.name;
     }
-    g_points += n - 1;
-    std::printf("[fault] %s: %ld %s failures tried\n", op.name, n - 1, io_fault_name(kind));
-    EXPECT_GT(n - 1, 0) << "no " << io_fault_name(kind) << " happened during " << op.name;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(HistoryOperations, FaultInjection,

@@ -18,6 +18,7 @@ struct Arming {
   bool armed = false;
   IoFault kind = IoFault::Write;
   long countdown = 0;
+  bool sticky = false;
   std::string snapshot_dir;
   bool fired = false;
   bool snapshot_failed = false;
@@ -50,8 +51,10 @@ void take_snapshot() {
 
 // True when this operation is the one to fail.
 bool strikes(IoFault kind) {
-  if (!g.armed || g.kind != kind || --g.countdown > 0) return false;
-  g.armed = false;
+  if (!g.armed || g.kind != kind) return false;
+  if (g.fired) return true;  // sticky: every later one fails too
+  if (--g.countdown > 0) return false;
+  g.armed = g.sticky;
   g.fired = true;
   if (!g.snapshot_dir.empty()) take_snapshot();
   return true;
@@ -172,8 +175,9 @@ void io_fault_install() {
   sqlite3_vfs_register(&g_vfs, 1);
 }
 
-void io_fault_arm(IoFault kind, long n, const std::string& snapshot_dir) {
+void io_fault_arm(IoFault kind, long n, const std::string& snapshot_dir, bool sticky) {
   g.armed = n > 0;
+  g.sticky = sticky;
   g.kind = kind;
   g.countdown = n;
   g.snapshot_dir = snapshot_dir;

@@ -14,9 +14,11 @@ const char* io_fault_name(IoFault kind) noexcept;
 void io_fault_install();
 
 // Arms the layer: operation number `n` (1 = the next one) of `kind` fails
-// with an I/O error. When `snapshot_dir` is not empty, the main database file
-// and its "-journal" are first copied there under the name "history.sqlite3".
-void io_fault_arm(IoFault kind, long n, const std::string& snapshot_dir);
+// with an I/O error; with `sticky`, so does every later one of that kind until
+// disarmed (a full disk, a device gone). When `snapshot_dir` is not empty, the
+// main database file and its "-journal" are first copied there under the name
+// "history.sqlite3".
+void io_fault_arm(IoFault kind, long n, const std::string& snapshot_dir, bool sticky = false);
 void io_fault_disarm();
 // True when the armed failure has happened since the last arm.
 bool io_fault_fired();
