@@ -80,6 +80,72 @@ bool make_folder(const std::string& utf8) {
   return CreateDirectoryW(w.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// Wine's own path of a file, "" outside Wine.
+std::string unix_path_of(const std::string& utf8) {
+  using UnixName = char*(CDECL*)(const wchar_t*);
+  const auto fn = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!fn) return {};
+  const std::wstring wide = wide_from_utf8(utf8.c_str());
+  char* name = fn(wide.c_str());
+  if (!name) return {};
+  std::string out(name);
+  HeapFree(GetProcessHeap(), 0, name);
+  return out;
+}
+
+// Sets or clears the Linux immutable attribute, which stops even root from
+// writing; Wine runs chattr for us. False when that is not possible here.
+bool set_immutable(const std::string& utf8, bool on) {
+  const std::string unix_path = unix_path_of(utf8);
+  if (unix_path.empty()) return false;
+  std::wstring line = L"start.exe /wait /unix /usr/bin/chattr ";
+  line += on ? L"+i \"" : L"-i \"";
+  line += wide_from_utf8(unix_path.c_str());
+  line += L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &si, &pi))
+    return false;
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return true;
+}
+
+bool writable(const std::string& utf8) {
+  const std::wstring wide = wide_from_utf8(utf8.c_str());
+  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+// Removes a folder with everything in it through the Win32 calls, which
+// take paths of any length here (the runtime's own removal stops at 260).
+void remove_tree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        remove_tree(path);
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
 // The Open dialog's answer for the import command.
 std::wstring g_import_choice;
 int choose_import(HWND, std::wstring* path) {
@@ -110,11 +176,14 @@ class BadInputTest : public ::testing::Test {
     app_set_data_root_for_testing(nullptr);
     app_set_exe_folder_for_testing(nullptr);
     add_window_set_dialogs(nullptr);
+    for (const std::string& p : immutable_) set_immutable(p, false);
     // Read-only marks would keep TempDir from removing its folder.
     for (const std::string& p : read_only_) {
       const std::wstring w = wide_from_utf8(p.c_str());
       SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
+    remove_tree(wide_from_utf8(exe_.path().c_str()));
+    remove_tree(wide_from_utf8(data_.path().c_str()));
   }
 
   void open() {
@@ -218,6 +287,7 @@ class BadInputTest : public ::testing::Test {
   std::string data_root_;
   std::wstring data_root_w_;
   std::vector<std::string> read_only_;
+  std::vector<std::string> immutable_;
   HWND hwnd_ = nullptr;
   MainWindow* w_ = nullptr;
 };
@@ -468,8 +538,10 @@ TEST_F(BadInputTest, HistoryHeldByAnotherProgram) {
   EXPECT_TRUE(read_file(history_path()) == bytes);
 }
 
-// The DOS read-only mark on the history file. SQLite opens such a file for
-// reading only; nothing could be recorded, so the learner has to be told at
+// A history file that cannot be written. The DOS read-only mark does not
+// stop writes for Wine running as root; where it does not, the Linux
+// immutable attribute stands in for it. SQLite would open such a file for
+// reading only and nothing could be recorded, so the learner is told at
 // start-up, not after the first run.
 TEST_F(BadInputTest, ReadOnlyHistoryFileIsNotWrittenAndSaysSo) {
   make_folder(mirelane());
@@ -484,18 +556,19 @@ TEST_F(BadInputTest, ReadOnlyHistoryFileIsNotWrittenAndSaysSo) {
   ASSERT_EQ(count_sessions(history_path()), 1);
   const std::string bytes = read_file(history_path());
   mark_read_only(history_path());
-  const std::wstring wide = wide_from_utf8(history_path().c_str());
-  const HANDLE probe =
-      CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (probe != INVALID_HANDLE_VALUE) {
-    CloseHandle(probe);
-    GTEST_SKIP() << "the read-only mark does not stop writes here (Wine running as root)";
+  if (writable(history_path())) {
+    std::printf("the read-only mark does not stop writes here; using chattr +i\n");
+    if (set_immutable(history_path(), true)) immutable_.push_back(history_path());
   }
+  if (writable(history_path())) GTEST_SKIP() << "cannot make the history file read-only here";
   open();
   EXPECT_EQ(g_shell.history, nullptr);
   EXPECT_EQ(result_text(),
             message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
   EXPECT_TRUE(practise_briefly());
+  EXPECT_NE(
+      result_text().find(message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError))),
+      std::string::npos);
   close_window();
   EXPECT_TRUE(read_file(history_path()) == bytes);
 }
