@@ -399,27 +399,32 @@ TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
   const Snapshot before = snapshot(own_folder());
   open();
   ASSERT_EQ(g_shell.catalog.entries.size(), 1u + std::size(cases));
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].file);
-    const auto t0 = std::chrono::steady_clock::now();
-    choose_category(static_cast<int>(i) + 1);
-    const auto t1 = std::chrono::steady_clock::now();
-    const bool practised = practise_briefly();
-    const auto t2 = std::chrono::steady_clock::now();
-    std::printf("%s: choose %lld ms, start to stop %lld ms\n", cases[i].file,
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count()),
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count()));
-    EXPECT_EQ(practised, cases[i].practises);
-    if (!practised) {
-      EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusNoData)));
+  // Free practice, then weak spots (which weighs every exercise against the
+  // records of the first run).
+  for (const int mode : {0, 2}) {
+    SendMessageW(w_->mode_list, CB_SETCURSEL, mode, 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].file);
+      const auto t0 = std::chrono::steady_clock::now();
+      choose_category(static_cast<int>(i) + 1);
+      const auto t1 = std::chrono::steady_clock::now();
+      const bool practised = practise_briefly();
+      const auto t2 = std::chrono::steady_clock::now();
+      std::printf("mode %d, %s: choose %lld ms, start to stop %lld ms\n", mode, cases[i].file,
+                  static_cast<long long>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count()),
+                  static_cast<long long>(
+                      std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count()));
+      EXPECT_EQ(practised, cases[i].practises);
+      if (!practised) {
+        EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusNoData)));
+      }
+      EXPECT_FALSE(practice_in_progress());
     }
-    EXPECT_FALSE(practice_in_progress());
   }
   close_window();
   EXPECT_TRUE(snapshot(own_folder()) == before);
-  EXPECT_EQ(count_sessions(history_path()), 5);
+  EXPECT_EQ(count_sessions(history_path()), 10);
 }
 
 // Measured by its longest lines, a huge file still gets the panel that its
