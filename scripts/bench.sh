@@ -78,7 +78,7 @@ python3 bench/app/startup_bench.py --tapwise "$win/app/Tapwise.exe" \
   echo "Tapwise benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores," \
     "$(free -g | awk '/Mem:/ {print $2}') GiB, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "$(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null), $(Xvfb -version 2>&1 | grep -m1 'X.Org X Server')"
+  echo "$(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null), Xvfb $(dpkg-query -W -f="${Version}" xvfb 2>/dev/null)"
   echo
   python3 bench/app/bench_table.py "$out"
   echo

@@ -271,10 +271,14 @@ void paint_pending_parts(KeystrokeTimes& t) {
   t.other_us.push_back(other);
 }
 
-// A file probe that a system-call trace shows, to find the stretches of a run
-// in it (strace -e trace=file).
+// A file probe that a system-call trace shows (strace -e trace=file), to find
+// the stretches of a run in it.
 void trace_marker(const wchar_t* name) {
   GetFileAttributesW((std::wstring(L"Z:\\tmp\\app-bench-marker-") + name).c_str());
+  // And a named object, which Wine's server trace (WINEDEBUG=+server) shows.
+  if (HANDLE event =
+          OpenEventW(SYNCHRONIZE, FALSE, (std::wstring(L"app-bench-marker-") + name).c_str()))
+    CloseHandle(event);
 }
 
 // `keys` keystrokes into the running practice, alternating every exercise

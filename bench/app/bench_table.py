@@ -115,6 +115,10 @@ else:
 
 # ---- bench/app: in-process driver
 a = {**results(read("app-empty.txt")), **results(read("app-large.txt"))}
+for v, label in (("empty", "empty history"), ("large", "2,000,000 events")):
+    if f"{v}_startup_inprocess_ms" in a:
+        row("app", f"app_startup in process, to painted, {label} (one sample)",
+            f"{a[f'{v}_startup_inprocess_ms']:.0f} ms")
 for kind in ("japanese", "ascii"):
     k = f"empty_{kind}_"
     if k + "key_p99_us" in a:
@@ -150,6 +154,9 @@ if s and a:
     row("app", "memory after start-up (RSS of Tapwise.exe)", f"{rss:.1f} MiB",
         f"{s['rss_baseline_mib']:.1f} MiB (minimal window)",
         f"{rss / s['rss_baseline_mib']:.2f}", "<= 30 MiB", rss <= 30)
+    own = rss - s["rss_baseline_mib"]
+    row("app", "  of which above the minimal window (Tapwise's own)", f"{own:.1f} MiB", "", "",
+        "<= 30 MiB", own <= 30)
     if "large_ws_all_windows_mib" in a:
         extra = a["large_ws_all_windows_mib"] - a["large_ws_started_mib"]
         total = s["rss_tapwise_large_mib"] + extra
