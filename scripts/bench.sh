@@ -7,7 +7,7 @@
 # Environment: TAPWISE_BENCH_NATIVE_DIR, TAPWISE_BENCH_WIN_DIR (build folders,
 # default build/bench-native and build/bench-win), TAPWISE_BENCH_KEYS
 # (keystrokes per run, default 5000), TAPWISE_BENCH_ROUNDS (start-up rounds,
-# default 12), TAPWISE_WINEPREFIX.
+# default 20), TAPWISE_WINEPREFIX.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -15,7 +15,7 @@ source scripts/lib.sh
 native=${TAPWISE_BENCH_NATIVE_DIR:-build/bench-native}
 win=${TAPWISE_BENCH_WIN_DIR:-build/bench-win}
 keys=${TAPWISE_BENCH_KEYS:-5000}
-rounds=${TAPWISE_BENCH_ROUNDS:-12}
+rounds=${TAPWISE_BENCH_ROUNDS:-20}
 out=${1:-$(mktemp -d /tmp/tapwise-bench.XXXXXX)}
 mkdir -p "$out"
 log() { printf '[bench] %s\n' "$*" >&2; }
@@ -78,7 +78,7 @@ python3 bench/app/startup_bench.py --tapwise "$win/app/Tapwise.exe" \
   echo "Tapwise benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores," \
     "$(free -g | awk '/Mem:/ {print $2}') GiB, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "$(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null), Xvfb $(dpkg-query -W -f="${Version}" xvfb 2>/dev/null)"
+  echo "$(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null), Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null)"
   echo
   python3 bench/app/bench_table.py "$out"
   echo

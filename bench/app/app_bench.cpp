@@ -3,8 +3,10 @@
 // next to a plain EDIT control, the end of a ten-minute run, the tool windows
 // and the weak-spots Start on an empty and on a large history, and the
 // process's memory at each stage.
-//   app_bench --generate=PATH             writes the large history (2,000,000 events)
-//   app_bench --large=PATH [--keys=N]     runs the measurements
+//   app_bench --generate=PATH   writes the large history (2,000,000 events)
+//   app_bench --large=PATH [--variant=empty|large] [--keys=N]
+//                               runs the measurements on an empty history or
+//                               on a copy of the large one; RESULT lines
 #include <windows.h>
 
 #include <commctrl.h>
