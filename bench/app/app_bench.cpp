@@ -374,6 +374,60 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
+// What single calls of a keystroke's paths cost here, each repeated on the
+// running practice's own windows: the memory DC a widget paint creates, the
+// caret move and IME placement of an input-box paint, and a keyboard-view
+// repaint that shows nothing new.
+void measure_call_costs() {
+  MainWindow* w = main_window();
+  constexpr int kRepeats = 300;
+  std::vector<double> dc_us, caret_us, ime_us, keyboard_us, keyboard_small_us;
+  HDC window_dc = GetDC(w->exercise_panel);
+  LOGFONTW font{};
+  GetObjectW(g_shell.fonts.input_font, sizeof font, &font);
+  for (int i = 0; i < kRepeats; ++i) {
+    double t0 = now_us();
+    HDC memory = CreateCompatibleDC(window_dc);
+    DeleteDC(memory);
+    dc_us.push_back(now_us() - t0);
+
+    t0 = now_us();
+    SetCaretPos(6 + (i % 2), 6);
+    caret_us.push_back(now_us() - t0);
+
+    t0 = now_us();
+    if (HIMC imc = ImmGetContext(w->input_box)) {
+      COMPOSITIONFORM form{};
+      form.dwStyle = CFS_POINT;
+      form.ptCurrentPos = POINT{6 + (i % 2), 6};
+      ImmSetCompositionWindow(imc, &form);
+      ImmSetCompositionFontW(imc, &font);
+      ImmReleaseContext(w->input_box, imc);
+    }
+    ime_us.push_back(now_us() - t0);
+
+    t0 = now_us();
+    InvalidateRect(w->keyboard_view, nullptr, FALSE);
+    UpdateWindow(w->keyboard_view);
+    keyboard_us.push_back(now_us() - t0);
+    idle();
+
+    // The same paint with only one key's worth of it invalid.
+    const RECT key{ui_scale(40), ui_scale(40), ui_scale(80), ui_scale(80)};
+    t0 = now_us();
+    InvalidateRect(w->keyboard_view, &key, FALSE);
+    UpdateWindow(w->keyboard_view);
+    keyboard_small_us.push_back(now_us() - t0);
+    idle();
+  }
+  ReleaseDC(w->exercise_panel, window_dc);
+  result("cost_create_memory_dc_us", median(dc_us));
+  result("cost_set_caret_pos_us", median(caret_us));
+  result("cost_ime_placement_us", median(ime_us));
+  result("cost_keyboard_repaint_unchanged_us", median(keyboard_us));
+  result("cost_keyboard_repaint_one_key_us", median(keyboard_small_us));
+}
+
 // ---- Tool windows: through the main window's commands when the application
 // has them, otherwise initialised here the way start-up does.
 #if TAPWISE_BENCH_TOOLS
@@ -538,6 +592,15 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
     put("bytes", static_cast<double>(bytes_after - bytes_before));
   }
   DestroyWindow(edit.top);
+
+  if (!use_large) {
+    start_run(en, 0);
+    SetFocus(main_window()->input_box);
+    idle();
+    measure_call_costs();
+    command(main, IdStop);
+    idle();
+  }
 
   // ---- The weak-spots Start on a category practised in the last 30 days.
   std::vector<double> weak_start_us;
