@@ -107,6 +107,9 @@ if s:
     r = s["startup_large_over_empty"]
     row("app", "start-up, 2,000,000 events against empty", "", "", f"{r:.2f}",
         "<= 1.00 (+-5 % noise)", r <= 1.05)
+    if "startup_controls_ratio" in s:
+        row("app", "  minimal window + 19 standard controls (no goal)",
+            f"{s['startup_controls_ms']:.0f} ms", "", f"{s['startup_controls_ratio']:.2f}")
     e = s["startup_first_extra_ms"]
     row("app", "first start (creates the history) minus empty", f"{e:+.0f} ms", "", "",
         "< 200 ms", e < 200)

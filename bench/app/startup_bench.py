@@ -14,7 +14,9 @@ before.
 
 The data folder is the roaming folder of the current Wine prefix:
 Mirelane is pointed (symlink) at a folder per variant, or removed for the
-first-start variant, and restored to what it was at the end.
+first-start variant, and restored to what it was at the end. A fifth variant,
+the baseline with as many standard controls as the main window, shows what
+creating those costs alone.
 """
 import argparse
 import ctypes
@@ -244,6 +246,9 @@ def main():
         "Tapwise, empty history": (lambda: folders.point(empty_dir), tapwise),
         "Tapwise, 2,000,000 events": (lambda: folders.point(large_dir), tapwise),
         "Tapwise, first start": (lambda: folders.point(None), tapwise),
+        # Not a goal: what the main window's number of controls costs alone.
+        "baseline + 19 controls": (lambda: folders.point(None),
+                                   [args.wine, args.baseline, "--controls"]),
     }
     try:
         # The empty history is the one a first start leaves; one start of each
@@ -291,6 +296,10 @@ def main():
     print(f"RESULT startup_empty_ms {empty:.1f}")
     print(f"RESULT startup_large_over_empty {large / empty:.2f}")
     print(f"RESULT startup_first_extra_ms {first - empty:.1f}")
+    controls = statistics.median(p for _, p, _ in results["baseline + 19 controls"])
+    print(f"RESULT startup_controls_ratio "
+          f"{statistics.median([p / b for (_, p, _), (_, b, _) in zip(results['baseline + 19 controls'], base)]):.2f}")
+    print(f"RESULT startup_controls_ms {controls:.1f}")
     print(f"RESULT rss_baseline_mib {statistics.median(s for _, _, s in base if s) / 1024:.1f}")
     print(f"RESULT rss_tapwise_mib "
           f"{statistics.median(s for _, _, s in results['Tapwise, empty history'] if s) / 1024:.1f}")
