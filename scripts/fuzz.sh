@@ -27,15 +27,20 @@ fi
 failed=0
 for t in "${targets[@]}"; do
   work=$dir/corpus/$t artifacts=$dir/artifacts/$t log=$logs/fuzz-$t.log
-  mkdir -p "$work" "$artifacts"
+  # libFuzzer leaves without running exit handlers, so the targets' scratch
+  # files go to a folder of their own that is emptied here.
+  scratch=$dir/scratch/$t
+  rm -rf "$scratch"
+  mkdir -p "$work" "$artifacts" "$scratch"
   rm -f "$artifacts"/*
   # New inputs go to the work folder; the committed seeds stay as they are.
   # A run that hangs more than 10 s on one input counts as a crash.
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  TMPDIR=$PWD/$scratch ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$dir/tests/fuzz/$t" -max_total_time="$seconds" -timeout=10 -seed="$seed" \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" "tests/fuzz/corpus/$t" \
     </dev/null >"$log" 2>&1
   rc=$?
+  rm -rf "$scratch"
   execs=$(sed -nE 's/^stat::number_of_executed_units: *([0-9]+)/\1/p' "$log" | tail -1)
   crashes=$(find "$artifacts" -type f | wc -l)
   if [ $rc -ne 0 ] && [ "$crashes" -eq 0 ]; then crashes=1; fi

@@ -1,5 +1,6 @@
-// A private folder for one fuzzing process, made on first use and removed
-// with its files when the process exits.
+// A private folder for one fuzzing process, made on first use under TMPDIR.
+// libFuzzer may end without running exit handlers, so scripts/fuzz.sh gives
+// each run a TMPDIR of its own and removes it afterwards.
 #pragma once
 
 #include <string>
