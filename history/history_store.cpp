@@ -50,18 +50,31 @@ StoreOwner make_store() noexcept {
   }
 }
 
-// Brings a file of schema `version` (anything but 2 or newer) to version 2 in
-// one transaction; a failure rolls back all of it.
-bool migrate(sqlite3* db, std::int64_t version) noexcept {
-  if (!history_exec(db, "BEGIN;")) return false;
-  const bool ok = (version == 1 || history_exec(db, kSchemaGroupA)) &&
-                  history_exec(db, kSchemaGroupB) &&
-                  history_exec(db,
-                               "INSERT OR REPLACE INTO meta(key, value) "
-                               "VALUES('schema_version', '2');") &&
-                  history_exec(db, "COMMIT;");
-  if (!ok) (void)history_exec(db, "ROLLBACK;");
-  return ok;
+constexpr const char* kReadVersion =
+    "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'schema_version';";
+
+// Brings the file to version 2 in one transaction; a failure rolls back all
+// of it. The write lock is taken first and the version read again under it:
+// two instances starting together on the same older file both saw the old
+// version, and the second must find the first one's work done instead of
+// running the same CREATE TABLE statements into an error.
+Status migrate(sqlite3* db) noexcept {
+  if (!history_exec(db, "BEGIN IMMEDIATE;")) return StatusDatabaseError;
+  std::int64_t version = 0;
+  int found = 0;
+  Status status = history_query_int64(db, kReadVersion, &version, &found);
+  if (status == StatusOk && version > HISTORY_SCHEMA_VERSION) status = StatusDatabaseTooNew;
+  if (status == StatusOk && version < HISTORY_SCHEMA_VERSION) {
+    const bool ok = (version == 1 || history_exec(db, kSchemaGroupA)) &&
+                    history_exec(db, kSchemaGroupB) &&
+                    history_exec(db,
+                                 "INSERT OR REPLACE INTO meta(key, value) "
+                                 "VALUES('schema_version', '2');");
+    if (!ok) status = StatusDatabaseError;
+  }
+  if (status == StatusOk && history_exec(db, "COMMIT;")) return StatusOk;
+  (void)history_exec(db, "ROLLBACK;");
+  return status == StatusOk ? StatusDatabaseError : status;
 }
 
 }  // namespace
@@ -93,13 +106,13 @@ Status history_open(HistoryStore** out_store, const char* path) noexcept {
 
   std::int64_t version = 0;
   int found = 0;
-  if (history_query_int64(db,
-                          "SELECT CAST(value AS INTEGER) FROM meta WHERE key = "
-                          "'schema_version';",
-                          &version, &found) != StatusOk)
+  if (history_query_int64(db, kReadVersion, &version, &found) != StatusOk)
     return StatusDatabaseError;
   if (version > HISTORY_SCHEMA_VERSION) return StatusDatabaseTooNew;
-  if (version != HISTORY_SCHEMA_VERSION && !migrate(db, version)) return StatusDatabaseError;
+  if (version != HISTORY_SCHEMA_VERSION) {
+    const Status status = migrate(db);
+    if (status != StatusOk) return status;
+  }
 
   *out_store = store.release();
   return StatusOk;

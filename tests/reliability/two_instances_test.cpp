@@ -137,11 +137,8 @@ TEST(TwoInstances, RecordingAtTheSameTimeLosesAndDamagesNothing) {
 }
 
 // Two instances started together on a profile without a history file must
-// both get a store. Disabled while history_open reads the version before it
-// holds the write lock: the instance that migrates second then runs into the
-// first one's CREATE TABLE and fails with StatusDatabaseError (a few percent
-// of the rounds here).
-TEST(TwoInstances, DISABLED_StartingTogetherOnANewFileBothOpenIt) {
+// both get a store: the one that migrates second finds the work done.
+TEST(TwoInstances, StartingTogetherOnANewFileBothOpenIt) {
   constexpr int kRounds = 40;
   TempDir dir;
   int failed_opens = 0;
