@@ -465,16 +465,14 @@ void refresh_key_hint() noexcept {
   const Exercise* ex = current_exercise();
   if (!w || !w->keyboard_view || !practice_in_progress() || !ex) return;
   if (!g_run.run_ascii_only) {
-    keyboard_view_show_next_key(w->keyboard_view, 0);
-    keyboard_view_set_hint(w->keyboard_view, message_text(63));
+    keyboard_view_show_next_key_with_hint(w->keyboard_view, 0, message_text(63));
     return;
   }
   std::uint32_t typed_count = 0;
   (void)practice_session_typed(g_run.run_session, &typed_count);
   const std::uint32_t prefix = practice_session_correct_prefix(g_run.run_session);
   if (prefix < typed_count) {
-    keyboard_view_show_next_key(w->keyboard_view, 0);
-    keyboard_view_set_hint(w->keyboard_view, message_text(64));
+    keyboard_view_show_next_key_with_hint(w->keyboard_view, 0, message_text(64));
     return;
   }
   keyboard_view_show_next_key(w->keyboard_view, prefix < ex->length ? ex->code_points[prefix] : 0);

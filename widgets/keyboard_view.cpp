@@ -417,6 +417,11 @@ void keyboard_view_set_hint(HWND window, const char* hint_utf8) noexcept {
 }
 
 void keyboard_view_show_next_key(HWND window, std::uint32_t code_point) noexcept {
+  keyboard_view_show_next_key_with_hint(window, code_point, nullptr);
+}
+
+void keyboard_view_show_next_key_with_hint(HWND window, std::uint32_t code_point,
+                                           const char* hint_utf8) noexcept {
   KeyboardViewState* st = state_of(window);
   if (st == nullptr) return;
   const KeyboardNextKey next = keyboard_next_key(st->layout, code_point);
@@ -431,7 +436,9 @@ void keyboard_view_show_next_key(HWND window, std::uint32_t code_point) noexcept
     st->shift_key = next.shift_key;
     mark_dirty(window, st);
   }
-  keyboard_view_set_hint(window, next.hint.c_str());
+  // Setting the key's own hint first and the caller's after it would change
+  // the hint twice and repaint a view that ends up as it was.
+  keyboard_view_set_hint(window, hint_utf8 != nullptr ? hint_utf8 : next.hint.c_str());
 }
 
 void keyboard_view_show_levels(HWND window, const std::uint8_t* levels, const char* const* texts,

@@ -56,6 +56,11 @@ void keyboard_view_set_hint(HWND window, const char* hint_utf8) noexcept;
 // empties the hint.
 void keyboard_view_show_next_key(HWND window, std::uint32_t code_point) noexcept;
 
+// The same, with `hint_utf8` as the hint line instead of the key's own (null:
+// the key's own); what is already shown is not repainted.
+void keyboard_view_show_next_key_with_hint(HWND window, std::uint32_t code_point,
+                                           const char* hint_utf8) noexcept;
+
 // Level mode: `levels` (may be null) gives a level 0-3 per key index, `texts`
 // (may be null, entries may be null) a UTF-8 corner text per key; the legend
 // is drawn when `show_legend` is set. The caller sets the hint.

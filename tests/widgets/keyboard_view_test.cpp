@@ -156,6 +156,22 @@ TEST_F(KeyboardView, SameNextKeyTwiceKeepsTheRendering) {
   EXPECT_EQ(state()->dirty, 1);
 }
 
+TEST_F(KeyboardView, NoKeyWithTheCallersHintTwiceLeavesNothingToPaint) {
+  keyboard_view_show_next_key(view_, 'A');
+  paint();
+  keyboard_view_show_next_key_with_hint(view_, 0, "かな入力中");
+  EXPECT_EQ(state()->highlight_key, -1);
+  EXPECT_EQ(hint(), wide("かな入力中"));
+  UpdateWindow(view_);
+  ASSERT_EQ(state()->dirty, 0);
+  keyboard_view_show_next_key_with_hint(view_, 0, "かな入力中");
+  EXPECT_EQ(state()->dirty, 0);
+  EXPECT_FALSE(GetUpdateRect(view_, nullptr, FALSE));
+  keyboard_view_show_next_key_with_hint(view_, 'A', nullptr);  // the key's own hint
+  EXPECT_EQ(state()->dirty, 1);
+  EXPECT_NE(hint(), wide("かな入力中"));
+}
+
 TEST_F(KeyboardView, MovingTheNextKeyRedoesPartOfTheRenderingWithTheSamePixels) {
   for (KeyboardLayoutId id : {LayoutJis, LayoutUs}) {
     keyboard_view_set_layout(view_, keyboard_layout_get(id));
