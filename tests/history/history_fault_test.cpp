@@ -9,16 +9,17 @@
 #include "history/history_goals.h"
 #include "history/history_record.h"
 #include "tests/history/history_test_util.h"
+#include "tests/support/io_fault_vfs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 class HistoryFault : public testing::Test {
  protected:
-  void SetUp() override { fault_vfs_install(); }
+  void SetUp() override { io_fault_install(); }
   void TearDown() override {
-    fault_vfs_disarm();
-    fault_vfs_uninstall();
+    io_fault_disarm();
+    io_fault_uninstall();
   }
 
   // Puts a fresh copy of `bytes` at `path`, with no journal beside it.
@@ -31,13 +32,13 @@ class HistoryFault : public testing::Test {
   // meeting the failure; `check(status, fired)` inspects the file after each.
   // Returns the number of write points tried.
   template <class Op, class Check>
-  static long each_write(Op op, Check check, FaultKind kind = FaultWrite) {
+  static long each_write(Op op, Check check, IoFault kind = IoFault::Write) {
     for (long n = 1; n < 10000; ++n) {
       SCOPED_TRACE("failing access " + std::to_string(n));
-      fault_vfs_arm(n, kind);
+      io_fault_arm(kind, n);
       const Status status = op();
-      const bool fired = fault_vfs_fired();
-      fault_vfs_disarm();
+      const bool fired = io_fault_fired();
+      io_fault_disarm();
       check(status, fired);
       if (!fired) return n - 1;
       if (testing::Test::HasFatalFailure()) return n;
@@ -86,7 +87,7 @@ TEST_F(HistoryFault, SavingASessionIsAllOrNothing) {
         restore(path, base);
         StorePtr store = open_store(path);
         const Status status = history_save_session(store.get(), &info, session.get(), nullptr);
-        fault_vfs_disarm();
+        io_fault_disarm();
         {
           // Seen from another connection while the store is still open: the
           // store must not keep a transaction or a lock after a failure.
@@ -221,10 +222,10 @@ TEST_F(HistoryFault, ExportNeverReportsSuccessAfterAReadFailure) {
     const long points = each_write(
         [&] {
           // A new connection each time, so that no page is cached yet.
-          fault_vfs_pause();
+          io_fault_pause();
           store.reset();
           store = open_store(path);
-          fault_vfs_resume();
+          io_fault_resume();
           return as_json ? history_export_json(store.get(), json.c_str())
                          : history_export_csv(store.get(), csv.c_str(), "header\r\n");
         },
@@ -238,7 +239,7 @@ TEST_F(HistoryFault, ExportNeverReportsSuccessAfterAReadFailure) {
             }
           }
         },
-        FaultRead);
+        IoFault::Read);
     EXPECT_GT(points, as_json ? 10 : 0);  // the CSV reads only the sessions pages
   }
 }

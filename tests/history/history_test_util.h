@@ -1,6 +1,6 @@
 // Helpers for the history tests: plain SQL on a separate connection (so results
-// are inspected without the store's own readers), runs driven through the real
-// practice engine, and a file-system layer that fails a chosen write.
+// are inspected without the store's own readers) and runs driven through the
+// real practice engine.
 #pragma once
 
 #include <sqlite3.h>
@@ -65,16 +65,3 @@ SessionRecordInfo record_info(const char* set_id = "set", std::int64_t unix = 17
 // Saves a run and returns its id (fails the test on an error).
 std::int64_t save_run(HistoryStore* store, const RunScript& script,
                       const SessionRecordInfo& info = record_info());
-
-// A file-system layer registered as SQLite's default that wraps the platform
-// one and makes the n-th xWrite (or, with FaultRead, xRead) after arming fail
-// with SQLITE_IOERR_WRITE (SQLITE_IOERR_READ).
-enum FaultKind { FaultWrite, FaultRead };
-void fault_vfs_install();
-void fault_vfs_uninstall();
-void fault_vfs_arm(long n, FaultKind kind = FaultWrite);
-void fault_vfs_disarm();
-// Holds the countdown while a set-up step runs, and lets it go on afterwards.
-void fault_vfs_pause();
-void fault_vfs_resume();
-bool fault_vfs_fired();

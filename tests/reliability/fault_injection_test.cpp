@@ -17,7 +17,7 @@
 #include "history/history_record.h"
 #include "history/history_store.h"
 #include "tests/history/history_test_util.h"
-#include "tests/reliability/io_fault_vfs.h"
+#include "tests/support/io_fault_vfs.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

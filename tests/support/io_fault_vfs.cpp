@@ -1,7 +1,7 @@
 // The fault-injecting file-system layer (see the header). It wraps the
 // platform's default layer with version-1 file methods, so that there is no
-// shared memory or memory mapping and every change goes through xWrite.
-#include "tests/reliability/io_fault_vfs.h"
+// shared memory or memory mapping and every page goes through xRead and xWrite.
+#include "tests/support/io_fault_vfs.h"
 
 #include <sqlite3.h>
 
@@ -9,20 +9,23 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
-sqlite3_vfs* g_real = nullptr;
+sqlite3_vfs* g_real = nullptr;  // null while not installed
 sqlite3_vfs g_vfs;
 
 struct Arming {
   bool armed = false;
+  bool paused = false;
   IoFault kind = IoFault::Write;
   long countdown = 0;
   bool sticky = false;
   std::string snapshot_dir;
   bool fired = false;
   bool snapshot_failed = false;
-  std::string main_db;  // the path of the last main database opened
+  std::string main_db;  // UTF-8 path of the last main database opened
 };
 Arming g;
 
@@ -38,20 +41,20 @@ sqlite3_file* real_of(sqlite3_file* f) {
 void take_snapshot() {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path dir(g.snapshot_dir);
+  const fs::path dir = utf8_path(g.snapshot_dir);
   const fs::path db = dir / "history.sqlite3";
   const fs::path journal = dir / "history.sqlite3-journal";
   fs::remove(db, ec);
   fs::remove(journal, ec);
-  if (!fs::copy_file(g.main_db, db, ec)) g.snapshot_failed = true;
-  const fs::path live_journal = g.main_db + "-journal";
+  if (!fs::copy_file(utf8_path(g.main_db), db, ec)) g.snapshot_failed = true;
+  const fs::path live_journal = utf8_path(g.main_db + "-journal");
   if (fs::exists(live_journal, ec) && !fs::copy_file(live_journal, journal, ec))
     g.snapshot_failed = true;
 }
 
 // True when this operation is the one to fail.
 bool strikes(IoFault kind) {
-  if (!g.armed || g.kind != kind) return false;
+  if (!g.armed || g.paused || g.kind != kind) return false;
   if (g.fired) return true;  // sticky: every later one fails too
   if (--g.countdown > 0) return false;
   g.armed = g.sticky;
@@ -65,6 +68,7 @@ int f_close(sqlite3_file* f) {
   return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
 }
 int f_read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
+  if (strikes(IoFault::Read)) return SQLITE_IOERR_READ;
   return real_of(f)->pMethods->xRead(real_of(f), b, n, o);
 }
 int f_write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
@@ -147,6 +151,8 @@ const char* io_fault_name(IoFault kind) noexcept {
   switch (kind) {
     case IoFault::Write:
       return "write";
+    case IoFault::Read:
+      return "read";
     case IoFault::Sync:
       return "sync";
     case IoFault::Lock:
@@ -175,8 +181,16 @@ void io_fault_install() {
   sqlite3_vfs_register(&g_vfs, 1);
 }
 
+void io_fault_uninstall() {
+  if (!g_real) return;
+  sqlite3_vfs_unregister(&g_vfs);
+  sqlite3_vfs_register(g_real, 1);
+  g_real = nullptr;
+}
+
 void io_fault_arm(IoFault kind, long n, const std::string& snapshot_dir, bool sticky) {
   g.armed = n > 0;
+  g.paused = false;
   g.sticky = sticky;
   g.kind = kind;
   g.countdown = n;
@@ -187,6 +201,14 @@ void io_fault_arm(IoFault kind, long n, const std::string& snapshot_dir, bool st
 
 void io_fault_disarm() {
   g.armed = false;
+}
+
+void io_fault_pause() {
+  g.paused = true;
+}
+
+void io_fault_resume() {
+  g.paused = false;
 }
 
 bool io_fault_fired() {
