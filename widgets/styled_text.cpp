@@ -48,6 +48,34 @@ void place_caret_and_ime(HWND window, const StyledTextState* st) {
   ImmReleaseContext(window, imc);
 }
 
+bool same_style(const TextStyle& a, const TextStyle& b) {
+  return a.font == b.font && a.text_color == b.text_color && a.back_color == b.back_color &&
+         a.fill_back == b.fill_back && a.underline == b.underline;
+}
+
+// Whether styled_text_set_content with these arguments would store what the
+// window already holds, so that a repaint would show nothing new.
+bool same_content(const StyledTextState* st, const wchar_t* units, const std::uint8_t* style_index,
+                  int unit_count, const TextStyle* styles, int style_count) {
+  const int count = (units != nullptr && unit_count > 0) ? unit_count : 0;
+  if (st->text == nullptr || st->style_index == nullptr || st->unit_count != count) return false;
+  const std::size_t n = static_cast<std::size_t>(count);
+  if (count > 0 && std::memcmp(st->text, units, sizeof(wchar_t) * n) != 0) return false;
+  if (style_index != nullptr && count > 0) {
+    if (std::memcmp(st->style_index, style_index, n) != 0) return false;
+  } else if (std::any_of(st->style_index, st->style_index + n,
+                         [](std::uint8_t i) { return i != 0; })) {
+    return false;
+  }
+  const int new_style_count =
+      styles != nullptr ? std::clamp(style_count, 0, kStyledTextMaxStyles) : 0;
+  if (st->style_count != new_style_count) return false;
+  for (int i = 0; i < new_style_count; ++i) {
+    if (!same_style(st->styles[i], styles[i])) return false;
+  }
+  return true;
+}
+
 void paint(HWND window, StyledTextState* st) {
   PaintGuard painting(window);
   RECT client{};
@@ -268,6 +296,7 @@ void styled_text_set_content(HWND window, const wchar_t* units, const std::uint8
                              int unit_count, const TextStyle* styles, int style_count) noexcept {
   StyledTextState* st = state_of(window);
   if (st == nullptr) return;
+  if (same_content(st, units, style_index, unit_count, styles, style_count)) return;
   free_content(st);
   const int count = (units != nullptr && unit_count > 0) ? unit_count : 0;
   const std::size_t n = static_cast<std::size_t>(count);

@@ -336,6 +336,38 @@ TEST_F(InputBox, TallContentShowsItsLastLines) {
   EXPECT_EQ(state()->caret_x, pad + advance(L"six"));
 }
 
+TEST_F(InputBox, OnlyNewContentIsRepainted) {
+  const std::wstring text = L"abc";
+  const std::uint8_t index[3] = {0, 1, 0};
+  TextStyle other[2] = {styles_[0], styles_[1]};
+  other[1].underline = !other[1].underline;
+  struct Case {
+    const char* name;
+    const wchar_t* units;
+    const std::uint8_t* index;
+    int count;
+    const TextStyle* styles;
+    bool repaints;
+  };
+  const std::uint8_t index_changed[3] = {0, 0, 0};
+  const Case cases[] = {
+      {"the same again", text.c_str(), index, 3, styles_, false},
+      {"other text", L"abd", index, 3, styles_, true},
+      {"shorter text", L"ab", index, 2, styles_, true},
+      {"other style indices", text.c_str(), index_changed, 3, styles_, true},
+      {"another style", text.c_str(), index, 3, other, true},
+  };
+  for (const Case& c : cases) {
+    styled_text_set_content(box_, text.c_str(), index, 3, styles_, 2);
+    ShowWindow(box_, SW_SHOWNOACTIVATE);
+    UpdateWindow(box_);
+    ASSERT_FALSE(GetUpdateRect(box_, nullptr, FALSE)) << c.name;
+    styled_text_set_content(box_, c.units, c.index, c.count, c.styles, 2);
+    EXPECT_EQ(GetUpdateRect(box_, nullptr, FALSE) != FALSE, c.repaints) << c.name;
+    EXPECT_EQ(std::wstring(state()->text), std::wstring(c.units)) << c.name;
+  }
+}
+
 TEST_F(InputBox, ContentIsCopied) {
   std::wstring text = L"copy";
   const std::uint8_t index[4] = {0, 1, 0, 1};
