@@ -31,19 +31,33 @@ void free_content(StyledTextState* st) {
 }
 
 // Puts the caret where typing continues and the IME's composition window right
-// there, in the text's own font.
-void place_caret_and_ime(HWND window, const StyledTextState* st) {
-  SetCaretPos(st->caret_x, st->caret_y);
+// there, in the text's own font. Unless `force` is set, only what changed since
+// the last placement is set again: SetCaretPos hides, moves and restarts the
+// caret even to the same place, and the input box paints on every keystroke.
+void place_caret_and_ime(HWND window, StyledTextState* st, bool force) {
+  const bool moved =
+      force || !st->caret_placed || st->placed_x != st->caret_x || st->placed_y != st->caret_y;
+  const HFONT font_handle = st->style_count > 0 ? st->styles[0].font : nullptr;
+  const bool new_font = force || font_handle != st->ime_font;
+  if (!moved && !new_font) return;
+  if (moved) {
+    SetCaretPos(st->caret_x, st->caret_y);
+    st->placed_x = st->caret_x;
+    st->placed_y = st->caret_y;
+    st->caret_placed = 1;
+  }
   HIMC imc = ImmGetContext(window);
   if (imc == nullptr) return;
-  COMPOSITIONFORM form{};
-  form.dwStyle = CFS_POINT;
-  form.ptCurrentPos = POINT{st->caret_x, st->caret_y};
-  ImmSetCompositionWindow(imc, &form);
+  if (moved) {
+    COMPOSITIONFORM form{};
+    form.dwStyle = CFS_POINT;
+    form.ptCurrentPos = POINT{st->caret_x, st->caret_y};
+    ImmSetCompositionWindow(imc, &form);
+  }
   LOGFONTW font{};
-  if (st->style_count > 0 && st->styles[0].font != nullptr &&
-      GetObjectW(st->styles[0].font, sizeof font, &font) != 0) {
+  if (new_font && font_handle != nullptr && GetObjectW(font_handle, sizeof font, &font) != 0) {
     ImmSetCompositionFontW(imc, &font);
+    st->ime_font = font_handle;
   }
   ImmReleaseContext(window, imc);
 }
@@ -129,7 +143,7 @@ void paint(HWND window, StyledTextState* st) {
     }
   }
   BitBlt(painting.dc, 0, 0, w, h, buffer.dc, 0, 0, SRCCOPY);
-  if (st->is_input_box && st->has_caret) place_caret_and_ime(window, st);
+  if (st->is_input_box && st->has_caret) place_caret_and_ime(window, st, false);
 }
 
 void deliver_text(StyledTextState* st, const wchar_t* units, int count) {
@@ -187,7 +201,7 @@ LRESULT on_ime_composition(HWND window, StyledTextState* st, WPARAM wp, LPARAM l
                                   GCS_RESULTCLAUSE);
     if (flags == 0) return 0;
   }
-  if (st->has_caret) place_caret_and_ime(window, st);
+  if (st->has_caret) place_caret_and_ime(window, st, true);
   return DefWindowProcW(window, WM_IME_COMPOSITION, wp, flags);
 }
 
@@ -200,12 +214,13 @@ LRESULT input_box_message(HWND window, StyledTextState* st, UINT msg, WPARAM wp,
       CreateCaret(window, nullptr, std::max(2, ui_scale(2)),
                   st->caret_height > 0 ? st->caret_height : ui_scale(20));
       st->has_caret = 1;
-      place_caret_and_ime(window, st);
+      place_caret_and_ime(window, st, true);
       ShowCaret(window);
       return 0;
     case WM_KILLFOCUS:
       if (st->has_caret) DestroyCaret();
       st->has_caret = 0;
+      st->caret_placed = 0;
       return 0;
     case WM_LBUTTONDOWN:
       SetFocus(window);
@@ -219,7 +234,7 @@ LRESULT input_box_message(HWND window, StyledTextState* st, UINT msg, WPARAM wp,
       on_char(st, static_cast<wchar_t>(wp));
       return 0;
     case WM_IME_STARTCOMPOSITION:
-      if (st->has_caret) place_caret_and_ime(window, st);
+      if (st->has_caret) place_caret_and_ime(window, st, true);
       break;
     case WM_IME_COMPOSITION:
       return on_ime_composition(window, st, wp, lp);

@@ -39,8 +39,12 @@ struct StyledTextState {
   wchar_t pending_high_surrogate;
   int caret_x;  // end of the text, from the last paint
   int caret_y;
-  int caret_height;     // height of the last line, from the last paint
-  int has_caret;        // the window holds the system caret
+  int caret_height;  // height of the last line, from the last paint
+  int has_caret;     // the window holds the system caret
+  int caret_placed;  // the caret was put at placed_x, placed_y since it was created
+  int placed_x;
+  int placed_y;
+  HFONT ime_font;       // the font last given to the IME
   HBITMAP back_buffer;  // double-buffering bitmap of the client size, kept between paints
   int back_width;
   int back_height;
