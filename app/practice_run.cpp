@@ -388,7 +388,7 @@ void refresh_status_line() noexcept {
     time_part = message_format(71, e / 1000.0);
   }
   const std::string line = message_format(72, time_part.c_str(), r.completed, r.misses);
-  set_window_text_utf8(w->status_line, line.c_str());
+  set_window_text_utf8_if_changed(w->status_line, line.c_str());
 }
 
 void refresh_exercise_panel() noexcept {

@@ -1,6 +1,8 @@
 // UTF-8 / UTF-16 conversions at the window boundary.
 #include "app/wide_text.h"
 
+#include <algorithm>
+
 std::wstring wide_from_utf8(const char* utf8) {
   if (!utf8 || !*utf8) return {};
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
@@ -38,5 +40,17 @@ std::wstring wide_from_code_points(const std::uint32_t* code_points, std::uint32
 
 void set_window_text_utf8(HWND window, const char* utf8) {
   const std::wstring text = wide_from_utf8(utf8);
+  SetWindowTextW(window, text.c_str());
+}
+
+void set_window_text_utf8_if_changed(HWND window, const char* utf8) {
+  const std::wstring text = wide_from_utf8(utf8);
+  const int length = GetWindowTextLengthW(window);
+  if (length == static_cast<int>(text.size())) {
+    std::wstring current(static_cast<std::size_t>(length) + 1, L'\0');
+    const int got = GetWindowTextW(window, current.data(), length + 1);
+    current.resize(static_cast<std::size_t>(std::max(got, 0)));
+    if (current == text) return;
+  }
   SetWindowTextW(window, text.c_str());
 }

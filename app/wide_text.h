@@ -14,3 +14,6 @@ std::string utf8_from_wide(const wchar_t* units, int count);
 std::wstring wide_from_code_points(const std::uint32_t* code_points, std::uint32_t count);
 // Sets a window's text from UTF-8.
 void set_window_text_utf8(HWND window, const char* utf8);
+// The same, but leaves the window alone when it already shows that text: a
+// label repaints on every WM_SETTEXT, even to the same text.
+void set_window_text_utf8_if_changed(HWND window, const char* utf8);
