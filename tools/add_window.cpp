@@ -2,8 +2,6 @@
 // exercise folder, the add and import commands and the window procedure.
 #include "tools/add_window.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <new>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "app/messages.h"
 #include "tools/add_window_logic.h"
+#include "tools/file_dialog.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -76,7 +75,7 @@ int system_choose_file(HWND owner, std::wstring* path) {
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = kOpenPathUnits;
   ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&ofn)) return 0;
+  if (!file_dialog_open(&ofn)) return 0;
   path->assign(buffer.c_str());
   return 1;
 }

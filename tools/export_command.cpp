@@ -1,13 +1,12 @@
 // Export commands: proposed file name, Save As dialog, exporter, status line.
 #include "tools/export_command.h"
 
-#include <commdlg.h>
-
 #include <cwchar>
 #include <new>
 
 #include "app/messages.h"
 #include "history/history_export.h"
+#include "tools/file_dialog.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ UiUtf8String save_file_dialog(HWND owner, const char* proposed_name, const char*
   ofn.nMaxFile = kFileNameUnits;
   ofn.lpstrDefExt = default_extension;
   ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT;
-  if (!GetSaveFileNameW(&ofn)) return nullptr;
+  if (!file_dialog_save(&ofn)) return nullptr;
   return ui_utf8_from_utf16(file_name, -1);
 }
 
