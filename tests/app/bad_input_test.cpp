@@ -20,9 +20,9 @@
 #include "app/messages.h"
 #include "app/panel_content.h"
 #include "app/practice_run.h"
-#include "app/startup.h"
 #include "app/wide_text.h"
 #include "history/history_store.h"
+#include "tests/app/app_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tools/add_window.h"
 
@@ -190,20 +190,14 @@ class BadInputTest : public ::testing::Test {
     data_root_w_ = wide_from_utf8(data_root_.c_str());
     app_set_data_root_for_testing(data_root_w_.c_str());
     app_set_exe_folder_for_testing(exe_root_.c_str());
-    hwnd_ = app_startup(GetModuleHandleW(nullptr), L"Tapwise.exe --lang=en", SW_HIDE);
+    hwnd_ = app_harness_start_hidden(L"Tapwise.exe --lang=en");
     ASSERT_NE(hwnd_, nullptr);
     w_ = main_window();
     ASSERT_NE(w_, nullptr);
   }
 
   void close_window() {
-    if (hwnd_ && IsWindow(hwnd_)) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) break;
-      DispatchMessageW(&msg);
-    }
-    if (hwnd_) app_shutdown();
+    app_harness_close(hwnd_);
     hwnd_ = nullptr;
     w_ = nullptr;
   }

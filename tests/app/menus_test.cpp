@@ -26,6 +26,7 @@
 #include "app/startup.h"
 #include "app/wide_text.h"
 #include "history/history_goals.h"
+#include "tests/app/app_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tools/history_window.h"
 #include "tools/weak_window.h"
@@ -130,7 +131,7 @@ class MenusTest : public ::testing::Test {
   }
 
   void open(const wchar_t* command_line = L"Tapwise.exe --lang=ja") {
-    hwnd_ = app_startup(GetModuleHandleW(nullptr), command_line, SW_HIDE);
+    hwnd_ = app_harness_start_hidden(command_line);
     ASSERT_NE(hwnd_, nullptr);
     w_ = main_window();
     ASSERT_NE(w_, nullptr);
@@ -139,13 +140,7 @@ class MenusTest : public ::testing::Test {
   }
 
   void close_window() {
-    if (hwnd_ && IsWindow(hwnd_)) SendMessageW(hwnd_, WM_CLOSE, 0, 0);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) break;
-      DispatchMessageW(&msg);
-    }
-    if (hwnd_) app_shutdown();
+    app_harness_close(hwnd_);
     hwnd_ = nullptr;
     w_ = nullptr;
   }

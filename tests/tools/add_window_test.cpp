@@ -12,6 +12,7 @@
 
 #include "app/messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_readback.h"
 #include "tools/add_window.h"
 #include "tools/tool_window.h"
 #include "widgets/ui.h"
@@ -19,47 +20,6 @@
 namespace {
 
 constexpr char kBom[] = "\xEF\xBB\xBF";
-
-std::string utf8(const wchar_t* text) {
-  const UiUtf8String s = ui_utf8_from_utf16(text, -1);
-  return s ? s.get() : "";
-}
-
-std::wstring wide(const std::string& text) {
-  const UiWideString s = ui_utf16_from_utf8(text.c_str());
-  return s ? s.get() : L"";
-}
-
-std::string text_of(HWND window) {
-  const UiUtf8String text = ui_get_text_utf8(window);
-  return text ? text.get() : "<null>";
-}
-
-std::vector<std::string> combo_items(HWND combo) {
-  std::vector<std::string> items;
-  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1,
-                      L'\0');
-    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-    items.push_back(utf8(text.c_str()));
-  }
-  return items;
-}
-
-int selection(HWND combo) {
-  return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-}
-
-void choose(HWND combo, int entry) {
-  SendMessageW(combo, CB_SETCURSEL, entry, 0);
-  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(combo));
-}
-
-void set_text(HWND edit, const std::string& text) {
-  ui_set_text_utf8(edit, text.c_str());
-}
 
 // A key press as the application's message loop hands it to the tool-window
 // hook; true when the hook took it.

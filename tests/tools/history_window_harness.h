@@ -15,50 +15,16 @@
 
 #include "app/messages.h"
 #include "history/history_query.h"
+#include "tests/support/window_readback.h"
 #include "tools/chart.h"
 #include "tools/export_command.h"
 #include "tools/history_window.h"
 #include "tools/tool_window.h"
 #include "widgets/ui.h"
 
-inline std::string text_of(HWND window) {
-  const UiUtf8String text = ui_get_text_utf8(window);
-  return text ? text.get() : "<null>";
-}
-
-inline std::string utf8(const wchar_t* text) {
-  const UiUtf8String s = ui_utf8_from_utf16(text, -1);
-  return s ? s.get() : "";
-}
-
-inline std::vector<std::string> combo_items(HWND combo) {
-  std::vector<std::string> items;
-  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1,
-                      L'\0');
-    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-    items.push_back(utf8(text.c_str()));
-  }
-  return items;
-}
-
-inline int list_rows(HWND list) {
-  return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-}
-
+// Every column of a history row.
 inline std::vector<std::string> list_row(HWND list, int row) {
-  std::vector<std::string> cells;
-  for (int column = 0; column < 9; ++column) {
-    wchar_t buffer[256] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 256;
-    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    cells.push_back(utf8(buffer));
-  }
-  return cells;
+  return list_row(list, row, 9);
 }
 
 inline void pump() {

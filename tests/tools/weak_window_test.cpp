@@ -15,6 +15,7 @@
 
 #include "app/messages.h"
 #include "tests/analysis/recorded_history.h"
+#include "tests/support/window_readback.h"
 #include "tools/weak_window.h"
 #include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
@@ -22,55 +23,11 @@
 
 namespace {
 
+// Unlike the shared one, a missing key text reads "<none>", not "".
 std::string utf8(const wchar_t* text) {
   if (text == nullptr) return "<none>";
   const UiUtf8String s = ui_utf8_from_utf16(text, -1);
   return s ? s.get() : "";
-}
-
-std::string text_of(HWND window) {
-  const UiUtf8String text = ui_get_text_utf8(window);
-  return text ? text.get() : "<null>";
-}
-
-int list_rows(HWND list) {
-  return static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-}
-
-std::vector<std::string> list_row(HWND list, int row, int columns) {
-  std::vector<std::string> cells;
-  for (int column = 0; column < columns; ++column) {
-    wchar_t buffer[256] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 256;
-    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    cells.push_back(utf8(buffer));
-  }
-  return cells;
-}
-
-std::vector<std::string> combo_items(HWND combo) {
-  std::vector<std::string> items;
-  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    std::wstring text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1,
-                      L'\0');
-    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-    items.push_back(utf8(text.c_str()));
-  }
-  return items;
-}
-
-int selection(HWND combo) {
-  return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-}
-
-void choose(HWND combo, int entry) {
-  SendMessageW(combo, CB_SETCURSEL, entry, 0);
-  SendMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(combo));
 }
 
 const KeyboardViewState* keyboard_state() {

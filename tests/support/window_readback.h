@@ -1,0 +1,26 @@
+// Reading controls back in window tests: texts, combo box entries and
+// list-view cells as UTF-8, and choosing a combo entry as a click would.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// UTF-16 to UTF-8; "" when the conversion fails.
+std::string utf8(const wchar_t* text);
+// UTF-8 to UTF-16; empty when the conversion fails.
+std::wstring wide(const std::string& text);
+
+// The control's text, "<null>" when it cannot be read.
+std::string text_of(HWND window);
+void set_text(HWND edit, const std::string& text);
+
+std::vector<std::string> combo_items(HWND combo);
+int selection(HWND combo);
+// Selects `entry` and tells the parent, as the learner's choice would.
+void choose(HWND combo, int entry);
+
+int list_rows(HWND list);
+// The first `columns` cells of a list-view row.
+std::vector<std::string> list_row(HWND list, int row, int columns);
