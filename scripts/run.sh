@@ -16,4 +16,4 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "  scripts/screenshot.sh tapwise.png Tapwise $exe $*" >&2
   exit 1
 fi
-exec cmake/wine-run.sh "$exe" "$@"
+exec wine "$exe" "$@"
