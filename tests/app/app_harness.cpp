@@ -16,3 +16,9 @@ void app_harness_close(HWND main) {
   }
   if (main) app_shutdown();
 }
+
+std::uint64_t app_harness_now = 0;
+
+std::uint64_t app_harness_clock() {
+  return app_harness_now;
+}

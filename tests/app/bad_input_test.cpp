@@ -28,11 +28,6 @@
 
 namespace {
 
-std::uint64_t g_now = 0;
-std::uint64_t test_clock() {
-  return g_now;
-}
-
 const char kBom[] = "\xEF\xBB\xBF";
 
 std::string en(MessageId id) {
@@ -165,8 +160,8 @@ class BadInputTest : public ::testing::Test {
     make_folder(exe_root_ + "\\problems");
     make_folder(exe_root_ + "\\problems\\en");
     write_file(exe_root_ + "\\problems\\en\\01_Home row_en.txt", std::string(kBom) + "asdf\n");
-    g_now = 1000;
-    app_set_clock_for_testing(test_clock);
+    app_harness_now = 1000;
+    app_set_clock_for_testing(app_harness_clock);
     add_window_set_dialogs(&kDialogs);
   }
 
@@ -228,9 +223,9 @@ class BadInputTest : public ::testing::Test {
   bool practise_briefly() {
     command(IdStart);
     if (!practice_in_progress()) return false;
-    g_now += 500;
+    app_harness_now += 500;
     SendMessageW(w_->input_box, WM_CHAR, L'a', 1);
-    g_now += 11000;
+    app_harness_now += 11000;
     SendMessageW(w_->input_box, WM_CHAR, L'b', 1);
     command(IdStop);
     return !practice_in_progress();

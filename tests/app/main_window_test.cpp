@@ -30,11 +30,6 @@
 
 namespace {
 
-std::uint64_t g_now = 0;
-std::uint64_t test_clock() {
-  return g_now;
-}
-
 const char kBom[] = "\xEF\xBB\xBF";
 
 std::string window_text(HWND w) {
@@ -94,8 +89,8 @@ class MainWindowTest : public ::testing::Test {
     data_root_ = wide_from_utf8(data_.path().c_str());
     app_set_data_root_for_testing(data_root_.c_str());
     app_set_exe_folder_for_testing(exe_.path().c_str());
-    g_now = 1000;
-    app_set_clock_for_testing(test_clock);
+    app_harness_now = 1000;
+    app_set_clock_for_testing(app_harness_clock);
   }
 
   void TearDown() override {
@@ -188,7 +183,7 @@ TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   EXPECT_EQ(panel.styles[1].back_color, RGB(255, 153, 153));
   EXPECT_TRUE(panel_content_last(w_->input_box).text.empty());
 
-  g_now = 1500;
+  app_harness_now = 1500;
   type(first[0]);
   panel = panel_content_last(w_->exercise_panel);
   EXPECT_EQ(panel.styles[1].back_color, RGB(255, 230, 102));
@@ -196,7 +191,7 @@ TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   EXPECT_EQ(panel.style_index[1], 1);
   EXPECT_EQ(panel_content_last(w_->input_box).text, first.substr(0, 1));
 
-  g_now = 3000;
+  app_harness_now = 3000;
   type(first.substr(1));
   EXPECT_NE(current_exercise(), first);
   EXPECT_TRUE(panel_content_last(w_->input_box).text.empty());
@@ -241,11 +236,11 @@ TEST_F(MainWindowTest, OneMinuteTestEndsAtTheTick) {
   SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
   EXPECT_EQ(window_text(w_->status_line),
             message_format(72, message_format(70, 60.0).c_str(), 0u, 0u));
-  g_now = 1000 + 30000;
+  app_harness_now = 1000 + 30000;
   SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
   EXPECT_EQ(window_text(w_->status_line),
             message_format(72, message_format(70, 30.0).c_str(), 0u, 0u));
-  g_now = 1000 + 60050;
+  app_harness_now = 1000 + 60050;
   SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
   EXPECT_FALSE(practice_in_progress());
   EXPECT_TRUE(IsWindowEnabled(w_->start));
@@ -276,7 +271,7 @@ TEST_F(MainWindowTest, NotedExerciseGoesToThePreviousPanelAndTheReviewList) {
   EXPECT_TRUE(IsWindowEnabled(w_->review_button));
 
   // The clock holds after a second without typing.
-  g_now += 1500;
+  app_harness_now += 1500;
   SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
   const std::string paused = message_text(69);
   EXPECT_EQ(window_text(w_->status_line).rfind(paused.substr(0, paused.find("（")), 0), 0u);
@@ -285,9 +280,9 @@ TEST_F(MainWindowTest, NotedExerciseGoesToThePreviousPanelAndTheReviewList) {
 TEST_F(MainWindowTest, ClosingDuringARunRecordsIt) {
   open();
   command(IdStart);
-  g_now = 2000;
+  app_harness_now = 2000;
   type(current_exercise()[0]);
-  g_now = 4000;
+  app_harness_now = 4000;
   type(L'#');
   close_window();
   const SessionRow row = read_sessions(history_path());
@@ -325,7 +320,7 @@ TEST_F(MainWindowTest, KeystrokeAfterTheMinuteEndsTheRunAtOnce) {
   command(IdStart);
   const std::wstring first = current_exercise();
   type(first[0]);
-  g_now = 1000 + 61000;
+  app_harness_now = 1000 + 61000;
   type(first[1]);
   EXPECT_FALSE(practice_in_progress());
   EXPECT_EQ(read_sessions(history_path()).count, 1);
@@ -350,11 +345,11 @@ TEST_F(MainWindowTest, KeyboardSlidesShutOverTwoHundredMilliseconds) {
   ASSERT_EQ(w_->keyboard_height, kKeyboardFullHeight);
   command(IdKeyboardToggle);
   EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(57));
-  g_now += 100;
+  app_harness_now += 100;
   SendMessageW(hwnd_, WM_TIMER, kKeyboardTimer, 0);
   // Ease-out cubic at t = 0.5: 87.5 % of the way.
   EXPECT_EQ(w_->keyboard_height, 210 - static_cast<int>(0.875 * 210 + 0.5));
-  g_now += 100;
+  app_harness_now += 100;
   SendMessageW(hwnd_, WM_TIMER, kKeyboardTimer, 0);
   EXPECT_EQ(w_->keyboard_height, 0);
   RECT after{};

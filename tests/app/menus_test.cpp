@@ -35,11 +35,6 @@
 
 namespace {
 
-std::uint64_t g_now = 0;
-std::uint64_t test_clock() {
-  return g_now;
-}
-
 const char kBom[] = "\xEF\xBB\xBF";
 
 // What the tool-window hooks and the message box were asked to do.
@@ -113,8 +108,8 @@ class MenusTest : public ::testing::Test {
     data_root_ = wide_from_utf8(data_.path().c_str());
     app_set_data_root_for_testing(data_root_.c_str());
     app_set_exe_folder_for_testing(exe_.path().c_str());
-    g_now = 1000;
-    app_set_clock_for_testing(test_clock);
+    app_harness_now = 1000;
+    app_set_clock_for_testing(app_harness_clock);
     g_calls = Calls{};
     const ToolWindowHooks hooks = {on_history, on_weak, on_add, on_layout, on_refresh};
     tool_window_hooks_set_for_testing(&hooks);
@@ -160,7 +155,7 @@ class MenusTest : public ::testing::Test {
   // shown, the first at t = 1000 after Start, stopped `elapsed_ms` later.
   // Returns the number of exercises completed on the way.
   unsigned timed_run(int chars, std::uint32_t elapsed_ms) {
-    g_now = 1000;
+    app_harness_now = 1000;
     command(IdStart);
     EXPECT_TRUE(practice_in_progress());
     unsigned completed = 0;
@@ -170,7 +165,7 @@ class MenusTest : public ::testing::Test {
       type(exercise[typed]);
       if (typed + 1 == exercise.size()) ++completed;
     }
-    g_now = 1000 + elapsed_ms;
+    app_harness_now = 1000 + elapsed_ms;
     command(IdStop);
     EXPECT_FALSE(practice_in_progress());
     return completed;
@@ -277,7 +272,7 @@ TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
   type(L'#');
   type(exercise[0]);
   type(exercise[1]);
-  g_now = 5000;
+  app_harness_now = 5000;
   command(IdStop);
 
   const KeyboardLayout* layout = g_shell.layout;

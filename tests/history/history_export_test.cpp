@@ -25,16 +25,6 @@ constexpr const char* kJapaneseHeader =
     "時間制限(ミリ秒),経過時間(ミリ秒),正しく入力した文字数,入力試行数,正しい入力試行数,誤入力数,"
     "訂正数,完了問題数,入力速度(文字/分),正確性(%),実行環境,アプリの版\r\n";
 
-void use_japan_time() {
-#ifdef _WIN32
-  _putenv_s("TZ", "JST-9");
-  _tzset();
-#else
-  setenv("TZ", "JST-9", 1);
-  tzset();
-#endif
-}
-
 std::string fixture(const char* name) {
   return read_file(std::string(TAPWISE_HISTORY_FIXTURES) + "/" + name);
 }

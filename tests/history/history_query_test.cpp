@@ -12,18 +12,6 @@
 
 namespace {
 
-// Japan: UTC+9 without daylight saving time, written so that no zone database
-// is needed.
-void use_japan_time() {
-#ifdef _WIN32
-  _putenv_s("TZ", "JST-9");
-  _tzset();
-#else
-  setenv("TZ", "JST-9", 1);
-  tzset();
-#endif
-}
-
 template <class T>
 struct Items {
   T* items = nullptr;

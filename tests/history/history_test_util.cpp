@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 RawDb::RawDb(const std::string& path, int flags) {
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     ADD_FAILURE() << "cannot open " << path;
@@ -127,4 +130,14 @@ std::int64_t save_run(HistoryStore* store, const RunScript& script, const Sessio
   std::int64_t id = -1;
   EXPECT_EQ(history_save_session(store, &info, session.get(), &id), StatusOk);
   return id;
+}
+
+void use_japan_time() {
+#ifdef _WIN32
+  _putenv_s("TZ", "JST-9");
+  _tzset();
+#else
+  setenv("TZ", "JST-9", 1);
+  tzset();
+#endif
 }

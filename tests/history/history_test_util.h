@@ -65,3 +65,7 @@ SessionRecordInfo record_info(const char* set_id = "set", std::int64_t unix = 17
 // Saves a run and returns its id (fails the test on an error).
 std::int64_t save_run(HistoryStore* store, const RunScript& script,
                       const SessionRecordInfo& info = record_info());
+
+// Sets the process's local time zone to Japan's (UTC+9, no daylight saving
+// time), written so that no zone database is needed.
+void use_japan_time();
