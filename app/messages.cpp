@@ -22,11 +22,17 @@ const char* message_text_in(DisplayLanguage language, MessageId id) noexcept {
   return message_catalog_text(language, id);
 }
 
-const char* status_text(Status status) noexcept {
+const char* status_text_in(DisplayLanguage language, Status status) noexcept {
   const int code = static_cast<int>(status);
-  const MessageId id = (code >= StatusOk && code < StatusUnknown) ? kMessageStatusFirst + code
-                                                                  : kMessageUnknownError;
-  return message_text(id);
+  MessageId id = kMessageUnknownError;
+  if (code >= StatusOk && code < StatusUnknown) id = kMessageStatusFirst + code;
+  if (code > StatusUnknown && code < kStatusCount)
+    id = kMessageStatusLaterFirst + (code - StatusBusy);
+  return message_text_in(language, id);
+}
+
+const char* status_text(Status status) noexcept {
+  return status_text_in(g_display_language, status);
 }
 
 DisplayLanguage display_language() noexcept {

@@ -26,11 +26,12 @@ enum DisplayLanguage : int {
 // Index into the catalog: 0 to kMessageCount - 1. Plain numbers, because the
 // ids are the catalog's public contract and most have no role beyond their text.
 using MessageId = int;
-inline constexpr MessageId kMessageCount = 231;
+inline constexpr MessageId kMessageCount = 236;
 
 // Ids with a fixed role.
 inline constexpr MessageId kMessageStatusFirst = 0;  // 0-8: texts of Status 0-8
 inline constexpr MessageId kMessageUnknownError = 8;
+inline constexpr MessageId kMessageStatusLaterFirst = 231;  // 231-235: texts of Status 9-13
 inline constexpr MessageId kMessageLanguageNextStart = 81;  // "applies from the next start"
 inline constexpr MessageId kMessageFingerFirst = 83;        // 83-91: fingers 0-8
 inline constexpr MessageId kMessageLeftShift = 92;
@@ -47,9 +48,11 @@ const char* message_text(MessageId id) noexcept;
 // The text of `id` in `language`; "" when either is out of range.
 const char* message_text_in(DisplayLanguage language, MessageId id) noexcept;
 
-// The catalog text of a Status: message n for codes 0-7, message 8 ("Unknown
-// error") for any other value, in the current display language.
+// The catalog text of a Status: message n for codes 0-7, messages 231-235 for
+// codes 9-13, message 8 ("Unknown error") for any other value, in the current
+// display language (or in `language`).
 const char* status_text(Status status) noexcept;
+const char* status_text_in(DisplayLanguage language, Status status) noexcept;
 
 // The current display language: LanguageJapanese until start-up settles it.
 DisplayLanguage display_language() noexcept;

@@ -493,6 +493,16 @@ constexpr const char* kMessageCatalog[] = {
     /* 229 en */ "&Help",
     /* 230 ja */ "%s について(&A)",
     /* 230 en */ "&About %s",
+    /* 231 ja */ "履歴データベースをほかのプログラムが使用中です",
+    /* 231 en */ "The history database is in use by another program",
+    /* 232 ja */ "ファイルに書き込めませんでした",
+    /* 232 en */ "Could not write the file",
+    /* 233 ja */ "ディスクの空き容量が足りません",
+    /* 233 en */ "There is not enough free space on the disk",
+    /* 234 ja */ "ファイルが大きすぎます",
+    /* 234 en */ "The file is too large",
+    /* 235 ja */ "取り消しました",
+    /* 235 en */ "Cancelled",
 };
 // clang-format on
 

@@ -8,13 +8,6 @@
 
 namespace {
 
-const char* status_text_in(DisplayLanguage language, Status status) {
-  const int code = static_cast<int>(status);
-  return message_text_in(language, code >= 0 && code < kMessageUnknownError
-                                       ? kMessageStatusFirst + code
-                                       : kMessageUnknownError);
-}
-
 // The best part and the previous part of a compared run, then its goal line.
 std::string compared_line(const ResultsSummaryInput& input, DisplayLanguage language) {
   const SessionComparison& cmp = input.comparison;

@@ -144,7 +144,7 @@ TEST_F(Messages, OutOfRangeGivesEmptyText) {
   EXPECT_STREQ(message_text_in(static_cast<DisplayLanguage>(2), 0), "");
   EXPECT_STREQ(message_text_in(static_cast<DisplayLanguage>(-1), 0), "");
   EXPECT_STREQ(message_text_in(LanguageEnglish, kMessageCount), "");
-  EXPECT_STREQ(message_text_in(LanguageEnglish, kMessageCount - 1), "&About %s");
+  EXPECT_STREQ(message_text_in(LanguageEnglish, 230), "&About %s");
 }
 
 TEST_F(Messages, LookupFollowsTheDisplayLanguage) {
@@ -168,7 +168,13 @@ TEST_F(Messages, StatusTexts) {
   EXPECT_STREQ(status_text(StatusDatabaseTooNew),
                "The history database was created by a newer version of the app and cannot be "
                "opened");
-  for (int code : {8, 9, 100, -1}) {
+  for (int code = StatusBusy; code < kStatusCount; ++code) {
+    EXPECT_STREQ(status_text(static_cast<Status>(code)),
+                 message_text(kMessageStatusLaterFirst + code - StatusBusy))
+        << code;
+  }
+  EXPECT_STREQ(status_text(StatusDiskFull), "There is not enough free space on the disk");
+  for (int code : {8, kStatusCount, 100, -1}) {
     EXPECT_STREQ(status_text(static_cast<Status>(code)), "Unknown error") << code;
   }
   set_display_language(LanguageJapanese);
