@@ -33,6 +33,7 @@ KeyboardNextKey keyboard_next_key(const KeyboardLayout* layout, std::uint32_t co
       next.shift_key >= 0 && layout->keys[next.shift_key].kind == KeyKindLeftShift;
   const char* shift_name = message_text(left_shift ? kMessageLeftShift : kMessageRightShift);
   const char* shift_finger = message_text(left_shift ? kMessageLeftPinky : kMessageRightPinky);
-  next.hint = message_format(kMessageNextKeyWithShift, shift_name, caption, finger, shift_finger);
+  // The fingers are listed in the order of the keys they press.
+  next.hint = message_format(kMessageNextKeyWithShift, shift_name, caption, shift_finger, finger);
   return next;
 }

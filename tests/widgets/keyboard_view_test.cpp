@@ -97,8 +97,8 @@ TEST_F(KeyboardView, NextKeyAndShiftOnBothLayouts) {
     const char* hint;
   };
   const Case kCases[] = {
-      {LayoutJis, 'A', "A", KeyKindRightShift, "次のキー：右Shift ＋ A　（左手小指 ＋ 右手小指）"},
-      {LayoutUs, 'A', "A", KeyKindRightShift, "次のキー：右Shift ＋ A　（左手小指 ＋ 右手小指）"},
+      {LayoutJis, 'A', "A", KeyKindRightShift, "次のキー：右Shift ＋ A　（右手小指 ＋ 左手小指）"},
+      {LayoutUs, 'A', "A", KeyKindRightShift, "次のキー：右Shift ＋ A　（右手小指 ＋ 左手小指）"},
       {LayoutJis, 'a', "A", -1, "次のキー：A　（左手小指）"},
       {LayoutUs, 'a', "A", -1, "次のキー：A　（左手小指）"},
       {LayoutJis, ' ', "", -1, "次のキー：スペース　（親指）"},
