@@ -21,6 +21,7 @@ constexpr std::size_t kInlineRun = 32;
 
 struct PracticeSession {
   JudgeMode judge_mode = JudgeStrict;
+  InputMethod input_method = InputMethodText;
   std::uint32_t time_limit_ms = 0;
   bool clock_started = false;
   std::uint64_t start_ms = 0;
@@ -37,6 +38,8 @@ struct PracticeSession {
   // The exercise arrays grow together; their size is the exercise count.
   std::vector<std::unique_ptr<char[]>> exercise_texts;
   std::vector<ExerciseHash> exercise_hashes;
+  // The judged kana string of each exercise when it is not the text; null else.
+  std::vector<std::unique_ptr<char[]>> exercise_readings;
   // Its size is the typing position.
   std::vector<std::uint32_t> typed;
   std::vector<InputEvent> event_log;
@@ -159,6 +162,19 @@ Status judge_char(PracticeSession* s, std::uint32_t code_point, std::uint64_t no
   return StatusOk;
 }
 
+// A new NUL-terminated UTF-8 copy of the code points; *length receives its
+// byte count. Throws std::bad_alloc.
+std::unique_ptr<char[]> encode_utf8(const std::uint32_t* code_points, std::uint32_t count,
+                                    std::size_t* length) {
+  auto utf8 = std::make_unique_for_overwrite<char[]>(std::size_t{4} * count + 1);
+  std::size_t n = 0;
+  for (std::uint32_t i = 0; i < count; ++i)
+    n += text_encode_code_point(code_points[i], utf8.get() + n);
+  utf8[n] = '\0';
+  *length = n;
+  return utf8;
+}
+
 bool accepts_typing(const PracticeSession* s) noexcept {
   return s->current_loaded && !s->current_complete;
 }
@@ -192,24 +208,58 @@ Status practice_session_set_pause_between(PracticeSession* session, int on) noex
   return StatusOk;
 }
 
+Status practice_session_set_input_method(PracticeSession* session, InputMethod method) noexcept {
+  if (!session || method > InputMethodKana) return StatusInvalidArgument;
+  if (!session->exercise_texts.empty()) return StatusInvalidState;
+  session->input_method = method;
+  return StatusOk;
+}
+
+InputMethod practice_session_input_method(const PracticeSession* session) noexcept {
+  return session ? session->input_method : InputMethodText;
+}
+
+const char* input_method_setting_value(InputMethod method) noexcept {
+  switch (method) {
+    case InputMethodRomaji:
+      return "romaji";
+    case InputMethodKana:
+      return "kana";
+    case InputMethodText:
+      break;
+  }
+  return "";
+}
+
 Status practice_session_add_exercise(PracticeSession* session, const std::uint32_t* code_points,
                                      std::uint32_t count) noexcept {
+  return practice_session_add_exercise_with_reading(session, code_points, count, nullptr, 0);
+}
+
+Status practice_session_add_exercise_with_reading(PracticeSession* session,
+                                                  const std::uint32_t* code_points,
+                                                  std::uint32_t count, const std::uint32_t* reading,
+                                                  std::uint32_t reading_count) noexcept {
   if (!session || !code_points || count == 0) return StatusInvalidArgument;
   if (session->ended) return StatusInvalidState;
   PracticeSession* s = session;
+  const bool judged_reading =
+      s->input_method != InputMethodText && reading && reading_count &&
+      !std::equal(code_points, code_points + count, reading, reading + reading_count);
   try {
     reserve_one(s->exercise_texts, kFirstExerciseCapacity);
     reserve_one(s->exercise_hashes, kFirstExerciseCapacity);
-    auto utf8 = std::make_unique_for_overwrite<char[]>(std::size_t{4} * count + 1);
+    reserve_one(s->exercise_readings, kFirstExerciseCapacity);
     std::size_t length = 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-      length += text_encode_code_point(code_points[i], utf8.get() + length);
-    utf8[length] = '\0';
+    auto utf8 = encode_utf8(code_points, count, &length);
+    std::size_t ignored = 0;
+    auto reading_utf8 = judged_reading ? encode_utf8(reading, reading_count, &ignored) : nullptr;
     auto current = std::make_unique_for_overwrite<std::uint32_t[]>(count);
     std::copy(code_points, code_points + count, current.get());
 
     s->exercise_hashes.push_back(text_hash(utf8.get(), length));
     s->exercise_texts.push_back(std::move(utf8));
+    s->exercise_readings.push_back(std::move(reading_utf8));
     s->current = std::move(current);
   } catch (const std::bad_alloc&) {
     return StatusOutOfMemory;
@@ -365,6 +415,12 @@ const char* practice_session_exercise(const PracticeSession* session, std::uint3
   if (!session || index >= exercise_count(session)) return nullptr;
   if (hash) *hash = session->exercise_hashes[index];
   return session->exercise_texts[index].get();
+}
+
+const char* practice_session_exercise_reading(const PracticeSession* session,
+                                              std::uint32_t index) noexcept {
+  if (!session || index >= exercise_count(session)) return nullptr;
+  return session->exercise_readings[index].get();
 }
 
 JudgeMode practice_session_judge_mode(const PracticeSession* session) noexcept {

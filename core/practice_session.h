@@ -16,9 +16,18 @@ enum JudgeMode : std::uint32_t {
   JudgeFree = 1,    // counted, logged and kept in the typed text; Backspace deletes
 };
 
+// How the learner's keystrokes reach the session; chosen before the first
+// exercise. The history stores it as input_method_setting_value gives.
+enum InputMethod : std::uint32_t {
+  InputMethodText = 0,    // committed characters: the keyboard or the system input method
+  InputMethodRomaji = 1,  // one key at a time, the kana spelled in romaji
+  InputMethodKana = 2,    // one key at a time, kana input on the JIS keyboard
+};
+
 enum EventKind : std::uint8_t {
   EventKindChar = 0,
   EventKindBackspace = 1,
+  EventKindKey = 2,  // one key of romaji or kana input, right or wrong
 };
 
 // One keystroke of the log; the history store writes the fields as they are.
@@ -65,6 +74,17 @@ using PracticeSessionPtr = std::unique_ptr<PracticeSession, PracticeSessionDestr
 // time limit is set). StatusOk; StatusInvalidArgument for a null session.
 [[nodiscard]] Status practice_session_set_pause_between(PracticeSession* session, int on) noexcept;
 
+// Chooses how keystrokes are judged. StatusOk; StatusInvalidState once an
+// exercise has been added (the old method stays); StatusInvalidArgument for a
+// null session or a value that names no method.
+[[nodiscard]] Status practice_session_set_input_method(PracticeSession* session,
+                                                       InputMethod method) noexcept;
+// InputMethodText for a null session.
+InputMethod practice_session_input_method(const PracticeSession* session) noexcept;
+// The value stored as the session's input_method: "" for InputMethodText (and
+// any value that names no method), "romaji", "kana".
+const char* input_method_setting_value(InputMethod method) noexcept;
+
 // Makes a copy of the code points the new current exercise; its typed text
 // starts empty. The clock and the counters are not touched.
 // StatusOk; StatusInvalidArgument (null session or array, zero count);
@@ -72,6 +92,13 @@ using PracticeSessionPtr = std::unique_ptr<PracticeSession, PracticeSessionDestr
 [[nodiscard]] Status practice_session_add_exercise(PracticeSession* session,
                                                    const std::uint32_t* code_points,
                                                    std::uint32_t count) noexcept;
+// As practice_session_add_exercise, with the exercise's kana reading (null or
+// a zero count for none). With the key input methods the reading, when there
+// is one, is the text that is judged; the text is still what is stored and
+// hashed. Statuses as practice_session_add_exercise.
+[[nodiscard]] Status practice_session_add_exercise_with_reading(
+    PracticeSession* session, const std::uint32_t* code_points, std::uint32_t count,
+    const std::uint32_t* reading, std::uint32_t reading_count) noexcept;
 
 // Judges one typed character.
 // StatusOk; StatusInvalidArgument; StatusInvalidState (no exercise, exercise
@@ -123,6 +150,11 @@ std::uint32_t practice_session_exercise_count(const PracticeSession* session) no
 // hash into `hash` (may be null); null when `index` is not below the count.
 const char* practice_session_exercise(const PracticeSession* session, std::uint32_t index,
                                       ExerciseHash* hash) noexcept;
+// The UTF-8 kana string (owned by the session) that was judged for the
+// exercise at `index` when it differs from the exercise's text (a key input
+// method and a reading other than the text); null otherwise.
+const char* practice_session_exercise_reading(const PracticeSession* session,
+                                              std::uint32_t index) noexcept;
 // JudgeStrict for a null session.
 JudgeMode practice_session_judge_mode(const PracticeSession* session) noexcept;
 std::uint32_t practice_session_time_limit(const PracticeSession* session) noexcept;

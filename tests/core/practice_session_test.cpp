@@ -389,6 +389,54 @@ TEST(PracticeSession, StoresExercisesWithHashesOfTheirUtf8) {
   EXPECT_EQ(practice_session_judge_mode(s.get()), JudgeFree);
 }
 
+TEST(PracticeSession, KeepsTheJudgedReadingWhenItIsNotTheText) {
+  struct Case {
+    InputMethod method;
+    const char* text;
+    const char* reading;  // null: none given
+    const char* stored;   // null: none kept
+  };
+  const Case cases[] = {
+      {InputMethodRomaji, "猫に小判", "ねこにこばん", "ねこにこばん"},
+      {InputMethodKana, "猫に小判", "ねこにこばん", "ねこにこばん"},
+      {InputMethodText, "猫に小判", "ねこにこばん", nullptr},
+      {InputMethodRomaji, "さくら", "さくら", nullptr},
+      {InputMethodRomaji, "さくら", nullptr, nullptr},
+      {InputMethodRomaji, "さくら", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + (c.reading ? c.reading : "(none)"));
+    PracticeSessionPtr s(practice_session_create(JudgeStrict));
+    ASSERT_EQ(practice_session_set_input_method(s.get(), c.method), StatusOk);
+    EXPECT_EQ(practice_session_input_method(s.get()), c.method);
+    const auto text = text_code_points(c.text);
+    const auto reading = text_code_points(c.reading ? c.reading : "");
+    ASSERT_EQ(practice_session_add_exercise_with_reading(
+                  s.get(), text.data(), static_cast<std::uint32_t>(text.size()),
+                  c.reading ? reading.data() : nullptr, static_cast<std::uint32_t>(reading.size())),
+              StatusOk);
+    EXPECT_STREQ(practice_session_exercise(s.get(), 0, nullptr), c.text);
+    const char* stored = practice_session_exercise_reading(s.get(), 0);
+    if (c.stored) {
+      EXPECT_STREQ(stored, c.stored);
+    } else {
+      EXPECT_EQ(stored, nullptr);
+    }
+    EXPECT_EQ(practice_session_exercise_reading(s.get(), 1), nullptr);
+    EXPECT_EQ(practice_session_set_input_method(s.get(), InputMethodText), StatusInvalidState);
+    EXPECT_EQ(practice_session_input_method(s.get()), c.method);
+  }
+  EXPECT_EQ(practice_session_set_input_method(nullptr, InputMethodKana), StatusInvalidArgument);
+  PracticeSessionPtr s(practice_session_create(JudgeStrict));
+  EXPECT_EQ(practice_session_set_input_method(s.get(), static_cast<InputMethod>(3)),
+            StatusInvalidArgument);
+  EXPECT_STREQ(input_method_setting_value(InputMethodText), "");
+  EXPECT_STREQ(input_method_setting_value(InputMethodRomaji), "romaji");
+  EXPECT_STREQ(input_method_setting_value(InputMethodKana), "kana");
+  EXPECT_STREQ(input_method_setting_value(static_cast<InputMethod>(7)), "");
+  EXPECT_EQ(practice_session_exercise_reading(nullptr, 0), nullptr);
+}
+
 TEST(PracticeSession, ArraysGrowAndKeepTheirEntries) {
   PracticeSessionPtr s(practice_session_create(JudgeFree));
   for (int i = 0; i < 40; ++i) {
