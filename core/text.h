@@ -1,13 +1,17 @@
 // Text primitives: strict UTF-8 decoding and encoding, UTF-8 file paths, the
-// exercise-field check, append-opening, blank trimming and FNV-1a hashes.
+// exercise-field check, append-opening, blank trimming and FNV-1a hashes; the
+// bounded whole-file read and the checked file steps that safe writes rest on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/status.h"
 
 // 64-bit FNV-1a of UTF-8 bytes: an exercise's problem_id, a file's set_version.
 using ExerciseHash = std::uint64_t;
@@ -45,6 +49,11 @@ int text_field_valid(const char* s, int allow_empty) noexcept;
 // when the file cannot be opened for appending (nothing is written then).
 std::FILE* text_open_append(const char* path) noexcept;
 
+// 1 when `s` (UTF-8, may be null) holds nothing a learner could never type:
+// no U+FFFD (whether from malformed bytes or written as such), no C0 control
+// character other than TAB, no DEL and no C1 control character.
+int text_field_typeable(std::string_view s) noexcept;
+
 // Narrows the half-open byte range [*start, *end) of `base` by dropping
 // leading and trailing spaces, TABs and ideographic spaces (U+3000).
 void text_trim_blanks(const char* base, std::size_t* start, std::size_t* end) noexcept;
@@ -53,6 +62,52 @@ ExerciseHash text_hash(const void* bytes, std::size_t length) noexcept;
 
 // Writes `hash` as 16 lowercase hexadecimal digits and a NUL into `out`.
 void text_hash_hex(ExerciseHash hash, char out[kHashHexSize]) noexcept;
+
+// ---- Whole files: the bounded read and the checked steps of a safe write.
+
+// Reads the regular file at a UTF-8 path into *bytes (replacing its contents).
+// Never reads more than max_bytes + 1 bytes, so a huge file, a device or an
+// endless stream costs no more than the limit; a FIFO or a folder is refused
+// without waiting for a writer.
+// StatusOk; StatusReadFailed (cannot open or read, or not a regular file);
+// StatusTooLarge (more than max_bytes; *bytes is left empty); StatusOutOfMemory.
+[[nodiscard]] Status text_read_file(const char* path, std::size_t max_bytes,
+                                    std::string* bytes) noexcept;
+
+// Creates a new file at a UTF-8 path for binary writing, unbuffered, and
+// fails (null) when a file of that name exists already.
+std::FILE* text_create_new(const char* path) noexcept;
+
+// The checked steps of writing a file. Each returns StatusOk,
+// StatusDiskFull (no space or quota left) or StatusWriteFailed (any other
+// failure); a null stream or path is StatusInvalidArgument.
+// text_file_write writes every byte or fails.
+[[nodiscard]] Status text_file_write(std::FILE* file, const void* bytes, std::size_t n) noexcept;
+// Pushes the stream's buffer out and checks its error flag: a stream that
+// ever failed a write fails here, whatever fclose would say later.
+[[nodiscard]] Status text_file_flush(std::FILE* file) noexcept;
+// Asks the system to put the file's data on the disk.
+[[nodiscard]] Status text_file_sync(std::FILE* file) noexcept;
+// Puts the file `from` in the place of `to` in one step (replacing it), and
+// asks for the change to reach the disk.
+[[nodiscard]] Status text_file_replace(const char* from, const char* to) noexcept;
+// Removes a file; false when it could not be removed.
+bool text_file_remove(const char* path) noexcept;
+// 1 when a file or folder of that UTF-8 name exists.
+int text_file_exists(const char* path) noexcept;
+
+// Which step of a checked write a fault hook is asked about.
+enum TextFileStep : int {
+  TextStepWrite = 0,
+  TextStepFlush = 1,
+  TextStepSync = 2,
+  TextStepReplace = 3,
+};
+// Test seam: when a hook is set, every checked step asks it first; a status
+// other than StatusOk makes the step fail with that status, as a failing disk
+// would. Null removes the hook.
+using TextFaultHook = Status (*)(TextFileStep step, void* context) noexcept;
+void text_set_fault_hook(TextFaultHook hook, void* context) noexcept;
 
 #ifdef _WIN32
 struct TextFree {

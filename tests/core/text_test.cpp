@@ -1,12 +1,14 @@
-// Text primitives: decoding, encoding, field check, append-opening, trimming,
-// hashes, and UTF-8 paths on a real folder.
+// Text primitives: decoding, encoding, field checks, append-opening, trimming,
+// hashes, and UTF-8 paths and bounded reads on a real folder.
 #include "core/text.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -140,6 +142,30 @@ TEST(TextFieldValid, Table) {
     EXPECT_EQ(text_field_valid(c.s, c.allow_empty), c.expected) << (c.s ? c.s : "(null)");
 }
 
+TEST(TextFieldTypeable, Table) {
+  const struct {
+    std::string s;
+    int expected;
+  } cases[] = {
+      {"", 1},
+      {"ねこ abc", 1},
+      {"tab\tinside", 1},
+      {"\xF0\x9F\x98\x80 and \xE3\x80\x80", 1},
+      {"\xC2\xA0 no-break space", 1},
+      {"esc \x1B[31m", 0},
+      {"bell \x07", 0},
+      {std::string("nul \0 inside", 12), 0},
+      {"line\nfeed", 0},
+      {"del \x7F", 0},
+      {"C1 \xC2\x85 next line", 0},
+      {"C1 \xC2\x9F last", 0},
+      {"written U+FFFD \xEF\xBF\xBD", 0},
+      {"broken \xC3", 0},
+      {"lone surrogate \xED\xA0\x80", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(text_field_typeable(c.s), c.expected) << c.s;
+}
+
 TEST(TextTrim, Table) {
   const struct {
     std::string in;
@@ -218,6 +244,51 @@ TEST_F(TextFiles, OpensJapanesePathsForReadAndWrite) {
   EXPECT_EQ(text_fopen(path("ない/ファイル.txt").c_str(), "rb"), nullptr);
   EXPECT_EQ(text_fopen(nullptr, "rb"), nullptr);
   EXPECT_EQ(text_open_append(path("ない/ファイル.txt").c_str()), nullptr);
+}
+
+// The bounded read takes regular files up to the limit and refuses anything
+// else quickly, whatever it is: no read past one byte over the limit, no
+// wait on a FIFO, nothing from a device.
+TEST_F(TextFiles, ReadFileIsBoundedAndTakesOnlyRegularFiles) {
+  constexpr std::size_t kMax = 100000;
+  write_file(path("ちょうど.txt"), std::string(kMax, 'a'));
+  write_file(path("over.txt"), std::string(kMax + 1, 'a'));
+  write_file(path("empty.txt"), "");
+  // A sparse file of 2 GB costs nothing to make and must cost nothing to refuse.
+  write_file(path("huge.txt"), "");
+  std::filesystem::resize_file(utf8_path(path("huge.txt")), 2ull << 30);
+  const std::string host_folder = test_host_path(dir.path());
+  bool specials = false;
+  if (!host_folder.empty()) {
+    test_host_shell("cd '" + host_folder + "' && mkfifo fifo && ln -s /dev/zero zero && " +
+                    "ln -s /dev/urandom random && ln -s fifo link-to-fifo");
+    specials = std::filesystem::exists(utf8_path(path("zero")));
+  }
+  struct Case {
+    const char* name;
+    Status status;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"ちょうど.txt", StatusOk, kMax},     {"empty.txt", StatusOk, 0},
+      {"over.txt", StatusTooLarge, 0},      {"huge.txt", StatusTooLarge, 0},
+      {"missing.txt", StatusReadFailed, 0}, {"", StatusReadFailed, 0},  // the folder itself
+      {"fifo", StatusReadFailed, 0},        {"link-to-fifo", StatusReadFailed, 0},
+      {"zero", StatusReadFailed, 0},        {"random", StatusReadFailed, 0},
+  };
+  for (const Case& c : cases) {
+    if (!specials && (c.name == std::string("fifo") || c.name == std::string("zero") ||
+                      c.name == std::string("random") || c.name == std::string("link-to-fifo")))
+      continue;
+    SCOPED_TRACE(c.name);
+    std::string bytes = "stale";
+    EXPECT_EQ(text_read_file(path(c.name).c_str(), kMax, &bytes), c.status);
+    EXPECT_EQ(bytes.size(), c.size);
+  }
+  std::string bytes;
+  EXPECT_EQ(text_read_file(nullptr, kMax, &bytes), StatusInvalidArgument);
+  EXPECT_EQ(text_read_file(path("over.txt").c_str(), kMax, nullptr), StatusInvalidArgument);
+  if (!specials) GTEST_SKIP() << "could not make a FIFO and device links on the host";
 }
 
 #ifdef _WIN32

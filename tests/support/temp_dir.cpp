@@ -1,9 +1,13 @@
 // Temporary folders and whole-file helpers for tests.
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,6 +22,38 @@ std::string path_utf8(const std::filesystem::path& p) {
   return std::string(s.begin(), s.end());
 }
 
+namespace {
+
+void remove_folder(const fs::path& root) {
+  std::error_code ec;
+  fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(root, ec);
+}
+
+// The folders of the TempDirs still alive. A TempDir that is never destroyed
+// (a fixture kept for the whole run on purpose) still has its folder removed
+// when the program exits.
+struct LiveFolders {
+  std::mutex lock;
+  std::set<fs::path> roots;
+};
+
+LiveFolders& live_folders() {
+  static LiveFolders* live = [] {
+    auto* folders = new LiveFolders;  // outlives every static TempDir
+    std::atexit([] {
+      LiveFolders& l = live_folders();
+      const std::lock_guard<std::mutex> guard(l.lock);
+      for (const fs::path& root : l.roots) remove_folder(root);
+      l.roots.clear();
+    });
+    return folders;
+  }();
+  return *live;
+}
+
+}  // namespace
+
 TempDir::TempDir() {
   static std::atomic<unsigned> serial{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -27,6 +63,9 @@ TempDir::TempDir() {
     std::error_code ec;
     if (fs::create_directory(candidate, ec)) {
       root_ = candidate;
+      LiveFolders& live = live_folders();
+      const std::lock_guard<std::mutex> guard(live.lock);
+      live.roots.insert(root_);
       return;
     }
   }
@@ -34,9 +73,10 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  std::error_code ec;
-  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(root_, ec);
+  remove_folder(root_);
+  LiveFolders& live = live_folders();
+  const std::lock_guard<std::mutex> guard(live.lock);
+  live.roots.erase(root_);
 }
 
 std::string TempDir::path() const {
@@ -57,4 +97,13 @@ std::string read_file(const std::string& path) {
 void write_file(const std::string& path, std::string_view bytes) {
   std::ofstream out(utf8_path(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> folder_entries(const std::string& path) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(utf8_path(path), ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(path_utf8(it->path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TempDir {
  public:
@@ -28,3 +29,6 @@ std::string path_utf8(const std::filesystem::path& p);
 // Whole-file helpers for fixtures; read_file returns "" for a missing file.
 std::string read_file(const std::string& utf8_path);
 void write_file(const std::string& utf8_path, std::string_view bytes);
+
+// The names in a folder, sorted; empty for a missing folder.
+std::vector<std::string> folder_entries(const std::string& utf8_path);
