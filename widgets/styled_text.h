@@ -6,6 +6,9 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
+
+#include "widgets/styled_text_lines.h"
 
 inline constexpr int kStyledTextMaxStyles = 4;
 inline constexpr wchar_t kTextPanelClass[] = L"TCTextPanel";
@@ -24,30 +27,40 @@ struct TextStyle {
 using StyledTextOnText = void (*)(void* context, const wchar_t* units, int unit_count);
 using StyledTextOnBackspace = void (*)(void* context);
 
-// Per-window state, allocated on WM_NCCREATE and freed on WM_NCDESTROY.
+// Per-window state, made on WM_NCCREATE and freed on WM_NCDESTROY. The back
+// buffer always holds the whole client area as it should look: an update
+// redraws the changed cells there and copies only those to the window at
+// once (no paint cycle); WM_PAINT copies from it.
 struct StyledTextState {
-  wchar_t* text;              // unit_count + 1 units, owned
-  std::uint8_t* style_index;  // one per unit, owned
-  int unit_count;
-  TextStyle styles[kStyledTextMaxStyles];
-  int style_count;
-  int is_input_box;  // created with a non-null creation parameter
-  StyledTextOnText on_text;
-  StyledTextOnBackspace on_backspace;
-  void* callback_context;
-  int input_enabled;  // callbacks are called only while set
-  wchar_t pending_high_surrogate;
-  int caret_x;  // end of the text, from the last paint
-  int caret_y;
-  int caret_height;  // height of the last line, from the last paint
-  int has_caret;     // the window holds the system caret
-  int caret_placed;  // the caret was put at placed_x, placed_y since it was created
-  int placed_x;
-  int placed_y;
-  HFONT ime_font;       // the font last given to the IME
-  HBITMAP back_buffer;  // double-buffering bitmap of the client size, kept between paints
-  int back_width;
-  int back_height;
+  StyledTextLines<wchar_t> content;  // units, style indices, widths, lines laid out
+  TextStyle styles[kStyledTextMaxStyles] = {};
+  int style_count = 0;
+  TextStyleMetrics metrics[kStyledTextMaxStyles] = {};  // of the styles' fonts
+  int is_input_box = 0;  // created with a non-null creation parameter
+  StyledTextOnText on_text = nullptr;
+  StyledTextOnBackspace on_backspace = nullptr;
+  void* callback_context = nullptr;
+  int input_enabled = 0;  // callbacks are called only while set
+  wchar_t pending_high_surrogate = 0;
+  int caret_x = 0;  // end of the text, from the last layout
+  int caret_y = 0;
+  int caret_height = 0;  // height of the last line, from the last layout
+  int has_caret = 0;     // the window holds the system caret
+  int caret_placed = 0;  // the caret was put at placed_x, placed_y since it was created
+  int placed_x = 0;
+  int placed_y = 0;
+  HFONT ime_font = nullptr;  // the font last given to the IME
+  HDC back_dc = nullptr;     // memory DC holding back_buffer, kept with the window
+  HGDIOBJ back_dc_original = nullptr;
+  HBITMAP back_buffer = nullptr;  // the client area's rendering
+  int back_width = 0;
+  int back_height = 0;
+  int back_valid = 0;  // back_buffer shows the current content everywhere
+  int text_top = 0;    // y of the first line (the input box scrolls its end into view)
+  // Counters for tests and benchmarks: updates drawn at once, and full renderings.
+  long long direct_updates = 0;
+  long long full_renders = 0;
+  std::vector<RECT> last_shown;  // what the latest direct update copied to the window
 };
 
 // Registers both classes (same window procedure). Returns false when either
@@ -55,8 +68,10 @@ struct StyledTextState {
 bool styled_text_register_classes(HINSTANCE instance) noexcept;
 
 // Replaces the content with copies of `units` and their style indices (at most
-// kStyledTextMaxStyles styles are kept) and repaints. When memory runs out the
-// widget shows nothing until the next successful update.
+// kStyledTextMaxStyles styles are kept) and shows it: only the lines and cells
+// that changed are laid out and drawn again, directly when the window is
+// visible. When memory runs out the widget shows nothing until the next
+// successful update.
 void styled_text_set_content(HWND window, const wchar_t* units, const std::uint8_t* style_index,
                              int unit_count, const TextStyle* styles, int style_count) noexcept;
 

@@ -1,13 +1,13 @@
-// Measuring, line breaking and drawing of styled UTF-16 text, shared by the
-// text panel, the input box and the main window's height measurements.
+// Measuring and drawing of styled UTF-16 text over the shared line layout, and
+// styled_text_draw for the main window's height measurements.
 #include <windows.h>
 
 #include <algorithm>
 #include <new>
-#include <vector>
 
 #include "widgets/gdi_guard.h"
 #include "widgets/styled_text.h"
+#include "widgets/styled_text_render.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -18,56 +18,107 @@ bool is_high_surrogate(wchar_t u) {
 bool is_low_surrogate(wchar_t u) {
   return u >= 0xDC00 && u <= 0xDFFF;
 }
-// CJK and everything above: Japanese text may break between any two of these.
-bool is_wide(wchar_t u) {
-  return u >= 0x2E80;
+
+int clamp_style(const std::uint8_t* style_index, int i, int style_count) {
+  const int s = style_index != nullptr ? style_index[i] : 0;
+  return s < style_count ? s : 0;
 }
 
-// The low half of a surrogate pair: it is measured and drawn with its high half.
-bool is_pair_tail(const wchar_t* units, int i) {
-  return i > 0 && is_low_surrogate(units[i]) && is_high_surrogate(units[i - 1]);
+int underline_thickness() {
+  return std::max(1, ui_scale(1));
 }
-
-// A break may fall at position p (between units p-1 and p): after a space,
-// after or before a wide unit; never inside a surrogate pair, whose halves
-// are both "wide".
-bool break_allowed_at(const wchar_t* units, int p) {
-  if (is_pair_tail(units, p)) return false;
-  return units[p - 1] == L' ' || is_wide(units[p - 1]) || is_wide(units[p]);
-}
-
-struct Line {
-  int start;  // first unit
-  int end;    // one past the last unit; an LF ending the line is not in it
-  int next;   // where the next line starts
-  int width;
-};
-
-Line next_line(const wchar_t* units, const int* widths, int start, int count, int max_width) {
-  int sum = 0;
-  int last_break = -1;
-  for (int i = start; i < count; ++i) {
-    if (units[i] == L'\n') return {start, i, i + 1, sum};
-    if (i > start) {
-      if (break_allowed_at(units, i)) last_break = i;
-      if (!is_pair_tail(units, i) && sum + widths[i] > max_width) {
-        const int end = last_break > start ? last_break : i;
-        int width = 0;
-        for (int k = start; k < end; ++k) width += widths[k];
-        return {start, end, end, width};
-      }
-    }
-    sum += widths[i];
-  }
-  return {start, count, count, sum};
-}
-
-struct StyleMetrics {
-  int ascent;
-  int descent;
-};
 
 }  // namespace
+
+void styled_text_measure(HDC dc, const TextStyle* styles, int style_count, const wchar_t* units,
+                         const std::uint8_t* style_index, int from, int to, int* widths) noexcept {
+  int selected = -1;
+  for (int i = from; i < to;) {
+    if (units[i] == L'\n' || is_low_surrogate(units[i])) {
+      // A lone low half is drawn as a unit of its own and measured below.
+      if (units[i] == L'\n' || (i > 0 && is_high_surrogate(units[i - 1]))) {
+        widths[i++] = 0;
+        continue;
+      }
+    }
+    const int s = clamp_style(style_index, i, style_count);
+    if (s != selected) {
+      SelectObject(dc, styles[s].font);
+      selected = s;
+    }
+    if (is_high_surrogate(units[i]) && i + 1 < to && is_low_surrogate(units[i + 1])) {
+      SIZE size{};
+      GetTextExtentPoint32W(dc, units + i, 2, &size);
+      widths[i] = size.cx;
+      widths[i + 1] = 0;
+      i += 2;
+      continue;
+    }
+    // A run of plain units in one style: one call gives every unit's extent.
+    int end = i + 1;
+    while (end < to && end - i < 512 && units[end] != L'\n' && !is_high_surrogate(units[end]) &&
+           !is_low_surrogate(units[end]) && clamp_style(style_index, end, style_count) == s) {
+      ++end;
+    }
+    int extents[512];
+    SIZE size{};
+    if (!GetTextExtentExPointW(dc, units + i, end - i, 0, nullptr, extents, &size)) {
+      std::fill(extents, extents + (end - i), 0);
+    }
+    for (int k = 0; k < end - i; ++k) widths[i + k] = extents[k] - (k > 0 ? extents[k - 1] : 0);
+    i = end;
+  }
+}
+
+void styled_text_metrics(HDC dc, const TextStyle* styles, int style_count,
+                         TextStyleMetrics* metrics) noexcept {
+  const HGDIOBJ previous = SelectObject(dc, styles[0].font);
+  for (int s = 0; s < style_count; ++s) {
+    SelectObject(dc, styles[s].font);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    metrics[s] = {tm.tmAscent, tm.tmDescent};
+  }
+  SelectObject(dc, previous);
+}
+
+void styled_text_draw_line(HDC dc, const StyledTextContent& content, const TextLineBox& line,
+                           const TextStyle* styles, int x, int y) noexcept {
+  const wchar_t* units = content.units().data();
+  const int* widths = content.widths().data();
+  const int baseline = y + line.ascent;
+  SetBkMode(dc, TRANSPARENT);
+  int run_left = x;
+  for (int run = line.start; run < line.end;) {
+    const int s = content.style_of(run);
+    int run_end = run;
+    int run_width = 0;
+    while (run_end < line.end && content.style_of(run_end) == s) run_width += widths[run_end++];
+    const TextStyle& style = styles[s];
+    if (style.fill_back) {
+      SolidBrush back(style.back_color);
+      const RECT r{run_left, y, run_left + run_width, y + line.height()};
+      FillRect(dc, &r, back.get());
+    }
+    SelectObject(dc, style.font);
+    SetTextColor(dc, style.text_color);
+    // The measured advances as spacing put every glyph where it was measured.
+    ExtTextOutW(dc, run_left, baseline - content.style_metrics(s).ascent, 0, nullptr, units + run,
+                static_cast<UINT>(run_end - run), widths + run);
+    if (style.underline) {
+      SolidBrush ink(style.text_color);
+      const int line_y = baseline + ui_scale(2);
+      const RECT r{run_left, line_y, run_left + run_width, line_y + underline_thickness()};
+      FillRect(dc, &r, ink.get());
+    }
+    run_left += run_width;
+    run = run_end;
+  }
+}
+
+int styled_text_line_reach(const TextLineBox& line) noexcept {
+  return std::max(line.height(), line.ascent + ui_scale(2) + underline_thickness());
+}
 
 int styled_text_draw(HDC dc, const wchar_t* units, const std::uint8_t* style_index, int unit_count,
                      const TextStyle* styles, int style_count, int x, int y, int width, int draw,
@@ -77,114 +128,32 @@ int styled_text_draw(HDC dc, const wchar_t* units, const std::uint8_t* style_ind
   if (dc == nullptr || styles == nullptr || style_count <= 0) return 0;
   if (units == nullptr) unit_count = 0;
   style_count = std::min(style_count, kStyledTextMaxStyles);
-  auto style_of = [&](int i) {
-    const int s = style_index != nullptr ? style_index[i] : 0;
-    return s < style_count ? s : 0;
-  };
-
   const HGDIOBJ previous_font = SelectObject(dc, styles[0].font);
-  StyleMetrics metrics[kStyledTextMaxStyles] = {};
-  for (int s = 0; s < style_count; ++s) {
-    SelectObject(dc, styles[s].font);
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    metrics[s] = {tm.tmAscent, tm.tmDescent};
-  }
-  auto finish = [&](int height) {
-    SelectObject(dc, previous_font);
-    return height;
-  };
-
-  if (unit_count <= 0) {
-    if (last_line_height != nullptr) *last_line_height = metrics[0].ascent + metrics[0].descent;
-    return finish(metrics[0].ascent + metrics[0].descent);
-  }
-
-  std::vector<int> widths;
+  int height = 0;
   try {
-    widths.resize(static_cast<std::size_t>(unit_count));
-  } catch (const std::bad_alloc&) {
-    return finish(0);
-  }
-  int selected = -1;
-  for (int i = 0; i < unit_count; ++i) {
-    if (units[i] == L'\n') continue;
-    const int s = style_of(i);
-    if (s != selected) {
-      SelectObject(dc, styles[s].font);
-      selected = s;
-    }
-    const int length =
-        (is_high_surrogate(units[i]) && i + 1 < unit_count && is_low_surrogate(units[i + 1])) ? 2
-                                                                                              : 1;
-    SIZE size{};
-    GetTextExtentPoint32W(dc, units + i, length, &size);
-    widths[i] = size.cx;
-    i += length - 1;  // the low half keeps width 0
-  }
-
-  int top = y;
-  int line_height = 0;
-  int line_width = 0;
-  for (int start = 0; start < unit_count;) {
-    const Line line = next_line(units, widths.data(), start, unit_count, width);
-    int ascent = 0;
-    int descent = 0;
-    if (line.start == line.end) {
-      const StyleMetrics& m = metrics[style_of(line.end)];  // the LF that ends it
-      ascent = m.ascent;
-      descent = m.descent;
-    }
-    for (int i = line.start; i < line.end; ++i) {
-      ascent = std::max(ascent, metrics[style_of(i)].ascent);
-      descent = std::max(descent, metrics[style_of(i)].descent);
-    }
-    line_height = ascent + descent;
-    line_width = line.width;
-
+    StyledTextContent content;
+    TextStyleMetrics metrics[kStyledTextMaxStyles] = {};
+    styled_text_metrics(dc, styles, style_count, metrics);
+    content.set_geometry(width, metrics, style_count, true);
+    content.replace(units, style_index, unit_count);
+    content.lay_out_all([&](const wchar_t* u, const std::uint8_t* s, int from, int to, int* w) {
+      styled_text_measure(dc, styles, style_count, u, s, from, to, w);
+    });
     if (draw) {
-      const int baseline = top + ascent;
-      int run_left = x;
-      for (int run = line.start; run < line.end;) {
-        const int s = style_of(run);
-        int run_end = run;
-        int run_width = 0;
-        while (run_end < line.end && style_of(run_end) == s) run_width += widths[run_end++];
-        const TextStyle& style = styles[s];
-        if (style.fill_back) {
-          SolidBrush back(style.back_color);
-          const RECT r{run_left, top, run_left + run_width, top + line_height};
-          FillRect(dc, &r, back.get());
-        }
-        SelectObject(dc, style.font);
-        SetTextColor(dc, style.text_color);
-        SetBkMode(dc, TRANSPARENT);
-        // The measured advances as spacing put every glyph where it was measured.
-        ExtTextOutW(dc, run_left, baseline - metrics[s].ascent, 0, nullptr, units + run,
-                    static_cast<UINT>(run_end - run), widths.data() + run);
-        if (style.underline) {
-          SolidBrush ink(style.text_color);
-          const int thickness = std::max(1, ui_scale(1));
-          const int line_y = baseline + ui_scale(2);
-          const RECT r{run_left, line_y, run_left + run_width, line_y + thickness};
-          FillRect(dc, &r, ink.get());
-        }
-        run_left += run_width;
-        run = run_end;
+      for (const TextLineBox& line : content.lines()) {
+        styled_text_draw_line(dc, content, line, styles, x, y + line.top);
       }
     }
-    top += line_height;
-    start = line.next;
+    height = content.total_height();
+    int end_x = 0;
+    int end_y = 0;
+    int end_height = 0;
+    content.end_position(&end_x, &end_y, &end_height);
+    if (end_position != nullptr) *end_position = POINT{x + end_x, y + end_y};
+    if (last_line_height != nullptr) *last_line_height = end_height;
+  } catch (const std::bad_alloc&) {
+    height = 0;
   }
-
-  if (units[unit_count - 1] == L'\n') {
-    // The text ends with an empty line: the caret goes to its start, and it is
-    // as tall as the line before it.
-    if (end_position != nullptr) *end_position = POINT{x, top};
-    if (last_line_height != nullptr) *last_line_height = line_height;
-    return finish(top + line_height - y);
-  }
-  if (end_position != nullptr) *end_position = POINT{x + line_width, top - line_height};
-  if (last_line_height != nullptr) *last_line_height = line_height;
-  return finish(top - y);
+  SelectObject(dc, previous_font);
+  return height;
 }

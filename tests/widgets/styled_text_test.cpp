@@ -219,6 +219,9 @@ class InputBox : public StyledText {
   StyledTextState* state() {
     return reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(box_, GWLP_USERDATA));
   }
+  std::wstring shown_text() {
+    return std::wstring(state()->content.units().begin(), state()->content.units().end());
+  }
   void show(const std::wstring& text) {
     std::vector<std::uint8_t> index(text.size(), 0);
     styled_text_set_content(box_, text.data(), index.data(), static_cast<int>(text.size()), styles_,
@@ -336,7 +339,7 @@ TEST_F(InputBox, TallContentShowsItsLastLines) {
   EXPECT_EQ(state()->caret_x, pad + advance(L"six"));
 }
 
-TEST_F(InputBox, OnlyNewContentIsRepainted) {
+TEST_F(InputBox, ChangesAreDrawnAtOnceAndUnchangedContentNotAtAll) {
   const std::wstring text = L"abc";
   const std::uint8_t index[3] = {0, 1, 0};
   TextStyle other[2] = {styles_[0], styles_[1]};
@@ -347,7 +350,7 @@ TEST_F(InputBox, OnlyNewContentIsRepainted) {
     const std::uint8_t* index;
     int count;
     const TextStyle* styles;
-    bool repaints;
+    bool draws;
   };
   const std::uint8_t index_changed[3] = {0, 0, 0};
   const Case cases[] = {
@@ -361,11 +364,18 @@ TEST_F(InputBox, OnlyNewContentIsRepainted) {
     styled_text_set_content(box_, text.c_str(), index, 3, styles_, 2);
     ShowWindow(box_, SW_SHOWNOACTIVATE);
     UpdateWindow(box_);
-    ASSERT_FALSE(GetUpdateRect(box_, nullptr, FALSE)) << c.name;
+    const long long drawn = state()->direct_updates;
     styled_text_set_content(box_, c.units, c.index, c.count, c.styles, 2);
-    EXPECT_EQ(GetUpdateRect(box_, nullptr, FALSE) != FALSE, c.repaints) << c.name;
-    EXPECT_EQ(std::wstring(state()->text), std::wstring(c.units)) << c.name;
+    EXPECT_FALSE(GetUpdateRect(box_, nullptr, FALSE)) << c.name;  // no paint cycle
+    EXPECT_EQ(state()->direct_updates - drawn, c.draws ? 1 : 0) << c.name;
+    EXPECT_EQ(shown_text(), std::wstring(c.units)) << c.name;
   }
+  // A hidden window is only invalidated, and renders when shown.
+  ShowWindow(box_, SW_HIDE);
+  const long long drawn = state()->direct_updates;
+  styled_text_set_content(box_, L"hidden", nullptr, 6, styles_, 2);
+  EXPECT_EQ(state()->direct_updates, drawn);
+  EXPECT_EQ(state()->back_valid, 0);
 }
 
 TEST_F(InputBox, ContentIsCopied) {
@@ -375,12 +385,12 @@ TEST_F(InputBox, ContentIsCopied) {
                              styles_[1], styles_[0], styles_[1]};
   styled_text_set_content(box_, text.data(), index, 4, many, 6);
   text[0] = L'X';
-  EXPECT_EQ(std::wstring(state()->text), L"copy");
-  EXPECT_EQ(state()->unit_count, 4);
+  EXPECT_EQ(shown_text(), L"copy");
+  EXPECT_EQ(state()->content.size(), 4);
   EXPECT_EQ(state()->style_count, kStyledTextMaxStyles);
-  EXPECT_EQ(state()->style_index[3], 1);
+  EXPECT_EQ(state()->content.style_index()[3], 1);
   styled_text_set_content(box_, nullptr, nullptr, 0, styles_, 1);
-  EXPECT_EQ(state()->unit_count, 0);
+  EXPECT_EQ(state()->content.size(), 0);
 }
 
 TEST_F(StyledText, TextPanelIsNotAnInputBox) {
@@ -399,3 +409,132 @@ TEST_F(StyledText, TextPanelIsNotAnInputBox) {
 }
 
 }  // namespace
+
+// ---- Drawing only what changed ----
+
+// The pixels of `dc`'s first width x height pixels, read through a DIB.
+std::vector<std::uint32_t> grab(HDC dc, int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  GdiObject dib(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  MemoryDc copy(dc);
+  SelectGuard select(copy.dc, dib.handle);
+  BitBlt(copy.dc, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+  GdiFlush();
+  const auto* p = static_cast<const std::uint32_t*>(bits);
+  return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(width) * height);
+}
+
+// One step of what the practice flow shows: the text and one style per unit,
+// and whether the current character is marked wrong.
+struct Step {
+  std::wstring text;
+  std::vector<std::uint8_t> index;
+  bool wrong;
+};
+
+class PartialUpdate : public StyledText {
+ protected:
+  // Shows every step in `window` and checks after each that the back buffer
+  // equals a full rendering and that every pixel that changed was copied to
+  // the window. Returns how many steps were drawn without a full rendering.
+  int run(HWND window, const std::vector<Step>& steps) {
+    auto* st = reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    RECT client{};
+    GetClientRect(window, &client);
+    const int w = client.right;
+    const int h = client.bottom;
+    TextStyle styles[3] = {styles_[0], styles_[1], styles_[0]};
+    styles[0].text_color = RGB(150, 150, 150);
+    int partial_steps = 0;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const Step& s = steps[k];
+      styles[1].back_color = s.wrong ? RGB(255, 200, 200) : RGB(255, 236, 140);
+      const std::vector<std::uint32_t> before = grab(st->back_dc, w, h);
+      const long long renders = st->full_renders;
+      styled_text_set_content(window, s.text.data(), s.index.data(),
+                              static_cast<int>(s.text.size()), styles, 3);
+      if (st->full_renders == renders) ++partial_steps;
+      EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "step " << k;
+      const std::vector<std::uint32_t> partial = grab(st->back_dc, w, h);
+      const std::vector<RECT> shown = st->last_shown;
+      st->back_valid = 0;
+      InvalidateRect(window, nullptr, FALSE);
+      UpdateWindow(window);
+      const std::vector<std::uint32_t> full = grab(st->back_dc, w, h);
+      EXPECT_TRUE(partial == full) << "step " << k;
+      int stale = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * w + x;
+          if (before[i] == full[i]) continue;
+          const POINT pt{x, y};
+          bool copied = false;
+          for (const RECT& r : shown) copied = copied || PtInRect(&r, pt);
+          stale += copied ? 0 : 1;
+        }
+      }
+      EXPECT_EQ(stale, 0) << "step " << k << ": changed pixels not copied to the window";
+    }
+    return partial_steps;
+  }
+
+  HWND make(const wchar_t* window_class, int w, int h, void* param) {
+    HWND window = CreateWindowExW(0, window_class, L"", WS_POPUP, 0, 0, w, h, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), param);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    return window;
+  }
+};
+
+TEST_F(PartialUpdate, ExercisePanelWhileTyping) {
+  const std::wstring exercise =
+      L"The quick brown fox jumps over the lazy dog, \x65E5\x672C\x8A9E\x306E\x7DF4\x7FD2 "
+      L"wraps here\nnote";
+  std::vector<Step> steps;
+  for (std::size_t p = 0; p < 60; ++p) {
+    std::vector<std::uint8_t> index(exercise.size(), 2);
+    for (std::size_t i = 0; i < p; ++i) index[i] = 0;
+    index[p] = 1;
+    steps.push_back({exercise, index, false});
+    if (p % 7 == 3) steps.push_back({exercise, index, true});  // a wrong key
+  }
+  steps.push_back({L"A new exercise", std::vector<std::uint8_t>(14, 2), false});
+  HWND panel = make(kTextPanelClass, 260, 90, nullptr);
+  const int partial = run(panel, steps);
+  EXPECT_GT(partial, static_cast<int>(steps.size()) - 3);
+  DestroyWindow(panel);
+}
+
+TEST_F(PartialUpdate, InputBoxWhileTypingAndDeleting) {
+  const std::wstring typed =
+      L"typing into the box, with a wrong one and \x65E5\x672C\x8A9E to wrap";
+  std::vector<Step> steps;
+  std::wstring text;
+  std::vector<std::uint8_t> index;
+  for (std::size_t p = 0; p < typed.size(); ++p) {
+    text.push_back(typed[p]);
+    index.push_back(p % 9 == 4 ? 1 : 0);
+    steps.push_back({text, index, false});
+    if (p % 11 == 10) {  // Backspace twice, then the same again
+      for (int b = 0; b < 2; ++b) {
+        const Step s{text.substr(0, text.size() - 1 - b),
+                     std::vector<std::uint8_t>(index.begin(), index.end() - 1 - b), false};
+        steps.push_back(s);
+      }
+      steps.push_back({text, index, false});
+    }
+  }
+  HWND box = make(kInputBoxClass, 220, 60, reinterpret_cast<void*>(1));
+  const int partial = run(box, steps);
+  // Only a new line, which scrolls the box, redraws it whole.
+  EXPECT_GT(partial, static_cast<int>(steps.size()) * 3 / 4);
+  DestroyWindow(box);
+}
