@@ -1,5 +1,6 @@
 // Exercise files: parsing and loading into an ExerciseSet, appending one
-// exercise, and the merging import that drops duplicates by hash.
+// exercise, and the merging import that drops duplicates by hash. Both writes
+// build the file's new contents and replace it whole through AtomicFile.
 #include "core/exercise_set.h"
 
 #include <algorithm>
@@ -11,23 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/atomic_file.h"
+
 namespace {
 
 constexpr std::uint32_t kFirstItemCapacity = 64;
-constexpr std::size_t kFirstReadBuffer = 65536;
 constexpr std::size_t kFirstTableSize = 64;
-constexpr unsigned char kBom[3] = {0xEF, 0xBB, 0xBF};
-
-struct FileClose {
-  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileClose>;
-
-// Closes an owned stream and reports whether everything written reached it.
-bool close_clean(File& f) noexcept {
-  const bool had_error = std::ferror(f.get()) != 0;
-  return std::fclose(f.release()) == 0 && !had_error;
-}
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 // The records hold plain owning pointers so that callers read them like C
 // arrays; these two keep every allocation and release paired with its owner type.
@@ -40,35 +31,66 @@ void free_array(T* p) noexcept {
   std::unique_ptr<T[]> owner(p);
 }
 
-bool has_bom(const char* bytes, std::size_t length) noexcept {
-  return length >= 3 && std::memcmp(bytes, kBom, 3) == 0;
+bool has_bom(std::string_view bytes) noexcept {
+  return bytes.starts_with(kBom);
 }
 
-// One line of a byte run: [begin, end) without its LF and without one CR
-// directly before it (or at the very end of a last line without LF).
-struct Line {
-  std::size_t begin;
-  std::size_t end;
-};
-
-// Splits [pos, length) at the next LF; returns false when nothing is left.
-bool next_line(const char* bytes, std::size_t length, std::size_t* pos, Line* line) noexcept {
-  if (*pos >= length) return false;
-  const char* start = bytes + *pos;
-  const auto* lf = static_cast<const char*>(std::memchr(start, '\n', length - *pos));
-  std::size_t end = lf ? static_cast<std::size_t>(lf - bytes) : length;
-  *pos = lf ? end + 1 : length;
-  line->begin = static_cast<std::size_t>(start - bytes);
-  if (end > line->begin && bytes[end - 1] == '\r') --end;
-  line->end = end;
+// One line of a byte run: without its LF and without one CR directly before
+// it (or at the very end of a last line without LF).
+// Splits off the next line of `rest`; false when nothing is left.
+bool next_line(std::string_view* rest, std::string_view* line) noexcept {
+  if (rest->empty()) return false;
+  const std::size_t lf = rest->find('\n');
+  *line = rest->substr(0, lf);
+  rest->remove_prefix(lf == std::string_view::npos ? rest->size() : lf + 1);
+  if (line->ends_with('\r')) line->remove_suffix(1);
   return true;
 }
 
-std::unique_ptr<char[]> copy_string(const char* bytes, std::size_t length) {
-  auto s = new_array<char>(length + 1);
-  std::memcpy(s.get(), bytes, length);
-  s[length] = '\0';
-  return s;
+// The three fields of a line: text up to the first TAB, note up to the
+// second, reading for the rest.
+struct Fields {
+  std::string_view text;
+  std::string_view note;
+  std::string_view reading;
+};
+
+// Absent fields are empty views at the end of the line, so that every field
+// lies inside it.
+Fields split_fields(std::string_view line) noexcept {
+  Fields f;
+  f.note = f.reading = line.substr(line.size());
+  const std::size_t tab = line.find('\t');
+  f.text = line.substr(0, tab);
+  if (tab == std::string_view::npos) return f;
+  const std::string_view rest = line.substr(tab + 1);
+  const std::size_t second = rest.find('\t');
+  f.note = rest.substr(0, second);
+  if (second != std::string_view::npos) f.reading = rest.substr(second + 1);
+  return f;
+}
+
+// True when the field has more than kExerciseMaxCodePoints code points,
+// without decoding a run that is too long in bytes alone.
+bool too_long(std::string_view field) noexcept {
+  if (field.size() <= kExerciseMaxCodePoints) return false;
+  if (field.size() > std::size_t{4} * kExerciseMaxCodePoints) return true;
+  return text_decode_utf8(field.data(), field.size(), nullptr, 0) > kExerciseMaxCodePoints;
+}
+
+bool fields_too_long(const Fields& f) noexcept {
+  return too_long(f.text) || too_long(f.note) || too_long(f.reading);
+}
+
+std::unique_ptr<char[]> copy_string(std::string_view s) {
+  auto copy = new_array<char>(s.size() + 1);
+  std::memcpy(copy.get(), s.data(), s.size());
+  copy[s.size()] = '\0';
+  return copy;
+}
+
+std::unique_ptr<char[]> copy_optional(std::string_view s) {
+  return s.empty() ? nullptr : copy_string(s);
 }
 
 // Appends one exercise to a set under construction; the set stays consistent
@@ -77,22 +99,22 @@ class SetBuilder {
  public:
   explicit SetBuilder(ExerciseSet* set) : set_(set) {}
 
-  void add(const char* bytes, std::size_t text_length, const char* note, std::size_t note_length) {
+  void add(const Fields& f) {
     if (set_->count == capacity_) grow();
-    auto text = copy_string(bytes, text_length);
-    const std::size_t n = text_decode_utf8(bytes, text_length, nullptr, 0);
-    if (n > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    auto text = copy_string(f.text);
+    const std::size_t n = text_decode_utf8(f.text.data(), f.text.size(), nullptr, 0);
     auto code_points = new_array<std::uint32_t>(n);
-    text_decode_utf8(bytes, text_length, code_points.get(), n);
-    std::unique_ptr<char[]> note_copy;
-    if (note && note_length > 0) note_copy = copy_string(note, note_length);
+    text_decode_utf8(f.text.data(), f.text.size(), code_points.get(), n);
+    auto note = copy_optional(f.note);
+    auto reading = copy_optional(f.reading);
 
     Exercise& item = set_->items[set_->count];
-    item.hash = text_hash(bytes, text_length);
+    item.hash = text_hash(f.text.data(), f.text.size());
     item.length = static_cast<std::uint32_t>(n);
     item.text = text.release();
     item.code_points = code_points.release();
-    item.note = note_copy.release();
+    item.note = note.release();
+    item.reading = reading.release();
     ++set_->count;
   }
 
@@ -111,20 +133,17 @@ class SetBuilder {
   std::uint32_t capacity_ = 0;
 };
 
-void parse_lines(ExerciseSet* set, const char* bytes, std::size_t length, std::size_t pos) {
+void parse_lines(ExerciseSet* set, std::string_view rest) {
   SetBuilder builder(set);
-  Line line;
-  while (next_line(bytes, length, &pos, &line)) {
-    if (line.end == line.begin || bytes[line.begin] == '\t') continue;
-    const char* text = bytes + line.begin;
-    const std::size_t line_length = line.end - line.begin;
-    const auto* tab = static_cast<const char*>(std::memchr(text, '\t', line_length));
-    if (!tab) {
-      builder.add(text, line_length, nullptr, 0);
+  std::string_view line;
+  while (next_line(&rest, &line)) {
+    if (line.empty() || line.front() == '\t') continue;
+    const Fields fields = split_fields(line);
+    if (fields_too_long(fields)) {
+      ++set->long_lines;
       continue;
     }
-    const std::size_t text_length = static_cast<std::size_t>(tab - text);
-    builder.add(text, text_length, tab + 1, line_length - text_length - 1);
+    builder.add(fields);
   }
 }
 
@@ -156,75 +175,119 @@ class HashTable {
   std::size_t mask_ = 0;
 };
 
+// The current bytes of a file about to be rewritten; a file that does not
+// exist yet has none.
+Status read_target(const char* path, std::string* bytes) noexcept {
+  const Status status = text_read_file(path, kExerciseFileMaxBytes, bytes);
+  if (status == StatusReadFailed && !text_file_exists(path)) return StatusOk;
+  return status;
+}
+
+// What goes before the new lines: the byte-order mark of a new or empty
+// file, or an LF ending a last line that has none.
+std::string_view separator(std::string_view old_bytes) noexcept {
+  if (old_bytes.empty()) return kBom;
+  return old_bytes.back() == '\n' ? std::string_view() : std::string_view("\n");
+}
+
+// Writes the old bytes, the separator and the new lines to a new version of
+// the file and puts it in place; the file is unchanged on any failure.
+Status replace_file(const char* path, std::string_view old_bytes, std::string_view added) noexcept {
+  const std::string_view sep = separator(old_bytes);
+  if (old_bytes.size() + sep.size() + added.size() > kExerciseFileMaxBytes) return StatusTooLarge;
+  AtomicFile file;
+  Status status = atomic_file_begin(&file, path);
+  if (status == StatusOk) status = atomic_file_write(&file, old_bytes.data(), old_bytes.size());
+  if (status == StatusOk) status = atomic_file_write(&file, sep.data(), sep.size());
+  if (status == StatusOk) status = atomic_file_write(&file, added.data(), added.size());
+  if (status == StatusOk) status = atomic_file_commit(&file);
+  return status;
+}
+
+void append_line(std::string* out, const Fields& f) {
+  out->append(f.text);
+  if (!f.note.empty() || !f.reading.empty()) {
+    *out += '\t';
+    out->append(f.note);
+  }
+  if (!f.reading.empty()) {
+    *out += '\t';
+    out->append(f.reading);
+  }
+  *out += '\n';
+}
+
+// A field the learner can type and the file format can hold.
+bool field_ok(std::string_view field, int allow_empty) {
+  if (field.empty()) return allow_empty != 0;
+  return text_field_typeable(field) && text_field_valid(std::string(field).c_str(), allow_empty);
+}
+
+std::string_view trimmed(std::string_view line, std::string_view field) noexcept {
+  std::size_t begin = static_cast<std::size_t>(field.data() - line.data());
+  std::size_t end = begin + field.size();
+  text_trim_blanks(line.data(), &begin, &end);
+  return line.substr(begin, end - begin);
+}
+
 struct ImportCounts {
   std::uint32_t added = 0;
   std::uint32_t skipped = 0;
 };
 
-Status import_lines(const char* path, const char* bytes, std::size_t length, ImportCounts* counts) {
-  std::size_t expected = 1 + static_cast<std::size_t>(std::count(bytes, bytes + length, '\n'));
-  {
-    ExerciseSet target;
-    const Status loaded = exercise_set_load(&target, path);
-    // Going on without the file's hashes would append copies of its exercises.
-    if (loaded == StatusOutOfMemory) return StatusOutOfMemory;
-    std::unique_ptr<ExerciseSet, void (*)(ExerciseSet*)> guard(&target, exercise_set_free);
-    expected += target.count;
-    HashTable table(expected);
-    for (std::uint32_t i = 0; i < target.count; ++i) table.insert(target.items[i].hash);
-    guard.reset();
-
-    if (length == 0) return StatusNoData;
-    std::size_t pos = has_bom(bytes, length) ? 3 : 0;
-    if (pos == length) return StatusNoData;
-
-    File out;
-    Status status = StatusOk;
-    Line line;
-    std::string text;
-    std::string note;
-    while (next_line(bytes, length, &pos, &line)) {
-      const auto* tab =
-          static_cast<const char*>(std::memchr(bytes + line.begin, '\t', line.end - line.begin));
-      std::size_t text_begin = line.begin;
-      std::size_t text_end = tab ? static_cast<std::size_t>(tab - bytes) : line.end;
-      text_trim_blanks(bytes, &text_begin, &text_end);
-      if (text_begin == text_end) continue;
-      std::size_t note_begin = tab ? static_cast<std::size_t>(tab - bytes) + 1 : line.end;
-      std::size_t note_end = line.end;
-      text_trim_blanks(bytes, &note_begin, &note_end);
-
-      text.assign(bytes + text_begin, text_end - text_begin);
-      note.assign(bytes + note_begin, note_end - note_begin);
-      std::replace(note.begin(), note.end(), '\t', ' ');
-
-      // A NUL byte would cut the written line short of the hashed text.
-      const bool has_nul =
-          text.find('\0') != std::string::npos || note.find('\0') != std::string::npos;
-      if (has_nul || !text_field_valid(text.c_str(), 0) || !text_field_valid(note.c_str(), 1)) {
-        ++counts->skipped;
-        continue;
-      }
-      if (!table.insert(text_hash(text.data(), text.size()))) {
-        ++counts->skipped;
-        continue;
-      }
-      if (!out) {
-        out.reset(text_open_append(path));
-        if (!out) return StatusReadFailed;
-      }
-      std::fwrite(text.data(), 1, text.size(), out.get());
-      if (!note.empty()) {
-        std::fputc('\t', out.get());
-        std::fwrite(note.data(), 1, note.size(), out.get());
-      }
-      std::fputc('\n', out.get());
-      ++counts->added;
+// The lines of an import that are new, as they will be written.
+void collect_new_lines(std::string_view rest, HashTable* table, std::string* out,
+                       ImportCounts* counts) {
+  std::string reading;
+  std::string_view line;
+  while (next_line(&rest, &line)) {
+    Fields f = split_fields(line);
+    f.text = trimmed(line, f.text);
+    if (f.text.empty()) continue;
+    f.note = trimmed(line, f.note);
+    reading.assign(trimmed(line, f.reading));
+    std::replace(reading.begin(), reading.end(), '\t', ' ');
+    f.reading = reading;
+    if (fields_too_long(f) || !field_ok(f.text, 0) || !field_ok(f.note, 1) ||
+        !field_ok(f.reading, 1) || !table->insert(text_hash(f.text.data(), f.text.size()))) {
+      ++counts->skipped;
+      continue;
     }
-    if (out && !close_clean(out)) status = StatusReadFailed;
-    if (status != StatusOk) return status;
+    append_line(out, f);
+    ++counts->added;
   }
-  return counts->added > 0 ? StatusOk : StatusNoData;
+}
+
+Status import_lines(const char* path, std::string_view imported, ImportCounts* counts) {
+  if (has_bom(imported)) imported.remove_prefix(kBom.size());
+  if (imported.empty()) return StatusNoData;
+  std::string old_bytes;
+  if (const Status read = read_target(path, &old_bytes); read != StatusOk) return read;
+  std::size_t expected =
+      1 + static_cast<std::size_t>(std::count(imported.begin(), imported.end(), '\n'));
+  ExerciseSet target;
+  std::unique_ptr<ExerciseSet, void (*)(ExerciseSet*)> guard(&target, exercise_set_free);
+  const Status parsed = exercise_set_parse(&target, old_bytes.data(), old_bytes.size());
+  if (parsed == StatusOutOfMemory) return StatusOutOfMemory;
+  expected += target.count;
+  HashTable table(expected);
+  for (std::uint32_t i = 0; i < target.count; ++i) table.insert(target.items[i].hash);
+  guard.reset();
+
+  std::string added;
+  collect_new_lines(imported, &table, &added, counts);
+  if (counts->added == 0) return StatusNoData;
+  const Status written = replace_file(path, old_bytes, added);
+  if (written != StatusOk) counts->added = 0;
+  return written;
+}
+
+Status append_line_to(const char* path, const Fields& fields) {
+  std::string line;
+  append_line(&line, fields);
+  std::string old_bytes;
+  if (const Status read = read_target(path, &old_bytes); read != StatusOk) return read;
+  return replace_file(path, old_bytes, line);
 }
 
 }  // namespace
@@ -233,17 +296,19 @@ Status exercise_set_parse(ExerciseSet* set, const char* bytes, std::size_t lengt
   if (!set || (!bytes && length > 0)) return StatusInvalidArgument;
   set->items = nullptr;
   set->count = 0;
+  set->long_lines = 0;
   set->file_hash = text_hash(bytes, length);
   if (length == 0) return StatusNoData;
-  std::size_t pos = 0;
-  if (has_bom(bytes, length)) {
-    if (length == 3) return StatusNoData;
-    pos = 3;
+  std::string_view rest(bytes, length);
+  if (has_bom(rest)) {
+    if (length == kBom.size()) return StatusNoData;
+    rest.remove_prefix(kBom.size());
   }
   try {
-    parse_lines(set, bytes, length, pos);
+    parse_lines(set, rest);
   } catch (const std::bad_alloc&) {
     exercise_set_free(set);
+    set->long_lines = 0;
     return StatusOutOfMemory;
   }
   return set->count > 0 ? StatusOk : StatusNoData;
@@ -253,29 +318,11 @@ Status exercise_set_load(ExerciseSet* set, const char* path) noexcept {
   if (!set || !path) return StatusInvalidArgument;
   set->items = nullptr;
   set->count = 0;
-  File f(text_fopen(path, "rb"));
-  if (!f) return StatusReadFailed;
-  try {
-    std::size_t capacity = kFirstReadBuffer;
-    std::size_t size = 0;
-    auto buffer = new_array<char>(capacity);
-    for (;;) {
-      const std::size_t n = std::fread(buffer.get() + size, 1, capacity - size, f.get());
-      if (n == 0) break;
-      size += n;
-      if (size == capacity) {
-        auto bigger = new_array<char>(capacity * 2);
-        std::memcpy(bigger.get(), buffer.get(), size);
-        buffer = std::move(bigger);
-        capacity *= 2;
-      }
-    }
-    if (std::ferror(f.get())) return StatusReadFailed;
-    f.reset();
-    return exercise_set_parse(set, buffer.get(), size);
-  } catch (const std::bad_alloc&) {
-    return StatusOutOfMemory;
-  }
+  set->long_lines = 0;
+  std::string bytes;
+  const Status read = text_read_file(path, kExerciseFileMaxBytes, &bytes);
+  if (read != StatusOk) return read;
+  return exercise_set_parse(set, bytes.data(), bytes.size());
 }
 
 void exercise_set_free(ExerciseSet* set) noexcept {
@@ -284,24 +331,28 @@ void exercise_set_free(ExerciseSet* set) noexcept {
     free_array(set->items[i].text);
     free_array(set->items[i].code_points);
     free_array(set->items[i].note);
+    free_array(set->items[i].reading);
   }
   free_array(set->items);
   set->items = nullptr;
   set->count = 0;
 }
 
-Status exercise_file_append(const char* path, const char* text, const char* note) noexcept {
-  if (!path || !text_field_valid(text, 0) || !text_field_valid(note, 1))
-    return StatusInvalidArgument;
-  File out(text_open_append(path));
-  if (!out) return StatusReadFailed;
-  std::fputs(text, out.get());
-  if (note && *note) {
-    std::fputc('\t', out.get());
-    std::fputs(note, out.get());
+Status exercise_file_append(const char* path, const char* text, const char* note,
+                            const char* reading) noexcept {
+  if (!path || !text) return StatusInvalidArgument;
+  try {
+    Fields f;
+    f.text = text;
+    f.note = note ? std::string_view(note) : std::string_view();
+    f.reading = reading ? std::string_view(reading) : std::string_view();
+    if (!field_ok(f.text, 0) || !field_ok(f.note, 1) || !field_ok(f.reading, 1) ||
+        fields_too_long(f))
+      return StatusInvalidArgument;
+    return append_line_to(path, f);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
   }
-  std::fputc('\n', out.get());
-  return close_clean(out) ? StatusOk : StatusReadFailed;
 }
 
 Status exercise_file_import(const char* path, const char* bytes, std::size_t length,
@@ -312,8 +363,9 @@ Status exercise_file_import(const char* path, const char* bytes, std::size_t len
     status = StatusInvalidArgument;
   } else {
     try {
-      status = import_lines(path, bytes, length, &counts);
+      status = import_lines(path, std::string_view(bytes ? bytes : "", length), &counts);
     } catch (const std::bad_alloc&) {
+      counts.added = 0;
       status = StatusOutOfMemory;
     }
   }

@@ -458,14 +458,20 @@ Status text_file_replace(const char* from, const char* to) noexcept {
   clear_errors();
   if (std::rename(from, to) != 0) return write_failure(errno);
   // The new name reaches the disk with its folder. A folder that cannot be
-  // synced (some file systems refuse) still holds the renamed file.
-  std::string folder(to);
-  const std::size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    (void)fsync(fd);
-    close(fd);
+  // synced (some file systems refuse), or memory too short for its name,
+  // still leaves the renamed file in place.
+  try {
+    const std::string_view name(to);
+    const std::size_t slash = name.rfind('/');
+    const std::string folder(slash == std::string_view::npos ? "."
+                             : slash == 0 ? "/"
+                                          : name.substr(0, slash));
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      (void)fsync(fd);
+      close(fd);
+    }
+  } catch (const std::bad_alloc&) {
   }
   return StatusOk;
 }
