@@ -87,6 +87,7 @@ AddResult add_window_add_to_file(const AddRequest& request) noexcept {
   try {
     const std::string text(field_text_trim(request.text));
     const std::string note(field_text_trim(request.note));
+    const std::string reading(field_text_trim(request.reading));
     if (request.folder == nullptr) return failure(message_text(195));
     std::string target;
     if (request.category_path != nullptr) {
@@ -112,7 +113,8 @@ AddResult add_window_add_to_file(const AddRequest& request) noexcept {
     exercise_set_free(&set);
 
     const Status s =
-        exercise_file_append(target.c_str(), text.c_str(), note.empty() ? nullptr : note.c_str());
+        exercise_file_append(target.c_str(), text.c_str(), note.empty() ? nullptr : note.c_str(),
+                             reading.empty() ? nullptr : reading.c_str());
     if (s != StatusOk) return failure(message_format(200, status_text(s)));
     AddResult r;
     r.kind = AddResultSuccess;

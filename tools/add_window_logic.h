@@ -42,11 +42,14 @@ struct AddRequest {
   std::string_view name;                // Name field, as typed
   std::string_view text;                // Text field, as typed
   std::string_view note;                // Note field, as typed
+  std::string_view reading;             // Reading field (kana of the text), as typed; may be empty
 };
 
 // Adds one exercise. Every refusal (no folder, no name for a new category, no
 // text, a TAB in the text, the text already in the category) comes before
-// anything is written; the file is only ever appended to.
+// anything is written. The file gets the whole new line or stays exactly as
+// it was; a failure names its cause (a failed write, a full disk, a file at
+// the size limit) in the result line.
 AddResult add_window_add_to_file(const AddRequest& request) noexcept;
 
 // Asked before importing into an existing file through "Create a new
@@ -63,5 +66,7 @@ struct ImportRequest {
 };
 
 // Reads, decodes and merges a text file into a category, skipping lines that
-// are already there. The target is only ever appended to.
+// are already there or cannot be typed (malformed, U+FFFD, control
+// characters, over-long). The target gets every new line or stays exactly as
+// it was, and a failure names its cause.
 AddResult add_window_import_to_file(const ImportRequest& request) noexcept;

@@ -4,9 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "core/text.h"
 
@@ -17,10 +15,6 @@
 #endif
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
-};
 
 void append_code_point(std::string* out, std::uint32_t cp) {
   char buffer[4];
@@ -103,27 +97,14 @@ bool shift_jis_to_utf8(std::string_view bytes, std::string* out) {
 
 ImportReadResult import_file_read(const char* path, std::string* bytes) noexcept {
   if (path == nullptr || bytes == nullptr) return ImportReadFailed;
-  try {
-    bytes->clear();
-    std::unique_ptr<std::FILE, FileCloser> file(text_fopen(path, "rb"));
-    if (!file) return ImportReadFailed;
-    constexpr std::size_t kChunk = 65536;
-    while (bytes->size() <= kImportMaxBytes) {
-      const std::size_t had = bytes->size();
-      bytes->resize(had + kChunk);
-      const std::size_t got = std::fread(bytes->data() + had, 1, kChunk, file.get());
-      bytes->resize(had + got);
-      if (got < kChunk) break;
-    }
-    if (std::ferror(file.get())) return ImportReadFailed;
-    if (bytes->size() > kImportMaxBytes) {
-      bytes->clear();
+  switch (text_read_file(path, kImportMaxBytes, bytes)) {
+    case StatusOk:
+      return ImportReadOk;
+    case StatusTooLarge:
       return ImportReadTooLarge;
-    }
-    return ImportReadOk;
-  } catch (...) {
-    bytes->clear();
-    return ImportReadFailed;
+    default:
+      bytes->clear();
+      return ImportReadFailed;
   }
 }
 

@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
-// The largest file the import reads (8 MB); one byte more is refused.
-inline constexpr std::size_t kImportMaxBytes = 8388608;
+#include "core/exercise_set.h"
+
+// The largest file the import reads (8 MB), the same limit as for the
+// exercise files themselves; one byte more is refused.
+inline constexpr std::size_t kImportMaxBytes = kExerciseFileMaxBytes;
 
 enum ImportReadResult : int {
   ImportReadOk = 0,
@@ -18,7 +21,7 @@ enum ImportReadResult : int {
 
 // Reads the whole file at a UTF-8 path into *bytes (replacing its contents).
 // Never reads more than kImportMaxBytes + 1 bytes, so a huge file costs no
-// more than the limit.
+// more than the limit; a FIFO or a device is refused unread.
 ImportReadResult import_file_read(const char* path, std::string* bytes) noexcept;
 
 enum ImportEncoding : int {
@@ -36,7 +39,8 @@ int import_utf8_valid(std::string_view bytes) noexcept;
 
 // Decides the encoding of a file's bytes and converts them to UTF-8 in
 // *utf8: no bytes is empty UTF-8; FF FE / FE FF start UTF-16 LE / BE (a
-// trailing odd byte is ignored, lone surrogates become U+FFFD); then strict
+// trailing odd byte is ignored, lone surrogates become U+FFFD, so that the
+// merge skips their lines like any other unreadable ones); then strict
 // UTF-8 as it is (a UTF-8 byte-order mark stays); then code page 932.
 // Returns 0 when none fits, when the text holds a NUL character (a binary
 // file, whatever the decoders make of it) or when memory runs out.

@@ -11,6 +11,7 @@
 
 #include "app/messages.h"
 #include "core/exercise_set.h"
+#include "tests/support/file_fault.h"
 #include "tests/support/temp_dir.h"
 #include "tools/import_text.h"
 
@@ -67,6 +68,7 @@ struct AddCase {
   const char* name;
   const char* text;
   const char* note;
+  const char* reading;
   MessageId message;  // expected refusal, or 201 for success
   AddFocus focus;
   const char* file;       // the file that should have been written, relative
@@ -75,21 +77,30 @@ struct AddCase {
 
 TEST_F(AddWindowLogic, RefusalsAndSuccessesAsATable) {
   const AddCase cases[] = {
-      {"no folder", true, true, "", "abc", "", 195, AddFocusNone, nullptr, nullptr},
-      {"new without name", false, false, "  ", "abc", "", 196, AddFocusName, nullptr, nullptr},
-      {"name of dots only", false, false, "..", "abc", "", 196, AddFocusName, nullptr, nullptr},
-      {"blank text", false, true, "", " \xE3\x80\x80 ", "", 197, AddFocusText, nullptr, nullptr},
-      {"tab in text", false, true, "", "a\tb", "", 198, AddFocusNone, nullptr, nullptr},
-      {"already there", false, true, "", " 既存の問題 ", "other", 199, AddFocusNone, nullptr,
+      {"no folder", true, true, "", "abc", "", "", 195, AddFocusNone, nullptr, nullptr},
+      {"new without name", false, false, "  ", "abc", "", "", 196, AddFocusName, nullptr, nullptr},
+      {"name of dots only", false, false, "..", "abc", "", "", 196, AddFocusName, nullptr, nullptr},
+      {"blank text", false, true, "", " \xE3\x80\x80 ", "", "", 197, AddFocusText, nullptr,
        nullptr},
-      {"note with a tab", false, true, "", "new", "a\tb", 200, AddFocusNone, nullptr, nullptr},
-      {"trimmed text and note", false, true, "", "\xE3\x80\x80追加 ", " 説明 ", 201, AddFocusText,
-       "既存.txt", "\n追加\t説明\n"},
-      {"new category made", false, false, "..my:new/cat.\xE3\x80\x80", "abc", "", 201, AddFocusText,
-       "my_new_cat.txt",
+      {"tab in text", false, true, "", "a\tb", "", "", 198, AddFocusNone, nullptr, nullptr},
+      {"already there", false, true, "", " 既存の問題 ", "other", "", 199, AddFocusNone, nullptr,
+       nullptr},
+      {"note with a tab", false, true, "", "new", "a\tb", "", 200, AddFocusNone, nullptr, nullptr},
+      {"reading with a tab", false, true, "", "new", "", "よ\tみ", 200, AddFocusNone, nullptr,
+       nullptr},
+      {"a control character", false, true, "", "new\x1B", "", "", 200, AddFocusNone, nullptr,
+       nullptr},
+      {"trimmed text and note", false, true, "", "\xE3\x80\x80追加 ", " 説明 ", "", 201,
+       AddFocusText, "既存.txt", "\n追加\t説明\n"},
+      {"a reading, trimmed, without a note", false, true, "", "漢字", "", " かんじ ", 201,
+       AddFocusText, "既存.txt", "\n漢字\t\tかんじ\n"},
+      {"note and reading", false, true, "", "東京", "首都", "とうきょう", 201, AddFocusText,
+       "既存.txt", "\n東京\t首都\tとうきょう\n"},
+      {"new category made", false, false, "..my:new/cat.\xE3\x80\x80", "abc", "", "", 201,
+       AddFocusText, "my_new_cat.txt",
        "\xEF\xBB\xBF"
        "abc\n"},
-      {"device name", false, false, "con", "abc", "", 201, AddFocusText, "_con.txt",
+      {"device name", false, false, "con", "abc", "", "", 201, AddFocusText, "_con.txt",
        "\xEF\xBB\xBF"
        "abc\n"},
   };
@@ -103,6 +114,7 @@ TEST_F(AddWindowLogic, RefusalsAndSuccessesAsATable) {
     r.name = c.name;
     r.text = c.text;
     r.note = c.note;
+    r.reading = c.reading;
     const AddResult result = add_window_add_to_file(r);
     expect_only_appended(kExisting, existing_);
     EXPECT_EQ(result.focus, c.focus);
@@ -146,18 +158,52 @@ TEST_F(AddWindowLogic, SameTextTwiceIntoANewCategory) {
   expect_only_appended(bytes, first.target_path);
 }
 
-TEST_F(AddWindowLogic, AnUnwritableTargetIsAFailureAndChangesNothing) {
-  const std::string dir = folder();
-  AddRequest r;
-  r.folder = dir.c_str();
-  r.category_path = nullptr;
-  r.name = "x";
+// A write that cannot be done names its cause, in both languages, and leaves
+// every file as it was: a missing folder, a failed write, a full disk, a file
+// already at the size limit.
+TEST_F(AddWindowLogic, AFailedWriteNamesItsCauseAndChangesNothing) {
   const std::string missing = dir_.path("no such folder");
-  r.folder = missing.c_str();
-  r.text = "abc";
-  const AddResult result = add_window_add_to_file(r);
-  EXPECT_EQ(result.kind, AddResultFailure);
-  EXPECT_EQ(result.message, message_format(200, status_text(StatusReadFailed)));
+  const std::string full = dir_.path("full.txt");
+  const std::string full_bytes = "a\n" + std::string(kExerciseFileMaxBytes - 2, 'b');
+  write_file(full, full_bytes);
+  struct Case {
+    const char* what;
+    const char* folder;    // null: this fixture's folder
+    const char* category;  // null: a new category "x"
+    Status injected;       // StatusOk: no fault injected
+    Status cause;
+  };
+  const Case cases[] = {
+      {"missing folder", missing.c_str(), nullptr, StatusOk, StatusWriteFailed},
+      {"a write fails", nullptr, existing_.c_str(), StatusWriteFailed, StatusWriteFailed},
+      {"the disk is full", nullptr, existing_.c_str(), StatusDiskFull, StatusDiskFull},
+      {"new category on a full disk", nullptr, nullptr, StatusDiskFull, StatusDiskFull},
+      {"the file is at the size limit", nullptr, full.c_str(), StatusOk, StatusTooLarge},
+  };
+  const std::string dir = folder();
+  const std::vector<std::string> entries = folder_entries(dir);
+  for (const Case& c : cases) {
+    for (const DisplayLanguage language : {LanguageJapanese, LanguageEnglish}) {
+      SCOPED_TRACE(std::string(c.what) + (language == LanguageEnglish ? ", English" : ""));
+      set_display_language(language);
+      AddRequest r;
+      r.folder = c.folder ? c.folder : dir.c_str();
+      r.category_path = c.category;
+      r.name = "x";
+      r.text = "新しい問題";
+      r.reading = "あたらしいもんだい";
+      if (c.injected != StatusOk) file_fault_arm(1, c.injected, true);
+      const AddResult result = add_window_add_to_file(r);
+      file_fault_disarm();
+      EXPECT_EQ(result.kind, AddResultFailure);
+      EXPECT_EQ(result.message,
+                message_format_in(language, 200, status_text_in(language, c.cause)));
+      EXPECT_EQ(read_file(existing_), kExisting);
+      EXPECT_TRUE(read_file(full) == full_bytes);
+      EXPECT_EQ(folder_entries(dir), entries);
+    }
+  }
+  set_display_language(LanguageJapanese);
 }
 
 // ---- Import ---------------------------------------------------------------
@@ -256,6 +302,13 @@ TEST_F(ImportLogic, OutcomesAsATable) {
        AddResultFailure},
       {"pure ASCII", "one\ntwo\n", false, message_format(211, "既存", 2u, "UTF-8"),
        AddResultSuccess},
+      {"UTF-16 with a lone surrogate",
+       std::string("\xFF\xFEo\0k\0\n\0\x00\xD8x\0\n\0y\0\x00\xDC\n\0", 18), false,
+       message_format(210, "既存", 1u, "UTF-16", 2u), AddResultSuccess},
+      {"control characters", "ok\nesc \x1B[1m\nbell\x07\nnote\tdel\x7F\n", false,
+       message_format(210, "既存", 1u, "UTF-8", 3u), AddResultSuccess},
+      {"only lines that cannot be typed", "\x1B\n\xEF\xBF\xBD\n", false, message_format(212, 2u),
+       AddResultFailure},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,6 +320,24 @@ TEST_F(ImportLogic, OutcomesAsATable) {
     expect_only_appended(kExisting, existing_);
     if (c.kind != AddResultSuccess) {
       EXPECT_EQ(read_file(existing_), kExisting);
+    }
+  }
+}
+
+TEST_F(ImportLogic, AFailedWriteNamesItsCauseAndChangesNothing) {
+  const std::string in = source("words.txt", "りんご\nみかん\n");
+  for (const Status cause : {StatusDiskFull, StatusWriteFailed}) {
+    for (const bool new_category : {false, true}) {
+      SCOPED_TRACE(std::string(cause == StatusDiskFull ? "disk full" : "write failed") +
+                   (new_category ? ", new category" : ""));
+      const std::vector<std::string> entries = folder_entries(folder());
+      file_fault_arm(1, cause, true);
+      const AddResult r = import(in, new_category ? nullptr : existing_.c_str(), "新しい");
+      file_fault_disarm();
+      EXPECT_EQ(r.kind, AddResultFailure);
+      EXPECT_EQ(r.message, message_format(214, status_text(cause)));
+      EXPECT_EQ(read_file(existing_), kExisting);
+      EXPECT_EQ(folder_entries(folder()), entries);
     }
   }
 }
