@@ -1,6 +1,6 @@
 // The on-screen keyboard (TCKeyboard): finger colours with the next key and its
-// Shift key lit, or per-key levels with corner texts and a legend; one hint
-// line below. Display only.
+// Shift key lit, or per-key levels with counts and a legend; kana legends on
+// request; one hint line below. Display only.
 #pragma once
 
 #include <windows.h>
@@ -11,9 +11,12 @@
 
 inline constexpr wchar_t kKeyboardViewClass[] = L"TCKeyboard";
 inline constexpr int kKeyboardViewMaxKeys = 80;
+inline constexpr int kKeyboardViewFontKinds = 10;
 
 // Per-window state, allocated on WM_NCCREATE and freed (with its strings,
-// bitmap and font) on WM_NCDESTROY.
+// bitmap and fonts) on WM_NCDESTROY. A change while the view is visible is
+// rendered into the cached bitmap and copied to the window at once, only
+// around the keys whose light changed; WM_PAINT copies from the cache.
 struct KeyboardViewState {
   const KeyboardLayout* layout;  // JIS when the window is created
   int levels_mode;               // 1 level mode, 0 finger mode
@@ -21,7 +24,7 @@ struct KeyboardViewState {
   int shift_key;                 // Shift key to hold, -1 for none
   std::uint8_t key_levels[kKeyboardViewMaxKeys];
   int has_levels;
-  wchar_t* key_texts[kKeyboardViewMaxKeys];  // level mode corner texts, owned, null for none
+  wchar_t* key_texts[kKeyboardViewMaxKeys];  // level mode counts, owned, null for none
   wchar_t* hint_text;                        // owned, null for none
   int show_legend;
   HBITMAP cache_bitmap;  // last rendering
@@ -33,6 +36,17 @@ struct KeyboardViewState {
   int rendered_highlight_key;
   int rendered_shift_key;
   int full_render;  // every key must be redone (layout, mode or colour scheme changed)
+  // Kana legends per key index (owned, null for none), printed beside the
+  // Latin captions as on JIS keycaps: unshifted kana and shifted kana.
+  wchar_t* kana_legends[kKeyboardViewMaxKeys];
+  wchar_t* kana_shifted_legends[kKeyboardViewMaxKeys];
+  int show_kana;
+  HFONT fonts[kKeyboardViewFontKinds];  // caption fonts for font_scale, made on first use
+  float font_scale;
+  // Counters for tests and benchmarks: updates drawn at once (no paint
+  // cycle), and full renderings.
+  long long direct_updates;
+  long long full_renders;
 };
 
 // Scale (pixels per key unit) and left edge of the keys for a client width.
@@ -61,8 +75,33 @@ void keyboard_view_show_next_key(HWND window, std::uint32_t code_point) noexcept
 void keyboard_view_show_next_key_with_hint(HWND window, std::uint32_t code_point,
                                            const char* hint_utf8) noexcept;
 
+// Finger mode with key `key_index` of the current layout lit (-1 or out of
+// range: none) and, with `with_shift`, the Shift key of the other hand, for
+// guides that name keys rather than characters (romaji, kana input).
+// `hint_utf8` is the hint line; null gives the hint of the character the key
+// types in that Shift state. What is already shown is not redrawn.
+void keyboard_view_show_key(HWND window, int key_index, int with_shift,
+                            const char* hint_utf8) noexcept;
+
+// Finger mode with the Backspace key lit in its finger's colour (the right
+// pinky) and `hint_utf8` (null: no hint), while a wrong character stands that
+// has to be deleted first.
+void keyboard_view_show_backspace(HWND window, const char* hint_utf8) noexcept;
+
+// Index of the Backspace key of `layout`; -1 for null or a layout without one.
+int keyboard_view_backspace_key(const KeyboardLayout* layout) noexcept;
+
+// Kana legends per key index of the current layout, drawn beside the Latin
+// captions as JIS keycaps print them: `legends_utf8` the unshifted kana,
+// `shifted_utf8` the kana typed with Shift (either may be null, entries may be
+// null or empty). Both null turn the legends off. They stay through finger and
+// level mode until set again; a change of layout removes them.
+void keyboard_view_set_kana_legends(HWND window, const char* const* legends_utf8,
+                                    const char* const* shifted_utf8) noexcept;
+
 // Level mode: `levels` (may be null) gives a level 0-3 per key index, `texts`
-// (may be null, entries may be null) a UTF-8 corner text per key; the legend
+// (may be null, entries may be null) a UTF-8 count per key, drawn in the
+// lower part of the key at least at the interface font's size; the legend
 // is drawn when `show_legend` is set. The caller sets the hint.
 void keyboard_view_show_levels(HWND window, const std::uint8_t* levels, const char* const* texts,
                                int show_legend) noexcept;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,10 @@ class KeyboardView : public ::testing::Test {
   }
 
   // The cached rendering's pixels.
-  std::vector<std::uint32_t> pixels() {
+  std::vector<std::uint32_t> pixels() { return snapshot(state()); }
+  static std::vector<std::uint32_t> snapshot(const KeyboardViewState* st) {
     BITMAP bm{};
-    GetObjectW(state()->cache_bitmap, sizeof bm, &bm);
+    GetObjectW(st->cache_bitmap, sizeof bm, &bm);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = bm.bmWidth;
@@ -69,9 +71,21 @@ class KeyboardView : public ::testing::Test {
     info.bmiHeader.biCompression = BI_RGB;
     std::vector<std::uint32_t> out(static_cast<std::size_t>(bm.bmWidth) * bm.bmHeight);
     HDC screen = GetDC(nullptr);
-    GetDIBits(screen, state()->cache_bitmap, 0, bm.bmHeight, out.data(), &info, DIB_RGB_COLORS);
+    GetDIBits(screen, st->cache_bitmap, 0, bm.bmHeight, out.data(), &info, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     return out;
+  }
+
+  // Kana on a few JIS keys, with a shifted one where the key has one.
+  void set_some_kana() {
+    const char* plain[kKeyboardViewMaxKeys] = {};
+    const char* shifted[kKeyboardViewMaxKeys] = {};
+    plain[key_index('a')] = "ち";
+    plain[key_index('k')] = "の";
+    plain[key_index('z')] = "つ";
+    shifted[key_index('z')] = "っ";
+    plain[key_index('p')] = "せ";
+    keyboard_view_set_kana_legends(view_, plain, shifted);
   }
 
   HWND view_ = nullptr;
@@ -139,57 +153,68 @@ TEST_F(KeyboardView, LitKeysTakeTheirColours) {
 
 TEST_F(KeyboardView, SameNextKeyTwiceKeepsTheRendering) {
   keyboard_view_show_next_key(view_, 'A');
-  paint();
-  ASSERT_EQ(state()->dirty, 0);
-  const HBITMAP cached = state()->cache_bitmap;
+  const long long updates = state()->direct_updates;
+  const long long renders = state()->full_renders;
   keyboard_view_show_next_key(view_, 'A');
-  EXPECT_EQ(state()->dirty, 0);
-  paint();
-  EXPECT_EQ(state()->cache_bitmap, cached);  // only copied, not redone
-
+  EXPECT_EQ(state()->direct_updates, updates);
   keyboard_view_set_hint(view_, "別のヒント");  // the hint alone changes what is shown
-  EXPECT_EQ(state()->dirty, 1);
-  paint();
+  EXPECT_EQ(state()->direct_updates, updates + 1);
   keyboard_view_set_hint(view_, "別のヒント");
-  EXPECT_EQ(state()->dirty, 0);
+  EXPECT_EQ(state()->direct_updates, updates + 1);
   keyboard_view_show_next_key(view_, 'a');  // Shift no longer needed
-  EXPECT_EQ(state()->dirty, 1);
+  EXPECT_EQ(state()->direct_updates, updates + 2);
+  EXPECT_EQ(state()->full_renders, renders);           // each redid only the keys that changed
+  EXPECT_FALSE(GetUpdateRect(view_, nullptr, FALSE));  // shown at once, no paint cycle
 }
 
-TEST_F(KeyboardView, NoKeyWithTheCallersHintTwiceLeavesNothingToPaint) {
+TEST_F(KeyboardView, NoKeyWithTheCallersHintTwiceLeavesNothingToDo) {
   keyboard_view_show_next_key(view_, 'A');
-  paint();
   keyboard_view_show_next_key_with_hint(view_, 0, "かな入力中");
   EXPECT_EQ(state()->highlight_key, -1);
   EXPECT_EQ(hint(), wide("かな入力中"));
-  UpdateWindow(view_);
-  ASSERT_EQ(state()->dirty, 0);
+  const long long updates = state()->direct_updates;
   keyboard_view_show_next_key_with_hint(view_, 0, "かな入力中");
-  EXPECT_EQ(state()->dirty, 0);
+  EXPECT_EQ(state()->direct_updates, updates);
   EXPECT_FALSE(GetUpdateRect(view_, nullptr, FALSE));
   keyboard_view_show_next_key_with_hint(view_, 'A', nullptr);  // the key's own hint
-  EXPECT_EQ(state()->dirty, 1);
+  EXPECT_EQ(state()->direct_updates, updates + 1);
   EXPECT_NE(hint(), wide("かな入力中"));
 }
 
+// The partial rendering equals a full one, and it is what the window shows:
+// the copy to the window is clipped to the region that was rendered again.
 TEST_F(KeyboardView, MovingTheNextKeyRedoesPartOfTheRenderingWithTheSamePixels) {
-  for (KeyboardLayoutId id : {LayoutJis, LayoutUs}) {
-    keyboard_view_set_layout(view_, keyboard_layout_get(id));
-    keyboard_view_show_next_key(view_, 'A');
-    paint();
-    for (std::uint32_t cp : {'k', '"', ' ', '?', '_', 'p'}) {
-      keyboard_view_show_next_key(view_, cp);
-      EXPECT_EQ(state()->full_render, 0);
-      paint();
+  const std::uint32_t kSteps[] = {'k', '"', ' ', '?', '_', 'p'};
+  for (bool kana : {false, true}) {
+    for (KeyboardLayoutId id : {LayoutJis, LayoutUs}) {
+      keyboard_view_set_layout(view_, keyboard_layout_get(id));
+      if (kana) set_some_kana();
+      keyboard_view_show_next_key(view_, 'A');
+      for (std::uint32_t cp : kSteps) {
+        const long long renders = state()->full_renders;
+        keyboard_view_show_next_key(view_, cp);
+        EXPECT_EQ(state()->full_renders, renders) << "U+" << std::hex << cp;
+        const std::vector<std::uint32_t> partial = pixels();
+        state()->full_render = 1;
+        state()->dirty = 1;
+        paint();
+        EXPECT_TRUE(pixels() == partial) << "U+" << std::hex << cp << (kana ? " with kana" : "");
+      }
+      // Backspace and a key by index move the light the same way.
+      const long long renders = state()->full_renders;
+      keyboard_view_show_backspace(view_, "BS");
+      keyboard_view_show_key(view_, key_index('j'), 1, nullptr);
+      EXPECT_EQ(state()->full_renders, renders);
       const std::vector<std::uint32_t> partial = pixels();
       state()->full_render = 1;
       state()->dirty = 1;
       paint();
-      EXPECT_TRUE(pixels() == partial) << "U+" << std::hex << cp;
+      EXPECT_TRUE(pixels() == partial);
     }
   }
+  const long long renders = state()->full_renders;
   keyboard_view_show_next_key(view_, 0x3042);  // nothing lit: every key changes colour
-  EXPECT_EQ(state()->full_render, 1);
+  EXPECT_EQ(state()->full_renders, renders + 1);
 }
 
 TEST_F(KeyboardView, LevelModeColoursTypingKeysAndGreysModifiers) {
@@ -219,6 +244,111 @@ TEST_F(KeyboardView, LevelModeColoursTypingKeysAndGreysModifiers) {
   keyboard_view_set_layout(view_, keyboard_layout_get(LayoutUs));
   EXPECT_EQ(state()->key_texts[key_index('j')], nullptr);
   EXPECT_EQ(state()->highlight_key, -1);
+}
+
+TEST_F(KeyboardView, BackspaceAndKeysByIndex) {
+  for (KeyboardLayoutId id : {LayoutJis, LayoutUs}) {
+    const KeyboardLayout* layout = keyboard_layout_get(id);
+    keyboard_view_set_layout(view_, layout);
+    const int bs = keyboard_view_backspace_key(layout);
+    ASSERT_GE(bs, 0);
+    EXPECT_STREQ(layout->keys[bs].label, "BS");
+    keyboard_view_show_backspace(view_, "消してください");
+    EXPECT_EQ(state()->highlight_key, bs);
+    EXPECT_EQ(state()->shift_key, -1);
+    EXPECT_EQ(hint(), wide("消してください"));
+    EXPECT_EQ(key_fill(bs), RGB(245, 168, 219));  // the right pinky's colour
+
+    // A key by index with Shift: the same light and hint as its character.
+    keyboard_view_show_key(view_, key_index('a'), 1, nullptr);
+    EXPECT_EQ(state()->highlight_key, key_index('a'));
+    EXPECT_EQ(layout->keys[state()->shift_key].kind, KeyKindRightShift);
+    EXPECT_EQ(hint(), wide("次のキー：右Shift ＋ A　（右手小指 ＋ 左手小指）"));
+    keyboard_view_show_key(view_, key_index('k'), 0, "か");
+    EXPECT_EQ(state()->shift_key, -1);
+    EXPECT_EQ(hint(), wide("か"));
+    keyboard_view_show_key(view_, 999, 1, nullptr);  // out of range: nothing lit
+    EXPECT_EQ(state()->highlight_key, -1);
+    EXPECT_EQ(state()->shift_key, -1);
+  }
+  EXPECT_EQ(keyboard_view_backspace_key(nullptr), -1);
+}
+
+TEST_F(KeyboardView, KanaLegendsAreDrawnUntilRemovedOrTheLayoutChanges) {
+  keyboard_view_show_next_key(view_, 'a');
+  const std::vector<std::uint32_t> plain = pixels();
+  set_some_kana();
+  EXPECT_EQ(state()->show_kana, 1);
+  ASSERT_NE(state()->kana_shifted_legends[key_index('z')], nullptr);
+  EXPECT_EQ(std::wstring(state()->kana_shifted_legends[key_index('z')]), wide("っ"));
+  EXPECT_EQ(state()->kana_legends[key_index('q')], nullptr);
+  const std::vector<std::uint32_t> with_kana = pixels();
+  EXPECT_FALSE(with_kana == plain);
+  // The legends stay in level mode (the result after a kana run).
+  keyboard_view_show_levels(view_, nullptr, nullptr, 0);
+  EXPECT_EQ(state()->show_kana, 1);
+  keyboard_view_show_next_key(view_, 'a');
+  EXPECT_TRUE(pixels() == with_kana);
+  keyboard_view_set_kana_legends(view_, nullptr, nullptr);
+  EXPECT_EQ(state()->show_kana, 0);
+  EXPECT_TRUE(pixels() == plain);
+  set_some_kana();
+  keyboard_view_set_layout(view_, keyboard_layout_get(LayoutUs));
+  EXPECT_EQ(state()->show_kana, 0);
+  EXPECT_EQ(state()->kana_legends[key_index('a')], nullptr);
+}
+
+// A per-key count is drawn inside its key, whole, and at least as tall as the
+// interface font's digits (a 14-pixel font at 96 DPI), at 96 and 144 DPI.
+TEST_F(KeyboardView, CountsAreLegibleInsideTheirKeys) {
+  for (int dpi : {96, 144}) {
+    const int saved = ui_dpi;
+    ui_dpi = dpi;
+    const int width = ui_scale(580);
+    HWND view = CreateWindowExW(0, kKeyboardViewClass, L"", WS_POPUP, 0, 0, width, ui_scale(206),
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(view, SW_SHOWNOACTIVATE);
+    UpdateWindow(view);
+    auto* st = reinterpret_cast<KeyboardViewState*>(GetWindowLongPtrW(view, GWLP_USERDATA));
+    std::uint8_t levels[kKeyboardViewMaxKeys] = {};
+    const char* texts[kKeyboardViewMaxKeys] = {};
+    int index = -1;
+    keyboard_layout_find_key(st->layout, 'j', &index, nullptr);
+    levels[index] = 3;
+    texts[index] = " ";  // a count without ink: the captions move up as for any count
+    keyboard_view_show_levels(view, levels, texts, 0);
+    const std::vector<std::uint32_t> without = snapshot(st);
+    texts[index] = "x3";
+    keyboard_view_show_levels(view, levels, texts, 0);
+    const std::vector<std::uint32_t> with = snapshot(st);
+    // The ink the count added, and the key's own rectangle.
+    const LayoutKey& key = st->layout->keys[index];
+    const KeyboardViewGeometry g = keyboard_view_geometry(st->layout, width);
+    const int key_left = g.left + static_cast<int>(key.x * g.scale) + 2;
+    const int key_top = static_cast<int>(key.row * g.scale) + 3;
+    const int key_right = g.left + static_cast<int>((key.x + key.width) * g.scale) - 2;
+    const int key_bottom = static_cast<int>((key.row + 1) * g.scale) - 1;
+    int top = 1 << 30, bottom = -1, left = 1 << 30, right = -1;
+    for (int y = 0; y < ui_scale(206); ++y) {
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * width + x;
+        if (with[i] == without[i]) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_GE(bottom, 0) << dpi;
+    EXPECT_GT(top, key_top + 1) << dpi;
+    EXPECT_LT(bottom, key_bottom - 1) << dpi;
+    EXPECT_GT(left, key_left) << dpi;
+    EXPECT_LT(right, key_right) << dpi;
+    // Digits of a 14-pixel font stand about 10 pixels tall.
+    EXPECT_GE(bottom - top + 1, ui_scale(10)) << dpi;
+    DestroyWindow(view);
+    ui_dpi = saved;
+  }
 }
 
 TEST_F(KeyboardView, GeometryFor580PixelsAt96Dpi) {

@@ -1,5 +1,6 @@
 // A window showing the practice widgets as the main window uses them, for
-// screenshots: widget_demo [--mode=finger|levels|us] [--dpi=N] [--close-after=MS]
+// screenshots: widget_demo [--mode=finger|levels|us|kana|kana-levels|backspace]
+//   [--lang=ja|en] [--dpi=N] [--close-after=MS]
 #include <windows.h>
 
 #include <algorithm>
@@ -48,6 +49,69 @@ void on_backspace(void* context) {
   show_input(demo);
 }
 
+// The JIS kana arrangement on the Latin keys, unshifted and shifted, as
+// printed on JIS keycaps (the demo's own copy, for the legends).
+struct KanaKey {
+  char latin;
+  const char* plain;
+  const char* shifted;
+};
+constexpr KanaKey kJisKana[] = {
+    {'1', "ぬ", nullptr}, {'2', "ふ", nullptr}, {'3', "あ", "ぁ"},     {'4', "う", "ぅ"},
+    {'5', "え", "ぇ"},    {'6', "お", "ぉ"},    {'7', "や", "ゃ"},     {'8', "ゆ", "ゅ"},
+    {'9', "よ", "ょ"},    {'0', "わ", "を"},    {'-', "ほ", nullptr},  {'^', "へ", nullptr},
+    {'q', "た", nullptr}, {'w', "て", nullptr}, {'e', "い", "ぃ"},     {'r', "す", nullptr},
+    {'t', "か", nullptr}, {'y', "ん", nullptr}, {'u', "な", nullptr},  {'i', "に", nullptr},
+    {'o', "ら", nullptr}, {'p', "せ", nullptr}, {'@', "゛", nullptr},  {'[', "゜", "「"},
+    {'a', "ち", nullptr}, {'s', "と", nullptr}, {'d', "し", nullptr},  {'f', "は", nullptr},
+    {'g', "き", nullptr}, {'h', "く", nullptr}, {'j', "ま", nullptr},  {'k', "の", nullptr},
+    {'l', "り", nullptr}, {';', "れ", nullptr}, {':', "け", nullptr},  {']', "む", "」"},
+    {'z', "つ", "っ"},    {'x', "さ", nullptr}, {'c', "そ", nullptr},  {'v', "ひ", nullptr},
+    {'b', "こ", nullptr}, {'n', "み", nullptr}, {'m', "も", nullptr},  {',', "ね", "、"},
+    {'.', "る", "。"},    {'/', "め", "・"},    {'\\', "ー", nullptr}, {'_', "ろ", nullptr},
+};
+
+void set_kana_legends(HWND keyboard) {
+  const KeyboardLayout* layout = keyboard_layout_get(LayoutJis);
+  const char* plain[kKeyboardViewMaxKeys] = {};
+  const char* shifted[kKeyboardViewMaxKeys] = {};
+  for (const KanaKey& k : kJisKana) {
+    int index = -1;
+    if (!keyboard_layout_find_key(layout, static_cast<unsigned char>(k.latin), &index, nullptr)) {
+      continue;
+    }
+    plain[index] = k.plain;
+    if (k.shifted != nullptr) shifted[index] = k.shifted;
+  }
+  keyboard_view_set_kana_legends(keyboard, plain, shifted);
+}
+
+int key_of(char latin) {
+  int index = -1;
+  keyboard_layout_find_key(keyboard_layout_get(LayoutJis), static_cast<unsigned char>(latin),
+                           &index, nullptr);
+  return index;
+}
+
+void show_levels(HWND keyboard) {
+  const KeyboardLayout* layout = keyboard_layout_get(LayoutJis);
+  std::uint8_t levels[kKeyboardViewMaxKeys] = {};
+  const char* texts[kKeyboardViewMaxKeys] = {};
+  const char* counts[] = {"x3", "x1", "x12"};
+  const char mixed[] = "asdfjkl;ertuio";
+  for (int i = 0; mixed[i] != '\0'; ++i) {
+    int index = -1;
+    if (!keyboard_layout_find_key(layout, static_cast<unsigned char>(mixed[i]), &index, nullptr)) {
+      continue;
+    }
+    levels[index] = static_cast<std::uint8_t>(1 + i % 3);
+    if (levels[index] == 3) texts[index] = counts[i % 3];
+  }
+  // As after a run: counts, no legend, the result's hint.
+  keyboard_view_show_levels(keyboard, levels, texts, 0);
+  keyboard_view_set_hint(keyboard, message_text(66));
+}
+
 LRESULT CALLBACK demo_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_TIMER:
@@ -70,6 +134,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--mode=", 7) == 0) mode = argv[i] + 7;
     if (std::strncmp(argv[i], "--close-after=", 14) == 0) close_after = std::atoi(argv[i] + 14);
     if (std::strncmp(argv[i], "--dpi=", 6) == 0) ui_dpi = std::max(96, std::atoi(argv[i] + 6));
+    if (std::strcmp(argv[i], "--lang=en") == 0) set_display_language(LanguageEnglish);
   }
   HINSTANCE instance = GetModuleHandleW(nullptr);
   styled_text_register_classes(instance);
@@ -123,23 +188,14 @@ int main(int argc, char** argv) {
   styled_text_enable_input(demo.input, 1);
 
   if (mode == "us") keyboard_view_set_layout(demo.keyboard, keyboard_layout_get(LayoutUs));
-  if (mode == "levels") {
-    const KeyboardLayout* layout = keyboard_layout_get(LayoutJis);
-    std::uint8_t levels[kKeyboardViewMaxKeys] = {};
-    const char* texts[kKeyboardViewMaxKeys] = {};
-    const char* counts[] = {"3", "1", "7"};
-    const char mixed[] = "asdfjkl;ertuio";
-    for (int i = 0; mixed[i] != '\0'; ++i) {
-      int index = -1;
-      if (!keyboard_layout_find_key(layout, static_cast<unsigned char>(mixed[i]), &index,
-                                    nullptr)) {
-        continue;
-      }
-      levels[index] = static_cast<std::uint8_t>(1 + i % 3);
-      if (levels[index] == 3) texts[index] = counts[i % 3];
-    }
-    keyboard_view_show_levels(demo.keyboard, levels, texts, 1);
-    keyboard_view_set_hint(demo.keyboard, message_text(161));
+  if (mode == "kana" || mode == "kana-levels") set_kana_legends(demo.keyboard);
+  if (mode == "levels" || mode == "kana-levels") {
+    show_levels(demo.keyboard);
+  } else if (mode == "kana") {
+    // The next kana is "っ": Shift and the Z key.
+    keyboard_view_show_key(demo.keyboard, key_of('z'), 1, nullptr);
+  } else if (mode == "backspace") {
+    keyboard_view_show_backspace(demo.keyboard, message_text(64));
   } else {
     keyboard_view_show_next_key(demo.keyboard, 'A');
   }

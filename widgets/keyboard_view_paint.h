@@ -1,0 +1,24 @@
+// Rendering of the on-screen keyboard into its cached bitmap: key colours,
+// captions, kana legends, per-key counts, the hint line and the level legend.
+#pragma once
+
+#include <windows.h>
+
+#include "widgets/keyboard_view.h"
+
+// Height of the rendering at 96 DPI (keys plus the hint band), before scaling.
+inline constexpr int kKeyboardViewRenderHeight = 206;
+inline constexpr int kKeyboardViewHintBand = 26;
+
+// Renders the view into `dc`. With a clip region only what lies in it is
+// redone: the background there and every key whose paint area touches it, in
+// key order, so the pixels come out as in a full rendering. Afterwards the
+// state records what the rendering shows.
+void keyboard_view_render(HDC dc, KeyboardViewState* st, int width, int height, HRGN clip) noexcept;
+
+// The region a move of the lit keys changes: the keys lit in the last
+// rendering and those lit now, plus the hint band. Null when it cannot be made.
+HRGN keyboard_view_changed_region(const KeyboardViewState* st, int width, int height) noexcept;
+
+// Deletes the caption fonts kept between renderings.
+void keyboard_view_free_fonts(KeyboardViewState* st) noexcept;
