@@ -45,6 +45,8 @@ class GrowArray {
   std::uint32_t size() const noexcept { return count_; }
   T* begin() noexcept { return data_.get(); }
   T* end() noexcept { return data_.get() + count_; }
+  const T* begin() const noexcept { return data_.get(); }
+  const T* end() const noexcept { return data_.get() + count_; }
 
   // Hands the storage to the caller, who frees it as std::unique_ptr<T[]>
   // would; the array is empty afterwards.
