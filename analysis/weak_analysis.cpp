@@ -1,5 +1,6 @@
-// Weak-spot analysis: one forward pass over the recorded keystrokes of a
-// period, condensed into character, exercise and error-pattern statistics.
+// Weak-spot analysis: the sessions of a period tallied from their summaries
+// (or, without one, from their events) and condensed into character, key,
+// kana, exercise and error-pattern statistics.
 #include "analysis/weak_analysis.h"
 
 #include <sqlite3.h>
@@ -9,13 +10,14 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <span>
+#include <string_view>
+#include <vector>
 
-#include "analysis/grow_array.h"
-#include "analysis/id_map.h"
 #include "analysis/weak_queries.h"
-#include "core/practice_session.h"
 #include "core/text.h"
 #include "history/history_store.h"
+#include "history/history_summary.h"
 
 namespace {
 
@@ -31,13 +33,6 @@ struct Stmt {
   ~Stmt() { sqlite3_finalize(s); }
 };
 
-// Internal record of one run: how often `expected` was typed as `actual`.
-struct ConfusionCount {
-  std::uint32_t expected;
-  std::uint32_t actual;
-  std::int64_t count;
-};
-
 // The exercises of a run own their texts until they are handed to the result.
 struct ExerciseList {
   GrowArray<ExerciseStat> items;
@@ -49,66 +44,16 @@ struct ExerciseList {
     for (ExerciseStat& e : items) std::unique_ptr<char[]> owned(e.text);
   }
 
-  // Adds an exercise with a copy of `text` (`length` bytes) and zero counters.
-  std::uint32_t add(std::uint64_t id, const char* text, std::size_t length) {
+  // Adds an exercise with a copy of `text` (`length` bytes).
+  void add(const TallyExercise& t, const char* text, std::size_t length) {
     auto copy = std::make_unique_for_overwrite<char[]>(length + 1);
     if (length > 0) std::memcpy(copy.get(), text, length);
     copy[length] = '\0';
     const std::uint32_t index = items.size();
-    items.push(ExerciseStat{id, nullptr, 0, 0, 0});
+    items.push(ExerciseStat{t.id, nullptr, t.seen, t.tries, t.errors});
     items[index].text = copy.release();
-    return index;
   }
 };
-
-// The decoded text of the exercise the scan is in.
-class CodePointBuffer {
- public:
-  void decode(const char* bytes, std::size_t length) {
-    std::size_t n = text_decode_utf8(bytes, length, data_.get(), capacity_);
-    if (n > capacity_) {
-      std::size_t cap = capacity_ == 0 ? GrowArray<std::uint32_t>::kFirstCapacity : capacity_;
-      while (cap < n) cap *= 2;
-      data_ = std::make_unique_for_overwrite<std::uint32_t[]>(cap);
-      capacity_ = cap;
-      n = text_decode_utf8(bytes, length, data_.get(), capacity_);
-    }
-    length_ = static_cast<std::int64_t>(n);
-  }
-
-  // The code point at `pos`, or 0 when pos is outside the text.
-  std::uint32_t at(std::int64_t pos) const noexcept {
-    return pos >= 0 && pos < length_ ? data_[static_cast<std::size_t>(pos)] : 0;
-  }
-  std::int64_t length() const noexcept { return length_; }
-
- private:
-  std::unique_ptr<std::uint32_t[]> data_;
-  std::size_t capacity_ = 0;
-  std::int64_t length_ = 0;
-};
-
-// problem_id text as a number: hexadecimal digits, most significant first,
-// up to the first other character.
-std::uint64_t parse_hex_id(const unsigned char* text) noexcept {
-  std::uint64_t id = 0;
-  if (text == nullptr) return 0;
-  for (; *text != '\0'; ++text) {
-    const unsigned char c = *text;
-    std::uint64_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      break;
-    }
-    id = (id << 4) | digit;
-  }
-  return id;
-}
 
 // now - seconds without overflow; the lowest value when it would not fit
 // (strftime then yields no text and the bound is open).
@@ -129,41 +74,56 @@ void copy_period_text(sqlite3_stmt* st, int column, char out[kPeriodTextSize]) n
   out[n] = '\0';
 }
 
-void bind_set_id(sqlite3_stmt* st, int index, const char* set_id) noexcept {
-  if (set_id != nullptr) sqlite3_bind_text(st, index, set_id, -1, SQLITE_TRANSIENT);
+void bind_optional(sqlite3_stmt* st, int index, const char* text) noexcept {
+  if (text != nullptr) sqlite3_bind_text(st, index, text, -1, SQLITE_TRANSIENT);
 }
 
-// Start texts of the current and previous periods; empty when days is 0 or
-// the statement yields no row, which admits every stored start time.
-Status period_bounds(sqlite3* db, std::int32_t days, std::int64_t now,
-                     char current[kPeriodTextSize], char previous[kPeriodTextSize]) noexcept {
-  current[0] = previous[0] = '\0';
-  if (days <= 0) return StatusOk;
+std::string_view column_view(sqlite3_stmt* st, int column) noexcept {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+  if (text == nullptr) return {};
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(st, column))};
+}
+
+bool is_free_judge(sqlite3_stmt* st, int column) noexcept {
+  return column_view(st, column) == "free";
+}
+
+// The bounds of a query: start texts of the current and previous periods,
+// empty when days is 0 or the statement yields no row, which admits every
+// stored start time.
+struct Bounds {
+  char current[kPeriodTextSize] = {};
+  char previous[kPeriodTextSize] = {};
+};
+
+Status period_bounds(sqlite3* db, const WeakQuery& q, Bounds* b) noexcept {
+  if (q.days <= 0) return StatusOk;
   Stmt st;
   if (sqlite3_prepare_v2(db, kWeakPeriodBoundsSql, -1, &st.s, nullptr) != SQLITE_OK) {
     return StatusDatabaseError;
   }
-  const std::int64_t span = static_cast<std::int64_t>(days) * kSecondsPerDay;
-  sqlite3_bind_int64(st.s, 1, seconds_before(now, span));
-  sqlite3_bind_int64(st.s, 2, seconds_before(now, 2 * span));
+  const std::int64_t span = static_cast<std::int64_t>(q.days) * kSecondsPerDay;
+  sqlite3_bind_int64(st.s, 1, seconds_before(q.now, span));
+  sqlite3_bind_int64(st.s, 2, seconds_before(q.now, 2 * span));
   const int rc = sqlite3_step(st.s);
   if (rc == SQLITE_ROW) {
-    copy_period_text(st.s, 0, current);
-    copy_period_text(st.s, 1, previous);
+    copy_period_text(st.s, 0, b->current);
+    copy_period_text(st.s, 1, b->previous);
   } else if (rc != SQLITE_DONE) {
     return StatusDatabaseError;
   }
   return StatusOk;
 }
 
-Status count_sessions(sqlite3* db, const char* current_start, const char* set_id,
+Status count_sessions(sqlite3* db, const WeakQuery& q, const Bounds& b,
                       std::int64_t* out) noexcept {
   Stmt st;
   if (sqlite3_prepare_v2(db, kWeakSessionCountSql, -1, &st.s, nullptr) != SQLITE_OK) {
     return StatusDatabaseError;
   }
-  sqlite3_bind_text(st.s, 1, current_start, -1, SQLITE_TRANSIENT);
-  bind_set_id(st.s, 2, set_id);
+  sqlite3_bind_text(st.s, 1, b.current, -1, SQLITE_TRANSIENT);
+  bind_optional(st.s, 2, q.set_id);
+  bind_optional(st.s, 3, q.input_method);
   const int rc = sqlite3_step(st.s);
   if (rc == SQLITE_ROW) {
     *out = sqlite3_column_int64(st.s, 0);
@@ -173,15 +133,49 @@ Status count_sessions(sqlite3* db, const char* current_start, const char* set_id
   return StatusOk;
 }
 
-bool ascii_letter(std::uint32_t c) noexcept {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+// The tallies of the two periods.
+struct Periods {
+  SessionTally current;
+  SessionTally previous;
+  SessionTally& of(bool in_current) noexcept { return in_current ? current : previous; }
+};
 
-// Full-width ASCII forms and the ideographic space to their half-width forms.
-std::uint32_t fold_width(std::uint32_t c) noexcept {
-  if (c >= 0xFF01 && c <= 0xFF5E) return c - 0xFEE0;
-  if (c == 0x3000) return 0x20;
-  return c;
+// Every session of the query from its summary; the ones without a usable
+// summary are read from their events afterwards.
+Status tally_from_summaries(sqlite3* db, const WeakQuery& q, const Bounds& b, Periods* p) {
+  struct Unsummarised {
+    std::int64_t id;
+    bool current;
+    bool free_judge;
+  };
+  std::vector<Unsummarised> unsummarised;
+  {
+    Stmt st;
+    if (sqlite3_prepare_v2(db, kWeakSummarySql, -1, &st.s, nullptr) != SQLITE_OK) {
+      return StatusDatabaseError;
+    }
+    sqlite3_bind_text(st.s, 1, b.current, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st.s, 2, b.previous, -1, SQLITE_TRANSIENT);
+    bind_optional(st.s, 3, q.set_id);
+    bind_optional(st.s, 4, q.input_method);
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      const std::int64_t id = sqlite3_column_int64(st.s, 0);
+      const bool current = sqlite3_column_int64(st.s, 1) != 0;
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st.s, 4));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st.s, 4));
+      const bool usable = sqlite3_column_int64(st.s, 3) == HISTORY_SUMMARY_FORMAT &&
+                          sqlite3_column_type(st.s, 4) == SQLITE_BLOB &&
+                          history_summary_add(std::span(bytes, size), id, &p->of(current));
+      if (!usable) unsummarised.push_back({id, current, is_free_judge(st.s, 2)});
+    }
+    if (rc != SQLITE_DONE) return StatusDatabaseError;
+  }
+  for (const Unsummarised& u : unsummarised) {
+    const Status s = history_summary_scan_session(db, u.id, u.free_judge, &p->of(u.current));
+    if (s != StatusOk) return s;
+  }
+  return StatusOk;
 }
 
 // Columns of the event statement.
@@ -197,152 +191,184 @@ enum EventColumn : int {
   ColCurrent,
   ColProblemId,
   ColText,
+  ColTime,
+  ColReading,
 };
 
-// Everything one run builds before it is handed to the result.
-class Scan {
- public:
-  Status run(sqlite3* db, const char* set_id, const char* current_start,
-             const char* previous_start);
-  void hand_over(WeakAnalysis* out);
-
- private:
-  // A typed-character row. Most keystrokes are right, so the position and
-  // the typed character are read only for wrong ones.
-  struct Row {
-    sqlite3_stmt* st;
-    std::uint32_t expected;
-    bool correct;
-    std::int64_t pos() const { return sqlite3_column_int64(st, ColPos); }
-    std::uint32_t actual() const {
-      return static_cast<std::uint32_t>(sqlite3_column_int64(st, ColActual));
-    }
-  };
-
-  void begin_exercise(sqlite3_stmt* st);
-  // Steps 3 and 4 of a typed character: counts it when nothing wrong stands.
-  void typed(const Row& row);
-  void count(const Row& row);
-  void resolve_typed_as();
-
-  GrowArray<CharStat> chars_;
-  ExerciseList exercises_;
-  GrowArray<ConfusionCount> confusions_;
-  IdMap char_map_;
-  IdMap confusion_map_;
-  IdMap exercise_map_;
-  CodePointBuffer text_;
-  std::uint64_t pattern_counts_[kErrorPatternCount] = {};
-  std::int64_t total_tries_ = 0;
-  std::int64_t total_errors_ = 0;
-
-  // State of the exercise the scan is in.
-  bool free_judge_ = false;
-  bool current_period_ = false;
-  std::uint32_t exercise_index_ = 0;
-  std::int64_t pending_errors_ = 0;
-};
-
-void Scan::begin_exercise(sqlite3_stmt* st) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, ColText));
-  const std::size_t text_length =
-      text == nullptr ? 0 : static_cast<std::size_t>(sqlite3_column_bytes(st, ColText));
-  text_.decode(text, text_length);
-  const std::uint64_t id = parse_hex_id(sqlite3_column_text(st, ColProblemId));
-
-  const auto* judge = sqlite3_column_text(st, ColJudge);
-  free_judge_ = judge != nullptr && std::strcmp(reinterpret_cast<const char*>(judge), "free") == 0;
-  current_period_ = sqlite3_column_int64(st, ColCurrent) != 0;
-
-  if (current_period_) {
-    const IdMap::Entry e = exercise_map_.find_or_add(id, exercises_.items.size());
-    if (e.added) exercises_.add(id, text, text_length);
-    exercise_index_ = e.index;
-    ++exercises_.items[exercise_index_].seen;
-  }
-  pending_errors_ = 0;
+std::uint32_t column_u32(sqlite3_stmt* st, int column) noexcept {
+  return static_cast<std::uint32_t>(sqlite3_column_int64(st, column));
 }
 
-void Scan::typed(const Row& row) {
-  if (pending_errors_ == 0 && row.expected != 0) {
-    count(row);
-    if (row.correct) return;  // also leaves pending_errors_ at 0
-  }
-  if (free_judge_ && !row.correct) ++pending_errors_;
-}
-
-void Scan::count(const Row& row) {
-  const IdMap::Entry c = char_map_.find_or_add(row.expected, chars_.size());
-  if (c.added) chars_.push(CharStat{row.expected, 0, 0, 0, 0, 0, 0});
-  CharStat& ch = chars_[c.index];
-  if (!current_period_) {
-    ++ch.prev_tries;
-    if (!row.correct) ++ch.prev_errors;
-    return;
-  }
-  ExerciseStat& ex = exercises_.items[exercise_index_];
-  ++ch.tries;
-  ++ex.tries;
-  ++total_tries_;
-  if (row.correct) return;
-  ++ch.errors;
-  ++ex.errors;
-  ++total_errors_;
-  const std::int64_t pos = row.pos();
-  const std::uint32_t actual = row.actual();
-  const std::uint32_t previous = pos >= 1 ? text_.at(pos - 1) : 0;
-  const std::uint32_t next = pos < text_.length() ? text_.at(pos + 1) : 0;
-  ++pattern_counts_[error_pattern_classify(row.expected, actual, previous, next)];
-  const std::uint64_t key = (static_cast<std::uint64_t>(row.expected) << 32) | actual;
-  const IdMap::Entry k = confusion_map_.find_or_add(key, confusions_.size());
-  if (k.added) confusions_.push(ConfusionCount{row.expected, actual, 0});
-  ++confusions_[k.index].count;
-}
-
-Status Scan::run(sqlite3* db, const char* set_id, const char* current_start,
-                 const char* previous_start) {
+// Every event of the query in one pass.
+Status tally_from_events(sqlite3* db, const WeakQuery& q, const Bounds& b, Periods* p) {
   Stmt st;
   if (sqlite3_prepare_v2(db, kWeakEventScanSql, -1, &st.s, nullptr) != SQLITE_OK) {
     return StatusDatabaseError;
   }
-  sqlite3_bind_text(st.s, 1, current_start, -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st.s, 2, previous_start, -1, SQLITE_TRANSIENT);
-  bind_set_id(st.s, 3, set_id);
-
-  std::int64_t last_session = -1;
-  std::int64_t last_seq = -1;
+  sqlite3_bind_text(st.s, 1, b.current, -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st.s, 2, b.previous, -1, SQLITE_TRANSIENT);
+  bind_optional(st.s, 3, q.set_id);
+  bind_optional(st.s, 4, q.input_method);
+  TallyScanner scanner;
+  std::int64_t session = -1;
+  bool first = true;
   int rc;
   while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-    const std::int64_t session = sqlite3_column_int64(st.s, ColSessionId);
-    const std::int64_t seq = sqlite3_column_int64(st.s, ColProblemSeq);
-    const bool erase = sqlite3_column_int64(st.s, ColKind) == EventKindBackspace;
-    const bool same_exercise = session == last_session && seq == last_seq;
-    if (!same_exercise) {
-      begin_exercise(st.s);
-      last_session = session;
-      last_seq = seq;
-      if (erase) continue;
-    } else if (erase) {
-      if (free_judge_ && pending_errors_ > 0 &&
-          static_cast<std::uint32_t>(sqlite3_column_int64(st.s, ColActual)) !=
-              static_cast<std::uint32_t>(sqlite3_column_int64(st.s, ColExpected))) {
-        --pending_errors_;
-      }
-      continue;
+    const std::int64_t id = sqlite3_column_int64(st.s, ColSessionId);
+    if (first || id != session) {
+      scanner.begin_session(id, is_free_judge(st.s, ColJudge),
+                            &p->of(sqlite3_column_int64(st.s, ColCurrent) != 0));
+      session = id;
+      first = false;
     }
-    const Row row{
-        st.s,
-        static_cast<std::uint32_t>(sqlite3_column_int64(st.s, ColExpected)),
-        sqlite3_column_int64(st.s, ColCorrect) != 0,
-    };
-    typed(row);
+    const TallyEvent e{column_u32(st.s, ColTime),
+                       column_u32(st.s, ColProblemSeq),
+                       column_u32(st.s, ColPos),
+                       column_u32(st.s, ColExpected),
+                       column_u32(st.s, ColActual),
+                       static_cast<std::uint8_t>(sqlite3_column_int64(st.s, ColKind)),
+                       static_cast<std::uint8_t>(sqlite3_column_int64(st.s, ColCorrect) != 0)};
+    if (scanner.begins_exercise(e.problem_seq)) {
+      scanner.begin_exercise(e.problem_seq,
+                             tally_exercise_id(sqlite3_column_text(st.s, ColProblemId)),
+                             column_view(st.s, ColText), column_view(st.s, ColReading));
+    }
+    scanner.feed(e);
   }
-  if (rc != SQLITE_DONE) return StatusDatabaseError;
+  return rc == SQLITE_DONE ? StatusOk : StatusDatabaseError;
+}
 
-  resolve_typed_as();
-  std::sort(chars_.begin(), chars_.end(),
+// ---- From the tallies to the result ----------------------------------------
+
+double median_of(std::vector<double>& means) {
+  if (means.empty()) return 0.0;
+  std::sort(means.begin(), means.end());
+  const std::size_t n = means.size();
+  return n % 2 == 1 ? means[n / 2] : (means[n / 2 - 1] + means[n / 2]) / 2.0;
+}
+
+template <class Stat>
+double median_ms(const Stat* items, std::uint32_t count) {
+  std::vector<double> means;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (items[i].timed >= kWeakMinTries)
+      means.push_back(weak_mean_ms(items[i].timed, items[i].time_ms));
+  }
+  return median_of(means);
+}
+
+// Characters or keys: the current period's counts, then the previous
+// period's tries and errors (a character seen only then is listed too).
+CharStat* build_chars(const TallyGroup& current, const TallyGroup& previous,
+                      std::uint32_t* out_count) {
+  GrowArray<CharStat> stats;
+  IdMap index;
+  auto stat_of = [&](std::uint64_t key) -> CharStat& {
+    const IdMap::Entry e = index.find_or_add(key, stats.size());
+    if (e.added) stats.push(CharStat{static_cast<std::uint32_t>(key), 0, 0, 0, 0, 0, 0, 0, 0});
+    return stats[e.index];
+  };
+  for (const TallyItem& it : current.items()) {
+    CharStat& c = stat_of(it.key);
+    c.tries = it.tries;
+    c.errors = it.errors;
+    c.timed = it.timed;
+    c.time_ms = it.time_ms;
+  }
+  for (const TallyItem& it : previous.items()) {
+    CharStat& c = stat_of(it.key);
+    c.prev_tries = it.tries;
+    c.prev_errors = it.errors;
+  }
+  // The most frequent wrong character, ties going to the smallest.
+  for (const TallyConfusion& k : current.confusions()) {
+    CharStat& c = stat_of(k.expected);
+    const auto actual = static_cast<std::uint32_t>(k.actual);
+    if (k.count > c.typed_as_count || (k.count == c.typed_as_count && actual < c.typed_as)) {
+      c.typed_as = actual;
+      c.typed_as_count = k.count;
+    }
+  }
+  std::sort(stats.begin(), stats.end(),
             [](const CharStat& a, const CharStat& b) { return a.code_point < b.code_point; });
-  std::sort(exercises_.items.begin(), exercises_.items.end(),
+  *out_count = stats.size();
+  return stats.release();
+}
+
+void run_text(PackedRun run, char out[kWeakKanaTextSize]) noexcept {
+  std::uint32_t cps[kPackedRunLength];
+  const int n = packed_run_unpack(run, cps);
+  std::size_t length = 0;
+  for (int i = 0; i < n; ++i) {
+    char buf[4];
+    const std::size_t k = text_encode_code_point(cps[i], buf);
+    std::memcpy(out + length, buf, k);
+    length += k;
+  }
+  out[length] = '\0';
+}
+
+KanaStat* build_kana(const TallyGroup& current, const TallyGroup& previous,
+                     std::uint32_t* out_count) {
+  struct Entry {
+    PackedRun unit;
+    KanaStat stat;
+    PackedRun typed_as;
+  };
+  GrowArray<Entry> entries;
+  IdMap index;
+  auto entry_of = [&](std::uint64_t key) -> Entry& {
+    const IdMap::Entry e = index.find_or_add(key, entries.size());
+    if (e.added) entries.push(Entry{key, KanaStat{}, 0});
+    return entries[e.index];
+  };
+  for (const TallyItem& it : current.items()) {
+    KanaStat& k = entry_of(it.key).stat;
+    k.tries = it.tries;
+    k.errors = it.errors;
+    k.timed = it.timed;
+    k.time_ms = it.time_ms;
+  }
+  for (const TallyItem& it : previous.items()) {
+    KanaStat& k = entry_of(it.key).stat;
+    k.prev_tries = it.tries;
+    k.prev_errors = it.errors;
+  }
+  for (const TallyConfusion& c : current.confusions()) {
+    Entry& e = entry_of(c.expected);
+    if (c.count > e.stat.typed_as_count ||
+        (c.count == e.stat.typed_as_count && c.actual < e.typed_as)) {
+      e.typed_as = c.actual;
+      e.stat.typed_as_count = c.count;
+    }
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.unit < b.unit; });
+  auto out = std::make_unique<KanaStat[]>(entries.size());
+  for (std::uint32_t i = 0; i < entries.size(); ++i) {
+    out[i] = entries[i].stat;
+    run_text(entries[i].unit, out[i].unit);
+    run_text(entries[i].typed_as, out[i].typed_as);
+  }
+  *out_count = entries.size();
+  return out.release();
+}
+
+Status build_exercises(sqlite3* db, const SessionTally& current, ExerciseList* list) {
+  Stmt st;
+  if (sqlite3_prepare_v2(db, kWeakExerciseTextSql, -1, &st.s, nullptr) != SQLITE_OK) {
+    return StatusDatabaseError;
+  }
+  for (const TallyExercise& t : current.exercises()) {
+    sqlite3_reset(st.s);
+    sqlite3_bind_int64(st.s, 1, t.first_session);
+    sqlite3_bind_int64(st.s, 2, t.first_seq);
+    const int rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return StatusDatabaseError;
+    const std::string_view text = rc == SQLITE_ROW ? column_view(st.s, 0) : std::string_view();
+    list->add(t, text.data(), text.size());
+  }
+  std::sort(list->items.begin(), list->items.end(),
             [](const ExerciseStat& a, const ExerciseStat& b) {
               const bool a_enough = a.tries >= kWeakMinTries;
               const bool b_enough = b.tries >= kWeakMinTries;
@@ -356,58 +382,93 @@ Status Scan::run(sqlite3* db, const char* set_id, const char* current_start,
   return StatusOk;
 }
 
-void Scan::resolve_typed_as() {
-  for (const ConfusionCount& k : confusions_) {
-    std::uint32_t index;
-    if (!char_map_.find(k.expected, &index)) continue;  // every confusion has its character
-    CharStat& ch = chars_[index];
-    if (k.count > ch.typed_as_count || (k.count == ch.typed_as_count && k.actual < ch.typed_as)) {
-      ch.typed_as = k.actual;
-      ch.typed_as_count = k.count;
-    }
+// Fills *out from the tallies; on failure *out holds whatever arrays were
+// handed over, for the caller to free.
+Status build_result(sqlite3* db, Periods& p, WeakAnalysis* out) {
+  ExerciseList exercises;
+  const Status s = build_exercises(db, p.current, &exercises);
+  if (s != StatusOk) return s;
+  out->chars = build_chars(p.current.chars, p.previous.chars, &out->char_count);
+  out->keys = build_chars(p.current.keys, p.previous.keys, &out->key_count);
+  out->kana = build_kana(p.current.units, p.previous.units, &out->kana_count);
+  out->exercise_count = exercises.items.size();
+  out->exercises = exercises.items.release();
+  std::copy_n(p.current.pattern_counts, kErrorPatternCount, out->pattern_counts);
+  for (const TallyItem& it : p.current.chars.items()) {
+    out->total_tries += it.tries;
+    out->total_errors += it.errors;
   }
+  for (const TallyItem& it : p.current.keys.items()) {
+    out->key_tries += it.tries;
+    out->key_errors += it.errors;
+  }
+  out->char_median_ms = median_ms(out->chars, out->char_count);
+  out->key_median_ms = median_ms(out->keys, out->key_count);
+  return StatusOk;
 }
 
-void Scan::hand_over(WeakAnalysis* out) {
-  out->char_count = chars_.size();
-  out->chars = chars_.release();
-  out->exercise_count = exercises_.items.size();
-  out->exercises = exercises_.items.release();
-  std::copy_n(pattern_counts_, kErrorPatternCount, out->pattern_counts);
-  out->total_tries = total_tries_;
-  out->total_errors = total_errors_;
-}
-
-Status analyse(sqlite3* db, const char* set_id, std::int32_t days, std::int64_t now,
-               WeakAnalysis* out) {
-  char current_start[kPeriodTextSize];
-  char previous_start[kPeriodTextSize];
-  Status s = period_bounds(db, days, now, current_start, previous_start);
+Status analyse(sqlite3* db, const WeakQuery& q, bool from_summaries, WeakAnalysis* out) {
+  Bounds bounds;
+  Status s = period_bounds(db, q, &bounds);
   if (s != StatusOk) return s;
   std::int64_t session_count = 0;
-  s = count_sessions(db, current_start, set_id, &session_count);
+  s = count_sessions(db, q, bounds, &session_count);
   if (s != StatusOk) return s;
-  auto scan = std::make_unique<Scan>();
-  s = scan->run(db, set_id, current_start, previous_start);
+  auto periods = std::make_unique<Periods>();
+  s = from_summaries ? tally_from_summaries(db, q, bounds, periods.get())
+                     : tally_from_events(db, q, bounds, periods.get());
   if (s != StatusOk) return s;
-  scan->hand_over(out);
+  s = build_result(db, *periods, out);
+  if (s != StatusOk) return s;
   out->session_count = session_count;
   return StatusOk;
+}
+
+Status run(HistoryStore* store, const WeakQuery* query, bool from_summaries,
+           WeakAnalysis* out) noexcept {
+  if (out == nullptr || store == nullptr || store->db == nullptr || query == nullptr ||
+      query->days < 0) {
+    return StatusInvalidArgument;
+  }
+  *out = WeakAnalysis{};
+  Status s;
+  try {
+    s = analyse(store->db, *query, from_summaries, out);
+  } catch (const std::bad_alloc&) {
+    s = StatusOutOfMemory;
+  }
+  if (s != StatusOk) weak_analysis_free(out);
+  return s;
+}
+
+template <class Stat>
+const Stat* find_in(const Stat* first, std::uint32_t count, std::uint32_t code_point) noexcept {
+  if (first == nullptr) return nullptr;
+  const Stat* last = first + count;
+  const Stat* it = std::lower_bound(
+      first, last, code_point, [](const Stat& c, std::uint32_t cp) { return c.code_point < cp; });
+  return it != last && it->code_point == code_point ? it : nullptr;
 }
 
 }  // namespace
 
 Status weak_analysis_run(HistoryStore* store, const char* set_id, std::int32_t days,
                          std::int64_t now, WeakAnalysis* out) noexcept {
-  if (out == nullptr || store == nullptr || store->db == nullptr || days < 0) {
-    return StatusInvalidArgument;
-  }
-  *out = WeakAnalysis{};
-  try {
-    return analyse(store->db, set_id, days, now, out);
-  } catch (const std::bad_alloc&) {
-    return StatusOutOfMemory;
-  }
+  WeakQuery query;
+  query.set_id = set_id;
+  query.days = days;
+  query.now = now;
+  return run(store, &query, true, out);
+}
+
+Status weak_analysis_query(HistoryStore* store, const WeakQuery* query,
+                           WeakAnalysis* out) noexcept {
+  return run(store, query, true, out);
+}
+
+Status weak_analysis_scan_events(HistoryStore* store, const WeakQuery* query,
+                                 WeakAnalysis* out) noexcept {
+  return run(store, query, false, out);
 }
 
 void weak_analysis_free(WeakAnalysis* analysis) noexcept {
@@ -417,18 +478,38 @@ void weak_analysis_free(WeakAnalysis* analysis) noexcept {
   }
   std::unique_ptr<ExerciseStat[]> exercises(analysis->exercises);
   std::unique_ptr<CharStat[]> chars(analysis->chars);
+  std::unique_ptr<CharStat[]> keys(analysis->keys);
+  std::unique_ptr<KanaStat[]> kana(analysis->kana);
   *analysis = WeakAnalysis{};
 }
 
 const CharStat* weak_analysis_find_char(const WeakAnalysis* analysis,
                                         std::uint32_t code_point) noexcept {
-  if (analysis == nullptr || analysis->chars == nullptr) return nullptr;
-  const CharStat* first = analysis->chars;
-  const CharStat* last = first + analysis->char_count;
-  const CharStat* it =
-      std::lower_bound(first, last, code_point,
-                       [](const CharStat& c, std::uint32_t cp) { return c.code_point < cp; });
-  return it != last && it->code_point == code_point ? it : nullptr;
+  if (analysis == nullptr) return nullptr;
+  return find_in(analysis->chars, analysis->char_count, code_point);
+}
+
+const CharStat* weak_analysis_find_key(const WeakAnalysis* analysis,
+                                       std::uint32_t code_point) noexcept {
+  if (analysis == nullptr) return nullptr;
+  return find_in(analysis->keys, analysis->key_count, code_point);
+}
+
+double weak_mean_ms(std::int64_t timed, std::int64_t time_ms) noexcept {
+  if (timed <= 0) return -1.0;
+  return static_cast<double>(time_ms) / static_cast<double>(timed);
+}
+
+double weak_per_minute(double mean_ms) noexcept {
+  return mean_ms > 0.0 ? 60000.0 / mean_ms : -1.0;
+}
+
+WeakLevel weak_speed_level(std::int64_t timed, std::int64_t time_ms, double median_ms) noexcept {
+  if (timed < kWeakMinTries || !(median_ms > 0.0)) return WeakLevelNotEnoughData;
+  const double mean = weak_mean_ms(timed, time_ms);
+  if (mean >= kWeakSlowWeakRatio * median_ms) return WeakLevelWeak;
+  if (mean >= kWeakSlowPracticeRatio * median_ms) return WeakLevelNeedsPractice;
+  return WeakLevelStrong;
 }
 
 double error_rate_percent(std::int64_t tries, std::int64_t errors) noexcept {
@@ -442,16 +523,4 @@ WeakLevel weak_level(std::int64_t tries, std::int64_t errors) noexcept {
   if (rate < 3.0) return WeakLevelStrong;
   if (rate < 8.0) return WeakLevelNeedsPractice;
   return WeakLevelWeak;
-}
-
-ErrorPattern error_pattern_classify(std::uint32_t expected, std::uint32_t actual,
-                                    std::uint32_t previous, std::uint32_t next) noexcept {
-  if (ascii_letter(expected) && ascii_letter(actual) && expected != actual &&
-      (expected | 0x20) == (actual | 0x20)) {
-    return ErrorPatternCase;
-  }
-  if (expected != actual && fold_width(expected) == fold_width(actual)) return ErrorPatternWidth;
-  if (next != 0 && actual == next) return ErrorPatternSkipped;
-  if (previous != 0 && actual == previous) return ErrorPatternExtra;
-  return ErrorPatternOther;
 }

@@ -1,5 +1,5 @@
 // The SQL of the weak-spot analysis, shared with its benchmark so that the
-// baseline steps exactly the statement the analysis runs.
+// baselines step exactly the statements the analysis runs.
 #pragma once
 
 // ?1, ?2: seconds since 1970 of the current and previous period starts.
@@ -7,23 +7,42 @@ inline constexpr const char kWeakPeriodBoundsSql[] =
     "SELECT strftime('%Y-%m-%dT%H:%M:%SZ', ?1, 'unixepoch'),"
     "       strftime('%Y-%m-%dT%H:%M:%SZ', ?2, 'unixepoch');";
 
-// ?1: current period start; ?2: set id or NULL.
+// ?1: current period start; ?2: set id or NULL; ?3: input method or NULL.
 inline constexpr const char kWeakSessionCountSql[] =
-    "SELECT COUNT(*) FROM sessions WHERE started_at >= ?1 AND (?2 IS NULL OR set_id = ?2);";
+    "SELECT COUNT(*) FROM sessions WHERE started_at >= ?1 AND (?2 IS NULL OR set_id = ?2) "
+    "AND (?3 IS NULL OR input_method = ?3);";
 
-// ?1: current period start; ?2: previous period start; ?3: set id or NULL.
+// The sessions of both periods with their summaries (NULL when there is
+// none). ?1: current period start; ?2: previous period start; ?3: set id or
+// NULL; ?4: input method or NULL. Columns: session id, in the current
+// period, judge, summary format, summary.
+inline constexpr const char kWeakSummarySql[] =
+    "SELECT s.id, s.started_at >= ?1, s.judge, m.format, m.summary "
+    "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "
+    "WHERE s.started_at >= ?2 AND (?3 IS NULL OR s.set_id = ?3) "
+    "AND (?4 IS NULL OR s.input_method = ?4) "
+    "ORDER BY s.id;";
+
+// ?1: current period start; ?2: previous period start; ?3: set id or NULL;
+// ?4: input method or NULL.
 // Columns: session id, exercise sequence, pos, expected, actual, kind,
-// correct, judge, in the current period, problem_id, exercise text.
+// correct, judge, in the current period, problem_id, exercise text, t_ms,
+// reading.
 // Rows come in session and event order. Sessions are the outer loop (CROSS
 // JOIN keeps SQLite from reordering it), so a recent period reads only the
 // events of its own sessions; left free, the planner walks the whole events
 // index for the ORDER BY. Ordering by s.id instead of e.session_id (equal in
-// every row) lets the rowid scan of sessions and the events index search
+// every row) lets the rowid scan of sessions and the events key search
 // deliver that order without a sort.
 inline constexpr const char kWeakEventScanSql[] =
     "SELECT e.session_id, e.problem_seq, e.pos, e.expected, e.actual, e.kind, e.correct,"
-    "       s.judge, s.started_at >= ?1, sp.problem_id, sp.text "
+    "       s.judge, s.started_at >= ?1, sp.problem_id, sp.text, e.t_ms, sp.reading "
     "FROM sessions AS s CROSS JOIN events AS e ON e.session_id = s.id "
     "JOIN session_problems AS sp ON sp.session_id = e.session_id AND sp.seq = e.problem_seq "
     "WHERE s.started_at >= ?2 AND (?3 IS NULL OR s.set_id = ?3) "
+    "AND (?4 IS NULL OR s.input_method = ?4) "
     "ORDER BY s.id, e.seq;";
+
+// The exercise text of a first occurrence. ?1: session id; ?2: sequence.
+inline constexpr const char kWeakExerciseTextSql[] =
+    "SELECT text FROM session_problems WHERE session_id = ?1 AND seq = ?2;";

@@ -341,10 +341,11 @@ TEST(WeakAnalysis, ReadsStoredRowsTheRecorderNeverWrites) {
   const char* sql =
       "INSERT INTO sessions VALUES(1, '2027-01-14T08:00:00Z', 's', '', '', 'free', 'FREE', '', "
       "0, 1000, 0, 0, 0, 0, 0, 0, '', '');"
-      "INSERT INTO session_problems VALUES(1, 0, '00000000000000FF', 'ab');"
-      "INSERT INTO session_problems VALUES(1, 1, 'ffzz', 'cd');"
-      "INSERT INTO session_problems VALUES(1, 2, '', 'ef');"
-      "INSERT INTO session_problems VALUES(1, 3, '0a', 'gh');"
+      "INSERT INTO session_problems(session_id, seq, problem_id, text) VALUES(1, 0, "
+      "'00000000000000FF', 'ab');"
+      "INSERT INTO session_problems(session_id, seq, problem_id, text) VALUES(1, 1, 'ffzz', 'cd');"
+      "INSERT INTO session_problems(session_id, seq, problem_id, text) VALUES(1, 2, '', 'ef');"
+      "INSERT INTO session_problems(session_id, seq, problem_id, text) VALUES(1, 3, '0a', 'gh');"
       "INSERT INTO events VALUES(1, 0, 0, 0, 0, 97, 120, 0, 0);"   // a typed as x
       "INSERT INTO events VALUES(1, 1, 0, 0, 0, 97, 97, 0, 1);"    // counted: strict
       "INSERT INTO events VALUES(1, 2, 0, 1, 0, 99, 99, 0, 1);"    // c, same id as ab
