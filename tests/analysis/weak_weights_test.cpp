@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,107 @@ TEST(WeakWeights, RecordedPracticeWeighsTheSetsOwnExercises) {
   const WeakNoticeChars n = weak_notice_characters(&r.a);
   ASSERT_EQ(n.count, 1u);
   EXPECT_EQ(n.code_points[0], 0x306Du);  // ね
+}
+
+// Slow characters, confusion pairs and weak kana units: exact weights, and
+// draws from a fixed random sequence that favour them.
+TEST(WeakWeights, SlowCharactersConfusionsAndKanaUnitsAreFavoured) {
+  Built b;
+  auto timed = [](std::uint32_t cp, std::int64_t mean_ms) {
+    CharStat c = ch(cp, 100, 0);
+    c.timed = 20;
+    c.time_ms = 20 * mean_ms;
+    return c;
+  };
+  CharStat e = timed('e', 100);
+  e.errors = 5;  // 5 %: excess 0.02
+  e.typed_as = 'r';
+  e.typed_as_count = 5;
+  CharStat o = timed('o', 100);
+  o.errors = 2;  // a confusion seen twice is not targeted
+  o.typed_as = 'p';
+  o.typed_as_count = 2;
+  b.chars = {timed('a', 100), timed('b', 100), e, o, timed('s', 200), timed('t', 120)};
+  b.seal();
+  b.a.char_median_ms = 100;  // s at 2x: excess (2 - 1.25) / 5 = 0.15; t at 1.2x: none
+  KanaStat sha{};
+  std::strcpy(sha.unit, "しゃ");
+  sha.tries = 20;
+  sha.errors = 4;  // 20 %: excess 0.17
+  b.a.kana = &sha;
+  b.a.kana_count = 1;
+  ParsedSet s("ab\nas\ner\ne\nop\nat\nしゃしん\n写真\t\tしゃしん\n写真\n");
+  const std::vector<double> w = weights_of(&b.a, s.set);
+  const double expected[] = {
+      1.0,                    // ab
+      1.0 + 20 * 0.15,        // as: a slow character
+      1.0 + 20 * 0.02 + 1.0,  // er: the confusion e -> r with both characters
+      1.0 + 20 * 0.02,        // e alone
+      1.0,                    // op: a confusion seen too rarely, 2 % errors
+      1.0,                    // at: t is not slow enough to add weight
+      1.0 + 20 * 0.17,        // しゃしん holds the weak unit
+      1.0 + 20 * 0.17,        // 写真 by its reading
+      1.0,                    // 写真 without a reading
+  };
+  ASSERT_EQ(w.size(), std::size(expected));
+  for (std::size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], expected[i], 1e-12) << i;
+
+  // Draws as the practice flow makes them, from a fixed 30-bit sequence.
+  std::mt19937 rng(30);
+  std::vector<int> drawn(w.size(), 0);
+  for (int i = 0; i < 20000; ++i) {
+    const double fraction = static_cast<double>(rng() & 0x3FFFFFFF) / (1 << 30);
+    ++drawn[weak_weighted_pick(w, fraction)];
+  }
+  const double total = std::accumulate(w.begin(), w.end(), 0.0);
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    EXPECT_NEAR(drawn[i] / 20000.0, w[i] / total, 0.01) << i;
+  }
+  EXPECT_GT(drawn[1], 3 * drawn[0]);  // the slow key
+  EXPECT_GT(drawn[2], 2 * drawn[0]);  // the confusion pair
+  EXPECT_GT(drawn[2], drawn[3]);      // both characters beat the wrong one alone
+
+  const WeakNoticeTargets t = weak_notice_targets(&b.a);
+  ASSERT_EQ(t.weak.count, 1u);
+  EXPECT_EQ(t.weak.code_points[0], u'e');
+  ASSERT_EQ(t.slow_count, 1u);
+  EXPECT_EQ(t.slow[0], u's');
+  ASSERT_EQ(t.pair_count, 1u);
+  EXPECT_EQ(t.pairs[0].expected, u'e');
+  EXPECT_EQ(t.pairs[0].typed_as, u'r');
+  EXPECT_EQ(t.pairs[0].count, 5);
+  ASSERT_EQ(t.kana_count, 1u);
+  EXPECT_STREQ(t.kana[0], "しゃ");
+  const WeakNoticeTargets none = weak_notice_targets(nullptr);
+  EXPECT_EQ(none.weak.count + none.slow_count + none.pair_count + none.kana_count, 0u);
+}
+
+TEST(WeakWeights, NoticeTargetsRankSlowCharactersAndPairs) {
+  Built b;
+  const std::int64_t means[] = {300, 130, 200, 126, 400, 100, 100, 100, 100, 100};
+  std::uint32_t cp = 'a';
+  for (std::int64_t mean : means) {
+    CharStat c = ch(cp, 100, 0);
+    c.timed = 10;
+    c.time_ms = 10 * mean;
+    // Confusions counted 3..8 times; two share the count 5.
+    c.typed_as = 'z';
+    c.typed_as_count = 3 + (cp - 'a') % 6;
+    if (cp == 'g') c.typed_as_count = 5;
+    b.chars.push_back(c);
+    ++cp;
+  }
+  b.seal();
+  b.a.char_median_ms = 100;
+  const WeakNoticeTargets t = weak_notice_targets(&b.a);
+  // 4x, 3x, 2x, 1.3x; 1.26x (d) is above 1.25 too.
+  const std::uint32_t slow[] = {'e', 'a', 'c', 'b', 'd'};
+  ASSERT_EQ(t.slow_count, std::size(slow));
+  for (std::uint32_t i = 0; i < t.slow_count; ++i) EXPECT_EQ(t.slow[i], slow[i]) << i;
+  // Counts a..j: 3 4 5 6 7 8 5 4 5 6 -> 8 (f), 7 (e), 6 (d), 6 (j).
+  const std::uint32_t pairs[] = {'f', 'e', 'd', 'j'};
+  ASSERT_EQ(t.pair_count, kWeakPairLimit);
+  for (std::uint32_t i = 0; i < t.pair_count; ++i) EXPECT_EQ(t.pairs[i].expected, pairs[i]) << i;
 }
 
 }  // namespace
