@@ -1,0 +1,300 @@
+// Faults in the writes of the third schema version: migrating files of
+// versions 1 and 2, recording a session with its summary, and summarising
+// older sessions. Every write, sync and lock fails in turn (alone, or with
+// every later one failing too, as on a full disk); the file stays sound and
+// holds all of the change or none of it, the change can be made afterwards,
+// and a copy taken at the moment of the failure (a power cut there) recovers
+// to one of the two. Two instances opening an old file together both open it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "history/history_record.h"
+#include "history/history_store.h"
+#include "history/history_summary.h"
+#include "tests/history/history_test_util.h"
+#include "tests/support/io_fault_vfs.h"
+#include "tests/support/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr IoFault kFaults[] = {IoFault::Write, IoFault::Sync, IoFault::Lock};
+
+// The version-2 schema as that release made it.
+constexpr const char kVersion2Sql[] =
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, started_at TEXT NOT NULL, "
+    "set_id TEXT NOT NULL, set_version TEXT NOT NULL, genre TEXT NOT NULL, "
+    "practice TEXT NOT NULL, judge TEXT NOT NULL, input_method TEXT NOT NULL, "
+    "time_limit_ms INTEGER NOT NULL, elapsed_ms INTEGER NOT NULL, "
+    "correct_chars INTEGER NOT NULL, attempts INTEGER NOT NULL, "
+    "correct_attempts INTEGER NOT NULL, misses INTEGER NOT NULL, "
+    "corrections INTEGER NOT NULL, completed INTEGER NOT NULL, platform TEXT NOT NULL, "
+    "app_version TEXT NOT NULL);"
+    "CREATE INDEX sessions_condition ON sessions(set_id, practice, judge, input_method, "
+    "time_limit_ms);"
+    "CREATE TABLE session_problems(session_id INTEGER NOT NULL REFERENCES sessions(id) "
+    "ON DELETE CASCADE, seq INTEGER NOT NULL, problem_id TEXT NOT NULL, text TEXT NOT NULL, "
+    "PRIMARY KEY (session_id, seq));"
+    "CREATE TABLE events(session_id INTEGER NOT NULL REFERENCES sessions(id) "
+    "ON DELETE CASCADE, seq INTEGER NOT NULL, t_ms INTEGER NOT NULL, "
+    "problem_seq INTEGER NOT NULL, pos INTEGER NOT NULL, expected INTEGER NOT NULL, "
+    "actual INTEGER NOT NULL, kind INTEGER NOT NULL, correct INTEGER NOT NULL, "
+    "PRIMARY KEY (session_id, seq));"
+    "CREATE TABLE goals(set_id TEXT PRIMARY KEY, target_cpm REAL, target_accuracy REAL, "
+    "updated_at TEXT NOT NULL);"
+    "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+    "INSERT INTO meta VALUES('schema_version', '2');";
+
+bool has_table(RawDb& db, const char* name) {
+  return db.integer(std::string("SELECT COUNT(*) FROM sqlite_master WHERE name = '") + name +
+                    "';") == 1;
+}
+
+// Everything the operations may change, as text. Opening the file rolls back
+// a hot journal first, as the next start of the program would.
+std::string file_state(const std::string& path) {
+  RawDb db(path, SQLITE_OPEN_READWRITE);
+  std::string s = "version " + db.text("SELECT value FROM meta WHERE key = 'schema_version';");
+  s.append("\n").append(db.rows("SELECT type, name, sql FROM sqlite_master ORDER BY name;"));
+  s.append("\n").append(db.rows("SELECT * FROM sessions ORDER BY id;"));
+  s.append("\n").append(db.rows("SELECT * FROM session_problems ORDER BY 1, 2;"));
+  s.append("\n").append(
+      db.rows("SELECT COUNT(*), TOTAL(expected * 3 + actual + t_ms) FROM events;"));
+  if (has_table(db, "session_summaries")) {
+    s.append("\n").append(
+        db.rows("SELECT session_id, format, hex(summary) FROM session_summaries "
+                "ORDER BY 1;"));
+  }
+  if (has_table(db, "goals")) s.append("\n").append(db.rows("SELECT * FROM goals;"));
+  return s;
+}
+
+std::string integrity(const std::string& path) {
+  RawDb db(path, SQLITE_OPEN_READWRITE);
+  return db.text("PRAGMA integrity_check;");
+}
+
+void copy_over(const std::string& from, const std::string& to) {
+  std::filesystem::copy_file(utf8_path(from), utf8_path(to),
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(utf8_path(to + "-journal"));
+}
+
+// A current file with three recorded sessions, the same history as files of
+// versions 2 and 1, and as a current file whose sessions have no summary yet.
+struct Templates {
+  TempDir dir;
+  std::string v3 = dir.path("v3.sqlite3");
+  std::string v2 = dir.path("v2.sqlite3");
+  std::string v1 = dir.path("v1.sqlite3");
+  std::string unsummarised = dir.path("unsummarised.sqlite3");
+
+  Templates() {
+    {
+      StorePtr store = open_store(v3);
+      RunScript strict;
+      strict.exercises = {"abc", "日本語"};
+      strict.typos = 2;
+      save_run(store.get(), strict, record_info("set", 1748700000));
+      RunScript free_run;
+      free_run.judge = JudgeFree;
+      free_run.exercises = {"hello world"};
+      free_run.typos = 1;
+      save_run(store.get(), free_run, record_info("other", 1748700100));
+      save_run(store.get(), RunScript{}, record_info("set", 1748700200, "timed"));
+    }
+    {
+      RawDb db(v2);
+      db.exec(kVersion2Sql);
+      db.exec("ATTACH '" + v3 +
+              "' AS r;"
+              "INSERT INTO sessions SELECT * FROM r.sessions;"
+              "INSERT INTO session_problems SELECT session_id, seq, problem_id, text "
+              "FROM r.session_problems;"
+              "INSERT INTO events SELECT * FROM r.events;"
+              "INSERT INTO goals VALUES('set', 200, NULL, '2025-05-31T00:00:00Z');"
+              "DETACH r;");
+    }
+    copy_over(v2, v1);
+    {
+      RawDb db(v1);
+      db.exec("DROP TABLE goals; DROP TABLE settings; UPDATE meta SET value = '1';");
+    }
+    copy_over(v2, unsummarised);
+    open_store(unsummarised).reset();  // migrated: no summaries yet
+  }
+};
+
+const Templates& templates() {
+  static Templates* t = new Templates;  // lives until exit, as the files must
+  return *t;
+}
+
+Status save_new_session(HistoryStore* store) {
+  RunScript script;
+  script.judge = JudgeFree;
+  script.exercises = {"new run", "もう一つ"};
+  script.typos = 2;
+  PracticeSessionPtr session = run_session(script);
+  const SessionRecordInfo info = record_info("set", 1748700300);
+  return history_save_session(store, &info, session.get(), nullptr);
+}
+
+struct Operation {
+  const char* name;
+  std::string Templates::*source;
+  // Null: the operation is opening (migrating) the file.
+  std::function<Status(HistoryStore*)> change;
+};
+
+const Operation kOperations[] = {
+    {"migrating a version-2 file", &Templates::v2, nullptr},
+    {"migrating a version-1 file", &Templates::v1, nullptr},
+    {"recording a session with its summary", &Templates::v3, save_new_session},
+    {"summarising older sessions", &Templates::unsummarised,
+     [](HistoryStore* s) {
+       return history_summarise_pending(s, HISTORY_SUMMARY_STEP_EVENTS, nullptr);
+     }},
+};
+
+Status run_operation(const Operation& op, const std::string& path, HistoryStore** store,
+                     IoFault kind, long n, bool sticky, const std::string& snapshot_dir) {
+  *store = nullptr;
+  if (op.change) {
+    EXPECT_EQ(history_open(store, path.c_str()), StatusOk);
+  }
+  io_fault_arm(kind, n, snapshot_dir, sticky);
+  const Status status = op.change ? op.change(*store) : history_open(store, path.c_str());
+  io_fault_disarm();
+  return status;
+}
+
+class HistoryV3Fault : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() { io_fault_install(); }
+  static void TearDownTestSuite() {
+    io_fault_disarm();
+    io_fault_uninstall();
+  }
+};
+
+TEST_P(HistoryV3Fault, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
+  const Operation& op = kOperations[GetParam()];
+  const std::string& source = templates().*op.source;
+  TempDir dir;
+  const std::string path = dir.path("history.sqlite3");
+  const std::string snapshots = dir.path("cut");
+  std::filesystem::create_directory(utf8_path(snapshots));
+  const std::string cut = snapshots + "/history.sqlite3";
+
+  copy_over(source, path);
+  const std::string before = file_state(path);
+  HistoryStore* store = nullptr;
+  ASSERT_EQ(run_operation(op, path, &store, IoFault::Write, 0, false, ""), StatusOk);
+  history_close(store);
+  const std::string after = file_state(path);
+  ASSERT_NE(before, after);
+
+  long points = 0, cuts_after = 0;
+  for (const bool sticky : {false, true})
+    for (IoFault kind : kFaults) {
+      long n = 1;
+      for (;; ++n) {
+        SCOPED_TRACE(testing::Message() << op.name << ", failing " << io_fault_name(kind) << " "
+                                        << n << (sticky ? " and every later one" : " alone"));
+        copy_over(source, path);
+        const Status status = run_operation(op, path, &store, kind, n, sticky, snapshots);
+        if (!io_fault_fired()) {
+          EXPECT_EQ(status, StatusOk);
+          history_close(store);
+          EXPECT_EQ(file_state(path), after);
+          break;
+        }
+        ASSERT_FALSE(io_fault_snapshot_failed());
+        EXPECT_NE(status, StatusOk);
+        if (!op.change) {
+          EXPECT_EQ(store, nullptr);
+        }
+        // Read while the store is still open: sound and unchanged.
+        EXPECT_EQ(integrity(path), "ok");
+        EXPECT_EQ(file_state(path), before);
+        // The program goes on (or starts again) and the change is made after all.
+        if (op.change) {
+          EXPECT_EQ(op.change(store), StatusOk);
+        } else {
+          EXPECT_EQ(history_open(&store, path.c_str()), StatusOk);
+        }
+        history_close(store);
+        EXPECT_EQ(file_state(path), after);
+        // Power cut at the failing operation.
+        EXPECT_EQ(integrity(cut), "ok");
+        const std::string recovered = file_state(cut);
+        EXPECT_TRUE(recovered == before || recovered == after) << recovered;
+        cuts_after += recovered == after;
+        if (testing::Test::HasFailure()) return;
+      }
+      points += n - 1;
+      EXPECT_GT(n - 1, 0) << "no " << io_fault_name(kind) << " happened during " << op.name;
+    }
+  std::printf("[v3 fault] %s: %ld failure points, %ld power cuts already complete\n", op.name,
+              points, cuts_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(V3Writes, HistoryV3Fault,
+                         ::testing::Range(0, static_cast<int>(std::size(kOperations))));
+
+#ifndef _WIN32
+int wait_exit_code(pid_t pid) {
+  int wstatus = 0;
+  if (waitpid(pid, &wstatus, 0) != pid) return -1;
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -2;
+}
+
+// Two instances started together on an old file: both open it, the one that
+// migrates second finds the work done, and the data is migrated once.
+TEST(HistoryV3TwoInstances, OpeningAnOldFileTogether) {
+  constexpr int kRounds = 20;
+  TempDir dir;
+  int failed_opens = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string path = dir.path("history" + std::to_string(round) + ".sqlite3");
+    copy_over(round % 2 ? templates().v1 : templates().v2, path);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pids[2];
+    for (pid_t& pid : pids) {
+      pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(fds[1]);
+        char byte;
+        if (read(fds[0], &byte, 1) != 1) _exit(101);
+        HistoryStore* store = nullptr;
+        const Status status = history_open(&store, path.c_str());
+        history_close(store);
+        _exit(status);
+      }
+    }
+    close(fds[0]);
+    ASSERT_EQ(write(fds[1], "xx", 2), 2);
+    close(fds[1]);
+    for (pid_t pid : pids) failed_opens += wait_exit_code(pid) != StatusOk;
+    RawDb db(path);
+    EXPECT_EQ(db.text("PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(db.text("SELECT value FROM meta WHERE key = 'schema_version';"), "3");
+    EXPECT_EQ(db.integer("SELECT COUNT(*) FROM sessions;"), 3);
+  }
+  EXPECT_EQ(failed_opens, 0) << "in " << kRounds << " rounds";
+}
+#endif
+
+}  // namespace
