@@ -1,5 +1,6 @@
-// Practice session engine: keystroke judging, the practice clock with its hold
-// between exercises and time limit, the counters and the keystroke log.
+// Practice session engine: the practice clock with its hold between
+// exercises, pause, idle limit and time limit, the exercises, judging of text
+// input, the counters and the queries. Key input is in practice_session_keys.cpp.
 #include "core/practice_session.h"
 
 #include <algorithm>
@@ -7,58 +8,18 @@
 #include <new>
 #include <vector>
 
+#include "core/practice_session_internal.h"
+
+using namespace session_internal;
+
 namespace {
 
 constexpr std::size_t kFirstExerciseCapacity = 32;
 constexpr std::size_t kFirstTypedCapacity = 64;
-constexpr std::size_t kFirstEventCapacity = 256;
 constexpr std::uint64_t kHoldCountsAtMostMs = 1000;
 constexpr std::uint64_t kMaxElapsed = std::numeric_limits<std::uint32_t>::max();
 // Committed runs up to this length are decoded without a heap allocation.
 constexpr std::size_t kInlineRun = 32;
-
-}  // namespace
-
-struct PracticeSession {
-  JudgeMode judge_mode = JudgeStrict;
-  InputMethod input_method = InputMethodText;
-  std::uint32_t time_limit_ms = 0;
-  bool clock_started = false;
-  std::uint64_t start_ms = 0;
-  std::uint32_t last_elapsed_ms = 0;
-  bool ended = false;
-  std::uint32_t final_elapsed_ms = 0;
-  bool pause_between = false;
-  bool held = false;
-  std::uint64_t hold_start_ms = 0;
-  std::unique_ptr<std::uint32_t[]> current;
-  std::uint32_t current_length = 0;
-  bool current_loaded = false;
-  bool current_complete = false;
-  // The exercise arrays grow together; their size is the exercise count.
-  std::vector<std::unique_ptr<char[]>> exercise_texts;
-  std::vector<ExerciseHash> exercise_hashes;
-  // The judged kana string of each exercise when it is not the text; null else.
-  std::vector<std::unique_ptr<char[]>> exercise_readings;
-  // Its size is the typing position.
-  std::vector<std::uint32_t> typed;
-  std::vector<InputEvent> event_log;
-  std::uint32_t attempts = 0;
-  std::uint32_t correct_attempts = 0;
-  std::uint32_t misses = 0;
-  std::uint32_t corrections = 0;
-  std::uint32_t completed = 0;
-  std::uint32_t correct_chars = 0;
-};
-
-namespace {
-
-// Makes room for one more entry: first `first` entries, then doubling.
-// Throws std::bad_alloc and leaves the array as it was when that fails.
-template <class V>
-void reserve_one(V& v, std::size_t first) {
-  if (v.size() == v.capacity()) v.reserve(v.capacity() ? v.capacity() * 2 : first);
-}
 
 // Makes room for `extra` more entries along the same doubling steps.
 template <class V>
@@ -70,50 +31,33 @@ void reserve_more(V& v, std::size_t extra, std::size_t first) {
   v.reserve(capacity);
 }
 
-bool is_free(const PracticeSession* s) noexcept {
-  return s->judge_mode == JudgeFree;
-}
-
 std::uint64_t later_minus(std::uint64_t later, std::uint64_t earlier) noexcept {
   return later > earlier ? later - earlier : 0;
 }
 
-// Elapsed time at `now` of a running session with a started clock.
+// Without a hold, an idle limit or a pause every gap counts in full.
+bool clock_runs_plain(const PracticeSession* s) noexcept {
+  return !s->held && !s->paused && s->idle_limit_ms == 0;
+}
+
+// The part of the gap since the last keystroke that counts at `now`.
+std::uint64_t counted_gap(const PracticeSession* s, std::uint64_t now) noexcept {
+  const std::uint64_t gap = later_minus(s->paused ? s->pause_ms : now, s->last_key_ms);
+  if (s->held) return std::min(gap, kHoldCountsAtMostMs);
+  if (s->idle_limit_ms) return std::min<std::uint64_t>(gap, s->idle_limit_ms);
+  return gap;
+}
+
+// Elapsed time at `now` of a running session with a started clock, before
+// the caps of the time limit and of 32 bits.
+std::uint64_t raw_elapsed(const PracticeSession* s, std::uint64_t now) noexcept {
+  if (clock_runs_plain(s)) return later_minus(now, s->start_ms);
+  return later_minus(s->last_key_ms, s->start_ms) + counted_gap(s, now);
+}
+
 std::uint32_t running_elapsed(const PracticeSession* s, std::uint64_t now) noexcept {
-  std::uint64_t e;
-  if (s->held) {
-    e = later_minus(s->hold_start_ms, s->start_ms) +
-        std::min(later_minus(now, s->hold_start_ms), kHoldCountsAtMostMs);
-  } else {
-    e = later_minus(now, s->start_ms);
-  }
   const std::uint64_t cap = s->time_limit_ms ? s->time_limit_ms : kMaxElapsed;
-  return static_cast<std::uint32_t>(std::min(e, cap));
-}
-
-// Starts the clock or releases a hold, and stamps the keystroke. A keystroke
-// at or past the time limit ends the session instead.
-Status clock_step(PracticeSession* s, std::uint64_t now, std::uint32_t* elapsed) noexcept {
-  if (!s->clock_started) {
-    s->clock_started = true;
-    s->start_ms = now;
-  } else if (s->held) {
-    const std::uint64_t gap = later_minus(now, s->hold_start_ms);
-    if (gap > kHoldCountsAtMostMs) s->start_ms += gap - kHoldCountsAtMostMs;
-    s->held = false;
-  }
-  const std::uint64_t e = std::min(later_minus(now, s->start_ms), kMaxElapsed);
-  if (s->time_limit_ms != 0 && e >= s->time_limit_ms) {
-    s->ended = true;
-    s->final_elapsed_ms = s->time_limit_ms;
-    return StatusInvalidState;
-  }
-  *elapsed = static_cast<std::uint32_t>(e);
-  return StatusOk;
-}
-
-std::uint32_t exercise_count(const PracticeSession* s) noexcept {
-  return static_cast<std::uint32_t>(s->exercise_texts.size());
+  return static_cast<std::uint32_t>(std::min(raw_elapsed(s, now), cap));
 }
 
 std::uint32_t typed_count(const PracticeSession* s) noexcept {
@@ -150,15 +94,8 @@ Status judge_char(PracticeSession* s, std::uint32_t code_point, std::uint64_t no
   }
 
   const std::uint32_t typed = typed_count(s);
-  if (typed == s->current_length && practice_session_correct_prefix(s) == typed) {
-    ++s->completed;
-    s->correct_chars += typed;
-    s->current_complete = true;
-    if (s->pause_between && s->time_limit_ms == 0) {
-      s->held = true;
-      s->hold_start_ms = now;
-    }
-  }
+  if (typed == s->current_length && practice_session_correct_prefix(s) == typed)
+    complete_exercise(s, typed);
   return StatusOk;
 }
 
@@ -175,11 +112,44 @@ std::unique_ptr<char[]> encode_utf8(const std::uint32_t* code_points, std::uint3
   return utf8;
 }
 
-bool accepts_typing(const PracticeSession* s) noexcept {
-  return s->current_loaded && !s->current_complete;
+bool key_input(const PracticeSession* s) noexcept {
+  return s->input_method != InputMethodText;
 }
 
 }  // namespace
+
+namespace session_internal {
+
+Status clock_step(PracticeSession* s, std::uint64_t now, std::uint32_t* elapsed) noexcept {
+  if (!s->clock_started) {
+    s->clock_started = true;
+    s->start_ms = now;
+  } else if (!clock_runs_plain(s)) {
+    const std::uint64_t gap = later_minus(now, s->last_key_ms);
+    const std::uint64_t counted = counted_gap(s, now);
+    if (gap > counted) s->start_ms += gap - counted;
+    s->held = false;
+    s->paused = false;
+  }
+  s->last_key_ms = now;
+  const std::uint64_t e = std::min(later_minus(now, s->start_ms), kMaxElapsed);
+  if (s->time_limit_ms != 0 && e >= s->time_limit_ms) {
+    s->ended = true;
+    s->final_elapsed_ms = s->time_limit_ms;
+    return StatusInvalidState;
+  }
+  *elapsed = static_cast<std::uint32_t>(e);
+  return StatusOk;
+}
+
+void complete_exercise(PracticeSession* s, std::uint32_t length) noexcept {
+  ++s->completed;
+  s->correct_chars += length;
+  s->current_complete = true;
+  if (s->pause_between && s->time_limit_ms == 0) s->held = true;
+}
+
+}  // namespace session_internal
 
 PracticeSession* practice_session_create(JudgeMode mode) noexcept {
   try {
@@ -205,6 +175,12 @@ Status practice_session_set_time_limit(PracticeSession* session, std::uint32_t m
 Status practice_session_set_pause_between(PracticeSession* session, int on) noexcept {
   if (!session) return StatusInvalidArgument;
   session->pause_between = on != 0;
+  return StatusOk;
+}
+
+Status practice_session_set_idle_limit(PracticeSession* session, std::uint32_t ms) noexcept {
+  if (!session) return StatusInvalidArgument;
+  session->idle_limit_ms = ms;
   return StatusOk;
 }
 
@@ -243,9 +219,13 @@ Status practice_session_add_exercise_with_reading(PracticeSession* session,
   if (!session || !code_points || count == 0) return StatusInvalidArgument;
   if (session->ended) return StatusInvalidState;
   PracticeSession* s = session;
+  const bool has_reading = reading && reading_count;
   const bool judged_reading =
-      s->input_method != InputMethodText && reading && reading_count &&
+      key_input(s) && has_reading &&
       !std::equal(code_points, code_points + count, reading, reading + reading_count);
+  const std::span<const std::uint32_t> judged =
+      judged_reading ? std::span(reading, reading_count) : std::span(code_points, count);
+  std::vector<std::uint32_t> judged_copy;
   try {
     reserve_one(s->exercise_texts, kFirstExerciseCapacity);
     reserve_one(s->exercise_hashes, kFirstExerciseCapacity);
@@ -256,6 +236,11 @@ Status practice_session_add_exercise_with_reading(PracticeSession* session,
     auto reading_utf8 = judged_reading ? encode_utf8(reading, reading_count, &ignored) : nullptr;
     auto current = std::make_unique_for_overwrite<std::uint32_t[]>(count);
     std::copy(code_points, code_points + count, current.get());
+    if (key_input(s)) {
+      judged_copy.assign(judged.begin(), judged.end());
+      // The last step that can fail: the matcher stays as it was when it does.
+      if (const Status st = load_key_matcher(s, judged); st != StatusOk) return st;
+    }
 
     s->exercise_hashes.push_back(text_hash(utf8.get(), length));
     s->exercise_texts.push_back(std::move(utf8));
@@ -268,13 +253,16 @@ Status practice_session_add_exercise_with_reading(PracticeSession* session,
   s->current_loaded = true;
   s->current_complete = false;
   s->typed.clear();
+  s->judged = std::move(judged_copy);
+  s->wrong.clear();
+  s->wrong_utf8.clear();
   return StatusOk;
 }
 
 Status practice_session_feed_char(PracticeSession* session, std::uint32_t code_point,
                                   std::uint64_t now) noexcept {
   if (!session) return StatusInvalidArgument;
-  if (!accepts_typing(session)) return StatusInvalidState;
+  if (!accepts_typing(session) || key_input(session)) return StatusInvalidState;
   return judge_char(session, code_point, now);
 }
 
@@ -295,7 +283,7 @@ Status practice_session_feed_utf8(PracticeSession* session, const char* bytes, s
     run = heap_run.get();
   }
   text_decode_utf8(bytes, length, run, count);
-  if (!accepts_typing(session)) return StatusInvalidState;
+  if (!accepts_typing(session) || key_input(session)) return StatusInvalidState;
   // Room for the whole run first: running out of memory then drops the run
   // as a whole instead of keeping a part of it.
   try {
@@ -319,6 +307,7 @@ Status practice_session_backspace(PracticeSession* session, std::uint64_t now) n
   PracticeSession* s = session;
   if (!is_free(s)) return StatusOk;
   if (!accepts_typing(s)) return StatusInvalidState;
+  if (key_input(s)) return key_backspace(s, now);
   if (s->typed.empty()) return StatusOk;
   if (s->ended) return StatusInvalidState;
   std::uint32_t elapsed = 0;
@@ -341,6 +330,7 @@ Status practice_session_backspace(PracticeSession* session, std::uint64_t now) n
 
 std::uint32_t practice_session_correct_prefix(const PracticeSession* session) noexcept {
   if (!session || !session->current_loaded) return 0;
+  if (key_input(session)) return key_done(session);
   const std::uint32_t n = std::min(typed_count(session), session->current_length);
   const auto typed = session->typed.begin();
   return static_cast<std::uint32_t>(std::mismatch(typed, typed + n, session->current.get()).first -
@@ -353,8 +343,42 @@ int practice_session_is_exercise_complete(const PracticeSession* session) noexce
 
 const std::uint32_t* practice_session_typed(const PracticeSession* session,
                                             std::uint32_t* count) noexcept {
+  if (session && key_input(session)) {
+    if (count) *count = key_done(session);
+    return session->judged.data();
+  }
   if (count) *count = session ? typed_count(session) : 0;
   return session ? session->typed.data() : nullptr;
+}
+
+const std::uint32_t* practice_session_judged(const PracticeSession* session,
+                                             std::uint32_t* count) noexcept {
+  if (session && key_input(session)) {
+    if (count) *count = static_cast<std::uint32_t>(session->judged.size());
+    return session->judged.data();
+  }
+  if (count) *count = session ? session->current_length : 0;
+  return session ? session->current.get() : nullptr;
+}
+
+void practice_session_guide(const PracticeSession* session, PracticeGuide* out) noexcept {
+  if (!out) return;
+  *out = PracticeGuide{};
+  if (session && session->current_loaded && key_input(session)) key_guide(session, out);
+}
+
+std::uint32_t practice_session_next_key(const PracticeSession* session) noexcept {
+  if (!session || !accepts_typing(session)) return 0;
+  if (practice_session_wrong_key_stands(session)) return kBackspaceKey;
+  if (key_input(session)) return key_next(session);
+  const std::uint32_t pos = typed_count(session);
+  return pos < session->current_length ? session->current[pos] : 0;
+}
+
+int practice_session_wrong_key_stands(const PracticeSession* session) noexcept {
+  if (!session || !accepts_typing(session)) return 0;
+  if (key_input(session)) return session->wrong.empty() ? 0 : 1;
+  return typed_count(session) > practice_session_correct_prefix(session) ? 1 : 0;
 }
 
 std::uint32_t practice_session_elapsed(const PracticeSession* session, std::uint64_t now) noexcept {
@@ -365,13 +389,38 @@ std::uint32_t practice_session_elapsed(const PracticeSession* session, std::uint
 
 int practice_session_is_time_up(const PracticeSession* session, std::uint64_t now) noexcept {
   if (!session || session->ended) return 1;
-  if (!session->clock_started || session->time_limit_ms == 0 || now <= session->start_ms) return 0;
+  if (!session->clock_started || session->time_limit_ms == 0) return 0;
+  if (!clock_runs_plain(session)) return raw_elapsed(session, now) >= session->time_limit_ms;
+  if (now <= session->start_ms) return 0;
   return now - session->start_ms >= session->time_limit_ms ? 1 : 0;
 }
 
+PracticePause practice_session_pause_state(const PracticeSession* session,
+                                           std::uint64_t now) noexcept {
+  if (!session || session->ended || !session->clock_started) return PauseNone;
+  if (session->paused) return PauseExplicit;
+  const std::uint64_t gap = later_minus(now, session->last_key_ms);
+  if (session->held) return gap > kHoldCountsAtMostMs ? PauseHold : PauseNone;
+  if (session->idle_limit_ms && gap > session->idle_limit_ms) return PauseIdle;
+  return PauseNone;
+}
+
 int practice_session_is_paused(const PracticeSession* session, std::uint64_t now) noexcept {
-  if (!session || !session->held || session->ended) return 0;
-  return later_minus(now, session->hold_start_ms) > kHoldCountsAtMostMs ? 1 : 0;
+  return practice_session_pause_state(session, now) != PauseNone ? 1 : 0;
+}
+
+Status practice_session_pause(PracticeSession* session, std::uint64_t now) noexcept {
+  if (!session) return StatusInvalidArgument;
+  if (session->ended) return StatusInvalidState;
+  if (!session->clock_started || session->paused) return StatusOk;
+  if (practice_session_is_time_up(session, now)) {
+    session->ended = true;
+    session->final_elapsed_ms = session->time_limit_ms;
+    return StatusInvalidState;
+  }
+  session->paused = true;
+  session->pause_ms = now;
+  return StatusOk;
 }
 
 void practice_session_finish(PracticeSession* session, std::uint64_t now) noexcept {
@@ -439,4 +488,9 @@ double session_result_speed(const SessionResult& result) noexcept {
 double session_result_accuracy(const SessionResult& result) noexcept {
   if (result.attempts == 0) return -1.0;
   return static_cast<double>(result.correct_attempts) * 100.0 / result.attempts;
+}
+
+double session_result_keys_per_minute(const SessionResult& result) noexcept {
+  if (result.elapsed_ms == 0) return -1.0;
+  return static_cast<double>(result.correct_attempts) * 60000.0 / result.elapsed_ms;
 }

@@ -1,11 +1,35 @@
 // Practice session engine: judges every keystroke of one practice run, keeps
-// the clock (hold between exercises, time limit), the counters and the keystroke log.
-// The engine never reads a clock: every time-dependent call takes `now`, in ms.
+// the clock (hold between exercises, pause, idle limit, time limit), the
+// counters and the keystroke log. The engine never reads a clock: every
+// time-dependent call takes `now`, in ms.
+//
+// Clock rules. The clock starts at the first keystroke. The time between two
+// keystrokes counts in full, except:
+// - after an exercise completed with the hold on (pause_between, no time
+//   limit), at most 1000 ms of it count;
+// - with an idle limit (kIdleLimitMs = 3000 ms is the one the practice flow
+//   sets, in every mode), at most that much of it counts: a learner who looks
+//   away does not lose speed, while 3 s is longer than any pause within
+//   normal typing, even a beginner's;
+// - after an explicit pause (practice_session_pause), nothing from the pause
+//   to the next keystroke counts (the time before it counts by the rules above).
+// The same capped time is what events are stamped with, what the elapsed
+// query shows, what the time limit is measured against and what finishing
+// fixes. While a hold, an idle gap or a pause keeps the clock still,
+// practice_session_is_paused says so.
+//
+// Key input (romaji and kana): each key is judged against the judged kana
+// string, the exercise's reading when it has one, else its text. Counters:
+// correct_chars counts judged kana (kana per minute is session_result_speed),
+// attempts, correct_attempts and misses count keys (keys per minute is
+// session_result_keys_per_minute). In JudgeFree a wrong key stands until
+// Backspace deletes it, and every key typed while one stands is wrong too.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "core/status.h"
 #include "core/text.h"
@@ -24,6 +48,12 @@ enum InputMethod : std::uint32_t {
   InputMethodKana = 2,    // one key at a time, kana input on the JIS keyboard
 };
 
+// The longest gap between two keystrokes that counts in full when the idle
+// limit is on (see the clock rules above).
+inline constexpr std::uint32_t kIdleLimitMs = 3000;
+// What the expected key is while a wrong key stands in JudgeFree: Backspace.
+inline constexpr std::uint32_t kBackspaceKey = 0x08;
+
 enum EventKind : std::uint8_t {
   EventKindChar = 0,
   EventKindBackspace = 1,
@@ -31,14 +61,42 @@ enum EventKind : std::uint8_t {
 };
 
 // One keystroke of the log; the history store writes the fields as they are.
+// A character (kind 0) and a Backspace in text input (kind 1): pos is the
+// typing position before the keystroke / of the deleted character, expected
+// the exercise's code point there (0 at or past the end), actual the code
+// point typed / deleted. A key (kind 2): pos is the index in the judged kana
+// string of the first kana of the unit the key belongs to (a kana and the
+// small ゃゅょぁぃぅぇぉゎ after it are one unit; a consonant doubled for っ
+// belongs to っ), expected the key the guide asked for (its character: ASCII
+// in romaji, the kana of the key in kana input, ゛ U+309B, ゜ U+309C;
+// kBackspaceKey while a wrong key stands), actual the key typed, correct 1
+// when it was accepted. A Backspace in key input (kind 1) carries the pos,
+// expected and actual of the key it deletes.
 struct InputEvent {
   std::uint32_t t_ms;         // elapsed practice time at the keystroke
   std::uint32_t problem_seq;  // index of the exercise within the session
-  std::uint32_t pos;          // position before the keystroke / of the deleted character
-  std::uint32_t expected;     // exercise code point at pos, 0 at or past the end
-  std::uint32_t actual;       // code point typed / deleted
-  std::uint8_t kind;          // EventKind
-  std::uint8_t correct;       // 1 when pos is inside the exercise and actual == expected
+  std::uint32_t pos;
+  std::uint32_t expected;
+  std::uint32_t actual;
+  std::uint8_t kind;     // EventKind
+  std::uint8_t correct;  // 1 when the keystroke was right
+};
+
+// Why the clock stands still at a moment (practice_session_pause_state).
+enum PracticePause : std::uint32_t {
+  PauseNone = 0,
+  PauseHold = 1,      // more than 1000 ms after an exercise completed with the hold on
+  PauseIdle = 2,      // more than the idle limit since the last keystroke
+  PauseExplicit = 3,  // practice_session_pause, until the next keystroke
+};
+
+// What the practice flow draws for key input. Views into the session, valid
+// until the next call that changes it; all empty for text input.
+struct PracticeGuide {
+  std::string_view done;     // the keys typed so far, as typed (UTF-8)
+  std::string_view todo;     // the keys still to type, in the spelling that follows them
+  std::string_view pending;  // the keys typed towards the kana in progress ("sh", "か")
+  std::string_view wrong;    // the wrong keys standing in JudgeFree, in order
 };
 
 // A snapshot of the counters.
@@ -73,6 +131,11 @@ using PracticeSessionPtr = std::unique_ptr<PracticeSession, PracticeSessionDestr
 // Holds the clock after each completed exercise (non-zero = on; ignored while a
 // time limit is set). StatusOk; StatusInvalidArgument for a null session.
 [[nodiscard]] Status practice_session_set_pause_between(PracticeSession* session, int on) noexcept;
+// Counts at most `ms` of each gap between keystrokes (0, the default, counts
+// every gap in full). Allowed at any time. StatusOk; StatusInvalidArgument for
+// a null session.
+[[nodiscard]] Status practice_session_set_idle_limit(PracticeSession* session,
+                                                     std::uint32_t ms) noexcept;
 
 // Chooses how keystrokes are judged. StatusOk; StatusInvalidState once an
 // exercise has been added (the old method stays); StatusInvalidArgument for a
@@ -114,28 +177,63 @@ const char* input_method_setting_value(InputMethod method) noexcept;
 [[nodiscard]] Status practice_session_feed_utf8(PracticeSession* session, const char* bytes,
                                                 std::size_t length, std::uint64_t now) noexcept;
 
-// Deletes the last typed character (JudgeFree only; JudgeStrict: StatusOk,
-// nothing happens). Nothing typed: StatusOk. StatusInvalidState (no exercise,
-// exercise complete, session ended, time limit reached now);
+// Judges one key of romaji or kana input: the character the key types
+// (ASCII in romaji; in kana input the kana of the key, ゛ U+309B, ゜ U+309C,
+// a space for the space bar). Statuses as practice_session_feed_char, and
+// StatusInvalidState with the text input method.
+[[nodiscard]] Status practice_session_feed_key(PracticeSession* session, std::uint32_t key,
+                                               std::uint64_t now) noexcept;
+
+// Deletes the last typed character, or in key input the last key: the wrong
+// key standing last, else the last accepted one (JudgeFree only; JudgeStrict:
+// StatusOk, nothing happens). Nothing typed: StatusOk. StatusInvalidState (no
+// exercise, exercise complete, session ended, time limit reached now);
 // StatusInvalidArgument; StatusOutOfMemory.
 [[nodiscard]] Status practice_session_backspace(PracticeSession* session,
                                                 std::uint64_t now) noexcept;
 
-// Number of leading typed characters equal to the exercise; 0 when none is loaded.
+// Holds the clock at `now` until the next keystroke (Esc in the practice
+// flow). Pausing again changes nothing; a session whose clock has not started
+// has nothing to hold (StatusOk). StatusInvalidState when the session has
+// ended or the time limit is reached at `now` (the session ends then, as at a
+// keystroke); StatusInvalidArgument for a null session.
+[[nodiscard]] Status practice_session_pause(PracticeSession* session, std::uint64_t now) noexcept;
+
+// Number of leading typed characters equal to the exercise; 0 when none is
+// loaded. In key input: the number of judged kana typed completely.
 std::uint32_t practice_session_correct_prefix(const PracticeSession* session) noexcept;
 // 1 when the current exercise has been typed completely and correctly.
 int practice_session_is_exercise_complete(const PracticeSession* session) noexcept;
 // The typed code points of the current exercise (owned by the session, valid
-// until the next call that changes it); `count` (may be null) receives their number.
+// until the next call that changes it); `count` (may be null) receives their
+// number. In key input: the judged kana typed completely.
 const std::uint32_t* practice_session_typed(const PracticeSession* session,
                                             std::uint32_t* count) noexcept;
+// The judged string of the current exercise as given (the reading, or the
+// text; owned by the session); `count` (may be null) receives its length.
+const std::uint32_t* practice_session_judged(const PracticeSession* session,
+                                             std::uint32_t* count) noexcept;
+// Fills `out` with the guide of the current exercise (all empty for text
+// input, no exercise or a null session).
+void practice_session_guide(const PracticeSession* session, PracticeGuide* out) noexcept;
+// The key the learner should press next: kBackspaceKey while a wrong key or
+// character stands in JudgeFree; in key input the guide's next key; in text
+// input the next character of the exercise; 0 when there is none.
+std::uint32_t practice_session_next_key(const PracticeSession* session) noexcept;
+// 1 while a wrong key (key input) or character (text input) stands in JudgeFree.
+int practice_session_wrong_key_stands(const PracticeSession* session) noexcept;
 
 // Elapsed practice time in ms at `now` (hold rule applied, capped at the limit).
 std::uint32_t practice_session_elapsed(const PracticeSession* session, std::uint64_t now) noexcept;
 // 1 when the session has ended or the time limit has passed; 1 for null.
 int practice_session_is_time_up(const PracticeSession* session, std::uint64_t now) noexcept;
-// 1 while the clock is held and more than 1000 ms have passed since completion.
+// 1 while the clock stands still at `now` (see the clock rules): a hold past
+// its first 1000 ms, an idle gap past the idle limit, or an explicit pause.
 int practice_session_is_paused(const PracticeSession* session, std::uint64_t now) noexcept;
+// Why the clock stands still at `now`; PauseNone while it runs, before the
+// first keystroke, after the end and for a null session.
+PracticePause practice_session_pause_state(const PracticeSession* session,
+                                           std::uint64_t now) noexcept;
 
 // Ends the session and fixes its elapsed time; does nothing if already ended.
 void practice_session_finish(PracticeSession* session, std::uint64_t now) noexcept;
@@ -163,3 +261,7 @@ std::uint32_t practice_session_time_limit(const PracticeSession* session) noexce
 double session_result_speed(const SessionResult& result) noexcept;
 // Percent: correct_attempts * 100 / attempts; -1 when attempts is 0.
 double session_result_accuracy(const SessionResult& result) noexcept;
+// Correct keystrokes per minute: correct_attempts * 60000 / elapsed_ms; -1
+// when elapsed_ms is 0. For key input the keystrokes are keys; for text
+// input they are committed characters.
+double session_result_keys_per_minute(const SessionResult& result) noexcept;

@@ -1,6 +1,7 @@
 // Practice session engine: whole scripted runs (keystrokes with clock values
-// against expected statuses, counters, events and elapsed times), array growth,
-// stored exercises, and allocation failures at every point of a run.
+// against expected statuses, counters, events and elapsed times) for text
+// input, the clock rules and key input, array growth, stored exercises, and
+// allocation failures at every point of a run.
 #include "core/practice_session.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-enum class Op { Add, Type, Char, Back, Finish, Limit, Check };
+enum class Op { Add, Type, Char, Back, Finish, Limit, Check, Keys, Pause, Guide };
 
 // One line of a script. Check compares the clock queries at `now`.
 struct Step {
@@ -21,10 +22,14 @@ struct Step {
   std::uint64_t now = 0;
   std::string text;  // Add: the exercise; Type: the committed UTF-8 run
   Status want = StatusOk;
-  std::uint32_t value = 0;                 // Char: the code point; Limit: ms; Check: elapsed
-  int paused = 0;                          // Check only
-  int time_up = 0;                         // Check only
-  std::vector<std::uint32_t> points = {};  // Add: the exercise decoded up front
+  std::uint32_t value = 0;                  // Char: the code point; Limit: ms; Check: elapsed
+  int paused = 0;                           // Check only
+  int time_up = 0;                          // Check only
+  std::vector<std::uint32_t> points = {};   // Add: the exercise decoded up front
+  std::vector<std::uint32_t> reading = {};  // Add: its reading, none when empty
+  // Keys: one key per code point of `text`, `value` ms apart. Guide: the
+  // expected guide (text is the done part) and `value` the next key.
+  std::string todo = {}, pending = {}, wrong = {};
 };
 
 Step make(Op op, std::uint64_t now, std::string text = {}, Status want = StatusOk,
@@ -57,6 +62,28 @@ Step finish(std::uint64_t now) {
 Step limit(std::uint32_t ms, Status want) {
   return make(Op::Limit, 0, {}, want, ms);
 }
+Step add_read(const std::string& text, const std::string& reading, Status want = StatusOk) {
+  Step step = add(text, want);
+  step.reading = text_code_points(reading);
+  return step;
+}
+Step keys(std::uint64_t now, std::string text, std::uint32_t apart = 100) {
+  return make(Op::Keys, now, std::move(text), StatusOk, apart);
+}
+Step key(std::uint64_t now, std::string one, Status want = StatusOk) {
+  return make(Op::Keys, now, std::move(one), want, 0);
+}
+Step pause(std::uint64_t now, Status want = StatusOk) {
+  return make(Op::Pause, now, {}, want);
+}
+Step guide(std::string done, std::string todo, std::string pending = {}, std::string wrong = {},
+           std::uint32_t next = 0) {
+  Step step = make(Op::Guide, 0, std::move(done), StatusOk, next);
+  step.todo = std::move(todo);
+  step.pending = std::move(pending);
+  step.wrong = std::move(wrong);
+  return step;
+}
 Step check(std::uint64_t now, std::uint32_t elapsed, int paused = 0, int time_up = 0) {
   Step step = make(Op::Check, now, {}, StatusOk, elapsed);
   step.paused = paused;
@@ -73,13 +100,38 @@ struct Script {
   SessionResult result;
   std::vector<InputEvent> events;  // empty: not checked
   std::u32string typed;            // the typed text at the end
+  std::uint32_t idle = 0;          // the idle limit
+  InputMethod method = InputMethodText;
 };
 
 Status run_step(PracticeSession* s, const Step& step) {
   switch (step.op) {
     case Op::Add:
-      return practice_session_add_exercise(s, step.points.data(),
-                                           static_cast<std::uint32_t>(step.points.size()));
+      return practice_session_add_exercise_with_reading(
+          s, step.points.data(), static_cast<std::uint32_t>(step.points.size()),
+          step.reading.empty() ? nullptr : step.reading.data(),
+          static_cast<std::uint32_t>(step.reading.size()));
+    case Op::Keys: {
+      std::uint64_t now = step.now;
+      for (const std::uint32_t k : text_code_points(step.text)) {
+        if (const Status st = practice_session_feed_key(s, k, now); st != StatusOk) return st;
+        now += step.value;
+      }
+      return StatusOk;
+    }
+    case Op::Pause:
+      return practice_session_pause(s, step.now);
+    case Op::Guide: {
+      PracticeGuide g;
+      practice_session_guide(s, &g);
+      EXPECT_EQ(g.done, step.text);
+      EXPECT_EQ(g.todo, step.todo);
+      EXPECT_EQ(g.pending, step.pending);
+      EXPECT_EQ(g.wrong, step.wrong);
+      EXPECT_EQ(practice_session_next_key(s), step.value);
+      EXPECT_EQ(practice_session_wrong_key_stands(s), step.wrong.empty() ? 0 : 1);
+      return StatusOk;
+    }
     case Op::Type:
       return practice_session_feed_utf8(s, step.text.data(), step.text.size(), step.now);
     case Op::Char:
@@ -109,6 +161,8 @@ PracticeSessionPtr start(const Script& script) {
   if (script.pause_between) {
     EXPECT_EQ(practice_session_set_pause_between(s.get(), 1), StatusOk);
   }
+  EXPECT_EQ(practice_session_set_idle_limit(s.get(), script.idle), StatusOk);
+  EXPECT_EQ(practice_session_set_input_method(s.get(), script.method), StatusOk);
   return s;
 }
 
@@ -355,8 +409,8 @@ const std::vector<Script>& scripts() {
   return all;
 }
 
-TEST(PracticeSession, ScriptedRuns) {
-  for (const Script& script : scripts()) {
+void run_scripts(const std::vector<Script>& all) {
+  for (const Script& script : all) {
     SCOPED_TRACE(script.name);
     PracticeSessionPtr s = start(script);
     ASSERT_TRUE(s);
@@ -370,6 +424,347 @@ TEST(PracticeSession, ScriptedRuns) {
     if (!script.events.empty()) expect_events(s.get(), script.events);
     EXPECT_EQ(typed_text(s.get()), script.typed);
   }
+}
+
+TEST(PracticeSession, ScriptedRuns) {
+  run_scripts(scripts());
+}
+
+constexpr std::uint8_t K = EventKindKey;
+constexpr Status IS = StatusInvalidState;
+
+// The clock rules beyond the hold: the idle limit and the explicit pause,
+// alone, together and with the hold and the time limit.
+const std::vector<Script>& clock_scripts() {
+  static const std::vector<Script> all = {
+      {"idle: a long gap counts 3000 ms and the clock is shown held",
+       JudgeStrict,
+       0,
+       false,
+       {add("abc"), type(1000, "a"), check(3000, 2000), check(4000, 3000, 0), check(4001, 3000, 1),
+        check(9000, 3000, 1), type(11000, "b"), check(11500, 3500), finish(30000),
+        check(40000, 6000, 0, 1)},
+       {6000, 2, 2, 2, 0, 0, 0},
+       {{0, 0, 0, 'a', 'a', C, 1}, {3000, 0, 1, 'b', 'b', C, 1}},
+       U"ab",
+       kIdleLimitMs},
+      {"idle: gaps up to the limit count in full",
+       JudgeStrict,
+       0,
+       false,
+       {add("abcd"), type(0, "a"), type(3000, "b"), type(6001, "c"), check(6001, 6000)},
+       {6000, 3, 3, 3, 0, 0, 0},
+       {{0, 0, 0, 'a', 'a', C, 1}, {3000, 0, 1, 'b', 'b', C, 1}, {6000, 0, 2, 'c', 'c', C, 1}},
+       U"abc",
+       kIdleLimitMs},
+      {"idle: a timed test counts no idle time",
+       JudgeStrict,
+       60000,
+       false,
+       {add("abc"), type(0, "a"), check(10000, 3000, 1, 0), type(10000, "b"),
+        check(67000, 6000, 1, 0)},
+       {3000, 2, 2, 2, 0, 0, 0},
+       {{0, 0, 0, 'a', 'a', C, 1}, {3000, 0, 1, 'b', 'b', C, 1}},
+       U"ab",
+       kIdleLimitMs},
+      {"idle and the hold: the hold's 1000 ms win",
+       JudgeStrict,
+       0,
+       true,
+       {add("ab"), type(0, "ab"), check(2000, 1000, 1), add("c"), type(5000, "c")},
+       {1000, 3, 3, 3, 0, 0, 2},
+       {},
+       U"c",
+       kIdleLimitMs},
+      {"pause: the clock stops at the pause until the next keystroke",
+       JudgeStrict,
+       0,
+       false,
+       {add("abc"), type(1000, "a"), pause(1500), check(1600, 500, 1), check(99999, 500, 1),
+        pause(2000), type(50000, "b"), check(50100, 600)},
+       {500, 2, 2, 2, 0, 0, 0},
+       {{0, 0, 0, 'a', 'a', C, 1}, {500, 0, 1, 'b', 'b', C, 1}},
+       U"ab"},
+      {"pause: the time before it follows the idle limit",
+       JudgeStrict,
+       0,
+       false,
+       {add("abc"), type(0, "a"), pause(10000), check(10000, 3000, 1), type(20000, "b")},
+       {3000, 2, 2, 2, 0, 0, 0},
+       {{0, 0, 0, 'a', 'a', C, 1}, {3000, 0, 1, 'b', 'b', C, 1}},
+       U"ab",
+       kIdleLimitMs},
+      {"pause: in a hold the hold's cap applies",
+       JudgeStrict,
+       0,
+       true,
+       {add("ab"), type(0, "ab"), pause(500), check(600, 500, 1), add("c"), type(9000, "c")},
+       {500, 3, 3, 3, 0, 0, 2},
+       {{0, 0, 0, 'a', 'a', C, 1}, {0, 0, 1, 'b', 'b', C, 1}, {500, 1, 0, 'c', 'c', C, 1}},
+       U"c"},
+      {"pause: a timed test waits",
+       JudgeStrict,
+       60000,
+       false,
+       {add("abc"), type(0, "a"), pause(10000), check(70000, 10000, 1, 0), type(70000, "b"),
+        check(120000, 60000, 0, 1), type(120000, "c", IS)},
+       {60000, 2, 2, 2, 0, 0, 0},
+       {{0, 0, 0, 'a', 'a', C, 1}, {10000, 0, 1, 'b', 'b', C, 1}},
+       U"ab"},
+      {"pause: at the time limit it ends the session",
+       JudgeStrict,
+       60000,
+       false,
+       {add("abc"), type(0, "a"), pause(60000, IS), check(70000, 60000, 0, 1), pause(70000, IS)},
+       {60000, 1, 1, 1, 0, 0, 0},
+       {},
+       U"a"},
+      {"pause: before the first keystroke there is nothing to hold",
+       JudgeStrict,
+       0,
+       false,
+       {add("ab"), pause(100), check(200, 0), type(5000, "a"), check(5100, 100)},
+       {0, 1, 1, 1, 0, 0, 0},
+       {{0, 0, 0, 'a', 'a', C, 1}},
+       U"a"},
+      {"pause: finishing fixes the time of the pause",
+       JudgeStrict,
+       0,
+       false,
+       {add("abc"), type(0, "a"), pause(2000), finish(9000), check(9500, 2000, 0, 1)},
+       {2000, 1, 1, 1, 0, 0, 0},
+       {},
+       U"a"},
+      {"pause: a backspace ends it like any keystroke",
+       JudgeFree,
+       0,
+       false,
+       {add("abc"), type(0, "a"), pause(1000), back(5000), check(5500, 1500)},
+       {1000, 0, 1, 1, 0, 1, 0},
+       {{0, 0, 0, 'a', 'a', C, 1}, {1000, 0, 0, 'a', 'a', B, 0}},
+       U""},
+  };
+  return all;
+}
+
+TEST(PracticeSession, ClockRulesForIdleGapsAndPauses) {
+  run_scripts(clock_scripts());
+}
+
+TEST(PracticeSession, WhyTheClockStandsStill) {
+  struct Case {
+    const char* name;
+    bool pause_between;
+    std::uint32_t idle;
+    std::vector<Step> steps;
+    std::uint64_t at;
+    PracticePause want;
+  };
+  const Case cases[] = {
+      {"before the first keystroke", false, kIdleLimitMs, {add("ab")}, 99999, PauseNone},
+      {"typing", false, kIdleLimitMs, {add("ab"), type(0, "a")}, 3000, PauseNone},
+      {"idle", false, kIdleLimitMs, {add("ab"), type(0, "a")}, 3001, PauseIdle},
+      {"no idle limit", false, 0, {add("ab"), type(0, "a")}, 99999, PauseNone},
+      {"hold", true, kIdleLimitMs, {add("ab"), type(0, "ab")}, 1001, PauseHold},
+      {"hold, first second", true, kIdleLimitMs, {add("ab"), type(0, "ab")}, 1000, PauseNone},
+      {"explicit", false, 0, {add("ab"), type(0, "a"), pause(10)}, 10, PauseExplicit},
+      {"explicit in a hold", true, 0, {add("ab"), type(0, "ab"), pause(10)}, 20, PauseExplicit},
+      {"resumed", false, 0, {add("abc"), type(0, "a"), pause(10), type(20, "b")}, 30, PauseNone},
+      {"ended", false, kIdleLimitMs, {add("ab"), type(0, "a"), finish(10)}, 99999, PauseNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PracticeSessionPtr s(practice_session_create(JudgeStrict));
+    ASSERT_EQ(practice_session_set_pause_between(s.get(), c.pause_between), StatusOk);
+    ASSERT_EQ(practice_session_set_idle_limit(s.get(), c.idle), StatusOk);
+    for (const Step& step : c.steps) ASSERT_EQ(run_step(s.get(), step), StatusOk);
+    EXPECT_EQ(practice_session_pause_state(s.get(), c.at), c.want);
+    EXPECT_EQ(practice_session_is_paused(s.get(), c.at), c.want != PauseNone ? 1 : 0);
+  }
+  EXPECT_EQ(practice_session_pause_state(nullptr, 0), PauseNone);
+  EXPECT_EQ(practice_session_pause(nullptr, 0), StatusInvalidArgument);
+  EXPECT_EQ(practice_session_set_idle_limit(nullptr, 0), StatusInvalidArgument);
+}
+
+// Romaji and kana input: judging, the guide, wrong keys in both judge modes,
+// Backspace on keys, readings, and the clock rules as for characters.
+const std::vector<Script>& key_scripts() {
+  static const std::vector<Script> all = {
+      {"romaji strict: a wrong key is one miss and the guide stays",
+       JudgeStrict,
+       0,
+       false,
+       {add_read("写真", "しゃしん"), guide("", "shashinn", "", "", 's'), keys(1000, "sy"),
+        guide("sy", "ashinn", "sy", "", 'a'), key(1200, "x"), guide("sy", "ashinn", "sy", "", 'a'),
+        keys(1300, "asinn"), guide("syasinn", ""), key(1800, "n", IS)},
+       {700, 4, 8, 7, 1, 0, 1},
+       {{0, 0, 0, 's', 's', K, 1},
+        {100, 0, 0, 'h', 'y', K, 1},
+        {200, 0, 0, 'a', 'x', K, 0},
+        {300, 0, 0, 'a', 'a', K, 1},
+        {400, 0, 2, 's', 's', K, 1},
+        {500, 0, 2, 'h', 'i', K, 1},
+        {600, 0, 3, 'n', 'n', K, 1},
+        {700, 0, 3, 'n', 'n', K, 1}},
+       U"しゃしん",
+       0,
+       InputMethodRomaji},
+      {"romaji free: wrong keys stand until Backspace, which then goes back over kana",
+       JudgeFree,
+       0,
+       false,
+       {add("かな"), keys(0, "kx"), key(200, "a"), guide("k", "ana", "k", "xa", kBackspaceKey),
+        back(300), back(400), guide("k", "ana", "k", "", 'a'), keys(500, "a"),
+        guide("ka", "na", "", "", 'n'), back(600), guide("k", "ana", "k", "", 'a'),
+        keys(700, "ana")},
+       {900, 2, 7, 5, 2, 3, 1},
+       {{0, 0, 0, 'k', 'k', K, 1},
+        {100, 0, 0, 'a', 'x', K, 0},
+        {200, 0, 0, kBackspaceKey, 'a', K, 0},
+        {300, 0, 0, kBackspaceKey, 'a', B, 0},
+        {400, 0, 0, 'a', 'x', B, 0},
+        {500, 0, 0, 'a', 'a', K, 1},
+        {600, 0, 0, 'a', 'a', B, 0},
+        {700, 0, 0, 'a', 'a', K, 1},
+        {800, 0, 1, 'n', 'n', K, 1},
+        {900, 0, 1, 'a', 'a', K, 1}},
+       U"かな",
+       0,
+       InputMethodRomaji},
+      {"kana strict: が is か and then ゛",
+       JudgeStrict,
+       0,
+       false,
+       {add_read("学校", "がっこう"), guide("", "か゛っこう", "", "", U'か'), keys(0, "か"),
+        guide("か", "゛っこう", "か", "", U'゛'), key(100, "く"), keys(200, "゛っこう")},
+       {500, 4, 6, 5, 1, 0, 1},
+       {{0, 0, 0, U'か', U'か', K, 1},
+        {100, 0, 0, U'゛', U'く', K, 0},
+        {200, 0, 0, U'゛', U'゛', K, 1},
+        {300, 0, 1, U'っ', U'っ', K, 1},
+        {400, 0, 2, U'こ', U'こ', K, 1},
+        {500, 0, 3, U'う', U'う', K, 1}},
+       U"がっこう",
+       0,
+       InputMethodKana},
+      {"kana free: later keys are wrong while one stands",
+       JudgeFree,
+       0,
+       false,
+       {add("サクラ"), keys(0, "さ"), key(100, "か"), key(200, "く"),
+        guide("さ", "くら", "", "かく", kBackspaceKey), back(300), back(400), keys(500, "クら")},
+       {600, 3, 5, 3, 2, 2, 1},
+       {{0, 0, 0, U'さ', U'さ', K, 1},
+        {100, 0, 1, U'く', U'か', K, 0},
+        {200, 0, 1, kBackspaceKey, U'く', K, 0},
+        {300, 0, 1, kBackspaceKey, U'く', B, 0},
+        {400, 0, 1, U'く', U'か', B, 0},
+        {500, 0, 1, U'く', U'ク', K, 1},
+        {600, 0, 2, U'ら', U'ら', K, 1}},
+       U"サクラ",
+       0,
+       InputMethodKana},
+      {"key input takes no characters; an untypeable text needs its reading",
+       JudgeStrict,
+       0,
+       false,
+       {add("漢字", StatusInvalidArgument), chr(0, 'k', IS), add_read("漢字", "かんじ"),
+        chr(0, 'k', IS), type(0, "k", IS), keys(0, "kanji")},
+       {400, 3, 5, 5, 0, 0, 1},
+       {},
+       U"かんじ",
+       0,
+       InputMethodRomaji},
+      {"text input takes no keys",
+       JudgeStrict,
+       0,
+       false,
+       {add("ab"), key(0, "a", IS), type(0, "ab")},
+       {0, 2, 2, 2, 0, 0, 1},
+       {},
+       U"ab"},
+      {"key input: the hold after an exercise and the idle limit",
+       JudgeStrict,
+       0,
+       true,
+       {add("か"), keys(0, "ka"), add("きく"), keys(20000, "ki"), keys(30000, "ku")},
+       {4300, 3, 6, 6, 0, 0, 2},
+       {{0, 0, 0, 'k', 'k', K, 1},
+        {100, 0, 0, 'a', 'a', K, 1},
+        {1100, 1, 0, 'k', 'k', K, 1},
+        {1200, 1, 0, 'i', 'i', K, 1},
+        {4200, 1, 1, 'k', 'k', K, 1},
+        {4300, 1, 1, 'u', 'u', K, 1}},
+       U"きく",
+       kIdleLimitMs,
+       InputMethodRomaji},
+      {"key input: a key at the time limit ends the session",
+       JudgeStrict,
+       60000,
+       false,
+       {add("かきく"), keys(0, "ka"), key(60000, "k", IS), check(70000, 60000, 0, 1)},
+       {60000, 1, 2, 2, 0, 0, 0},
+       {},
+       U"か",
+       0,
+       InputMethodRomaji},
+      {"kana strict: backspace changes nothing",
+       JudgeStrict,
+       0,
+       false,
+       {add("あ"), back(10), keys(20, "あ")},
+       {0, 1, 1, 1, 0, 0, 1},
+       {{0, 0, 0, U'あ', U'あ', K, 1}},
+       U"あ",
+       0,
+       InputMethodKana},
+  };
+  return all;
+}
+
+TEST(PracticeSession, KeyInputScriptedRuns) {
+  run_scripts(key_scripts());
+}
+
+TEST(PracticeSession, KeyInputQueries) {
+  PracticeSessionPtr s(practice_session_create(JudgeFree));
+  ASSERT_EQ(practice_session_set_input_method(s.get(), InputMethodRomaji), StatusOk);
+  const auto text = text_code_points("東京");
+  const auto reading = text_code_points("とうきょう");
+  ASSERT_EQ(practice_session_add_exercise_with_reading(s.get(), text.data(), 2, reading.data(), 5),
+            StatusOk);
+  std::uint32_t n = 0;
+  const std::uint32_t* judged = practice_session_judged(s.get(), &n);
+  EXPECT_EQ(std::u32string(judged, judged + n), U"とうきょう");
+  EXPECT_STREQ(practice_session_exercise_reading(s.get(), 0), "とうきょう");
+  for (char k : std::string("touky")) ASSERT_EQ(practice_session_feed_key(s.get(), k, 0), StatusOk);
+  EXPECT_EQ(practice_session_correct_prefix(s.get()), 2u);
+  const std::uint32_t* typed = practice_session_typed(s.get(), &n);
+  EXPECT_EQ(std::u32string(typed, typed + n), U"とう");
+  EXPECT_EQ(practice_session_next_key(s.get()), static_cast<std::uint32_t>('o'));
+  SessionResult r;
+  practice_session_result(s.get(), &r);
+  EXPECT_EQ(r.correct_chars, 2u);  // きょ is not done yet
+  ASSERT_EQ(practice_session_feed_key(s.get(), 'o', 0), StatusOk);
+  ASSERT_EQ(practice_session_feed_key(s.get(), 'u', 60000), StatusOk);
+  practice_session_result(s.get(), &r);
+  EXPECT_EQ(r.correct_chars, 5u);
+  EXPECT_EQ(r.completed, 1u);
+  EXPECT_DOUBLE_EQ(session_result_keys_per_minute(r), 7.0);
+  EXPECT_DOUBLE_EQ(session_result_speed(r), 5.0);
+  EXPECT_EQ(practice_session_next_key(s.get()), 0u);
+
+  // Text input reports the next character and a wrong one standing.
+  PracticeSessionPtr t(practice_session_create(JudgeFree));
+  ASSERT_EQ(practice_session_add_exercise(t.get(), text.data(), 2), StatusOk);
+  EXPECT_EQ(practice_session_next_key(t.get()), static_cast<std::uint32_t>(U'東'));
+  ASSERT_EQ(practice_session_feed_char(t.get(), 'x', 0), StatusOk);
+  EXPECT_EQ(practice_session_wrong_key_stands(t.get()), 1);
+  EXPECT_EQ(practice_session_next_key(t.get()), kBackspaceKey);
+  PracticeGuide g{"x", "y", "z", "w"};
+  practice_session_guide(t.get(), &g);
+  EXPECT_TRUE(g.done.empty() && g.todo.empty() && g.pending.empty() && g.wrong.empty());
+  EXPECT_EQ(session_result_keys_per_minute(SessionResult{}), -1.0);
 }
 
 TEST(PracticeSession, StoresExercisesWithHashesOfTheirUtf8) {
@@ -593,6 +988,85 @@ TEST(PracticeSession, OutOfMemoryAtEveryPointLeavesTheSessionAsItWas) {
       [](bool) {});
   EXPECT_GT(points, 0);
   EXPECT_GT(failures_seen, 0);
+}
+
+// What must not move when a key input call fails for lack of memory.
+struct KeySnapshot {
+  Snapshot base;
+  ExerciseHash guide;
+  static KeySnapshot of(const PracticeSession* s) {
+    PracticeGuide g;
+    practice_session_guide(s, &g);
+    ExerciseHash h = text_hash(g.done.data(), g.done.size());
+    h ^= text_hash(g.todo.data(), g.todo.size()) * 3;
+    h ^= text_hash(g.pending.data(), g.pending.size()) * 5;
+    h ^= text_hash(g.wrong.data(), g.wrong.size()) * 7;
+    return {Snapshot::of(s), h};
+  }
+  bool operator==(const KeySnapshot& o) const { return base == o.base && guide == o.guide; }
+};
+
+TEST(PracticeSession, KeyInputOutOfMemoryAtEveryPointLeavesTheSessionAsItWas) {
+  for (const InputMethod method : {InputMethodRomaji, InputMethodKana}) {
+    SCOPED_TRACE(input_method_setting_value(method));
+    const bool romaji = method == InputMethodRomaji;
+    std::vector<Step> steps;
+    for (int i = 0; i < 3; ++i) steps.push_back(add_read("写真機", "しゃしんき"));
+    std::string word;
+    for (int i = 0; i < 40; ++i) word += romaji ? "きゃっちゃー" : "がっぱ";
+    steps.push_back(add(word));
+    for (int i = 0; i < 40; ++i) {
+      steps.push_back(keys(100 + i, romaji ? "kyatcha-" : "か゛っは゜"));
+      steps.push_back(key(200 + i, romaji ? "q" : "ぬ"));
+      steps.push_back(back(300 + i));
+      steps.push_back(back(300 + i));
+    }
+    steps.push_back(finish(1000));
+    const Script script{"oom", JudgeFree, 0, false, steps, {}, {}, {}, 0, method};
+    KeySnapshot want{};
+    {
+      PracticeSessionPtr s = start(script);
+      for (const Step& step : steps) ASSERT_EQ(run_step(s.get(), step), StatusOk);
+      want = KeySnapshot::of(s.get());
+    }
+    // Taken apart up front: the test's own allocations must not be the ones
+    // that fail.
+    std::vector<std::vector<std::uint32_t>> step_keys;
+    for (const Step& step : steps)
+      step_keys.push_back(step.op == Op::Keys ? text_code_points(step.text)
+                                              : std::vector<std::uint32_t>(1));
+    int failures_seen = 0;
+    fail_alloc_each(
+        [&] {
+          PracticeSessionPtr s(practice_session_create(JudgeFree));
+          while (!s) s.reset(practice_session_create(JudgeFree));
+          ASSERT_EQ(practice_session_set_input_method(s.get(), method), StatusOk);
+          for (std::size_t i = 0; i < steps.size(); ++i) {
+            // A run of keys is fed one key at a time so that each key is
+            // retried on its own.
+            const Step& step = steps[i];
+            const std::vector<std::uint32_t>& ks = step_keys[i];
+            for (std::size_t k = 0; k < ks.size(); ++k) {
+              const KeySnapshot before = KeySnapshot::of(s.get());
+              auto run = [&] {
+                return step.op == Op::Keys
+                           ? practice_session_feed_key(s.get(), ks[k], step.now + k * step.value)
+                           : run_step(s.get(), step);
+              };
+              Status st = run();
+              if (st == StatusOutOfMemory) {
+                ++failures_seen;
+                EXPECT_TRUE(KeySnapshot::of(s.get()) == before);
+                st = run();
+              }
+              EXPECT_EQ(st, StatusOk);
+            }
+          }
+          EXPECT_TRUE(KeySnapshot::of(s.get()) == want);
+        },
+        [](bool) {});
+    EXPECT_GT(failures_seen, 0);
+  }
 }
 
 }  // namespace
