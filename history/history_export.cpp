@@ -1,26 +1,35 @@
-// CSV and JSON export of the whole history. Both stream: one session row (and
-// its exercises and events) at a time through a fixed output buffer.
+// CSV and JSON export of the whole history. Both read the sessions in chunks
+// keyed by id, each chunk its own short read transaction, and stream through
+// a fixed output buffer into an AtomicFile.
 #include "history/history_export.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <new>
 #include <string_view>
 
+#include "core/atomic_file.h"
 #include "core/text.h"
+#include "history/export_local_time.h"
 #include "history/sql_statement.h"
 
 namespace {
 
-constexpr const char* kSessionQuery =
-    "SELECT id, strftime('%Y-%m-%d %H:%M:%S', started_at, 'localtime'), started_at, set_id, "
+// Column 1, the local start time, is worked out from column 2 by
+// ExportLocalTime; it stays in the list so that the columns keep their places.
+constexpr const char* kSessionChunkQuery =
+    "SELECT id, NULL, started_at, set_id, "
     "set_version, genre, practice, judge, input_method, time_limit_ms, elapsed_ms, "
     "correct_chars, attempts, correct_attempts, misses, corrections, completed, "
     "CASE WHEN elapsed_ms > 0 THEN printf('%.1f', correct_chars * 60000.0 / elapsed_ms) "
     "ELSE '' END, "
     "CASE WHEN attempts > 0 THEN printf('%.1f', correct_attempts * 100.0 / attempts) "
-    "ELSE '' END, platform, app_version FROM sessions ORDER BY id;";
+    "ELSE '' END, platform, app_version FROM sessions WHERE id > ?1 AND id <= ?2 "
+    "ORDER BY id LIMIT ?3;";
+constexpr const char* kBoundsQuery = "SELECT COUNT(*), MAX(id) FROM sessions;";
 constexpr const char* kProblemQuery =
     "SELECT seq, problem_id, text FROM session_problems WHERE session_id = ? ORDER BY seq;";
 constexpr const char* kEventQuery =
@@ -36,15 +45,37 @@ constexpr const char* kJsonKeys[] = {
 };
 constexpr int kSessionColumns = 21;
 static_assert(std::size(kJsonKeys) == kSessionColumns);
+constexpr int kLocalColumn = 1;
+constexpr int kUtcColumn = 2;
 constexpr int kSpeedColumn = 17;
 constexpr int kAccuracyColumn = 18;
 
-// Collects small writes into a caller's buffer and hands them to the file in
-// large blocks; remembers whether any block failed to go out.
+// A chunk is read in one go while its read lock is held; a recording by
+// another program waits at most that long. Sessions per CSV chunk, and rows
+// (sessions, exercises and events) after which a JSON chunk ends.
+constexpr std::int64_t kCsvChunkSessions = 4096;
+constexpr std::int64_t kJsonChunkRows = 40000;
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+// Where the buffered bytes go: an AtomicFile, or a plain stream for
+// json_write_string.
+using SinkWrite = Status (*)(void* sink, const char* data, std::size_t n) noexcept;
+
+Status to_atomic(void* sink, const char* data, std::size_t n) noexcept {
+  return atomic_file_write(static_cast<AtomicFile*>(sink), data, n);
+}
+
+Status to_stream(void* sink, const char* data, std::size_t n) noexcept {
+  return text_file_write(static_cast<std::FILE*>(sink), data, n);
+}
+
+// Collects small writes into a caller's buffer and hands them on in large
+// blocks; keeps the first failure and then drops everything.
 class OutBuffer {
  public:
-  OutBuffer(std::FILE* file, char* storage, std::size_t size) noexcept
-      : file_(file), buf_(storage), size_(size) {}
+  OutBuffer(SinkWrite write, void* sink, char* storage, std::size_t size) noexcept
+      : write_(write), sink_(sink), buf_(storage), size_(size) {}
   OutBuffer(const OutBuffer&) = delete;
   OutBuffer& operator=(const OutBuffer&) = delete;
 
@@ -73,27 +104,42 @@ class OutBuffer {
     write_out(buf_, used_);
     used_ = 0;
   }
-  bool failed() const noexcept { return failed_; }
+  Status status() const noexcept { return status_; }
 
  private:
   void write_out(const char* data, std::size_t n) noexcept {
-    if (n != 0 && std::fwrite(data, 1, n, file_) != n) failed_ = true;
+    if (n != 0 && status_ == StatusOk) status_ = write_(sink_, data, n);
   }
 
-  std::FILE* file_;
+  SinkWrite write_;
+  void* sink_;
   char* buf_;
   std::size_t size_;
   std::size_t used_ = 0;
-  bool failed_ = false;
+  Status status_ = StatusOk;
 };
-
-constexpr std::size_t kBufferSize = 64 * 1024;
 
 std::string_view column_view(const SqlStatement& stmt, int column) noexcept {
   const unsigned char* text = stmt.column_text(column);
   if (!text) return {};
   return {reinterpret_cast<const char*>(text),
           static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), column))};
+}
+
+// A speed or accuracy text that is a plain decimal number. A damaged file
+// can make SQLite's printf write "Inf" or "NaN", which neither a spreadsheet
+// nor JSON should receive as a number.
+std::string_view plain_number(std::string_view text) noexcept {
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t digits_from = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == digits_from) return {};
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t fraction_from = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == fraction_from) return {};
+  }
+  return i == text.size() ? text : std::string_view();
 }
 
 void write_json_string(OutBuffer& out, std::string_view text) noexcept {
@@ -139,12 +185,7 @@ bool needs_csv_quotes(std::string_view value) noexcept {
   return false;
 }
 
-void write_csv_field(OutBuffer& out, const SqlStatement& stmt, int column) noexcept {
-  if (sqlite3_column_type(stmt.get(), column) == SQLITE_INTEGER) {
-    out.put_int(stmt.column_int64(column));
-    return;
-  }
-  const std::string_view value = column_view(stmt, column);
+void write_csv_text(OutBuffer& out, std::string_view value) noexcept {
   if (!needs_csv_quotes(value)) {
     out.put(value);
     return;
@@ -160,27 +201,64 @@ void write_csv_field(OutBuffer& out, const SqlStatement& stmt, int column) noexc
   out.put('"');
 }
 
-void write_json_member(OutBuffer& out, const SqlStatement& stmt, int column) noexcept {
+// What both formats share for one session row: its local start time.
+struct Row {
+  char local[kLocalTimeTextSize];
+  std::size_t local_length;
+};
+
+// A stored real that is infinite or not a number (a damaged file) is written
+// as no value at all.
+bool non_finite(const SqlStatement& stmt, int column) noexcept {
+  return sqlite3_column_type(stmt.get(), column) == SQLITE_FLOAT &&
+         !std::isfinite(stmt.column_double(column));
+}
+
+void write_csv_field(OutBuffer& out, const SqlStatement& stmt, int column,
+                     const Row& row) noexcept {
+  if (column == kLocalColumn) {
+    out.put(std::string_view(row.local, row.local_length));
+  } else if (sqlite3_column_type(stmt.get(), column) == SQLITE_INTEGER) {
+    out.put_int(stmt.column_int64(column));
+  } else if (non_finite(stmt, column)) {
+    return;
+  } else if (column == kSpeedColumn || column == kAccuracyColumn) {
+    out.put(plain_number(column_view(stmt, column)));
+  } else {
+    write_csv_text(out, column_view(stmt, column));
+  }
+}
+
+void write_json_member(OutBuffer& out, const SqlStatement& stmt, int column,
+                       const Row& row) noexcept {
   out.put('"');
   out.put(kJsonKeys[column]);
   out.put("\": ");
   const int type = sqlite3_column_type(stmt.get(), column);
-  if (type == SQLITE_INTEGER) {
+  if (column == kLocalColumn) {
+    if (row.local_length == 0) {
+      out.put("null");
+    } else {
+      write_json_string(out, std::string_view(row.local, row.local_length));
+    }
+  } else if (type == SQLITE_INTEGER) {
     out.put_int(stmt.column_int64(column));
-  } else if (type == SQLITE_NULL) {
+  } else if (type == SQLITE_NULL || non_finite(stmt, column)) {
     out.put("null");
   } else if (column == kSpeedColumn || column == kAccuracyColumn) {
-    const std::string_view number = column_view(stmt, column);
+    const std::string_view number = plain_number(column_view(stmt, column));
     out.put(number.empty() ? std::string_view("null") : number);
   } else {
     write_json_string(out, column_view(stmt, column));
   }
 }
 
-// Writes the exercises of one session; false when the query failed part-way.
-bool write_problems(OutBuffer& out, SqlStatement& stmt, std::int64_t session_id) noexcept {
+// Writes the exercises of one session and returns the step result that ended
+// them (SQLITE_DONE when all were read); adds the rows to *rows.
+int write_problems(OutBuffer& out, SqlStatement& stmt, std::int64_t session_id,
+                   std::int64_t* rows) noexcept {
   stmt.reset();
-  if (!stmt.bind_int64(1, session_id)) return false;
+  if (!stmt.bind_int64(1, session_id)) return SQLITE_ERROR;
   int rc;
   for (bool first = true; (rc = stmt.step()) == SQLITE_ROW; first = false) {
     out.put(first ? "{\"seq\": " : ", {\"seq\": ");
@@ -190,14 +268,17 @@ bool write_problems(OutBuffer& out, SqlStatement& stmt, std::int64_t session_id)
     out.put(", \"text\": ");
     write_json_string(out, column_view(stmt, 2));
     out.put('}');
+    ++*rows;
   }
-  return rc == SQLITE_DONE;
+  stmt.reset();
+  return rc;
 }
 
-// Writes the events of one session; false when the query failed part-way.
-bool write_events(OutBuffer& out, SqlStatement& stmt, std::int64_t session_id) noexcept {
+// Writes the events of one session, as write_problems.
+int write_events(OutBuffer& out, SqlStatement& stmt, std::int64_t session_id,
+                 std::int64_t* rows) noexcept {
   stmt.reset();
-  if (!stmt.bind_int64(1, session_id)) return false;
+  if (!stmt.bind_int64(1, session_id)) return SQLITE_ERROR;
   int rc;
   for (bool first = true; (rc = stmt.step()) == SQLITE_ROW; first = false) {
     out.put(first ? "[" : ",[");
@@ -206,66 +287,135 @@ bool write_events(OutBuffer& out, SqlStatement& stmt, std::int64_t session_id) n
       out.put_int(stmt.column_int64(c));
     }
     out.put(']');
+    ++*rows;
   }
-  return rc == SQLITE_DONE;
+  stmt.reset();
+  return rc;
 }
 
-// Flushes and closes; a write or close failure is a failed export.
-bool finish_file(OutBuffer& out, std::FILE* file) noexcept {
-  out.flush();
-  const bool write_failed = out.failed() || std::ferror(file) != 0;
-  const bool close_failed = std::fclose(file) != 0;
-  return !write_failed && !close_failed;
+Status step_failure(int rc) noexcept {
+  return rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? StatusBusy : StatusDatabaseError;
 }
 
-}  // namespace
+// The state every export shares: the statements, the target's new version,
+// the buffer in front of it, the position reached and the caller's progress.
+class Export {
+ public:
+  Export(HistoryStore* store, HistoryExportProgress progress, void* context) noexcept
+      : db_(store->db), progress_(progress), context_(context), local_(store->db) {}
 
-void json_write_string(std::FILE* file, const char* text) noexcept {
-  if (!file) return;
-  char storage[256];
-  OutBuffer out(file, storage, sizeof storage);
-  write_json_string(out, text ? std::string_view(text) : std::string_view());
-  out.flush();
-}
+  // Prepares the chunk query and reads how many sessions there are and the
+  // last id: the sessions that exist now are the ones exported.
+  Status prepare() noexcept {
+    SqlStatement bounds;
+    if (!sessions_.prepare(db_, kSessionChunkQuery) || !bounds.prepare(db_, kBoundsQuery))
+      return StatusDatabaseError;
+    const int rc = bounds.step();
+    if (rc != SQLITE_ROW) return step_failure(rc);
+    total_ = bounds.column_int64(0);
+    last_id_ = bounds.column_int64(1);
+    return StatusOk;
+  }
 
-Status history_export_csv(HistoryStore* store, const char* path, const char* header_line) noexcept {
-  if (!store || !store->db || !path || !header_line) return StatusInvalidArgument;
-  SqlStatement sessions;
-  if (!sessions.prepare(store->db, kSessionQuery)) return StatusDatabaseError;
-  std::FILE* file = text_fopen(path, "wb");
-  if (!file) return StatusReadFailed;
+  Status open(const char* path) noexcept { return atomic_file_begin(&file_, path); }
+  OutBuffer& out() noexcept { return out_; }
+  SqlStatement& sessions() noexcept { return sessions_; }
+  sqlite3* db() const noexcept { return db_; }
 
-  char storage[kBufferSize];
-  OutBuffer out(file, storage, sizeof storage);
+  // Starts the next chunk of at most `limit` sessions; false when every
+  // session has been read.
+  bool begin_chunk(std::int64_t limit) noexcept {
+    if (done_ >= total_ && done_ > 0) return false;
+    sessions_.reset();
+    return sessions_.bind_int64(1, after_id_) && sessions_.bind_int64(2, last_id_) &&
+           sessions_.bind_int64(3, limit);
+  }
+
+  // The row just stepped: remembers its id and works out its local time.
+  Row take_row() {
+    Row row;
+    after_id_ = sessions_.column_int64(0);
+    ++done_;
+    row.local_length = local_.format(column_view(sessions_, kUtcColumn), row.local);
+    return row;
+  }
+
+  // Ends a chunk: no statement stays active, so no lock is held while the
+  // caller hears of the progress. `more` tells whether the chunk was cut
+  // short of the end. A failed write ends the export here rather than after
+  // reading the whole history.
+  Status end_chunk(int rc, bool more) noexcept {
+    sessions_.reset();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return step_failure(rc);
+    if (out_.status() != StatusOk) return out_.status();
+    if (!more) finished_ = true;
+    if (!finished_ && !report()) return StatusCancelled;
+    return StatusOk;
+  }
+
+  bool finished() const noexcept { return finished_; }
+
+  bool report() noexcept { return progress_ == nullptr || progress_(context_, done_, total_); }
+
+  // Flushes the buffer and puts the new file in place.
+  Status commit() noexcept {
+    out_.flush();
+    if (out_.status() != StatusOk) return out_.status();
+    if (progress_ != nullptr && !progress_(context_, done_, total_)) return StatusCancelled;
+    return atomic_file_commit(&file_);
+  }
+
+ private:
+  sqlite3* db_;
+  HistoryExportProgress progress_;
+  void* context_;
+  SqlStatement sessions_;
+  ExportLocalTime local_;
+  AtomicFile file_;
+  char storage_[kBufferSize];
+  OutBuffer out_{to_atomic, &file_, storage_, sizeof storage_};
+  std::int64_t total_ = 0;
+  std::int64_t last_id_ = 0;   // the highest id that existed at the start
+  std::int64_t after_id_ = 0;  // the last id written
+  std::int64_t done_ = 0;
+  bool finished_ = false;
+};
+
+Status run_csv(Export& ex, const char* path, const char* header_line) {
+  if (const Status s = ex.prepare(); s != StatusOk) return s;
+  if (const Status s = ex.open(path); s != StatusOk) return s;
+  OutBuffer& out = ex.out();
   out.put("\xEF\xBB\xBF");
   out.put(header_line);
-  int rc;
-  while ((rc = sessions.step()) == SQLITE_ROW) {
-    for (int c = 0; c < kSessionColumns; ++c) {
-      if (c) out.put(',');
-      write_csv_field(out, sessions, c);
+  if (!ex.report()) return StatusCancelled;
+  SqlStatement& sessions = ex.sessions();
+  while (!ex.finished() && ex.begin_chunk(kCsvChunkSessions)) {
+    int rc;
+    std::int64_t rows = 0;
+    while ((rc = sessions.step()) == SQLITE_ROW) {
+      const Row row = ex.take_row();
+      for (int c = 0; c < kSessionColumns; ++c) {
+        if (c) out.put(',');
+        write_csv_field(out, sessions, c, row);
+      }
+      out.put("\r\n");
+      ++rows;
     }
-    out.put("\r\n");
+    if (const Status s = ex.end_chunk(rc, rows == kCsvChunkSessions); s != StatusOk) return s;
   }
-  sessions.finalize();
-  if (!finish_file(out, file)) return StatusReadFailed;
-  return rc == SQLITE_DONE ? StatusOk : StatusDatabaseError;
+  return ex.commit();
 }
 
-Status history_export_json(HistoryStore* store, const char* path) noexcept {
-  if (!store || !store->db || !path) return StatusInvalidArgument;
-  SqlStatement sessions, problems, events;
-  if (!sessions.prepare(store->db, kSessionQuery) || !problems.prepare(store->db, kProblemQuery) ||
-      !events.prepare(store->db, kEventQuery))
+Status run_json(Export& ex, const char* path) {
+  SqlStatement problems, events;
+  if (const Status s = ex.prepare(); s != StatusOk) return s;
+  if (!problems.prepare(ex.db(), kProblemQuery) || !events.prepare(ex.db(), kEventQuery))
     return StatusDatabaseError;
-  std::FILE* file = text_fopen(path, "wb");
-  if (!file) return StatusReadFailed;
+  if (const Status s = ex.open(path); s != StatusOk) return s;
 
   char exported_at[HISTORY_TIME_TEXT_SIZE];
   history_format_utc(static_cast<std::int64_t>(std::time(nullptr)), exported_at);
-
-  char storage[kBufferSize];
-  OutBuffer out(file, storage, sizeof storage);
+  OutBuffer& out = ex.out();
   out.put("{\n  \"format\": \"mirelane-history\",\n  \"schema_version\": ");
   out.put_int(HISTORY_SCHEMA_VERSION);
   out.put(",\n  \"exported_at\": ");
@@ -274,25 +424,73 @@ Status history_export_json(HistoryStore* store, const char* path) noexcept {
       ",\n  \"event_fields\": [\"t_ms\", \"problem_seq\", \"pos\", \"expected\", \"actual\", "
       "\"kind\", \"correct\"],\n  \"event_notes\": \"expected/actual are Unicode code points; "
       "kind 0 = character, 1 = backspace\",\n  \"sessions\": [");
-  bool details_ok = true;
-  int rc;
-  for (bool first = true; (rc = sessions.step()) == SQLITE_ROW; first = false) {
-    out.put(first ? "\n    {" : ",\n    {");
-    for (int c = 0; c < kSessionColumns; ++c) {
-      if (c) out.put(", ");
-      write_json_member(out, sessions, c);
+  if (!ex.report()) return StatusCancelled;
+  SqlStatement& sessions = ex.sessions();
+  bool first = true;
+  // The chunk's session statement stays active while its exercises and
+  // events are read, so the whole chunk is one read transaction.
+  while (!ex.finished() && ex.begin_chunk(kJsonChunkRows)) {
+    int rc;
+    std::int64_t rows = 0;
+    while (rows < kJsonChunkRows && (rc = sessions.step()) == SQLITE_ROW) {
+      const Row row = ex.take_row();
+      out.put(first ? "\n    {" : ",\n    {");
+      first = false;
+      for (int c = 0; c < kSessionColumns; ++c) {
+        if (c) out.put(", ");
+        write_json_member(out, sessions, c, row);
+      }
+      const std::int64_t id = sessions.column_int64(0);
+      ++rows;
+      out.put(",\n      \"problems\": [");
+      if (const int p = write_problems(out, problems, id, &rows); p != SQLITE_DONE) {
+        rc = p;
+        break;
+      }
+      out.put("],\n      \"events\": [");
+      if (const int e = write_events(out, events, id, &rows); e != SQLITE_DONE) {
+        rc = e;
+        break;
+      }
+      out.put("]}");
     }
-    const std::int64_t id = sessions.column_int64(0);
-    out.put(",\n      \"problems\": [");
-    details_ok = write_problems(out, problems, id) && details_ok;
-    out.put("],\n      \"events\": [");
-    details_ok = write_events(out, events, id) && details_ok;
-    out.put("]}");
+    // Cut short by the row budget: the statement still had rows to give.
+    const bool more = rows >= kJsonChunkRows && rc == SQLITE_ROW;
+    if (rc == SQLITE_ROW && !more) rc = SQLITE_DONE;
+    if (const Status s = ex.end_chunk(rc, more); s != StatusOk) return s;
   }
   out.put("\n  ]\n}\n");
-  sessions.finalize();
-  problems.finalize();
-  events.finalize();
-  if (!finish_file(out, file)) return StatusReadFailed;
-  return rc == SQLITE_DONE && details_ok ? StatusOk : StatusDatabaseError;
+  return ex.commit();
+}
+
+}  // namespace
+
+void json_write_string(std::FILE* file, const char* text) noexcept {
+  if (!file) return;
+  char storage[256];
+  OutBuffer out(to_stream, file, storage, sizeof storage);
+  write_json_string(out, text ? std::string_view(text) : std::string_view());
+  out.flush();
+}
+
+Status history_export_csv(HistoryStore* store, const char* path, const char* header_line,
+                          HistoryExportProgress progress, void* context) noexcept {
+  if (!store || !store->db || !path || !header_line) return StatusInvalidArgument;
+  try {
+    Export ex(store, progress, context);
+    return run_csv(ex, path, header_line);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
+
+Status history_export_json(HistoryStore* store, const char* path, HistoryExportProgress progress,
+                           void* context) noexcept {
+  if (!store || !store->db || !path) return StatusInvalidArgument;
+  try {
+    Export ex(store, progress, context);
+    return run_json(ex, path);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
 }

@@ -1,0 +1,39 @@
+// Local start times for the exports: the text that SQLite's
+// strftime('%Y-%m-%d %H:%M:%S', started_at, 'localtime') gives, worked out
+// here from one C library conversion per day of the history instead of one
+// per session (the library looks at the zone file again on each of SQLite's).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+
+#include "history/sql_statement.h"
+
+inline constexpr std::size_t kLocalTimeTextSize = 20;  // "YYYY-MM-DD HH:MM:SS" and a NUL
+
+class ExportLocalTime {
+ public:
+  // `db` answers the rare texts this class does not convert itself. Reads
+  // the process's time zone setting afresh, as SQLite does on every call.
+  explicit ExportLocalTime(sqlite3* db) noexcept;
+  ExportLocalTime(const ExportLocalTime&) = delete;
+  ExportLocalTime& operator=(const ExportLocalTime&) = delete;
+
+  // Writes the local time of a stored UTC text into `out` and returns its
+  // length (19); 0 when SQLite would give NULL (the text is not a time).
+  // Throws std::bad_alloc when memory runs out.
+  std::size_t format(std::string_view utc, char out[kLocalTimeTextSize]);
+
+ private:
+  std::size_t ask_sqlite(std::string_view utc, char out[kLocalTimeTextSize]) noexcept;
+
+  sqlite3* db_;
+  SqlStatement fallback_;
+  // Seconds east of UTC for each day seen, or kVaries when the offset changes
+  // during that day (the rows of such a day are converted one by one).
+  std::unordered_map<std::int64_t, std::int32_t> day_offsets_;
+};
