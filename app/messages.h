@@ -26,7 +26,7 @@ enum DisplayLanguage : int {
 // Index into the catalog: 0 to kMessageCount - 1. Plain numbers, because the
 // ids are the catalog's public contract and most have no role beyond their text.
 using MessageId = int;
-inline constexpr MessageId kMessageCount = 236;
+inline constexpr MessageId kMessageCount = 240;
 
 // Ids with a fixed role.
 inline constexpr MessageId kMessageStatusFirst = 0;  // 0-8: texts of Status 0-8
@@ -40,6 +40,12 @@ inline constexpr MessageId kMessageRightShift = 93;
 // format.
 inline constexpr MessageId kMessageCsvHeader = 142;
 inline constexpr MessageId kMessageAddHelp = 190;  // help text of the Add Exercises window
+inline constexpr MessageId kMessageExportProgressTitle = 236;  // export progress caption
+inline constexpr MessageId kMessageExportProgress = 237;       // "%u of %u" sessions written
+inline constexpr MessageId kMessageExportCancelled = 238;      // status line after a cancel
+// "%u lines left out, longer than %u characters": an exercise file's lines
+// above kExerciseMaxCodePoints (ExerciseSet::long_lines).
+inline constexpr MessageId kMessageLongLinesLeftOut = 239;
 
 // The text of `id` in the current display language; "" for an id outside the
 // catalog. Never null; the text is constant and must not be freed.

@@ -503,6 +503,14 @@ constexpr const char* kMessageCatalog[] = {
     /* 234 en */ "The file is too large",
     /* 235 ja */ "取り消しました",
     /* 235 en */ "Cancelled",
+    /* 236 ja */ "書き出し中",
+    /* 236 en */ "Exporting",
+    /* 237 ja */ "記録を書き出しています（%u / %u 件）",
+    /* 237 en */ "Writing sessions (%u of %u)",
+    /* 238 ja */ "書き出しを取り消しました（ファイルは元のままです）",
+    /* 238 en */ "Export cancelled (the file was left as it was)",
+    /* 239 ja */ "%u 行は %u 文字より長いため、読み込みませんでした",
+    /* 239 en */ "%u lines were left out because they are longer than %u characters",
 };
 // clang-format on
 
