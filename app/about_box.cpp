@@ -1,14 +1,16 @@
 // The About box as a task dialog with the program's icon and a hyperlink.
 #include "app/about_box.h"
 
+#include <windows.h>
+
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <new>
 
-#include "app/app_shell.h"
+#include "app/app_context.h"
 #include "app/messages.h"
-#include "app/wide_text.h"
+#include "tapwise_version.h"
 #include "widgets/ui.h"
 
 #ifndef TAPWISE_AUTHOR_NAME
@@ -24,18 +26,18 @@ void shell_open_link(HWND owner, const wchar_t* link) {
   ShellExecuteW(owner, L"open", link, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-AboutOpenLink g_open_link = shell_open_link;
-
-HRESULT CALLBACK about_callback(HWND dialog, UINT notification, WPARAM, LPARAM lparam, LONG_PTR) {
+HRESULT CALLBACK about_callback(HWND dialog, UINT notification, WPARAM, LPARAM lparam,
+                                LONG_PTR reference) noexcept {
   if (notification == TDN_HYPERLINK_CLICKED) {
     // The markup holds only our own link, but the dialog hands back whatever
     // href it parsed: open nothing but the link the program was built with.
-    try {
-      const std::wstring link = wide_from_utf8(about_web_link());
-      const auto* href = reinterpret_cast<const wchar_t*>(lparam);
-      if (href && link == href) g_open_link(dialog, link.c_str());
-    } catch (const std::bad_alloc&) {
-      // Nothing is opened.
+    const auto* app = reinterpret_cast<const AppContext*>(reference);
+    const UiWideString link = ui_utf16_from_utf8(about_web_link());
+    const auto* href = reinterpret_cast<const wchar_t*>(lparam);
+    if (link && href && std::wstring_view(link.get()) == href) {
+      const AppOpenLink open =
+          app && app->options.open_link ? app->options.open_link : shell_open_link;
+      open(dialog, link.get());
     }
   }
   return S_OK;
@@ -52,19 +54,20 @@ const char* about_web_link() noexcept {
 }
 
 std::string about_box_content() noexcept {
-  return message_format(217, "1.2.0", about_author_name(), about_web_link(), about_web_link());
+  return message_format(217, TAPWISE_VERSION, about_author_name(), about_web_link(),
+                        about_web_link());
 }
 
-void about_box_show(HWND owner) noexcept {
+void about_box_show(const AppContext& app) noexcept {
   try {
-    const std::wstring title = wide_from_utf8(message_format(9, "Tapwise").c_str());
-    const std::wstring content = wide_from_utf8(about_box_content().c_str());
-    HICON icon = static_cast<HICON>(LoadImageW(g_shell.instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
-                                               ui_scale(32), ui_scale(32), 0));
+    const std::wstring title = ui_wide(message_format(9, "Tapwise").c_str());
+    const std::wstring content = ui_wide(about_box_content().c_str());
+    HICON icon = static_cast<HICON>(
+        LoadImageW(app.instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ui_scale(32), ui_scale(32), 0));
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
-    config.hwndParent = owner;
-    config.hInstance = g_shell.instance;
+    config.hwndParent = app.main_window;
+    config.hInstance = app.instance;
     config.dwFlags = TDF_ENABLE_HYPERLINKS | TDF_ALLOW_DIALOG_CANCELLATION |
                      TDF_POSITION_RELATIVE_TO_WINDOW | (icon ? TDF_USE_HICON_MAIN : 0);
     config.dwCommonButtons = TDCBF_OK_BUTTON;
@@ -73,14 +76,11 @@ void about_box_show(HWND owner) noexcept {
     config.pszMainInstruction = L"Tapwise";
     config.pszContent = content.c_str();
     config.pfCallback = about_callback;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(&app);
     int button = 0;
     (void)TaskDialogIndirect(&config, &button, nullptr, nullptr);
     if (icon) DestroyIcon(icon);
   } catch (const std::bad_alloc&) {
     // No memory for the texts: no About box.
   }
-}
-
-void about_box_set_open_link_for_testing(AboutOpenLink open_link) noexcept {
-  g_open_link = open_link ? open_link : shell_open_link;
 }

@@ -2,9 +2,9 @@
 // which opens in the browser when clicked.
 #pragma once
 
-#include <windows.h>
-
 #include <string>
+
+struct AppContext;
 
 // The author name and the web link, fixed when the program is built.
 const char* about_author_name() noexcept;
@@ -14,10 +14,6 @@ const char* about_web_link() noexcept;
 // link twice), in the task dialog's link markup.
 std::string about_box_content() noexcept;
 
-// Shows the modal About box owned by `owner` (command 208).
-void about_box_show(HWND owner) noexcept;
-
-// Opens a link in the browser; replaceable so tests need no browser. Null
-// restores ShellExecuteW.
-using AboutOpenLink = void (*)(HWND owner, const wchar_t* link);
-void about_box_set_open_link_for_testing(AboutOpenLink open_link) noexcept;
+// Shows the modal About box owned by the main window (command 208); the link
+// opens through the context's open_link option (ShellExecuteW by default).
+void about_box_show(const AppContext& app) noexcept;

@@ -15,11 +15,11 @@ constexpr std::size_t kSettingReadSize = 16;  // room for any value worth readin
 constexpr unsigned kPrimaryLanguageMask = 0x3FF;
 constexpr unsigned kPrimaryLanguageJapanese = 0x11;
 
-char g_preference[kPreferenceSize] = "auto";
+static_assert(sizeof(LanguagePreference::code) == kPreferenceSize);
 
-void preference_copy(const char* code) noexcept {
-  std::strncpy(g_preference, code, kPreferenceSize - 1);
-  g_preference[kPreferenceSize - 1] = '\0';
+void preference_copy(LanguagePreference& preference, const char* code) noexcept {
+  std::strncpy(preference.code, code, kPreferenceSize - 1);
+  preference.code[kPreferenceSize - 1] = '\0';
 }
 
 // Searches ASCII needles in narrow or wide command lines alike.
@@ -44,18 +44,19 @@ const char* override_from(std::basic_string_view<Char> command_line) noexcept {
   return nullptr;
 }
 
-void settle(const char* override_code, unsigned system_language_id, HistoryStore* store) noexcept {
+void settle(const char* override_code, unsigned system_language_id, HistoryStore* store,
+            LanguagePreference& preference) noexcept {
   set_display_language((system_language_id & kPrimaryLanguageMask) == kPrimaryLanguageJapanese
                            ? LanguageJapanese
                            : LanguageEnglish);
 
-  preference_copy(kPreferenceAuto);
+  preference_copy(preference, kPreferenceAuto);
   if (store) {
     char value[kSettingReadSize] = {};
     if (history_get_setting(store, kLanguageSettingKey, kPreferenceAuto, value, sizeof value) ==
             StatusOk &&
         (std::strcmp(value, "ja") == 0 || std::strcmp(value, "en") == 0)) {
-      preference_copy(value);
+      preference_copy(preference, value);
       set_display_language(language_from_code(value));
     }
   }
@@ -82,31 +83,28 @@ const char* command_line_language_override(std::wstring_view command_line) noexc
 }
 
 void settle_display_language(std::string_view command_line, unsigned system_language_id,
-                             HistoryStore* store) noexcept {
-  settle(override_from(command_line), system_language_id, store);
+                             HistoryStore* store, LanguagePreference& preference) noexcept {
+  settle(override_from(command_line), system_language_id, store, preference);
 }
 
 void settle_display_language(std::wstring_view command_line, unsigned system_language_id,
-                             HistoryStore* store) noexcept {
-  settle(override_from(command_line), system_language_id, store);
+                             HistoryStore* store, LanguagePreference& preference) noexcept {
+  settle(override_from(command_line), system_language_id, store, preference);
 }
 
-const char* language_preference() noexcept {
-  return g_preference;
+bool language_preference_is(const LanguagePreference& preference, const char* code) noexcept {
+  return code && std::strcmp(preference.code, code) == 0;
 }
 
-bool language_preference_is(const char* code) noexcept {
-  return code && std::strcmp(g_preference, code) == 0;
-}
-
-LanguagePreferenceChange language_preference_set(const char* code, HistoryStore* store) noexcept {
+LanguagePreferenceChange language_preference_set(LanguagePreference& preference, const char* code,
+                                                 HistoryStore* store) noexcept {
   LanguagePreferenceChange change;
   change.notice_language = display_language();
   if (!code) return change;
   if (std::strcmp(code, kPreferenceAuto) != 0) change.notice_language = language_from_code(code);
-  if (std::strcmp(g_preference, code) == 0) return change;
+  if (std::strcmp(preference.code, code) == 0) return change;
 
-  preference_copy(code);
+  preference_copy(preference, code);
   if (store) {
     // A failed write keeps the choice for this run only; there is nothing
     // better to do about it here.

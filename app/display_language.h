@@ -8,6 +8,12 @@
 
 struct HistoryStore;
 
+// The learner's language preference: "auto", "ja" or "en" (at most 7
+// characters), kept by the application's context.
+struct LanguagePreference {
+  char code[8] = "auto";
+};
+
 // LanguageJapanese for a null or empty code and for codes that start with
 // "ja" in either case followed by the end, '-' or '_' (ja, JA, ja-JP, ja_JP);
 // LanguageEnglish for anything else (en, fr, jab, japanese).
@@ -27,17 +33,13 @@ const char* command_line_language_override(std::wstring_view command_line) noexc
 // the override never changes the preference. Settings read failures leave the
 // system language in force.
 void settle_display_language(std::string_view command_line, unsigned system_language_id,
-                             HistoryStore* store) noexcept;
+                             HistoryStore* store, LanguagePreference& preference) noexcept;
 void settle_display_language(std::wstring_view command_line, unsigned system_language_id,
-                             HistoryStore* store) noexcept;
-
-// The learner's preference in memory: "auto", "ja" or "en" (at most 7
-// characters). Never null.
-const char* language_preference() noexcept;
+                             HistoryStore* store, LanguagePreference& preference) noexcept;
 
 // True when the preference is exactly `code`: the check mark of the Language
 // submenu entry for "auto", "ja" or "en".
-bool language_preference_is(const char* code) noexcept;
+bool language_preference_is(const LanguagePreference& preference, const char* code) noexcept;
 
 // What choosing a language from the menu did.
 struct LanguagePreferenceChange {
@@ -53,4 +55,5 @@ struct LanguagePreferenceChange {
 // ignored: the choice then lasts for this run only). The display language of
 // the running process never changes. The caller updates the check marks and
 // shows message kMessageLanguageNextStart in `notice_language` when `changed`.
-LanguagePreferenceChange language_preference_set(const char* code, HistoryStore* store) noexcept;
+LanguagePreferenceChange language_preference_set(LanguagePreference& preference, const char* code,
+                                                 HistoryStore* store) noexcept;

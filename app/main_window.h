@@ -1,10 +1,14 @@
-// The main window (class "TCMainWindow"): its controls, the layout that sizes
-// it to the chosen category, the keyboard slide and the control states.
+// The main window (class "TCMainWindow"): its command ids, timers and
+// per-window state, and its creation.
 #pragma once
 
 #include <windows.h>
 
 #include <cstdint>
+
+#include "app/practice_flow.h"
+
+struct AppContext;
 
 inline constexpr const wchar_t* kMainWindowClass = L"TCMainWindow";
 
@@ -28,8 +32,10 @@ inline constexpr UINT_PTR kKeyboardTimer = 2;
 
 inline constexpr int kKeyboardFullHeight = 210;
 
-// Per-window state: the controls and the layout state.
+// Per-window state: the application it serves, the controls and the layout
+// state. Bound on WM_NCCREATE, freed on WM_NCDESTROY.
 struct MainWindow {
+  AppContext* app = nullptr;
   HWND hwnd = nullptr;
   HWND category_label = nullptr;
   HWND category_list = nullptr;
@@ -56,30 +62,17 @@ struct MainWindow {
   int keyboard_height = 0;  // unscaled, 0 to kKeyboardFullHeight, animated
   int animation_start_height = 0;
   std::uint64_t animation_start_ms = 0;
+
+  FlowView view;  // reused for every event, so a keystroke allocates little
 };
 
-// The main window's state while it exists, else null.
-MainWindow* main_window() noexcept;
+// Registers "TCMainWindow"; false when the class could not be registered.
+bool main_window_register_class(HINSTANCE instance) noexcept;
 
-// Registers "TCMainWindow" (start-up step 7).
-void main_window_register_class(HINSTANCE instance) noexcept;
+// Creates the main window for `app` with its controls and puts it into its
+// initial state. Null on failure.
+HWND main_window_create(AppContext& app) noexcept;
 
-// Creates the main window with its controls and puts it into its initial
-// state (start-up step 15). Null on failure.
-HWND main_window_create(HINSTANCE instance) noexcept;
-
-// Refills the category list from the catalogue and selects `select` (0 when
-// outside the catalogue); message 40 alone when the catalogue is empty.
-void main_window_fill_category_list(int select) noexcept;
-
-int measure_category(int index) noexcept;
-void layout_main_window() noexcept;
-void set_practice_controls(int practising) noexcept;
-void show_panel_message(const char* utf8) noexcept;
-void on_category_changed() noexcept;
-void start_keyboard_animation() noexcept;
-void update_keyboard_toggle() noexcept;
-// Flips the keyboard's visibility (toggle button, menu, Ctrl+K).
-void toggle_keyboard() noexcept;
-// The window-text message style content for the empty previous-exercise panel.
-void clear_previous_panel() noexcept;
+// The state of a main window (null for any other window); tests read the
+// controls through it.
+MainWindow* main_window_state(HWND hwnd) noexcept;

@@ -7,30 +7,24 @@
 #include <string>
 
 #include "app/about_box.h"
-#include "app/app_shell.h"
-#include "app/display_language.h"
+#include "app/app_context.h"
+#include "app/catalog_view.h"
+#include "app/main_layout.h"
 #include "app/main_window.h"
-#include "app/menus_tools.h"
 #include "app/messages.h"
-#include "app/practice_run.h"
+#include "app/practice_controller.h"
 #include "app/review_window.h"
-#include "app/startup.h"
-#include "app/wide_text.h"
+#include "app/tool_windows.h"
 #include "history/history_goals.h"
 #include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
+#include "widgets/ui.h"
 
 namespace {
 
-int system_message_box(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type) {
-  return MessageBoxW(owner, text, caption, type);
-}
-
-MenusMessageBox g_message_box = system_message_box;
-
 bool append(HMENU menu, UINT flags, UINT_PTR id, const char* utf8) {
-  const std::wstring text = wide_from_utf8(utf8);
-  return AppendMenuW(menu, flags, id, text.c_str()) != 0;
+  const UiWideString text = ui_utf16_from_utf8(utf8);
+  return text && AppendMenuW(menu, flags, id, text.get()) != 0;
 }
 
 bool append_separator(HMENU menu) {
@@ -92,130 +86,121 @@ HACCEL build_accelerators() {
   return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
 
-const ExerciseCatalogEntry* catalog_entry(int index) {
-  const auto& entries = g_shell.catalog.entries;
+const ExerciseCatalogEntry* catalog_entry(const AppContext& app, int index) {
+  const auto& entries = app.catalog.entries;
   if (index < 0 || index >= static_cast<int>(entries.size())) return nullptr;
   return &entries[static_cast<std::size_t>(index)];
 }
 
-void show_neutral_keyboard() {
-  MainWindow* w = main_window();
-  if (!w || !w->keyboard_view) return;
-  keyboard_view_show_next_key(w->keyboard_view, 0);
-  keyboard_view_set_hint(w->keyboard_view, message_text(65));
+int show_message_box(const AppContext& app, const wchar_t* text, UINT type) {
+  if (app.options.message_box)
+    return app.options.message_box(app.main_window, text, L"Tapwise", type);
+  return MessageBoxW(app.main_window, text, L"Tapwise", type);
 }
 
 }  // namespace
 
-bool menus_create() noexcept {
+bool menus_create(AppContext& app) noexcept {
   try {
-    g_shell.menu = build_menu_bar();
-    g_shell.accelerators = build_accelerators();
+    app.menu = build_menu_bar();
+    app.accelerators = build_accelerators();
   } catch (const std::bad_alloc&) {
     // Whatever was made stays; the window works without the rest.
   }
-  update_language_checks();
-  return g_shell.menu && g_shell.accelerators;
+  update_language_checks(app);
+  return app.menu && app.accelerators;
 }
 
-void update_language_checks() noexcept {
-  if (!g_shell.menu) return;
+void update_language_checks(AppContext& app) noexcept {
+  if (!app.menu) return;
   const struct {
     int id;
     const char* code;
   } entries[] = {
       {CmdLanguageAuto, "auto"}, {CmdLanguageJapanese, "ja"}, {CmdLanguageEnglish, "en"}};
   for (const auto& entry : entries)
-    CheckMenuItem(g_shell.menu, static_cast<UINT>(entry.id),
-                  MF_BYCOMMAND | (language_preference_is(entry.code) ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(app.menu, static_cast<UINT>(entry.id),
+                  MF_BYCOMMAND | (language_preference_is(app.language, entry.code) ? MF_CHECKED
+                                                                                   : MF_UNCHECKED));
 }
 
-void switch_keyboard_layout(int layout_id) noexcept {
-  g_shell.layout = keyboard_layout_get(layout_id);
-  MainWindow* w = main_window();
-  if (w && w->keyboard_view) keyboard_view_set_layout(w->keyboard_view, g_shell.layout);
-  tool_window_hooks().set_weak_layout(g_shell.layout);
-  if (g_shell.history)
-    (void)history_set_setting(g_shell.history, "keyboard",
-                              keyboard_layout_setting_value(layout_id));
-  if (practice_in_progress()) {
-    refresh_key_hint();
-  } else {
-    show_neutral_keyboard();
-  }
-  update_keyboard_toggle();
+void switch_keyboard_layout(MainWindow& w, int layout_id) noexcept {
+  AppContext& app = *w.app;
+  app.layout = keyboard_layout_get(layout_id);
+  if (w.keyboard_view) keyboard_view_set_layout(w.keyboard_view, app.layout);
+  tool_windows_set_layout(app);
+  if (app.history)
+    (void)history_set_setting(app.history, "keyboard", keyboard_layout_setting_value(layout_id));
+  practice_layout_changed(w);
+  update_keyboard_toggle(w);
 }
 
-void change_language_preference(const char* code) noexcept {
-  const LanguagePreferenceChange change = language_preference_set(code, g_shell.history);
+void change_language_preference(MainWindow& w, const char* code) noexcept {
+  AppContext& app = *w.app;
+  const LanguagePreferenceChange change = language_preference_set(app.language, code, app.history);
   if (!change.changed) return;
-  update_language_checks();
-  try {
-    const std::wstring text =
-        wide_from_utf8(message_text_in(change.notice_language, kMessageLanguageNextStart));
-    g_message_box(g_shell.main_window, text.c_str(), L"Tapwise", MB_OK | MB_ICONINFORMATION);
-  } catch (const std::bad_alloc&) {
-    // The choice is stored; only the notice is missing.
-  }
+  update_language_checks(app);
+  const UiWideString text =
+      ui_utf16_from_utf8(message_text_in(change.notice_language, kMessageLanguageNextStart));
+  // Without memory for the text the choice is stored; only the notice is missing.
+  if (text) show_message_box(app, text.get(), MB_OK | MB_ICONINFORMATION);
 }
 
-void open_weak_spots_for_current_category() noexcept {
+void open_weak_spots_for_current_category(MainWindow& w) noexcept {
+  AppContext& app = *w.app;
   const ExerciseCatalogEntry* entry = nullptr;
-  if (practice_in_progress()) {
-    entry = catalog_entry(g_run.run_category);
-  } else if (MainWindow* w = main_window(); w && w->category_list) {
-    entry = catalog_entry(static_cast<int>(SendMessageW(w->category_list, CB_GETCURSEL, 0, 0)));
+  if (practice_in_progress(app.flow)) {
+    entry = catalog_entry(app, app.flow.run.run_category);
+  } else if (w.category_list) {
+    entry = catalog_entry(app, static_cast<int>(SendMessageW(w.category_list, CB_GETCURSEL, 0, 0)));
   }
-  tool_window_hooks().open_weak_spots(entry ? entry->set_id.c_str() : nullptr);
+  tool_windows_open_weak_spots(app, entry ? entry->set_id.c_str() : nullptr);
 }
 
-bool menus_command(int id, int) noexcept {
+bool menus_command(MainWindow& w, int id, int) noexcept {
+  AppContext& app = *w.app;
   switch (id) {
     case IdReview:
-      review_window_show();
+      review_window_show(app);
       return true;
     case IdHistory:
     case CmdShowHistory:
-      tool_window_hooks().show_history();
+      tool_windows_show_history(app);
       return true;
     case IdWeakSpots:
     case CmdShowWeakSpots:
-      open_weak_spots_for_current_category();
+      open_weak_spots_for_current_category(w);
       return true;
     case CmdJisLayout:
-      switch_keyboard_layout(LayoutJis);
+      switch_keyboard_layout(w, LayoutJis);
       return true;
     case CmdUsLayout:
-      switch_keyboard_layout(LayoutUs);
+      switch_keyboard_layout(w, LayoutUs);
       return true;
     case CmdAddExercises:
       // Refused during a run even when the accelerator reaches us past the
       // greyed menu item.
-      if (!practice_in_progress()) tool_window_hooks().open_add_exercises();
+      if (!practice_in_progress(app.flow)) tool_windows_open_add_exercises(app);
       return true;
     case CmdOpenMyExercises:
-      open_my_exercises_folder();
+      open_my_exercises_folder(app);
       return true;
     case CmdExit:
-      if (g_shell.main_window) SendMessageW(g_shell.main_window, WM_CLOSE, 0, 0);
+      SendMessageW(w.hwnd, WM_CLOSE, 0, 0);
       return true;
     case CmdAbout:
-      about_box_show(g_shell.main_window);
+      about_box_show(app);
       return true;
     case CmdLanguageAuto:
-      change_language_preference("auto");
+      change_language_preference(w, "auto");
       return true;
     case CmdLanguageJapanese:
-      change_language_preference("ja");
+      change_language_preference(w, "ja");
       return true;
     case CmdLanguageEnglish:
-      change_language_preference("en");
+      change_language_preference(w, "en");
       return true;
     default:
       return false;
   }
-}
-
-void menus_set_message_box_for_testing(MenusMessageBox message_box) noexcept {
-  g_message_box = message_box ? message_box : system_message_box;
 }

@@ -5,102 +5,118 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
-#include "app/app_shell.h"
+#include "app/app_context.h"
 #include "app/messages.h"
-#include "app/practice_run.h"
-#include "app/wide_text.h"
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 namespace {
 
+constexpr MessageId kMessageTextColumn = 156;
+constexpr MessageId kMessageNoteColumn = 158;
+constexpr MessageId kMessageReviewTitle = 215;
+constexpr int kWindowWidth = 760;
+constexpr int kWindowHeight = 500;
+constexpr int kGap = 8;
+
 struct ReviewWindow {
+  AppContext* app = nullptr;
   HWND hwnd = nullptr;
   HWND list = nullptr;
 };
 
-ReviewWindow* g_review_window = nullptr;
-bool g_class_registered = false;
-
-void add_column(HWND list, int index, const char* title, int width) {
-  const std::wstring text = wide_from_utf8(title);
-  LVCOLUMNW column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  column.pszText = const_cast<wchar_t*>(text.c_str());
-  column.cx = width;
-  column.iSubItem = index;
-  SendMessageW(list, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
-               reinterpret_cast<LPARAM>(&column));
+ReviewWindow* state_of(HWND hwnd) {
+  return reinterpret_cast<ReviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-void create_list(ReviewWindow* w) {
+void create_list(ReviewWindow& w) {
+  const char* titles[2] = {message_text(kMessageTextColumn), message_text(kMessageNoteColumn)};
+  static constexpr int kWidths[2] = {300, 420};
   RECT client{};
-  GetClientRect(w->hwnd, &client);
-  w->list = CreateWindowExW(
-      0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOSORTHEADER, 0, 0,
-      client.right, client.bottom, w->hwnd, nullptr, g_shell.instance, nullptr);
-  if (!w->list) return;
-  const DWORD extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP;
-  SendMessageW(w->list, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
-  if (g_shell.fonts.note_font)
-    SendMessageW(w->list, WM_SETFONT, reinterpret_cast<WPARAM>(g_shell.fonts.note_font), TRUE);
-  add_column(w->list, 0, message_text(156), ui_scale(300));
-  add_column(w->list, 1, message_text(158), ui_scale(420));
+  GetClientRect(w.hwnd, &client);
+  w.list = ui_create_list_view(w.hwnd, w.app->fonts.note_font, 0, 0, 10, 10, titles, kWidths,
+                               nullptr, 2);
+  if (w.list) MoveWindow(w.list, 0, 0, client.right, client.bottom, FALSE);
 }
 
-void set_cell(HWND list, int row, int column, const std::string& utf8) {
-  const std::wstring text = wide_from_utf8(utf8.c_str());
-  LVITEMW item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = row;
-  item.iSubItem = column;
-  item.pszText = const_cast<wchar_t*>(text.c_str());
-  if (column == 0) {
-    SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  } else {
-    SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  }
-}
-
-void rebuild(ReviewWindow* w) {
-  const auto& entries = g_shell.catalog.entries;
-  const int category = g_run.run_category;
+void rebuild(ReviewWindow& w) {
+  const AppContext& app = *w.app;
+  const ReviewList& review = app.flow.review;
+  const auto& entries = app.catalog.entries;
+  const int category = app.flow.run.run_category;
   const char* label = category >= 0 && category < static_cast<int>(entries.size())
                           ? entries[static_cast<std::size_t>(category)].category_label.c_str()
                           : "";
-  set_window_text_utf8(w->hwnd, message_format(215, label, g_review.review_count).c_str());
-  if (!w->list) return;
-  SendMessageW(w->list, LVM_DELETEALLITEMS, 0, 0);
+  ui_set_text_utf8(w.hwnd, message_format(kMessageReviewTitle, label, review.review_count).c_str());
+  if (!w.list) return;
+  SendMessageW(w.list, LVM_DELETEALLITEMS, 0, 0);
   const std::size_t count = std::min<std::size_t>(
-      g_review.review_count, std::min(g_review.review_texts.size(), g_review.review_notes.size()));
+      review.review_count, std::min(review.review_texts.size(), review.review_notes.size()));
   for (std::size_t i = 0; i < count; ++i) {
-    set_cell(w->list, static_cast<int>(i), 0, g_review.review_texts[i]);
-    set_cell(w->list, static_cast<int>(i), 1, g_review.review_notes[i]);
+    ui_list_view_set_cell(w.list, static_cast<int>(i), 0, review.review_texts[i].c_str());
+    ui_list_view_set_cell(w.list, static_cast<int>(i), 1, review.review_notes[i].c_str());
   }
 }
 
-LRESULT CALLBACK review_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  auto* w = reinterpret_cast<ReviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+// To the right of the main window when it fits in the work area, else to its
+// left, else centred over it.
+void place_beside(HWND window, HWND main) {
+  RECT area{};
+  RECT mr{};
+  RECT wr{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  if (!main || !GetWindowRect(main, &mr) || !GetWindowRect(window, &wr)) {
+    ui_place_tool_window(window, main);
+    return;
+  }
+  const int width = wr.right - wr.left;
+  const int height = wr.bottom - wr.top;
+  int left = 0;
+  if (mr.right + ui_scale(kGap) + width <= area.right) {
+    left = mr.right + ui_scale(kGap);
+  } else if (mr.left - ui_scale(kGap) - width >= area.left) {
+    left = mr.left - ui_scale(kGap) - width;
+  } else {
+    ui_place_tool_window(window, main);
+    return;
+  }
+  const int top = std::clamp<int>(mr.top, area.top, std::max<int>(area.top, area.bottom - height));
+  SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  ReviewWindow* w = state_of(hwnd);
   switch (message) {
     case WM_NCCREATE: {
-      auto* state = new (std::nothrow) ReviewWindow;
-      if (!state) return FALSE;
+      const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+      auto state = std::make_unique<ReviewWindow>();
+      state->app = static_cast<AppContext*>(create->lpCreateParams);
       state->hwnd = hwnd;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
       break;
     }
     case WM_NCDESTROY:
       if (w) {
-        if (g_review_window == w) g_review_window = nullptr;
+        if (w->app && w->app->review_window == hwnd) w->app->review_window = nullptr;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         delete w;
       }
       break;
+    case WM_CREATE:
+      if (w) create_list(*w);
+      return 0;
     case WM_SIZE:
       if (w && w->list) MoveWindow(w->list, 0, 0, LOWORD(lparam), HIWORD(lparam), TRUE);
       return 0;
+    case WM_NOTIFY: {
+      const auto* key = reinterpret_cast<const NMLVKEYDOWN*>(lparam);
+      if (key->hdr.code == LVN_KEYDOWN && key->wVKey == VK_ESCAPE) ShowWindow(hwnd, SW_HIDE);
+      return 0;
+    }
     case WM_CLOSE:
       ShowWindow(hwnd, SW_HIDE);
       return 0;
@@ -110,49 +126,43 @@ LRESULT CALLBACK review_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPAR
   return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-bool register_class() {
-  if (g_class_registered) return true;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = review_window_proc;
-  wc.hInstance = g_shell.instance;
-  wc.hIcon = static_cast<HICON>(
-      LoadImageW(g_shell.instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = kReviewWindowClass;
-  g_class_registered = RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
-  return g_class_registered;
-}
-
-ReviewWindow* create_window() {
-  if (!register_class()) return nullptr;
-  HWND hwnd = CreateWindowExW(0, kReviewWindowClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, ui_scale(760), ui_scale(500), g_shell.main_window,
-                              nullptr, g_shell.instance, nullptr);
-  if (!hwnd) return nullptr;
-  auto* w = reinterpret_cast<ReviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!w) return nullptr;
-  create_list(w);
-  return w;
+LRESULT CALLBACK review_window_proc(HWND hwnd, UINT message, WPARAM wparam,
+                                    LPARAM lparam) noexcept {
+  return ui_procedure_boundary(hwnd, message, wparam, lparam,
+                               [&] { return handle(hwnd, message, wparam, lparam); });
 }
 
 }  // namespace
 
-void review_window_show() noexcept {
-  if (!g_review_window) g_review_window = create_window();
-  ReviewWindow* w = g_review_window;
+void review_window_show(AppContext& app) noexcept {
+  if (!app.review_window) {
+    if (!ui_register_class(app.instance, kReviewWindowClass, review_window_proc, 0,
+                           reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), true))
+      return;
+    app.review_window =
+        CreateWindowExW(0, kReviewWindowClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, ui_scale(kWindowWidth), ui_scale(kWindowHeight),
+                        app.main_window, nullptr, app.instance, &app);
+  }
+  HWND hwnd = app.review_window;
+  ReviewWindow* w = hwnd ? state_of(hwnd) : nullptr;
   if (!w) return;
   try {
-    rebuild(w);
+    rebuild(*w);
   } catch (const std::bad_alloc&) {
     // The window then shows what it had; the next review command tries again.
   }
-  ShowWindow(w->hwnd, SW_SHOW);
-  SetForegroundWindow(w->hwnd);
+  if (!IsWindowVisible(hwnd)) place_beside(hwnd, app.main_window);
+  ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+  if (w->list) SetFocus(w->list);
 }
 
-ReviewWindowControls review_window_controls() noexcept {
-  if (!g_review_window) return {nullptr, nullptr};
-  return {g_review_window->hwnd, g_review_window->list};
+HWND review_window_list(HWND window) noexcept {
+  if (!window) return nullptr;
+  wchar_t name[32] = {};
+  if (!GetClassNameW(window, name, 32) || std::wstring_view(name) != kReviewWindowClass)
+    return nullptr;
+  const ReviewWindow* w = state_of(window);
+  return w ? w->list : nullptr;
 }

@@ -5,15 +5,14 @@
 
 #include <windows.h>
 
+struct AppContext;
+
 inline constexpr wchar_t kReviewWindowClass[] = L"TCReviewWindow";
 
-// Command 106: creates the window on first use, rebuilds its caption and list
-// from the review list, shows it and brings it to the foreground.
-void review_window_show() noexcept;
+// Command 106: creates the window on first use (app.review_window), rebuilds
+// its caption and list from the run's review list, places it beside the main
+// window, shows it and brings it to the foreground. Esc hides it again.
+void review_window_show(AppContext& app) noexcept;
 
-// The window and its list view, null until the window exists; for tests.
-struct ReviewWindowControls {
-  HWND window;
-  HWND list;
-};
-ReviewWindowControls review_window_controls() noexcept;
+// The window's list view; null for anything but a review window.
+HWND review_window_list(HWND window) noexcept;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 // Screen logical pixels per inch; 96 until start-up reads the screen's value.
 // Every layout number is written for 96 DPI and goes through ui_scale.
@@ -84,3 +85,13 @@ HWND ui_create_list_view(HWND parent, HFONT font, int x, int y, int width, int h
 // Column 0 inserts a new row at `row`; other columns set that row's sub-item,
 // so a row is filled by writing column 0 first. Null text counts as empty.
 void ui_list_view_set_cell(HWND list_view, int row, int column, const char* text_utf8) noexcept;
+
+// The same conversions as owned std strings, for code that handles
+// std::bad_alloc anyway: they throw it when memory runs out.
+std::wstring ui_wide(const char* utf8);
+std::string ui_utf8(const wchar_t* text, int length);
+std::wstring ui_wide_from_code_points(const std::uint32_t* code_points, std::size_t count);
+
+// ui_set_text_utf8, but leaves the window alone when it already shows that
+// text: a label repaints on every WM_SETTEXT, even to the same text.
+void ui_set_text_if_changed(HWND window, const char* utf8) noexcept;

@@ -23,12 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_clock.h"
-#include "app/app_shell.h"
+#include "app/app_context.h"
 #include "app/main_window.h"
-#include "app/practice_run.h"
 #include "app/startup.h"
-#include "app/wide_text.h"
+#include "app/tool_windows.h"
 #include "bench/analysis/history_generator.h"
 #include "core/practice_session.h"
 #include "widgets/ui.h"
@@ -44,8 +42,10 @@ namespace {
 
 // ---- Clock: every keystroke is 120 ms after the one before, so that 5,000
 // keystrokes make a ten-minute run.
+// The application under measurement; the bench drives it as a learner would.
+std::unique_ptr<AppContext> g_app;
 std::uint64_t g_now = 1000;
-std::uint64_t bench_clock() {
+std::uint64_t bench_clock(void*) {
   return g_now;
 }
 constexpr std::uint64_t kKeystrokeMs = 120;
@@ -185,7 +185,7 @@ void write_exercises(const fs::path& exe_folder, const std::string& weak_set_id)
 }
 
 int find_category(const std::string& set_id) {
-  const auto& entries = g_shell.catalog.entries;
+  const auto& entries = g_app->catalog.entries;
   for (std::size_t i = 0; i < entries.size(); ++i)
     if (entries[i].set_id == set_id) return static_cast<int>(i);
   return -1;
@@ -202,7 +202,7 @@ void select_combo(HWND owner, HWND combo, int id, int index) {
 
 // Starts a run of category `category` in `mode` (0 free, 1 one minute, 2 weak spots).
 void start_run(int category, int mode) {
-  MainWindow* w = main_window();
+  MainWindow* w = main_window_state(g_app->main_window);
   select_combo(w->hwnd, w->category_list, IdCategoryList, category);
   select_combo(w->hwnd, w->mode_list, IdModeList, mode);
   select_combo(w->hwnd, w->judge_list, IdJudgeList, 0);
@@ -214,9 +214,10 @@ void start_run(int category, int mode) {
 // The character the learner should type next; every 40th keystroke is a
 // wrong one, as a learner's are now and then.
 wchar_t next_key(int keystroke) {
-  const Exercise& ex = g_run.run_set.items[g_run.run_current];
+  const Exercise& ex = g_app->flow.run.run_set.items[g_app->flow.run.run_current];
   const std::uint32_t prefix =
-      std::min(practice_session_correct_prefix(g_run.run_session), ex.length ? ex.length - 1 : 0);
+      std::min(practice_session_correct_prefix(g_app->flow.run.run_session.get()),
+               ex.length ? ex.length - 1 : 0);
   const auto expected = static_cast<wchar_t>(ex.code_points[prefix]);
   if (keystroke % 40 == 39) return expected == L'x' ? L'y' : static_cast<wchar_t>(expected + 1);
   return expected;
@@ -234,7 +235,7 @@ Edit make_edit(HINSTANCE instance) {
   e.edit = CreateWindowExW(
       WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL,
       ui_scale(10), ui_scale(10), ui_scale(620), ui_scale(70), e.top, nullptr, instance, nullptr);
-  SendMessageW(e.edit, WM_SETFONT, reinterpret_cast<WPARAM>(g_shell.fonts.input_font), FALSE);
+  SendMessageW(e.edit, WM_SETFONT, reinterpret_cast<WPARAM>(g_app->fonts.input_font), FALSE);
   return e;
 }
 
@@ -247,7 +248,7 @@ struct KeystrokeTimes {
 
 // Paints what waits, adding each window's paint time to its part.
 void paint_pending_parts(KeystrokeTimes& t) {
-  MainWindow* w = main_window();
+  MainWindow* w = main_window_state(g_app->main_window);
   double panel = 0, input = 0, keyboard = 0, status = 0, other = 0;
   MSG msg;
   while (PeekMessageW(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) {
@@ -286,7 +287,7 @@ void trace_marker(const wchar_t* name) {
 // `keys` keystrokes into the running practice, alternating every exercise
 // length with the same characters typed into the plain EDIT control.
 void type_run(int keys, const Edit& edit, KeystrokeTimes& t) {
-  MainWindow* w = main_window();
+  MainWindow* w = main_window_state(g_app->main_window);
   int done = 0;
   while (done < keys) {
     const int block = std::min(kExerciseLength, keys - done);
@@ -379,12 +380,12 @@ double percentile(std::vector<double> v, double p) {
 // caret move and IME placement of an input-box paint, and a keyboard-view
 // repaint that shows nothing new.
 void measure_call_costs() {
-  MainWindow* w = main_window();
+  MainWindow* w = main_window_state(g_app->main_window);
   constexpr int kRepeats = 300;
   std::vector<double> dc_us, caret_us, ime_us, keyboard_us, keyboard_small_us;
   HDC window_dc = GetDC(w->exercise_panel);
   LOGFONTW font{};
-  GetObjectW(g_shell.fonts.input_font, sizeof font, &font);
+  GetObjectW(g_app->fonts.input_font, sizeof font, &font);
   for (int i = 0; i < kRepeats; ++i) {
     double t0 = now_us();
     HDC memory = CreateCompatibleDC(window_dc);
@@ -428,50 +429,21 @@ void measure_call_costs() {
   result("cost_keyboard_repaint_one_key_us", median(keyboard_small_us));
 }
 
-// ---- Tool windows: through the main window's commands when the application
-// has them, otherwise initialised here the way start-up does.
+// ---- Tool windows, through the main window's commands.
 #if TAPWISE_BENCH_TOOLS
-struct ToolWindows {
-  bool via_commands = false;
-  bool ready = false;
-};
-ToolWindows g_tools;
 
 HWND history_hwnd() {
-  return history_window_controls().window;
+  return g_app->history_window;
 }
 HWND weak_hwnd() {
-  return weak_window_controls().window;
+  return g_app->weak_window;
 }
 
 // Opens (first time: creates) the history window; returns microseconds to painted.
 double open_history_window() {
-  MainWindow* w = main_window();
+  MainWindow* w = main_window_state(g_app->main_window);
   const double t0 = now_us();
-  if (!g_tools.ready) {
-    command(w->hwnd, IdHistory);
-    g_tools.via_commands = history_hwnd() != nullptr;
-    if (!g_tools.via_commands) {
-      const MainFonts& f = g_shell.fonts;
-      history_window_init(g_shell.instance, w->hwnd, g_shell.history, f.ui_font, f.small_ui_font);
-      weak_window_init(g_shell.instance, w->hwnd, g_shell.history, f.ui_font, f.small_ui_font);
-      weak_window_set_layout(g_shell.layout);
-      std::vector<const char*> ids, names;
-      for (const auto& e : g_shell.catalog.entries) {
-        ids.push_back(e.set_id.c_str());
-        names.push_back(e.category_label.c_str());
-      }
-      ids.push_back(nullptr);
-      names.push_back(nullptr);
-      weak_window_set_categories(ids.data(), names.data(), static_cast<int>(ids.size()) - 1);
-      history_window_show();
-    }
-    g_tools.ready = true;
-  } else if (g_tools.via_commands) {
-    command(w->hwnd, IdHistory);
-  } else {
-    history_window_show();
-  }
+  command(w->hwnd, IdHistory);
   paint_now(history_hwnd());
   return now_us() - t0;
 }
@@ -485,13 +457,10 @@ double switch_history_period(int period) {
 }
 
 double open_weak_window(const char* set_id) {
-  MainWindow* w = main_window();
+  MainWindow* w = main_window_state(g_app->main_window);
   const double t0 = now_us();
-  if (g_tools.via_commands) {
-    command(w->hwnd, IdWeakSpots);
-  } else {
-    weak_window_open(set_id);
-  }
+  (void)set_id;  // the category chosen in the main window
+  command(w->hwnd, IdWeakSpots);
   paint_now(weak_hwnd());
   return now_us() - t0;
 }
@@ -516,13 +485,16 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
 
   const std::wstring data_root_w = data_root.wstring();
   const std::string exe_folder_u8 = u8(exe_folder);
-  app_set_data_root_for_testing(data_root_w.c_str());
-  app_set_exe_folder_for_testing(exe_folder_u8.c_str());
-  app_set_clock_for_testing(bench_clock);
+  AppOptions options;
+  options.command_line = L"Tapwise.exe --lang=ja";
+  options.data_root = data_root_w.c_str();
+  options.exe_folder = exe_folder_u8.c_str();
+  options.clock = bench_clock;
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const double s0 = now_us();
-  HWND main = app_startup(instance, L"Tapwise.exe --lang=ja", SW_SHOWNORMAL);
+  g_app = app_startup(instance, options);
+  HWND main = g_app ? g_app->main_window : nullptr;
   if (!main) {
     std::fprintf(stderr, "app_bench: app_startup failed\n");
     return 1;
@@ -558,7 +530,7 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
     KeystrokeTimes t;
     type_run(keys, edit, t);
     std::uint32_t events = 0;
-    (void)practice_session_events(g_run.run_session, &events);
+    (void)practice_session_events(g_app->flow.run.run_session, &events);
     const double f0 = now_us();
     command(main, IdStop);
     const double f1 = now_us();
@@ -595,7 +567,7 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
 
   if (!use_large) {
     start_run(en, 0);
-    SetFocus(main_window()->input_box);
+    SetFocus(main_window_state(g_app->main_window)->input_box);
     idle();
     measure_call_costs();
     command(main, IdStop);
@@ -605,7 +577,7 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
   // ---- The weak-spots Start on a category practised in the last 30 days.
   std::vector<double> weak_start_us;
   for (int i = 0; i < 5; ++i) {
-    MainWindow* w = main_window();
+    MainWindow* w = main_window_state(g_app->main_window);
     select_combo(main, w->category_list, IdCategoryList, weak);
     select_combo(main, w->mode_list, IdModeList, 2);
     idle();
@@ -622,7 +594,7 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
 #if TAPWISE_BENCH_TOOLS
   // ---- The tool windows.
   {
-    MainWindow* w = main_window();
+    MainWindow* w = main_window_state(g_app->main_window);
     select_combo(main, w->category_list, IdCategoryList, weak);
     select_combo(main, w->mode_list, IdModeList, 0);
     const double first = open_history_window();
@@ -689,10 +661,7 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
     if (msg.message == WM_QUIT) break;
     DispatchMessageW(&msg);
   }
-  app_shutdown();
-  app_set_clock_for_testing(nullptr);
-  app_set_data_root_for_testing(nullptr);
-  app_set_exe_folder_for_testing(nullptr);
+  g_app.reset();
   std::error_code ec;
   fs::remove_all(work, ec);
   std::fputs(g_results.c_str(), stdout);

@@ -5,16 +5,37 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
-// The main window of a fresh start-up, hidden; null when start-up failed.
-HWND app_harness_start_hidden(const wchar_t* command_line);
+#include "app/app_context.h"
+#include "app/main_window.h"
 
-// Closes the main window as the close box does, drains the queue up to the
-// quit message and closes the history. Does nothing but drain when `main` is
-// null (nothing was started).
-void app_harness_close(HWND main);
-
-// The clock the tests hand to app_set_clock_for_testing: it reads whatever
-// the test last stored in app_harness_now.
+// The clock the tests put into AppOptions: it reads whatever the test last
+// stored in app_harness_now.
 extern std::uint64_t app_harness_now;
-std::uint64_t app_harness_clock();
+std::uint64_t app_harness_clock(void* context);
+
+class AppHarness {
+ public:
+  AppOptions options;  // set before start(); the clock is the test clock
+
+  AppHarness();
+  ~AppHarness();
+  AppHarness(const AppHarness&) = delete;
+  AppHarness& operator=(const AppHarness&) = delete;
+
+  // Starts the application hidden; false when start-up failed.
+  bool start(const wchar_t* command_line);
+  // Closes the main window as the close box does, drains the queue up to
+  // the quit message and releases the application. Nothing when not started.
+  void close();
+
+  bool started() const { return app_ != nullptr; }
+  AppContext& app() { return *app_; }
+  HWND hwnd() const { return app_ ? app_->main_window : nullptr; }
+  MainWindow* window() const { return main_window_state(hwnd()); }
+
+ private:
+  std::unique_ptr<AppContext> app_;
+};

@@ -13,17 +13,14 @@
 #include <map>
 #include <string>
 
-#include "app/app_clock.h"
-#include "app/app_shell.h"
-#include "app/data_folder.h"
+#include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/messages.h"
-#include "app/panel_content.h"
-#include "app/practice_run.h"
-#include "app/wide_text.h"
+#include "app/tool_windows.h"
 #include "history/history_store.h"
 #include "tests/app/app_harness.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_readback.h"
 #include "tools/add_window.h"
 
 namespace {
@@ -34,11 +31,15 @@ std::string en(MessageId id) {
   return message_text_in(LanguageEnglish, id);
 }
 
+std::wstring wide_of(const char* utf8_text) {
+  return wide(utf8_text);
+}
+
 std::string window_text(HWND w) {
   const int n = GetWindowTextLengthW(w);
   std::wstring buffer(static_cast<std::size_t>(n) + 1, L'\0');
   GetWindowTextW(w, buffer.data(), n + 1);
-  return utf8_from_wide(buffer.c_str(), -1);
+  return utf8(buffer.c_str());
 }
 
 // Every file below `root` with its bytes.
@@ -71,7 +72,7 @@ int count_sessions(const std::string& db_path) {
 }
 
 bool make_folder(const std::string& utf8) {
-  const std::wstring w = wide_from_utf8(utf8.c_str());
+  const std::wstring w = wide_of(utf8.c_str());
   return CreateDirectoryW(w.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
@@ -81,7 +82,7 @@ std::string unix_path_of(const std::string& utf8) {
   const auto fn = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
       GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   if (!fn) return {};
-  const std::wstring wide = wide_from_utf8(utf8.c_str());
+  const std::wstring wide = wide_of(utf8.c_str());
   char* name = fn(wide.c_str());
   if (!name) return {};
   std::string out(name);
@@ -96,7 +97,7 @@ bool set_immutable(const std::string& utf8, bool on) {
   if (unix_path.empty()) return false;
   std::wstring line = L"start.exe /wait /unix /usr/bin/chattr ";
   line += on ? L"+i \"" : L"-i \"";
-  line += wide_from_utf8(unix_path.c_str());
+  line += wide_of(unix_path.c_str());
   line += L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -111,7 +112,7 @@ bool set_immutable(const std::string& utf8, bool on) {
 }
 
 bool writable(const std::string& utf8) {
-  const std::wstring wide = wide_from_utf8(utf8.c_str());
+  const std::wstring wide = wide_of(utf8.c_str());
   const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -161,40 +162,43 @@ class BadInputTest : public ::testing::Test {
     make_folder(exe_root_ + "\\problems\\en");
     write_file(exe_root_ + "\\problems\\en\\01_Home row_en.txt", std::string(kBom) + "asdf\n");
     app_harness_now = 1000;
-    app_set_clock_for_testing(app_harness_clock);
-    add_window_set_dialogs(&kDialogs);
+    harness_.options.add_dialogs = &kDialogs;
   }
 
   void TearDown() override {
     close_window();
-    app_set_clock_for_testing(nullptr);
-    app_set_data_root_for_testing(nullptr);
-    app_set_exe_folder_for_testing(nullptr);
-    add_window_set_dialogs(nullptr);
     for (const std::string& p : immutable_) set_immutable(p, false);
     // Read-only marks would keep TempDir from removing its folder.
     for (const std::string& p : read_only_) {
-      const std::wstring w = wide_from_utf8(p.c_str());
+      const std::wstring w = wide_of(p.c_str());
       SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_NORMAL);
     }
-    remove_tree(wide_from_utf8(exe_.path().c_str()));
-    remove_tree(wide_from_utf8(data_.path().c_str()));
+    remove_tree(wide_of(exe_.path().c_str()));
+    remove_tree(wide_of(data_.path().c_str()));
   }
 
   void open() {
-    data_root_w_ = wide_from_utf8(data_root_.c_str());
-    app_set_data_root_for_testing(data_root_w_.c_str());
-    app_set_exe_folder_for_testing(exe_root_.c_str());
-    hwnd_ = app_harness_start_hidden(L"Tapwise.exe --lang=en");
-    ASSERT_NE(hwnd_, nullptr);
-    w_ = main_window();
+    data_root_w_ = wide(data_root_);
+    harness_.options.data_root = data_root_w_.c_str();
+    harness_.options.exe_folder = exe_root_.c_str();
+    ASSERT_TRUE(harness_.start(L"Tapwise.exe --lang=en"));
+    hwnd_ = harness_.hwnd();
+    w_ = harness_.window();
     ASSERT_NE(w_, nullptr);
   }
 
   void close_window() {
-    app_harness_close(hwnd_);
+    harness_.close();
     hwnd_ = nullptr;
     w_ = nullptr;
+  }
+
+  AppContext& app() { return harness_.app(); }
+  bool running() { return practice_in_progress(app().flow); }
+  // The Add Exercises window, created as its command would.
+  AddWindowControls add_window() {
+    tool_windows_open_add_exercises(app());
+    return add_window_controls(app().add_window);
   }
 
   std::string mirelane() const { return data_root_ + "\\Mirelane"; }
@@ -202,7 +206,7 @@ class BadInputTest : public ::testing::Test {
   std::string own_folder() const { return mirelane() + "\\problems"; }
 
   void mark_read_only(const std::string& p) {
-    const std::wstring w = wide_from_utf8(p.c_str());
+    const std::wstring w = wide_of(p.c_str());
     ASSERT_TRUE(SetFileAttributesW(w.c_str(), FILE_ATTRIBUTE_READONLY));
     read_only_.push_back(p);
   }
@@ -214,27 +218,24 @@ class BadInputTest : public ::testing::Test {
                  reinterpret_cast<LPARAM>(w_->category_list));
   }
   std::string result_text() const { return window_text(w_->result_area); }
-  std::string panel_text() const {
-    return utf8_from_wide(panel_content_last(w_->exercise_panel).text.c_str(), -1);
-  }
+  std::string panel_text() const { return utf8(panel_content(w_->exercise_panel).text.c_str()); }
 
   // Starts a run of the chosen category, types a key and stops: true when
   // the run began.
   bool practise_briefly() {
     command(IdStart);
-    if (!practice_in_progress()) return false;
+    if (!running()) return false;
     app_harness_now += 500;
     SendMessageW(w_->input_box, WM_CHAR, L'a', 1);
     app_harness_now += 11000;
     SendMessageW(w_->input_box, WM_CHAR, L'b', 1);
     command(IdStop);
-    return !practice_in_progress();
+    return !running();
   }
 
   // The Add Exercises window with a category name and one exercise.
   std::string add_exercise(const wchar_t* name, const wchar_t* text) {
-    add_window_open();
-    const AddWindowControls c = add_window_controls();
+    const AddWindowControls c = add_window();
     if (!c.window) return "(no window)";
     const int create = static_cast<int>(SendMessageW(c.category, CB_GETCOUNT, 0, 0)) - 1;
     SendMessageW(c.category, CB_SETCURSEL, create, 0);
@@ -246,26 +247,24 @@ class BadInputTest : public ::testing::Test {
   }
 
   std::string import_file(const std::string& source, const wchar_t* name) {
-    add_window_open();
-    const AddWindowControls c = add_window_controls();
+    const AddWindowControls c = add_window();
     if (!c.window) return "(no window)";
     const int create = static_cast<int>(SendMessageW(c.category, CB_GETCOUNT, 0, 0)) - 1;
     SendMessageW(c.category, CB_SETCURSEL, create, 0);
     SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdCategory, CBN_SELCHANGE), 0);
     SetWindowTextW(c.name, name);
-    g_import_choice = wide_from_utf8(source.c_str());
+    g_import_choice = wide_of(source.c_str());
     SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdImport, BN_CLICKED), 0);
     return window_text(c.result);
   }
 
   // Imports into the first custom category.
   std::string import_into_first(const std::string& source) {
-    add_window_open();
-    const AddWindowControls c = add_window_controls();
+    const AddWindowControls c = add_window();
     if (!c.window) return "(no window)";
     SendMessageW(c.category, CB_SETCURSEL, 0, 0);
     SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdCategory, CBN_SELCHANGE), 0);
-    g_import_choice = wide_from_utf8(source.c_str());
+    g_import_choice = wide_of(source.c_str());
     SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(AddCmdImport, BN_CLICKED), 0);
     return window_text(c.result);
   }
@@ -275,6 +274,7 @@ class BadInputTest : public ::testing::Test {
   std::string exe_root_;
   std::string data_root_;
   std::wstring data_root_w_;
+  AppHarness harness_;
   std::vector<std::string> read_only_;
   std::vector<std::string> immutable_;
   HWND hwnd_ = nullptr;
@@ -287,14 +287,14 @@ TEST_F(BadInputTest, NoExerciseFolderAnywhereLeavesStartDisabled) {
   std::filesystem::remove_all(utf8_path(exe_root_ + "\\problems"));
   open();
   ASSERT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 1);
-  EXPECT_TRUE(g_shell.catalog.entries.empty());
+  EXPECT_TRUE(app().catalog.entries.empty());
   wchar_t item[128] = {};
   SendMessageW(w_->category_list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
-  EXPECT_EQ(utf8_from_wide(item, -1), en(40));
+  EXPECT_EQ(utf8(item), en(40));
   EXPECT_EQ(panel_text(), en(216));
   EXPECT_FALSE(IsWindowEnabled(w_->start));
   command(IdStart);
-  EXPECT_FALSE(practice_in_progress());
+  EXPECT_FALSE(running());
 }
 
 // A file where each exercise folder should be: the built-in one beside the
@@ -306,13 +306,13 @@ TEST_F(BadInputTest, FilesWhereTheExerciseFoldersShouldBe) {
   write_file(own_folder(), "not a folder either\n");
   const Snapshot before = snapshot(data_root_);
   open();
-  EXPECT_TRUE(g_shell.catalog.entries.empty());
+  EXPECT_TRUE(app().catalog.entries.empty());
   EXPECT_EQ(panel_text(), en(216));
   EXPECT_FALSE(IsWindowEnabled(w_->start));
   EXPECT_EQ(result_text(), "");  // the history itself is fine
   // Adding an exercise has nowhere to go and says so.
   EXPECT_EQ(add_exercise(L"Mine", L"qwer"), en(195));
-  EXPECT_EQ(add_window_result_failed(), 1);
+  EXPECT_EQ(add_window_result_failed(app().add_window), 1);
   close_window();
   Snapshot after = snapshot(data_root_);
   after.erase(history_path());
@@ -326,11 +326,11 @@ TEST_F(BadInputTest, ExerciseFileGoneBeforeStartShowsTheReadFailure) {
   make_folder(own_folder());
   write_file(own_folder() + "\\gone.txt", std::string(kBom) + "abc\n");
   open();
-  ASSERT_EQ(g_shell.catalog.entries.size(), 2u);
+  ASSERT_EQ(app().catalog.entries.size(), 2u);
   std::filesystem::remove(utf8_path(own_folder() + "\\gone.txt"));
   SendMessageW(w_->category_list, CB_SETCURSEL, 1, 0);
   command(IdStart);
-  EXPECT_FALSE(practice_in_progress());
+  EXPECT_FALSE(running());
   EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusReadFailed)));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
 }
@@ -342,15 +342,15 @@ TEST_F(BadInputTest, ExerciseFileLockedByAnotherProgram) {
   make_folder(own_folder());
   const std::string locked = own_folder() + "\\locked.txt";
   write_file(locked, std::string(kBom) + "abc\n");
-  const std::wstring wide = wide_from_utf8(locked.c_str());
+  const std::wstring wide = wide_of(locked.c_str());
   const HANDLE holder =
       CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   open();
-  ASSERT_EQ(g_shell.catalog.entries.size(), 2u);
+  ASSERT_EQ(app().catalog.entries.size(), 2u);
   choose_category(1);
   command(IdStart);
-  EXPECT_FALSE(practice_in_progress());
+  EXPECT_FALSE(running());
   EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusReadFailed)));
   CloseHandle(holder);
   EXPECT_TRUE(practise_briefly());  // readable again: Start works without a restart
@@ -387,7 +387,7 @@ TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
   for (const Case& c : cases) write_file(own_folder() + "\\" + c.file, c.bytes);
   const Snapshot before = snapshot(own_folder());
   open();
-  ASSERT_EQ(g_shell.catalog.entries.size(), 1u + std::size(cases));
+  ASSERT_EQ(app().catalog.entries.size(), 1u + std::size(cases));
   // Free practice, then weak spots (which weighs every exercise against the
   // records of the first run).
   for (const int mode : {0, 2}) {
@@ -408,7 +408,7 @@ TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
       if (!practised) {
         EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusNoData)));
       }
-      EXPECT_FALSE(practice_in_progress());
+      EXPECT_FALSE(running());
     }
   }
   close_window();
@@ -428,7 +428,7 @@ TEST_F(BadInputTest, HugeFileGetsThePanelOfItsLongestExercise) {
   write_file(own_folder() + "\\a_big.txt", big + longest + "\n");
   write_file(own_folder() + "\\b_one.txt", longest + "\nねこ\n");
   open();
-  ASSERT_EQ(g_shell.catalog.entries.size(), 3u);
+  ASSERT_EQ(app().catalog.entries.size(), 3u);
   choose_category(2);
   const int one = w_->panel_height;
   choose_category(1);
@@ -472,7 +472,7 @@ TEST_F(BadInputTest, UnusableHistoryFilesAreLeftAloneAndPracticeGoesOn) {
     make_folder(mirelane());
     write_file(history_path(), c.bytes);
     open();
-    EXPECT_EQ(g_shell.history, nullptr);
+    EXPECT_EQ(app().history, nullptr);
     const std::string notice = message_format_in(LanguageEnglish, 25, status_text(c.status));
     EXPECT_EQ(result_text(), notice);
     choose_category(0);
@@ -488,7 +488,7 @@ TEST_F(BadInputTest, FolderWhereTheHistoryFileShouldBe) {
   make_folder(history_path());
   write_file(history_path() + "\\keep.txt", "kept");
   open();
-  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(app().history, nullptr);
   EXPECT_EQ(result_text(),
             message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
   EXPECT_TRUE(practise_briefly());
@@ -506,12 +506,12 @@ TEST_F(BadInputTest, HistoryHeldByAnotherProgram) {
     history_close(store);
   }
   const std::string bytes = read_file(history_path());
-  const std::wstring wide = wide_from_utf8(history_path().c_str());
+  const std::wstring wide = wide_of(history_path().c_str());
   const HANDLE holder =
       CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   open();
-  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(app().history, nullptr);
   EXPECT_EQ(result_text(),
             message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
   EXPECT_TRUE(practise_briefly());
@@ -523,7 +523,7 @@ TEST_F(BadInputTest, HistoryHeldByAnotherProgram) {
   ASSERT_EQ(sqlite3_open(history_path().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
   open();
-  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(app().history, nullptr);
   EXPECT_EQ(result_text(),
             message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
   close_window();
@@ -556,7 +556,7 @@ TEST_F(BadInputTest, ReadOnlyHistoryFileIsNotWrittenAndSaysSo) {
   }
   if (writable(history_path())) GTEST_SKIP() << "cannot make the history file read-only here";
   open();
-  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(app().history, nullptr);
   EXPECT_EQ(result_text(),
             message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
   EXPECT_TRUE(practise_briefly());
@@ -573,7 +573,7 @@ TEST_F(BadInputTest, ReadOnlyMarkOnTheDataFolderStillRecords) {
   make_folder(mirelane());
   mark_read_only(mirelane());
   open();
-  EXPECT_NE(g_shell.history, nullptr);
+  EXPECT_NE(app().history, nullptr);
   EXPECT_EQ(result_text(), "");
   EXPECT_TRUE(practise_briefly());
   close_window();
@@ -585,9 +585,9 @@ TEST_F(BadInputTest, ReadOnlyMarkOnTheDataFolderStillRecords) {
 TEST_F(BadInputTest, FileWhereTheDataFolderShouldBe) {
   write_file(mirelane(), "a file, not a folder\n");
   open();
-  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(app().history, nullptr);
   EXPECT_EQ(result_text(), en(24));
-  ASSERT_EQ(g_shell.catalog.entries.size(), 1u);  // the built-in category only
+  ASSERT_EQ(app().catalog.entries.size(), 1u);  // the built-in category only
   EXPECT_TRUE(practise_briefly());
   EXPECT_NE(result_text().find(en(24)), std::string::npos);
   EXPECT_EQ(add_exercise(L"Mine", L"qwer"), en(195));
@@ -598,7 +598,7 @@ TEST_F(BadInputTest, FileWhereTheDataFolderShouldBe) {
 TEST_F(BadInputTest, DataFolderUnderAMissingParent) {
   data_root_ += "\\missing\\parent";
   open();
-  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(app().history, nullptr);
   EXPECT_EQ(result_text(), en(24));
   EXPECT_TRUE(practise_briefly());
 }
@@ -628,7 +628,7 @@ TEST_F(BadInputTest, BadImportFilesSayWhyAndOnlyAGoodOneAppends) {
     const std::string source = data_.path(c.name);
     write_file(source, c.bytes);
     EXPECT_EQ(import_into_first(source), c.message);
-    EXPECT_EQ(add_window_result_failed(), 1);
+    EXPECT_EQ(add_window_result_failed(app().add_window), 1);
     EXPECT_TRUE(read_file(mine) == original);
   }
   const std::string good = data_.path("good.txt");
@@ -651,14 +651,14 @@ TEST_F(BadInputTest, JapaneseAndSpacesInEveryPath) {
   const std::string source = data_.path("取り込み ファイル.txt");
   write_file(source, std::string(kBom) + "ねこ\tcat\nいぬ\n");
   open();
-  ASSERT_NE(g_shell.history, nullptr);
-  ASSERT_EQ(g_shell.catalog.entries.size(), 1u);
-  EXPECT_EQ(g_shell.catalog.entries[0].category_label, "ホーム 行");
+  ASSERT_NE(app().history, nullptr);
+  ASSERT_EQ(app().catalog.entries.size(), 1u);
+  EXPECT_EQ(app().catalog.entries[0].category_label, "ホーム 行");
   EXPECT_TRUE(practise_briefly());
   EXPECT_EQ(add_exercise(L"自作 一", L"qwer"), message_format_in(LanguageEnglish, 201, 1u));
   EXPECT_EQ(import_file(source, L"取り込み 二"),
             message_format_in(LanguageEnglish, 211, "取り込み 二", 2u, "UTF-8"));
-  ASSERT_EQ(g_shell.catalog.entries.size(), 3u);
+  ASSERT_EQ(app().catalog.entries.size(), 3u);
   choose_category(2);
   EXPECT_TRUE(practise_briefly());
   close_window();
@@ -678,31 +678,31 @@ TEST_F(BadInputTest, PathsLongerThan260Characters) {
     ASSERT_TRUE(make_folder(exe_root_)) << exe_root_.size();
     ASSERT_TRUE(make_folder(data_root_)) << data_root_.size();
   }
-  ASSERT_GT(wide_from_utf8(history_path().c_str()).size(), 260u);
+  ASSERT_GT(wide_of(history_path().c_str()).size(), 260u);
   make_folder(exe_root_ + "\\problems");
   make_folder(exe_root_ + "\\problems\\en");
   write_file(exe_root_ + "\\problems\\en\\01_Home row_en.txt", std::string(kBom) + "asdf\n");
   const std::string source = data_root_ + "\\import me.txt";
   write_file(source, std::string(kBom) + "zxcv\n");
   open();
-  const bool history = g_shell.history != nullptr;
+  const bool history = app().history != nullptr;
   std::printf("history: %s; notice: \"%s\"\n", history ? "open" : "none", result_text().c_str());
   if (!history) {
     EXPECT_EQ(result_text(),
               message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
   }
-  std::printf("built-in categories: %zu\n", g_shell.catalog.entries.size());
+  std::printf("built-in categories: %zu\n", app().catalog.entries.size());
   const bool practised = practise_briefly();
   std::printf("practice: %s\n", practised ? "yes" : "no");
   const std::string added = add_exercise(L"Mine", L"qwer");
-  const bool add_failed = add_window_result_failed() != 0;
+  const bool add_failed = add_window_result_failed(app().add_window) != 0;
   std::printf("add: \"%s\"\n", added.c_str());
   EXPECT_EQ(add_failed, read_file(own_folder() + "\\Mine.txt").empty());
   const std::string imported = import_file(source, L"Imported");
-  const bool import_failed = add_window_result_failed() != 0;
+  const bool import_failed = add_window_result_failed(app().add_window) != 0;
   std::printf("import: \"%s\"\n", imported.c_str());
   EXPECT_EQ(import_failed, read_file(own_folder() + "\\Imported.txt").empty());
-  std::printf("catalogue after: %zu\n", g_shell.catalog.entries.size());
+  std::printf("catalogue after: %zu\n", app().catalog.entries.size());
   close_window();
   if (history && practised) {
     EXPECT_EQ(count_sessions(history_path()), 1);
@@ -727,7 +727,7 @@ TEST_F(BadInputTest, OneMegabyteLineOnScreen) {
   command(IdStart);
   UpdateWindow(hwnd_);
   auto t2 = std::chrono::steady_clock::now();
-  ASSERT_TRUE(practice_in_progress());
+  ASSERT_TRUE(running());
   for (wchar_t c : std::wstring(L"asdf")) {
     SendMessageW(w_->input_box, WM_CHAR, c, 1);
     UpdateWindow(hwnd_);

@@ -64,11 +64,11 @@ class DisplayLanguageStore : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(history_open(&store_, dir_.path("history.sqlite3").c_str()), StatusOk);
-    settle_display_language("", kJapaneseSystem, nullptr);
+    settle_display_language("", kJapaneseSystem, nullptr, pref_);
   }
   void TearDown() override {
     history_close(store_);
-    settle_display_language("", kJapaneseSystem, nullptr);
+    settle_display_language("", kJapaneseSystem, nullptr, pref_);
   }
 
   void store_language(const char* value) {
@@ -87,6 +87,7 @@ class DisplayLanguageStore : public ::testing::Test {
 
   TempDir dir_;
   HistoryStore* store_ = nullptr;
+  LanguagePreference pref_;
 };
 
 TEST_F(DisplayLanguageStore, SettlingOrder) {
@@ -127,47 +128,48 @@ TEST_F(DisplayLanguageStore, SettlingOrder) {
               SQLITE_OK);
     if (c.stored) store_language(c.stored);
     settle_display_language(std::string_view(c.command_line), c.system,
-                            c.with_store ? store_ : nullptr);
+                            c.with_store ? store_ : nullptr, pref_);
     const std::string label = std::string(c.stored ? c.stored : "(none)") + " " +
                               std::to_string(c.system) + " " + c.command_line;
     EXPECT_EQ(display_language(), c.expected) << label;
-    EXPECT_STREQ(language_preference(), c.preference) << label;
+    EXPECT_STREQ(pref_.code, c.preference) << label;
   }
 }
 
 TEST_F(DisplayLanguageStore, WideCommandLine) {
   store_language("ja");
-  settle_display_language(std::wstring_view(L"Tapwise.exe --lang=en"), kJapaneseSystem, store_);
+  settle_display_language(std::wstring_view(L"Tapwise.exe --lang=en"), kJapaneseSystem, store_,
+                          pref_);
   EXPECT_EQ(display_language(), LanguageEnglish);
-  EXPECT_STREQ(language_preference(), "ja");
+  EXPECT_STREQ(pref_.code, "ja");
 }
 
 TEST_F(DisplayLanguageStore, UnreadableSettingsLeaveTheSystemLanguage) {
   store_language("en");
   break_settings();
-  settle_display_language("", kJapaneseSystem, store_);
+  settle_display_language("", kJapaneseSystem, store_, pref_);
   EXPECT_EQ(display_language(), LanguageJapanese);
-  EXPECT_STREQ(language_preference(), "auto");
+  EXPECT_STREQ(pref_.code, "auto");
 }
 
 TEST_F(DisplayLanguageStore, ChangingStoresAndAnnouncesInTheChosenLanguage) {
   // Japanese system, stored "en": the process runs in English.
   store_language("en");
-  settle_display_language("", kJapaneseSystem, store_);
+  settle_display_language("", kJapaneseSystem, store_, pref_);
   ASSERT_EQ(display_language(), LanguageEnglish);
-  EXPECT_TRUE(language_preference_is("en"));
+  EXPECT_TRUE(language_preference_is(pref_, "en"));
 
   // "auto" is announced in the running language, even on a Japanese system.
-  LanguagePreferenceChange change = language_preference_set("auto", store_);
+  LanguagePreferenceChange change = language_preference_set(pref_, "auto", store_);
   EXPECT_TRUE(change.changed);
   EXPECT_EQ(change.notice_language, LanguageEnglish);
-  EXPECT_STREQ(language_preference(), "auto");
-  EXPECT_TRUE(language_preference_is("auto"));
-  EXPECT_FALSE(language_preference_is("en"));
+  EXPECT_STREQ(pref_.code, "auto");
+  EXPECT_TRUE(language_preference_is(pref_, "auto"));
+  EXPECT_FALSE(language_preference_is(pref_, "en"));
   EXPECT_EQ(stored_language(), "auto");
   EXPECT_EQ(display_language(), LanguageEnglish);  // only from the next start
 
-  change = language_preference_set("ja", store_);
+  change = language_preference_set(pref_, "ja", store_);
   EXPECT_TRUE(change.changed);
   EXPECT_EQ(change.notice_language, LanguageJapanese);
   EXPECT_EQ(stored_language(), "ja");
@@ -178,34 +180,34 @@ TEST_F(DisplayLanguageStore, ChangingStoresAndAnnouncesInTheChosenLanguage) {
 
 TEST_F(DisplayLanguageStore, ChoosingTheCheckedEntryWritesNothing) {
   store_language("en");
-  settle_display_language("", kJapaneseSystem, store_);
+  settle_display_language("", kJapaneseSystem, store_, pref_);
   store_language("sentinel");
-  const LanguagePreferenceChange change = language_preference_set("en", store_);
+  const LanguagePreferenceChange change = language_preference_set(pref_, "en", store_);
   EXPECT_FALSE(change.changed);
   EXPECT_EQ(stored_language(), "sentinel");
-  EXPECT_STREQ(language_preference(), "en");
+  EXPECT_STREQ(pref_.code, "en");
 
-  EXPECT_FALSE(language_preference_set(nullptr, store_).changed);
-  EXPECT_STREQ(language_preference(), "en");
-  EXPECT_FALSE(language_preference_is(nullptr));
+  EXPECT_FALSE(language_preference_set(pref_, nullptr, store_).changed);
+  EXPECT_STREQ(pref_.code, "en");
+  EXPECT_FALSE(language_preference_is(pref_, nullptr));
 }
 
 TEST_F(DisplayLanguageStore, WithoutAWorkingStoreTheChoiceLastsForTheRun) {
-  LanguagePreferenceChange change = language_preference_set("en", nullptr);
+  LanguagePreferenceChange change = language_preference_set(pref_, "en", nullptr);
   EXPECT_TRUE(change.changed);
   EXPECT_EQ(change.notice_language, LanguageEnglish);
-  EXPECT_TRUE(language_preference_is("en"));
+  EXPECT_TRUE(language_preference_is(pref_, "en"));
 
   break_settings();
-  change = language_preference_set("ja", store_);
+  change = language_preference_set(pref_, "ja", store_);
   EXPECT_TRUE(change.changed);
-  EXPECT_TRUE(language_preference_is("ja"));
+  EXPECT_TRUE(language_preference_is(pref_, "ja"));
   EXPECT_EQ(display_language(), LanguageJapanese);
 }
 
 TEST_F(DisplayLanguageStore, PreferenceKeepsAtMostSevenCharacters) {
-  EXPECT_TRUE(language_preference_set("abcdefghij", store_).changed);
-  EXPECT_STREQ(language_preference(), "abcdefg");
+  EXPECT_TRUE(language_preference_set(pref_, "abcdefghij", store_).changed);
+  EXPECT_STREQ(pref_.code, "abcdefg");
   EXPECT_EQ(stored_language(), "abcdefghij");
 }
 

@@ -13,18 +13,15 @@
 #include <set>
 #include <string>
 
-#include "app/app_clock.h"
-#include "app/app_shell.h"
+#include "app/app_context.h"
+#include "app/catalog_view.h"
 #include "app/main_window.h"
 #include "app/messages.h"
-#include "app/panel_content.h"
-#include "app/practice_run.h"
-#include "app/startup.h"
-#include "app/wide_text.h"
 #include "history/history_goals.h"
 #include "history/history_store.h"
 #include "tests/app/app_harness.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_readback.h"
 #include "widgets/keyboard_layout.h"
 #include "widgets/ui.h"
 
@@ -33,9 +30,7 @@ namespace {
 const char kBom[] = "\xEF\xBB\xBF";
 
 std::string window_text(HWND w) {
-  wchar_t buffer[2048] = {};
-  GetWindowTextW(w, buffer, 2048);
-  return utf8_from_wide(buffer, -1);
+  return text_of(w);
 }
 
 struct SessionRow {
@@ -86,34 +81,32 @@ class MainWindowTest : public ::testing::Test {
                std::string(kBom) + "ねこ\tcat\nいぬ\tdog\n");
     write_file(exe_.path("problems\\03_Empty_ja.txt"), kBom);
     write_file(exe_.path("problems\\en\\01_Home row_en.txt"), std::string(kBom) + "asdf\n");
-    data_root_ = wide_from_utf8(data_.path().c_str());
-    app_set_data_root_for_testing(data_root_.c_str());
-    app_set_exe_folder_for_testing(exe_.path().c_str());
+    data_root_ = wide(data_.path());
+    exe_folder_ = exe_.path();
+    harness_.options.data_root = data_root_.c_str();
+    harness_.options.exe_folder = exe_folder_.c_str();
     app_harness_now = 1000;
-    app_set_clock_for_testing(app_harness_clock);
   }
 
-  void TearDown() override {
-    close_window();
-    app_set_clock_for_testing(nullptr);
-    app_set_data_root_for_testing(nullptr);
-    app_set_exe_folder_for_testing(nullptr);
-  }
+  void TearDown() override { close_window(); }
 
   void open(const wchar_t* command_line = L"Tapwise.exe --lang=ja") {
-    hwnd_ = app_harness_start_hidden(command_line);
-    ASSERT_NE(hwnd_, nullptr);
-    w_ = main_window();
+    ASSERT_TRUE(harness_.start(command_line));
+    hwnd_ = harness_.hwnd();
+    w_ = harness_.window();
     ASSERT_NE(w_, nullptr);
   }
 
   // Closes the window as the close box does, drains the quit message and
   // closes the history.
   void close_window() {
-    app_harness_close(hwnd_);
+    harness_.close();
     hwnd_ = nullptr;
     w_ = nullptr;
   }
+
+  AppContext& app() { return harness_.app(); }
+  bool running() { return practice_in_progress(app().flow); }
 
   std::string history_path() const { return data_.path("Mirelane\\history.sqlite3"); }
 
@@ -126,13 +119,15 @@ class MainWindowTest : public ::testing::Test {
 
   // The exercise being typed: the panel text before its note.
   std::wstring current_exercise() const {
-    const PanelContent c = panel_content_last(w_->exercise_panel);
+    const PanelContent c = panel_content(w_->exercise_panel);
     return c.text.substr(0, c.text.find(L'\n'));
   }
 
   TempDir data_;
   TempDir exe_;
   std::wstring data_root_;
+  std::string exe_folder_;
+  AppHarness harness_;
   HWND hwnd_ = nullptr;
   MainWindow* w_ = nullptr;
 };
@@ -142,8 +137,7 @@ TEST_F(MainWindowTest, StartsIdleWithTheCatalogueAndTheLayout) {
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 3);
   EXPECT_FALSE(IsWindowEnabled(w_->stop));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
-  EXPECT_EQ(utf8_from_wide(panel_content_last(w_->exercise_panel).text.c_str(), -1),
-            message_text(51));
+  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), message_text(51));
   EXPECT_TRUE(std::filesystem::exists(utf8_path(history_path())));
 
   // No notes, keyboard shown: 312 + 210 + the measured panel.
@@ -165,36 +159,36 @@ TEST_F(MainWindowTest, StartsIdleWithTheCatalogueAndTheLayout) {
 TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   open();
   command(IdStart);
-  ASSERT_TRUE(practice_in_progress());
+  ASSERT_TRUE(running());
   EXPECT_FALSE(IsWindowEnabled(w_->start));
   EXPECT_FALSE(IsWindowEnabled(w_->category_list));
   EXPECT_EQ(window_text(w_->status_line), message_format(72, message_text(68), 0u, 0u));
 
   const std::wstring first = current_exercise();
   ASSERT_FALSE(first.empty());
-  PanelContent panel = panel_content_last(w_->exercise_panel);
+  PanelContent panel = panel_content(w_->exercise_panel);
   ASSERT_EQ(panel.styles.size(), 4u);
   EXPECT_EQ(panel.style_index[0], 1);  // the current character
   EXPECT_EQ(panel.styles[1].back_color, RGB(255, 230, 102));
   EXPECT_TRUE(panel.styles[1].fill_back);
 
   type(L'#');  // never part of the fixture
-  panel = panel_content_last(w_->exercise_panel);
+  panel = panel_content(w_->exercise_panel);
   EXPECT_EQ(panel.styles[1].back_color, RGB(255, 153, 153));
-  EXPECT_TRUE(panel_content_last(w_->input_box).text.empty());
+  EXPECT_TRUE(panel_content(w_->input_box).text.empty());
 
   app_harness_now = 1500;
   type(first[0]);
-  panel = panel_content_last(w_->exercise_panel);
+  panel = panel_content(w_->exercise_panel);
   EXPECT_EQ(panel.styles[1].back_color, RGB(255, 230, 102));
   EXPECT_EQ(panel.style_index[0], 0);
   EXPECT_EQ(panel.style_index[1], 1);
-  EXPECT_EQ(panel_content_last(w_->input_box).text, first.substr(0, 1));
+  EXPECT_EQ(panel_content(w_->input_box).text, first.substr(0, 1));
 
   app_harness_now = 3000;
   type(first.substr(1));
   EXPECT_NE(current_exercise(), first);
-  EXPECT_TRUE(panel_content_last(w_->input_box).text.empty());
+  EXPECT_TRUE(panel_content(w_->input_box).text.empty());
   // The clock started at the wrong key (t = 1000) and ran to 3000.
   EXPECT_EQ(window_text(w_->status_line),
             message_format(72, message_format(71, 2.0).c_str(), 1u, 1u));
@@ -206,7 +200,7 @@ TEST_F(MainWindowTest, FreeRunKeepsWrongCharactersUntilDeleted) {
   command(IdStart);
   const std::wstring first = current_exercise();
   type(L'#');
-  PanelContent input = panel_content_last(w_->input_box);
+  PanelContent input = panel_content(w_->input_box);
   ASSERT_EQ(input.text, L"#");
   EXPECT_EQ(input.style_index[0], 1);
   EXPECT_EQ(input.styles[1].text_color, RGB(220, 0, 0));
@@ -214,12 +208,12 @@ TEST_F(MainWindowTest, FreeRunKeepsWrongCharactersUntilDeleted) {
   type(first);  // the wrong character keeps the exercise from completing
   EXPECT_EQ(current_exercise(), first);
   for (std::size_t i = 0; i <= first.size(); ++i) type(L'\b');
-  EXPECT_TRUE(panel_content_last(w_->input_box).text.empty());
+  EXPECT_TRUE(panel_content(w_->input_box).text.empty());
   type(first);
   EXPECT_NE(current_exercise(), first);
 
   command(IdStop);
-  EXPECT_FALSE(practice_in_progress());
+  EXPECT_FALSE(running());
   EXPECT_EQ(window_text(w_->status_line), message_text(76));
   const SessionRow row = read_sessions(history_path());
   EXPECT_EQ(row.count, 1);
@@ -242,7 +236,7 @@ TEST_F(MainWindowTest, OneMinuteTestEndsAtTheTick) {
             message_format(72, message_format(70, 30.0).c_str(), 0u, 0u));
   app_harness_now = 1000 + 60050;
   SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
-  EXPECT_FALSE(practice_in_progress());
+  EXPECT_FALSE(running());
   EXPECT_TRUE(IsWindowEnabled(w_->start));
   EXPECT_EQ(window_text(w_->status_line), message_text(76));
 
@@ -259,15 +253,15 @@ TEST_F(MainWindowTest, NotedExerciseGoesToThePreviousPanelAndTheReviewList) {
   SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE), 0);
   command(IdStart);
   const std::wstring first = current_exercise();
-  const PanelContent panel = panel_content_last(w_->exercise_panel);
+  const PanelContent panel = panel_content(w_->exercise_panel);
   EXPECT_NE(panel.text.find(L'\n'), std::wstring::npos);  // the note under the exercise
   EXPECT_EQ(panel.style_index.back(), 3);
 
   type(first);
-  const std::wstring previous = panel_content_last(w_->previous_panel).text;
-  EXPECT_EQ(previous.rfind(wide_from_utf8(message_text(62)), 0), 0u);
+  const std::wstring previous = panel_content(w_->previous_panel).text;
+  EXPECT_EQ(previous.rfind(wide(message_text(62)), 0), 0u);
   EXPECT_NE(previous.find(first + L"\u3000\u2026\u3000"), std::wstring::npos);
-  EXPECT_EQ(g_review.review_count, 1u);
+  EXPECT_EQ(app().flow.review.review_count, 1u);
   EXPECT_TRUE(IsWindowEnabled(w_->review_button));
 
   // The clock holds after a second without typing.
@@ -298,7 +292,7 @@ TEST_F(MainWindowTest, EmptyCategoryDoesNotStart) {
   open();
   select(w_->category_list, 2);
   command(IdStart);
-  EXPECT_FALSE(practice_in_progress());
+  EXPECT_FALSE(running());
   EXPECT_EQ(window_text(w_->result_area), message_format(61, status_text(StatusNoData)));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
 }
@@ -307,10 +301,10 @@ TEST_F(MainWindowTest, EnglishUsesTheEnglishFolderAndRefreshFindsNewOwnFiles) {
   open(L"Tapwise.exe --lang=en");
   ASSERT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 1);
   write_file(data_.path("Mirelane\\problems\\mine.txt"), std::string(kBom) + "qwer\n");
-  refresh_exercise_catalog(1);
+  refresh_exercise_catalog(*w_, 1);
   ASSERT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 2);
-  EXPECT_EQ(g_shell.catalog.entries[1].set_id, "my:mine");
-  EXPECT_EQ(g_shell.catalog.entries[1].category_label, "mine (custom)");
+  EXPECT_EQ(app().catalog.entries[1].set_id, "my:mine");
+  EXPECT_EQ(app().catalog.entries[1].category_label, "mine (custom)");
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCURSEL, 0, 0), 0);
 }
 
@@ -322,7 +316,7 @@ TEST_F(MainWindowTest, KeystrokeAfterTheMinuteEndsTheRunAtOnce) {
   type(first[0]);
   app_harness_now = 1000 + 61000;
   type(first[1]);
-  EXPECT_FALSE(practice_in_progress());
+  EXPECT_FALSE(running());
   EXPECT_EQ(read_sessions(history_path()).count, 1);
 }
 
@@ -365,24 +359,24 @@ TEST_F(MainWindowTest, RefreshWithoutChangesKeepsTheReviewList) {
   command(IdStart);
   type(current_exercise());
   command(IdStop);
-  ASSERT_EQ(g_review.review_count, 1u);
-  refresh_exercise_catalog(1);
-  EXPECT_EQ(g_review.review_count, 1u);
+  ASSERT_EQ(app().flow.review.review_count, 1u);
+  refresh_exercise_catalog(*w_, 1);
+  EXPECT_EQ(app().flow.review.review_count, 1u);
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCURSEL, 0, 0), 1);
   // A new own file: the selection stays on the same set, the review list goes.
   write_file(data_.path("Mirelane\\problems\\00_first.txt"), std::string(kBom) + "qwer\n");
-  refresh_exercise_catalog(1);
+  refresh_exercise_catalog(*w_, 1);
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 4);
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCURSEL, 0, 0), 1);
-  EXPECT_EQ(g_review.review_count, 0u);
+  EXPECT_EQ(app().flow.review.review_count, 0u);
 }
 
 TEST_F(MainWindowTest, WeakSpotsWithoutRecordsSaysSoAndPractises) {
   open();
   select(w_->mode_list, 2);
   command(IdStart);
-  ASSERT_TRUE(practice_in_progress());
-  EXPECT_TRUE(g_run.has_run_weights);
+  ASSERT_TRUE(running());
+  EXPECT_TRUE(app().flow.run.has_run_weights);
   EXPECT_EQ(window_text(w_->result_area), message_format(59, 30));
   type(current_exercise());
   command(IdStop);
@@ -399,7 +393,7 @@ TEST_F(MainWindowTest, HistoryFromANewerVersionLeavesPracticeUsable) {
                nullptr, nullptr, nullptr);
   sqlite3_close(db);
   open(L"Tapwise.exe --lang=en");
-  EXPECT_EQ(g_shell.history, nullptr);
+  EXPECT_EQ(app().history, nullptr);
   const std::string notice =
       message_format_in(LanguageEnglish, 25, message_text_in(LanguageEnglish, 7));
   EXPECT_EQ(window_text(w_->result_area), notice);
@@ -417,7 +411,7 @@ TEST_F(MainWindowTest, StoredKeyboardPreferencesApplyAtStart) {
   ASSERT_EQ(history_set_setting(store, "show_keyboard", "0"), StatusOk);
   history_close(store);
   open();
-  EXPECT_EQ(g_shell.layout, keyboard_layout_get(LayoutUs));
+  EXPECT_EQ(app().layout, keyboard_layout_get(LayoutUs));
   EXPECT_EQ(w_->keyboard_height, 0);
   EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(57));
   RECT client{};
@@ -426,8 +420,7 @@ TEST_F(MainWindowTest, StoredKeyboardPreferencesApplyAtStart) {
 
   command(IdKeyboardToggle);  // stored at once, not at exit
   char value[16] = {};
-  ASSERT_EQ(history_get_setting(g_shell.history, "show_keyboard", "", value, sizeof value),
-            StatusOk);
+  ASSERT_EQ(history_get_setting(app().history, "show_keyboard", "", value, sizeof value), StatusOk);
   EXPECT_STREQ(value, "1");
 }
 

@@ -13,21 +13,19 @@
 #include <vector>
 
 #include "app/about_box.h"
-#include "app/app_clock.h"
-#include "app/app_shell.h"
+#include "app/app_context.h"
+#include "app/catalog_view.h"
 #include "app/display_language.h"
 #include "app/main_window.h"
 #include "app/menus.h"
-#include "app/menus_tools.h"
 #include "app/messages.h"
-#include "app/panel_content.h"
-#include "app/practice_run.h"
 #include "app/review_window.h"
 #include "app/startup.h"
-#include "app/wide_text.h"
 #include "history/history_goals.h"
+#include "tapwise_version.h"
 #include "tests/app/app_harness.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_readback.h"
 #include "tools/history_window.h"
 #include "tools/weak_window.h"
 #include "widgets/keyboard_layout.h"
@@ -50,22 +48,24 @@ struct Calls {
 };
 Calls g_calls;
 
-void on_history() {
+void on_history(void*) {
   ++g_calls.history;
 }
-void on_weak(const char* set_id) {
+void on_weak(void*, const char* set_id) {
   g_calls.weak.push_back(set_id ? set_id : "(all)");
 }
-void on_add() {
+void on_add(void*) {
   ++g_calls.add;
 }
-void on_layout(const KeyboardLayout* layout) {
+void on_layout(void*, const KeyboardLayout* layout) {
   ++g_calls.layouts;
   g_calls.layout = layout;
 }
-void on_refresh() {
+void on_refresh(void*) {
   ++g_calls.refreshes;
 }
+const ToolWindowHooks kRecordingHooks = {nullptr, on_history, on_weak,
+                                         on_add,  on_layout,  on_refresh};
 int on_box(HWND, const wchar_t* text, const wchar_t* caption, UINT type) {
   EXPECT_STREQ(caption, L"Tapwise");
   EXPECT_EQ(type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
@@ -80,9 +80,7 @@ LRESULT CALLBACK recording_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
 }
 
 std::string window_text(HWND w) {
-  wchar_t buffer[4096] = {};
-  GetWindowTextW(w, buffer, 4096);
-  return utf8_from_wide(buffer, -1);
+  return text_of(w);
 }
 
 const KeyboardViewState* keyboard_state(HWND view) {
@@ -91,11 +89,7 @@ const KeyboardViewState* keyboard_state(HWND view) {
 
 std::string hint_of(HWND view) {
   const KeyboardViewState* st = keyboard_state(view);
-  return st && st->hint_text ? utf8_from_wide(st->hint_text, -1) : std::string();
-}
-
-bool checked(int id) {
-  return (GetMenuState(g_shell.menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+  return st && st->hint_text ? utf8(st->hint_text) : std::string();
 }
 
 class MenusTest : public ::testing::Test {
@@ -105,40 +99,42 @@ class MenusTest : public ::testing::Test {
     write_file(exe_.path("problems\\01_Letters_ja.txt"), std::string(kBom) + "abc\nde f\nxyz\n");
     write_file(exe_.path("problems\\02_ことば_ja.txt"),
                std::string(kBom) + "ねこ\tcat\nいぬ\tdog\n");
-    data_root_ = wide_from_utf8(data_.path().c_str());
-    app_set_data_root_for_testing(data_root_.c_str());
-    app_set_exe_folder_for_testing(exe_.path().c_str());
+    data_root_ = wide(data_.path());
+    exe_folder_ = exe_.path();
+    harness_.options.data_root = data_root_.c_str();
+    harness_.options.exe_folder = exe_folder_.c_str();
+    harness_.options.tool_hooks = &kRecordingHooks;
+    harness_.options.message_box = on_box;
     app_harness_now = 1000;
-    app_set_clock_for_testing(app_harness_clock);
     g_calls = Calls{};
-    const ToolWindowHooks hooks = {on_history, on_weak, on_add, on_layout, on_refresh};
-    tool_window_hooks_set_for_testing(&hooks);
-    menus_set_message_box_for_testing(on_box);
   }
 
-  void TearDown() override {
-    close_window();
-    menus_set_message_box_for_testing(nullptr);
-    tool_window_hooks_set_for_testing(nullptr);
-    app_set_clock_for_testing(nullptr);
-    app_set_data_root_for_testing(nullptr);
-    app_set_exe_folder_for_testing(nullptr);
-  }
+  void TearDown() override { close_window(); }
+
+  // The real tool windows instead of the recording hooks.
+  void use_real_tool_windows() { harness_.options.tool_hooks = nullptr; }
 
   void open(const wchar_t* command_line = L"Tapwise.exe --lang=ja") {
-    hwnd_ = app_harness_start_hidden(command_line);
-    ASSERT_NE(hwnd_, nullptr);
-    w_ = main_window();
+    ASSERT_TRUE(harness_.start(command_line));
+    hwnd_ = harness_.hwnd();
+    w_ = harness_.window();
     ASSERT_NE(w_, nullptr);
     g_main_proc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(recording_proc)));
   }
 
   void close_window() {
-    app_harness_close(hwnd_);
+    harness_.close();
     hwnd_ = nullptr;
     w_ = nullptr;
   }
+
+  AppContext& app() { return harness_.app(); }
+  bool running() { return practice_in_progress(app().flow); }
+  bool checked(int id) {
+    return (GetMenuState(app().menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
+  }
+  HWND review_list() { return review_window_list(app().review_window); }
 
   void command(int id) { SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   void select_category(int index) {
@@ -147,7 +143,7 @@ class MenusTest : public ::testing::Test {
   }
   void type(wchar_t c) { SendMessageW(w_->input_box, WM_CHAR, c, 1); }
   std::wstring current_exercise() const {
-    const PanelContent c = panel_content_last(w_->exercise_panel);
+    const PanelContent c = panel_content(w_->exercise_panel);
     return c.text.substr(0, c.text.find(L'\n'));
   }
 
@@ -157,17 +153,17 @@ class MenusTest : public ::testing::Test {
   unsigned timed_run(int chars, std::uint32_t elapsed_ms) {
     app_harness_now = 1000;
     command(IdStart);
-    EXPECT_TRUE(practice_in_progress());
+    EXPECT_TRUE(running());
     unsigned completed = 0;
     for (int i = 0; i < chars; ++i) {
       const std::wstring exercise = current_exercise();
-      const std::size_t typed = panel_content_last(w_->input_box).text.size();
+      const std::size_t typed = panel_content(w_->input_box).text.size();
       type(exercise[typed]);
       if (typed + 1 == exercise.size()) ++completed;
     }
     app_harness_now = 1000 + elapsed_ms;
     command(IdStop);
-    EXPECT_FALSE(practice_in_progress());
+    EXPECT_FALSE(running());
     return completed;
   }
 
@@ -181,20 +177,22 @@ class MenusTest : public ::testing::Test {
     const LPARAM lparam = 1 | (static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16);
     PostMessageW(target, WM_KEYDOWN, key, lparam);
     PostQuitMessage(0);
-    app_message_loop();
+    app_message_loop(app());
     state[VK_CONTROL] = 0;
     SetKeyboardState(state);
   }
 
   std::string setting(const char* key) {
     char value[16] = {};
-    EXPECT_EQ(history_get_setting(g_shell.history, key, "(none)", value, sizeof value), StatusOk);
+    EXPECT_EQ(history_get_setting(app().history, key, "(none)", value, sizeof value), StatusOk);
     return value;
   }
 
   TempDir data_;
   TempDir exe_;
   std::wstring data_root_;
+  std::string exe_folder_;
+  AppHarness harness_;
   HWND hwnd_ = nullptr;
   MainWindow* w_ = nullptr;
 };
@@ -212,7 +210,7 @@ TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {
   goal.target_cpm = 200;
   goal.has_target_accuracy = 1;
   goal.target_accuracy = 95;
-  ASSERT_EQ(history_set_goal(g_shell.history, "01_Letters_ja", &goal), StatusOk);
+  ASSERT_EQ(history_set_goal(app().history, "01_Letters_ja", &goal), StatusOk);
   const std::string hundred = "100.0 %";
 
   // Stop right after Start: nothing measured, nothing stored.
@@ -222,8 +220,7 @@ TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {
             summary(message_text(73), message_text(73), 0, 0, 0.0, message_text(32)));
   EXPECT_EQ(window_text(w_->status_line), message_text(76));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
-  EXPECT_EQ(utf8_from_wide(panel_content_last(w_->exercise_panel).text.c_str(), -1),
-            message_text(51));
+  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), message_text(51));
   EXPECT_EQ(g_calls.refreshes, 1);
 
   // Six seconds: stored, not compared, no goal line although there is a goal.
@@ -256,12 +253,12 @@ TEST_F(MenusTest, WithoutAHistoryTheNoticeStandsInForTheRecord) {
   // A folder where the history file should be makes opening it fail.
   std::filesystem::create_directories(utf8_path(data_.path("Mirelane\\history.sqlite3")));
   open();
-  ASSERT_EQ(g_shell.history, nullptr);
-  ASSERT_TRUE(g_shell.has_history_notice);
-  ASSERT_FALSE(g_shell.history_notice.empty());
+  ASSERT_EQ(app().history, nullptr);
+  ASSERT_TRUE(app().has_history_notice);
+  ASSERT_FALSE(app().history_notice.empty());
   timed_run(2, 10000);
   EXPECT_EQ(window_text(w_->result_area),
-            summary(message_format(74, 12.0), "100.0 %", 2, 0, 10.0, g_shell.history_notice));
+            summary(message_format(74, 12.0), "100.0 %", 2, 0, 10.0, app().history_notice));
 }
 
 TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
@@ -275,7 +272,7 @@ TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
   app_harness_now = 5000;
   command(IdStop);
 
-  const KeyboardLayout* layout = g_shell.layout;
+  const KeyboardLayout* layout = app().layout;
   ASSERT_EQ(layout, keyboard_layout_get(LayoutJis));
   int first = -1;
   int second = -1;
@@ -334,13 +331,12 @@ TEST_F(MenusTest, AcceleratorsReachTheMainWindowFromEveryWindow) {
                               200, 100, hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(tool, nullptr);
   command(IdReview);
-  const ReviewWindowControls review = review_window_controls();
-  ASSERT_NE(review.list, nullptr);
+  ASSERT_NE(review_list(), nullptr);
 
-  for (HWND target : {tool, review.list, w_->start}) {
+  for (HWND target : {tool, review_list(), w_->start}) {
     SetFocus(target);
     g_calls = Calls{};
-    const int shown = g_shell.keyboard_shown;
+    const int shown = app().keyboard_shown;
     press_ctrl(target, 'Y');
     press_ctrl(target, 'J');
     press_ctrl(target, 'K');
@@ -350,46 +346,46 @@ TEST_F(MenusTest, AcceleratorsReachTheMainWindowFromEveryWindow) {
     EXPECT_EQ(g_calls.history, 1);
     EXPECT_EQ(g_calls.weak, std::vector<std::string>{"01_Letters_ja"});
     EXPECT_EQ(g_calls.add, 1);
-    EXPECT_NE(g_shell.keyboard_shown, shown);
-    EXPECT_EQ(checked(CmdShowKeyboard), g_shell.keyboard_shown != 0);
+    EXPECT_NE(app().keyboard_shown, shown);
+    EXPECT_EQ(checked(CmdShowKeyboard), app().keyboard_shown != 0);
   }
-  EXPECT_EQ(setting("show_keyboard"), g_shell.keyboard_shown ? "1" : "0");
+  EXPECT_EQ(setting("show_keyboard"), app().keyboard_shown ? "1" : "0");
 
   // During a run Ctrl+N is refused and its menu item greyed; Ctrl+K keeps the
   // typing in the input box.
   command(IdStart);
-  ASSERT_TRUE(practice_in_progress());
-  EXPECT_TRUE(GetMenuState(g_shell.menu, CmdAddExercises, MF_BYCOMMAND) & MF_GRAYED);
+  ASSERT_TRUE(running());
+  EXPECT_TRUE(GetMenuState(app().menu, CmdAddExercises, MF_BYCOMMAND) & MF_GRAYED);
   g_calls = Calls{};
   press_ctrl(w_->input_box, 'N');
   command(CmdAddExercises);
   EXPECT_EQ(g_calls.add, 0);
   press_ctrl(w_->input_box, 'K');
-  EXPECT_TRUE(practice_in_progress());
+  EXPECT_TRUE(running());
   const std::wstring exercise = current_exercise();
   type(exercise[0]);
-  EXPECT_EQ(panel_content_last(w_->input_box).text, exercise.substr(0, 1));
+  EXPECT_EQ(panel_content(w_->input_box).text, exercise.substr(0, 1));
   DestroyWindow(tool);
 }
 
 TEST_F(MenusTest, RealToolWindowsOpenByTheirAccelerators) {
-  tool_window_hooks_set_for_testing(nullptr);
+  use_real_tool_windows();
   open();
   select_category(1);
   press_ctrl(w_->start, 'Y');
-  const HistoryWindowControls history = history_window_controls();
+  const HistoryWindowControls history = history_window_controls(app().history_window);
   ASSERT_NE(history.window, nullptr);
   EXPECT_TRUE(IsWindowVisible(history.window));
   EXPECT_EQ(GetWindow(history.window, GW_OWNER), hwnd_);
 
   // From inside the history window, Ctrl+J still reaches the main window.
   press_ctrl(history.filter, 'J');
-  const WeakWindowControls weak = weak_window_controls();
+  const WeakWindowControls weak = weak_window_controls(app().weak_window);
   ASSERT_NE(weak.window, nullptr);
   EXPECT_TRUE(IsWindowVisible(weak.window));
   wchar_t category[128] = {};
   GetWindowTextW(weak.category, category, 128);
-  EXPECT_EQ(utf8_from_wide(category, -1), "ことば");
+  EXPECT_EQ(utf8(category), "ことば");
 }
 
 TEST_F(MenusTest, WeakSpotsOpenForTheCategoryInUse) {
@@ -418,7 +414,7 @@ TEST_F(MenusTest, LanguageMenuChecksStoresAndTellsInTheChosenLanguage) {
 
   command(CmdLanguageEnglish);
   ASSERT_EQ(g_calls.boxes.size(), 1u);
-  EXPECT_EQ(g_calls.boxes[0], wide_from_utf8(message_text_in(LanguageEnglish, 81)));
+  EXPECT_EQ(g_calls.boxes[0], wide(message_text_in(LanguageEnglish, 81)));
   EXPECT_TRUE(checked(CmdLanguageEnglish));
   EXPECT_FALSE(checked(CmdLanguageAuto));
   EXPECT_EQ(setting("language"), "en");
@@ -429,8 +425,8 @@ TEST_F(MenusTest, LanguageMenuChecksStoresAndTellsInTheChosenLanguage) {
   command(CmdLanguageJapanese);
   command(CmdLanguageAuto);  // announced in the running display language
   ASSERT_EQ(g_calls.boxes.size(), 3u);
-  EXPECT_EQ(g_calls.boxes[1], wide_from_utf8(message_text_in(LanguageJapanese, 81)));
-  EXPECT_EQ(g_calls.boxes[2], wide_from_utf8(message_text_in(LanguageJapanese, 81)));
+  EXPECT_EQ(g_calls.boxes[1], wide(message_text_in(LanguageJapanese, 81)));
+  EXPECT_EQ(g_calls.boxes[2], wide(message_text_in(LanguageJapanese, 81)));
   EXPECT_TRUE(checked(CmdLanguageAuto));
   EXPECT_EQ(setting("language"), "auto");
   EXPECT_EQ(display_language(), LanguageJapanese);
@@ -450,8 +446,8 @@ TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
   open(L"Tapwise.exe --lang=en");
   write_file(data_.path("Mirelane\\problems\\notes.txt"),
              std::string(kBom) + "ab\tfirst note\ncd\tsecond note\n");
-  refresh_exercise_catalog(0);
-  ASSERT_EQ(g_shell.catalog.entries.size(), 1u);
+  refresh_exercise_catalog(*w_, 0);
+  ASSERT_EQ(app().catalog.entries.size(), 1u);
   select_category(0);
   command(IdStart);
   std::vector<std::wstring> done;
@@ -461,16 +457,18 @@ TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
     if (done.empty() || done.back() != exercise) done.push_back(exercise);
   }
   command(IdStop);
-  ASSERT_GE(g_review.review_count, 1u);
+  ASSERT_GE(app().flow.review.review_count, 1u);
   command(IdReview);
-  const ReviewWindowControls review = review_window_controls();
+  struct {
+    HWND window, list;
+  } review = {app().review_window, review_list()};
   ASSERT_NE(review.window, nullptr);
   EXPECT_TRUE(IsWindowVisible(review.window));
   EXPECT_EQ(GetWindow(review.window, GW_OWNER), hwnd_);
   EXPECT_EQ(window_text(review.window),
-            message_format(215, "notes (custom)", g_review.review_count));
+            message_format(215, "notes (custom)", app().flow.review.review_count));
   const int rows = static_cast<int>(SendMessageW(review.list, LVM_GETITEMCOUNT, 0, 0));
-  ASSERT_EQ(rows, static_cast<int>(g_review.review_count));
+  ASSERT_EQ(rows, static_cast<int>(app().flow.review.review_count));
   for (int row = 0; row < rows; ++row) {
     wchar_t text[256] = {};
     LVITEMW item{};
@@ -478,17 +476,17 @@ TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
     item.pszText = text;
     item.cchTextMax = 256;
     SendMessageW(review.list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(utf8_from_wide(text, -1), g_review.review_texts[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(utf8(text), app().flow.review.review_texts[static_cast<std::size_t>(row)]);
     item.iSubItem = 1;
     SendMessageW(review.list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(utf8_from_wide(text, -1), g_review.review_notes[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(utf8(text), app().flow.review.review_notes[static_cast<std::size_t>(row)]);
   }
   // The list fills the client area; closing only hides the window.
   RECT client{};
   RECT list{};
   GetClientRect(review.window, &client);
-  GetClientRect(review.list, &list);
-  EXPECT_EQ(list.right, client.right);
+  GetWindowRect(review.list, &list);
+  EXPECT_EQ(list.right - list.left, client.right);
   SendMessageW(review.window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(review.window));
   EXPECT_FALSE(IsWindowVisible(review.window));
@@ -553,33 +551,32 @@ void record_link(HWND, const wchar_t* link) {
 TEST_F(MenusTest, AboutBoxShowsTheVersionAndOpensOnlyItsLink) {
   open();
   g_about = AboutSeen{};
-  about_box_set_open_link_for_testing(record_link);
+  app().options.open_link = record_link;
   SetTimer(nullptr, 0, 50, about_timer);
   command(CmdAbout);
-  about_box_set_open_link_for_testing(nullptr);
-  EXPECT_EQ(utf8_from_wide(g_about.title.c_str(), -1), message_format(9, "Tapwise"));
-  const std::string content = utf8_from_wide(g_about.content.c_str(), -1);
-  EXPECT_NE(content.find("バージョン 1.2.0"), std::string::npos) << content;
+  EXPECT_EQ(utf8(g_about.title.c_str()), message_format(9, "Tapwise"));
+  const std::string content = utf8(g_about.content.c_str());
+  EXPECT_NE(content.find("バージョン " TAPWISE_VERSION), std::string::npos) << content;
   EXPECT_NE(content.find(about_author_name()), std::string::npos) << content;
-  EXPECT_EQ(about_box_content(),
-            message_format(217, "1.2.0", about_author_name(), about_web_link(), about_web_link()));
-  EXPECT_EQ(g_about.opened, std::vector<std::wstring>{wide_from_utf8(about_web_link())});
+  EXPECT_EQ(about_box_content(), message_format(217, TAPWISE_VERSION, about_author_name(),
+                                                about_web_link(), about_web_link()));
+  EXPECT_EQ(g_about.opened, std::vector<std::wstring>{wide(about_web_link())});
   EXPECT_TRUE(IsWindow(hwnd_));
 }
 
 TEST_F(MenusTest, MenuBarHoldsTheCatalogTexts) {
   open(L"Tapwise.exe --lang=en");
-  ASSERT_EQ(GetMenu(hwnd_), g_shell.menu);
-  ASSERT_EQ(GetMenuItemCount(g_shell.menu), 3);
+  ASSERT_EQ(GetMenu(hwnd_), app().menu);
+  ASSERT_EQ(GetMenuItemCount(app().menu), 3);
   auto item_text = [](HMENU menu, UINT position) {
     wchar_t text[128] = {};
     GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
-    return utf8_from_wide(text, -1);
+    return utf8(text);
   };
-  EXPECT_EQ(item_text(g_shell.menu, 0), message_text(218));
-  EXPECT_EQ(item_text(g_shell.menu, 1), message_text(220));
-  EXPECT_EQ(item_text(g_shell.menu, 2), message_text(229));
-  HMENU practice = GetSubMenu(g_shell.menu, 1);
+  EXPECT_EQ(item_text(app().menu, 0), message_text(218));
+  EXPECT_EQ(item_text(app().menu, 1), message_text(220));
+  EXPECT_EQ(item_text(app().menu, 2), message_text(229));
+  HMENU practice = GetSubMenu(app().menu, 1);
   ASSERT_EQ(GetMenuItemCount(practice), 11);
   EXPECT_EQ(item_text(practice, 0), "Show &History\tCtrl+Y");
   EXPECT_EQ(GetMenuItemID(practice, 4), static_cast<UINT>(CmdJisLayout));
@@ -587,7 +584,7 @@ TEST_F(MenusTest, MenuBarHoldsTheCatalogTexts) {
   HMENU language = GetSubMenu(practice, 10);
   ASSERT_NE(language, nullptr);
   EXPECT_EQ(item_text(language, 1), "日本語");
-  EXPECT_EQ(item_text(GetSubMenu(g_shell.menu, 2), 0), "&About Tapwise");
+  EXPECT_EQ(item_text(GetSubMenu(app().menu, 2), 0), "&About Tapwise");
   // English display: the US layout by default, checked.
   EXPECT_TRUE(checked(CmdUsLayout));
   EXPECT_TRUE(checked(CmdShowKeyboard));

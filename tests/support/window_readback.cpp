@@ -65,3 +65,16 @@ std::vector<std::string> list_row(HWND list, int row, int columns) {
   }
   return cells;
 }
+
+PanelContent panel_content(HWND panel) {
+  PanelContent content;
+  const auto* st =
+      reinterpret_cast<const StyledTextState*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
+  if (!st) return content;
+  const auto& units = st->content.units();
+  content.text.assign(units.begin(), units.end());
+  const auto& indices = st->content.style_index();
+  content.style_index.assign(indices.begin(), indices.end());
+  content.styles.assign(st->styles, st->styles + st->style_count);
+  return content;
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "widgets/styled_text.h"
+
 // UTF-16 to UTF-8; "" when the conversion fails.
 std::string utf8(const wchar_t* text);
 // UTF-8 to UTF-16; empty when the conversion fails.
@@ -24,3 +26,12 @@ void choose(HWND combo, int entry);
 int list_rows(HWND list);
 // The first `columns` cells of a list-view row.
 std::vector<std::string> list_row(HWND list, int row, int columns);
+
+// What a text panel or the input box shows: its UTF-16 text, one style index
+// per unit and its styles, read from the widget's own state.
+struct PanelContent {
+  std::wstring text;
+  std::vector<unsigned char> style_index;
+  std::vector<TextStyle> styles;
+};
+PanelContent panel_content(HWND panel);

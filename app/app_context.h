@@ -1,0 +1,124 @@
+// The application's state, one object created by start-up and handed to the
+// main window through lpCreateParams: the history store and its notice, the
+// exercise catalogue, the keyboard layout and preferences, the fonts, the
+// menu, the tool windows and the current practice run. Also the options a
+// caller (Tapwise.exe or a test) starts the program with.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/display_language.h"
+#include "app/exercise_catalog.h"
+#include "app/practice_flow.h"
+#include "tools/add_window.h"
+
+struct HistoryStore;
+struct KeyboardLayout;
+
+// Fonts of the main window; created at start-up and kept until exit.
+struct MainFonts {
+  HFONT ui_font = nullptr;
+  HFONT exercise_font_large = nullptr;
+  HFONT exercise_font_small = nullptr;
+  HFONT exercise_font_mono = nullptr;
+  HFONT note_font = nullptr;
+  HFONT input_font_mono = nullptr;
+  HFONT input_font = nullptr;
+  HFONT small_ui_font = nullptr;
+  HFONT previous_font_mono = nullptr;
+  HFONT previous_font_bold = nullptr;
+  HFONT previous_note_font = nullptr;
+};
+
+// The tool windows as the main window's commands and the end of a run reach
+// them. Each entry takes the hooks' context first; a test puts its own in
+// place to see what was asked.
+struct ToolWindowHooks {
+  void* context = nullptr;
+  void (*show_history)(void* context) = nullptr;                         // commands 107, 200
+  void (*open_weak_spots)(void* context, const char* set_id) = nullptr;  // null: all categories
+  void (*open_add_exercises)(void* context) = nullptr;                   // command 205
+  void (*set_weak_layout)(void* context, const KeyboardLayout* layout) = nullptr;
+  void (*refresh_visible)(void* context) = nullptr;  // after a recorded run
+};
+
+using AppClock = std::uint64_t (*)(void* context);
+using AppMessageBox = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
+using AppOpenLink = void (*)(HWND owner, const wchar_t* link);
+
+// How the program is started; every field has a working default.
+struct AppOptions {
+  const wchar_t* command_line = nullptr;
+  int show_command = SW_SHOWNORMAL;
+  // The data folder lives in `data_root` instead of the roaming
+  // application-data folder, and the built-in exercises are looked for in
+  // `exe_folder` (UTF-8) instead of the executable's folder.
+  const wchar_t* data_root = nullptr;
+  const char* exe_folder = nullptr;
+  AppClock clock = nullptr;  // null: the performance-counter clock
+  void* clock_context = nullptr;
+  std::uint32_t (*random15)(void* context) = nullptr;  // null: rand()
+  void* random_context = nullptr;
+  AppMessageBox message_box = nullptr;            // null: MessageBoxW
+  AppOpenLink open_link = nullptr;                // null: ShellExecuteW
+  const ToolWindowHooks* tool_hooks = nullptr;    // null: the tool windows themselves
+  const AddWindowDialogs* add_dialogs = nullptr;  // null: the system's dialogs
+};
+
+struct AppContext {
+  HINSTANCE instance = nullptr;
+  AppOptions options;
+  std::wstring data_root;  // copies of the options' strings
+  std::string exe_folder;
+  HistoryStore* history = nullptr;  // none when the history could not be opened
+  int has_history_notice = 0;
+  std::string history_notice;  // composed in the settled display language
+  LanguagePreference language;
+  ExerciseCatalog catalog;
+  const KeyboardLayout* layout = nullptr;
+  int keyboard_shown = 1;
+  MainFonts fonts;
+  HWND main_window = nullptr;
+  HMENU menu = nullptr;
+  HACCEL accelerators = nullptr;
+  ToolWindowHooks tool_hooks;     // in force
+  HWND history_window = nullptr;  // tool windows, created on first use
+  HWND weak_window = nullptr;
+  HWND add_window = nullptr;
+  HWND review_window = nullptr;
+  PracticeFlow flow;  // the current run
+  // What the Add Exercises window asks of the main window: set by the main
+  // window when it is created.
+  void (*refresh_catalogue)(AppContext& app, int only_if_changed) = nullptr;
+  void (*open_exercise_folder)(AppContext& app) = nullptr;
+
+  AppContext() = default;
+  AppContext(const AppContext&) = delete;
+  AppContext& operator=(const AppContext&) = delete;
+  ~AppContext();
+};
+
+// Milliseconds from the context's clock.
+std::uint64_t app_now_ms(const AppContext& app) noexcept;
+
+// Creates the main window's fonts for the display language; app_delete_fonts
+// releases them.
+void app_create_fonts(MainFonts& fonts) noexcept;
+void app_delete_fonts(MainFonts& fonts) noexcept;
+
+// The folder of the executable (or the option in its place), UTF-8; "" when
+// memory runs out.
+std::string app_exe_folder(const AppContext& app) noexcept;
+
+// The per-user data folder ("Mirelane" in the roaming application-data
+// folder, or in the data_root option) or `subfolder` inside it, after
+// creating both when missing; "" when it cannot be found or made, or the
+// folder asked for is not a folder afterwards, or memory runs out.
+std::wstring app_data_folder(const AppContext& app, const wchar_t* subfolder) noexcept;
+
+// Fills an empty `catalog` from the built-in folder of the display language
+// and the learner's own exercise folder.
+void app_build_catalog(const AppContext& app, ExerciseCatalog& catalog) noexcept;

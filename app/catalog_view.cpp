@@ -1,0 +1,71 @@
+// The category list and the catalogue refresh of the main window.
+#include "app/catalog_view.h"
+
+#include <shellapi.h>
+
+#include <string>
+
+#include "app/app_context.h"
+#include "app/main_view.h"
+#include "app/practice_controller.h"
+#include "app/tool_windows.h"
+#include "widgets/ui.h"
+
+namespace {
+
+constexpr MessageId kMessageNoCategories = 40;
+constexpr MessageId kMessagePressStart = 51;
+constexpr MessageId kMessageNoExercises = 216;
+
+void add_combo_item(HWND combo, const char* utf8) {
+  const UiWideString text = ui_utf16_from_utf8(utf8);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
+}
+
+}  // namespace
+
+void fill_category_list(MainWindow& w, int select) noexcept {
+  if (!w.category_list) return;
+  const auto& entries = w.app->catalog.entries;
+  SendMessageW(w.category_list, CB_RESETCONTENT, 0, 0);
+  if (entries.empty()) {
+    add_combo_item(w.category_list, message_text(kMessageNoCategories));
+    SendMessageW(w.category_list, CB_SETCURSEL, 0, 0);
+    return;
+  }
+  for (const ExerciseCatalogEntry& entry : entries)
+    add_combo_item(w.category_list, entry.category_label.c_str());
+  const int count = static_cast<int>(entries.size());
+  SendMessageW(w.category_list, CB_SETCURSEL, (select >= 0 && select < count) ? select : 0, 0);
+}
+
+void refresh_exercise_catalog(MainWindow& w, int only_if_changed) noexcept {
+  AppContext& app = *w.app;
+  if (practice_in_progress(app.flow) || !w.category_list) return;
+  const int selection = static_cast<int>(SendMessageW(w.category_list, CB_GETCURSEL, 0, 0));
+  ExerciseCatalog fresh;
+  app_build_catalog(app, fresh);
+  if (only_if_changed && catalog_same_files(app.catalog, fresh)) return;
+  int select = 0;
+  try {
+    std::string kept_set_id;
+    if (selection >= 0 && selection < static_cast<int>(app.catalog.entries.size()))
+      kept_set_id = app.catalog.entries[static_cast<std::size_t>(selection)].set_id;
+    app.catalog = std::move(fresh);
+    select = std::max(catalog_find_set_id(app.catalog, kept_set_id), 0);
+  } catch (const std::bad_alloc&) {
+    app.catalog = std::move(fresh);
+  }
+  fill_category_list(w, select);
+  set_practice_controls(w, false);
+  tool_windows_publish_categories(app);
+  show_panel_message(
+      w, message_text(app.catalog.entries.empty() ? kMessageNoExercises : kMessagePressStart));
+  practice_category_changed(w);
+}
+
+void open_my_exercises_folder(AppContext& app) noexcept {
+  const std::wstring folder = app_data_folder(app, L"problems");
+  if (folder.empty()) return;
+  ShellExecuteW(app.main_window, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}

@@ -1,0 +1,272 @@
+// The main window's layout and the keyboard slide.
+#include "app/main_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "app/app_context.h"
+#include "app/messages.h"
+#include "core/exercise_set.h"
+#include "history/history_goals.h"
+#include "widgets/diag_log.h"
+#include "widgets/keyboard_layout.h"
+#include "widgets/styled_text.h"
+#include "widgets/ui.h"
+
+namespace {
+
+constexpr int kClientWidth = 800;
+constexpr int kMenuShowKeyboard = 202;
+constexpr int kMenuJisLayout = 203;
+constexpr int kMenuUsLayout = 204;
+constexpr MessageId kMessageHideKeyboard = 56;
+constexpr MessageId kMessageShowKeyboard = 57;
+
+int S(int value) {
+  return ui_scale(value);
+}
+
+// Height of `text` wrapped to `width` in one font, as the panels would draw it.
+int measure_text(HDC dc, const std::uint32_t* code_points, std::uint32_t count, HFONT font,
+                 int width) {
+  const std::wstring text = ui_wide_from_code_points(code_points, count);
+  const std::vector<unsigned char> indices(text.size() + 1, 0);
+  TextStyle style{};
+  style.font = font;
+  style.text_color = GetSysColor(COLOR_WINDOWTEXT);
+  return styled_text_draw(dc, text.c_str(), indices.data(), static_cast<int>(text.size()), &style,
+                          1, 0, 0, width, 0, nullptr, nullptr);
+}
+
+// A wrapped text in one font grows with its length, so only the longest
+// texts of each font decide the panel height. Measuring every line of a file
+// of a million lines froze the window for many seconds; files up to this
+// many texts per font are still measured in full.
+constexpr std::size_t kMeasuredPerFont = 1024;
+
+std::size_t utf8_length(const char* s) {
+  std::size_t n = 0;
+  for (; *s; ++s)
+    if ((static_cast<unsigned char>(*s) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// Keeps the kMeasuredPerFont indices with the largest lengths.
+void keep_longest(std::vector<std::uint32_t>& indices, const std::vector<std::size_t>& lengths) {
+  if (indices.size() <= kMeasuredPerFont) return;
+  std::nth_element(
+      indices.begin(), indices.begin() + (kMeasuredPerFont - 1), indices.end(),
+      [&lengths](std::uint32_t a, std::uint32_t b) { return lengths[a] > lengths[b]; });
+  indices.resize(kMeasuredPerFont);
+}
+
+// The tallest exercise text and note of `set`; what was measured before
+// memory ran out is kept.
+void measure_set(HDC dc, const ExerciseSet& set, const MainFonts& fonts, int width, int& h, int& n,
+                 int& notes) {
+  const int ascii = exercise_set_ascii_only(set);
+  try {
+    std::vector<std::uint32_t> small, large, noted;
+    std::vector<std::size_t> text_lengths(set.count), note_lengths(set.count);
+    for (std::uint32_t i = 0; i < set.count; ++i) {
+      const Exercise& ex = set.items[i];
+      text_lengths[i] = ex.length;
+      (!ascii && ex.length > 60 ? small : large).push_back(i);
+      if (ex.note) {
+        note_lengths[i] = utf8_length(ex.note);
+        noted.push_back(i);
+      }
+    }
+    keep_longest(small, text_lengths);
+    keep_longest(large, text_lengths);
+    keep_longest(noted, note_lengths);
+    for (const std::vector<std::uint32_t>* group : {&small, &large}) {
+      for (const std::uint32_t i : *group) {
+        const Exercise& ex = set.items[i];
+        HFONT font = ascii            ? fonts.exercise_font_mono
+                     : ex.length > 60 ? fonts.exercise_font_small
+                                      : fonts.exercise_font_large;
+        h = std::max(h, measure_text(dc, ex.code_points, ex.length, font, width));
+      }
+    }
+    for (const std::uint32_t i : noted) {
+      const std::vector<std::uint32_t> note = text_code_points(set.items[i].note);
+      notes = 1;
+      n = std::max(n, measure_text(dc, note.data(), static_cast<std::uint32_t>(note.size()),
+                                   fonts.note_font, width));
+    }
+  } catch (const std::bad_alloc&) {
+    // Measured so far is kept; the panel may be a little short.
+  }
+}
+
+void place(HWND control, int x, int y, int width, int height) {
+  if (!control) return;
+  SetWindowPos(control, nullptr, x, y, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
+}
+
+void show_without_activation(HWND control, bool show) {
+  if (control) ShowWindow(control, show ? SW_SHOWNA : SW_HIDE);
+}
+
+}  // namespace
+
+int measure_category(MainWindow& w, int index) noexcept {
+  const int width = S(760);
+  auto& entries = w.app->catalog.entries;
+  if (index < 0 || index >= static_cast<int>(entries.size())) {
+    w.panel_height = S(40);
+    w.has_notes = 0;
+    w.measured_index = index;
+    return 0;
+  }
+  ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(index)];
+  if (!entry.measured) {
+    int h = S(28);
+    int n = 0;
+    int notes = 0;
+    ExerciseSet set;
+    HDC dc = GetDC(w.hwnd);
+    if (exercise_set_load(&set, entry.path.c_str()) == StatusOk && set.count > 0 && dc)
+      measure_set(dc, set, w.app->fonts, width, h, n, notes);
+    exercise_set_free(&set);
+    if (h > S(136)) h = S(136);
+    if (dc) {
+      HGDIOBJ old = SelectObject(dc, w.app->fonts.note_font);
+      TEXTMETRICW tm{};
+      if (GetTextMetricsW(dc, &tm) && n > 2 * tm.tmHeight) n = 2 * tm.tmHeight;
+      SelectObject(dc, old);
+      ReleaseDC(w.hwnd, dc);
+    }
+    if (notes) h = h + n + S(4);
+    h = h + S(4);
+    entry.panel_height = h;
+    entry.has_notes = notes;
+    entry.measured = 1;
+  }
+  w.panel_height = entry.panel_height;
+  w.has_notes = entry.has_notes;
+  w.measured_index = index;
+  return entry.has_notes;
+}
+
+void layout_main_window(MainWindow& w) noexcept {
+  const int K = w.keyboard_height;
+  const int N = w.has_notes;
+  const int F = (N ? 348 : 312) + K;
+  RECT wr{};
+  RECT cr{};
+  RECT area{};
+  GetWindowRect(w.hwnd, &wr);
+  GetClientRect(w.hwnd, &cr);
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  const int frame_height = (wr.bottom - wr.top) - cr.bottom;
+  const int area_height = area.bottom - area.top;
+  int P = w.panel_height;
+  if (S(F) + P + frame_height > area_height) {
+    P = area_height - frame_height - S(F);
+    if (P < S(60)) P = S(60);
+    w.panel_height = P;
+  }
+  const int H = S(F) + P;
+  if (cr.bottom != H || cr.right != S(kClientWidth)) {
+    const int window_height = frame_height + H;
+    int top = wr.top;
+    if (top + window_height > area.bottom) top = area.bottom - window_height;
+    if (top < area.top) top = area.top;
+    const int window_width = S(kClientWidth) + ((wr.right - wr.left) - cr.right);
+    SetWindowPos(w.hwnd, nullptr, wr.left, top, window_width, window_height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  place(w.category_label, S(20), S(19), S(60), S(20));
+  place(w.category_list, S(80), S(14), S(184), S(400));
+  place(w.mode_label, S(276), S(19), S(36), S(20));
+  place(w.mode_list, S(312), S(14), S(134), S(200));
+  place(w.judge_label, S(458), S(19), S(36), S(20));
+  place(w.judge_list, S(494), S(14), S(154), S(200));
+  place(w.start, S(658), S(12), S(64), S(30));
+  place(w.stop, S(726), S(12), S(64), S(30));
+  place(w.exercise_panel, S(20), S(58), S(760), P);
+  place(w.input_box, S(20), P + S(68), S(760), S(84));
+  show_without_activation(w.previous_panel, N == 1);
+  place(w.previous_panel, S(20), P + S(68) + S(90), S(760), S(36));
+  const int Y = P + S(68) + S(90) + (N ? S(36) : 0);
+  place(w.status_line, S(20), Y + S(5), S(628), S(22));
+  place(w.keyboard_toggle, S(656), Y + S(1), S(124), S(26));
+  place(w.keyboard_view, S(20), Y + S(30), S(760), S(K));
+  show_without_activation(w.keyboard_view, K >= 1);
+  place(w.result_area, S(20), H - S(124) + S(4), S(760), S(74));
+  show_without_activation(w.review_button, N == 1);
+  place(w.review_button, S(14), H - S(42), S(180), S(32));
+  place(w.history_button, S(536), H - S(42), S(120), S(32));
+  place(w.weak_button, S(662), H - S(42), S(126), S(32));
+
+  RECT after{};
+  RECT client{};
+  RECT button{};
+  GetWindowRect(w.hwnd, &after);
+  GetClientRect(w.hwnd, &client);
+  if (w.weak_button) {
+    GetWindowRect(w.weak_button, &button);
+    MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&button), 2);
+  }
+  diag_log(
+      "配置 kb=%d 作業領域=%ld-%ld 枠=%d R=%d H=%d 窓=%ld-%ld 中身=%ldx%ld ボタン=%ld-%ld 表示=%d",
+      K, static_cast<long>(area.top), static_cast<long>(area.bottom), frame_height, P, H,
+      static_cast<long>(after.top), static_cast<long>(after.bottom),
+      static_cast<long>(client.right), static_cast<long>(client.bottom),
+      static_cast<long>(button.top), static_cast<long>(button.bottom),
+      w.weak_button && IsWindowVisible(w.weak_button) ? 1 : 0);
+  RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void start_keyboard_animation(MainWindow& w) noexcept {
+  w.animation_start_height = w.keyboard_height;
+  w.animation_start_ms = app_now_ms(*w.app);
+  SetTimer(w.hwnd, kKeyboardTimer, 10, nullptr);
+}
+
+void keyboard_animation_step(MainWindow& w) noexcept {
+  const int target = w.app->keyboard_shown ? kKeyboardFullHeight : 0;
+  const std::uint64_t now = app_now_ms(*w.app);
+  double t = static_cast<double>(now - w.animation_start_ms) / 200.0;
+  if (t > 1.0) t = 1.0;
+  if (t >= 1.0) {
+    w.keyboard_height = target;
+    KillTimer(w.hwnd, kKeyboardTimer);
+  } else {
+    const double eased = 1.0 - std::pow(1.0 - t, 3.0);
+    const double sign = w.animation_start_height < target ? 0.5 : -0.5;
+    w.keyboard_height = w.animation_start_height +
+                        static_cast<int>(eased * (target - w.animation_start_height) + sign);
+  }
+  layout_main_window(w);
+  RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+void update_keyboard_toggle(MainWindow& w) noexcept {
+  const AppContext& app = *w.app;
+  if (w.keyboard_toggle)
+    ui_set_text_utf8(w.keyboard_toggle, message_text(app.keyboard_shown ? kMessageHideKeyboard
+                                                                        : kMessageShowKeyboard));
+  if (!app.menu) return;
+  CheckMenuItem(app.menu, kMenuShowKeyboard,
+                MF_BYCOMMAND | (app.keyboard_shown ? MF_CHECKED : MF_UNCHECKED));
+  const bool jis = app.layout == keyboard_layout_get(LayoutJis);
+  const bool us = app.layout == keyboard_layout_get(LayoutUs);
+  CheckMenuItem(app.menu, kMenuJisLayout, MF_BYCOMMAND | (jis ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(app.menu, kMenuUsLayout, MF_BYCOMMAND | (us ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void toggle_keyboard(MainWindow& w) noexcept {
+  AppContext& app = *w.app;
+  app.keyboard_shown = !app.keyboard_shown;
+  if (app.history)
+    (void)history_set_setting(app.history, "show_keyboard", app.keyboard_shown ? "1" : "0");
+  update_keyboard_toggle(w);
+  start_keyboard_animation(w);
+  if (practice_in_progress(app.flow) && w.input_box) SetFocus(w.input_box);
+}

@@ -1,0 +1,179 @@
+// Applying the practice flow's descriptions to the main window.
+#include "app/main_view.h"
+
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/app_context.h"
+#include "widgets/diag_log.h"
+#include "widgets/keyboard_view.h"
+#include "widgets/styled_text.h"
+#include "widgets/ui.h"
+
+namespace {
+
+constexpr MessageId kMessageFingerColours = 65;
+
+HFONT font_of(const MainFonts& f, FlowFont font) {
+  switch (font) {
+    case FlowFontUi:
+      return f.ui_font;
+    case FlowFontSmallUi:
+      return f.small_ui_font;
+    case FlowFontExerciseMono:
+      return f.exercise_font_mono;
+    case FlowFontExerciseLarge:
+      return f.exercise_font_large;
+    case FlowFontExerciseSmall:
+      return f.exercise_font_small;
+    case FlowFontNote:
+      return f.note_font;
+    case FlowFontInputMono:
+      return f.input_font_mono;
+    case FlowFontInput:
+      return f.input_font;
+    case FlowFontPreviousMono:
+      return f.previous_font_mono;
+    case FlowFontPreviousBold:
+      return f.previous_font_bold;
+    case FlowFontPreviousNote:
+      return f.previous_note_font;
+  }
+  return f.ui_font;
+}
+
+COLORREF colour_of(std::uint32_t colour) {
+  if (colour == kFlowColorGrayText) return GetSysColor(COLOR_GRAYTEXT);
+  if (colour == kFlowColorWindowText) return GetSysColor(COLOR_WINDOWTEXT);
+  return static_cast<COLORREF>(colour);
+}
+
+// The panel as UTF-16 with one style index per unit (both units of a
+// surrogate pair get their code point's index).
+void show_panel(const MainFonts& fonts, HWND window, const FlowPanel& panel) {
+  if (!window) return;
+  std::wstring text;
+  std::vector<std::uint8_t> indices;
+  text.reserve(panel.code_points.size());
+  indices.reserve(panel.code_points.size() + 1);
+  for (std::size_t i = 0; i < panel.code_points.size(); ++i) {
+    const std::uint32_t cp = panel.code_points[i];
+    const std::uint8_t index = panel.style_index[i];
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      text.push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      text.push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      indices.push_back(index);
+    } else {
+      text.push_back(static_cast<wchar_t>(cp));
+    }
+    indices.push_back(index);
+  }
+  TextStyle styles[kStyledTextMaxStyles] = {};
+  const int count =
+      static_cast<int>(std::min<std::size_t>(panel.styles.size(), kStyledTextMaxStyles));
+  for (int i = 0; i < count; ++i) {
+    const FlowTextStyle& s = panel.styles[static_cast<std::size_t>(i)];
+    styles[i].font = font_of(fonts, s.font);
+    styles[i].text_color = colour_of(s.text_color);
+    styles[i].back_color = colour_of(s.back_color);
+    styles[i].fill_back = s.fill_back ? 1 : 0;
+    styles[i].underline = s.underline ? 1 : 0;
+  }
+  if (indices.empty()) indices.push_back(0);
+  styled_text_set_content(window, text.c_str(), indices.data(), static_cast<int>(text.size()),
+                          styles, count);
+}
+
+void show_keyboard(const MainWindow& w, const FlowView& view) {
+  HWND kb = w.keyboard_view;
+  if (!kb) return;
+  switch (view.keyboard) {
+    case FlowKeyboardUnchanged:
+      return;
+    case FlowKeyboardNeutral:
+      keyboard_view_show_next_key(kb, 0);
+      keyboard_view_set_hint(kb, message_text(kMessageFingerColours));
+      return;
+    case FlowKeyboardNextKey:
+      keyboard_view_show_next_key_with_hint(
+          kb, view.next_code_point,
+          view.hint_message >= 0 ? message_text(view.hint_message) : nullptr);
+      return;
+    case FlowKeyboardLevels: {
+      std::vector<const char*> texts(view.key_texts.size(), nullptr);
+      for (std::size_t k = 0; k < texts.size(); ++k)
+        if (!view.key_texts[k].empty()) texts[k] = view.key_texts[k].c_str();
+      keyboard_view_show_levels(kb, view.key_levels.data(), texts.data(), 0);
+      keyboard_view_set_hint(kb, message_text(view.hint_message));
+      return;
+    }
+  }
+}
+
+void apply_parts(MainWindow& w, const FlowView& view) {
+  const MainFonts& fonts = w.app->fonts;
+  if (view.exercise_changed) show_panel(fonts, w.exercise_panel, view.exercise);
+  if (view.input_changed) show_panel(fonts, w.input_box, view.input);
+  if (view.previous_changed) show_panel(fonts, w.previous_panel, view.previous);
+  show_keyboard(w, view);
+  if (view.status_changed && w.status_line)
+    ui_set_text_if_changed(w.status_line, view.status.c_str());
+  if (view.result_changed && w.result_area) ui_set_text_utf8(w.result_area, view.result.c_str());
+}
+
+}  // namespace
+
+void main_view_apply(MainWindow& w, const FlowView& view) noexcept {
+  for (const std::string& line : view.log) diag_log("%s", line.c_str());
+  if (view.timer_off) KillTimer(w.hwnd, kPracticeTimer);
+  try {
+    apply_parts(w, view);
+  } catch (const std::bad_alloc&) {
+    diag_log("メモリ不足のため画面を更新できませんでした");
+  }
+  if (view.review_changed && w.review_button) EnableWindow(w.review_button, view.review_enabled);
+  if (view.controls_changed) set_practice_controls(w, view.practising);
+  if (view.focus_input && w.input_box) SetFocus(w.input_box);
+  if (view.focus_start && w.start) SetFocus(w.start);
+  if (view.timer_on) SetTimer(w.hwnd, kPracticeTimer, 100, nullptr);
+}
+
+void set_practice_controls(MainWindow& w, bool practising) noexcept {
+  const BOOL idle = practising ? FALSE : TRUE;
+  EnableWindow(w.category_list, idle);
+  EnableWindow(w.mode_list, idle);
+  EnableWindow(w.judge_list, idle);
+  EnableWindow(w.start, practising ? FALSE : !w.app->catalog.entries.empty());
+  EnableWindow(w.stop, practising ? TRUE : FALSE);
+  if (w.input_box) styled_text_enable_input(w.input_box, practising ? 1 : 0);
+  if (w.app->menu)
+    EnableMenuItem(w.app->menu, IdMenuAddExercises,
+                   MF_BYCOMMAND | (practising ? MF_GRAYED : MF_ENABLED));
+  if (HWND add = w.app->add_window; practising && add && IsWindowVisible(add))
+    ShowWindow(add, SW_HIDE);
+}
+
+void show_panel_message(MainWindow& w, const char* utf8) noexcept {
+  FlowPanel panel;
+  flow_panel_message(panel, utf8);
+  try {
+    show_panel(w.app->fonts, w.exercise_panel, panel);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void clear_previous_panel(MainWindow& w) noexcept {
+  FlowPanel panel;
+  flow_previous_empty(panel);
+  try {
+    show_panel(w.app->fonts, w.previous_panel, panel);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void show_neutral_keyboard(MainWindow& w) noexcept {
+  if (!w.keyboard_view) return;
+  keyboard_view_show_next_key(w.keyboard_view, 0);
+  keyboard_view_set_hint(w.keyboard_view, message_text(kMessageFingerColours));
+}

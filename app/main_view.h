@@ -1,0 +1,22 @@
+// Applies what the practice flow describes to the main window's controls:
+// panel contents with their fonts and colours, the status line, the result
+// area, the keyboard view, the control states, the focus and the timer.
+#pragma once
+
+#include "app/main_window.h"
+
+// Applies every marked part of `view` and writes its diagnostic lines.
+void main_view_apply(MainWindow& w, const FlowView& view) noexcept;
+
+// Enables the choosers and Start while idle, Stop while practising, greys
+// the Add Exercises menu item and hides that window during a run.
+void set_practice_controls(MainWindow& w, bool practising) noexcept;
+
+// The exercise panel showing a message (51 "press Start", 216 ...).
+void show_panel_message(MainWindow& w, const char* utf8) noexcept;
+
+// The empty previous-exercise panel.
+void clear_previous_panel(MainWindow& w) noexcept;
+
+// The keyboard's finger colours with message 65.
+void show_neutral_keyboard(MainWindow& w) noexcept;

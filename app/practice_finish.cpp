@@ -1,0 +1,104 @@
+// Recording a finished run and the screen that follows it.
+#include "app/practice_finish.h"
+
+#include <new>
+
+#include "history/history_goals.h"
+#include "history/history_record.h"
+#include "tapwise_version.h"
+
+namespace {
+
+constexpr MessageId kMessagePressStart = 51;
+constexpr MessageId kMessageKeysHadErrors = 66;
+constexpr MessageId kMessageKeysNoErrors = 67;
+constexpr MessageId kMessageFinished = 76;
+
+const char* practice_name(const PracticeRun& run) {
+  if (run.has_run_weights) return "weak";
+  return practice_session_time_limit(run.run_session.get()) != 0 ? "timed" : "free";
+}
+
+// The mistyped keys for runs whose every character has a key; false when the
+// keyboard keeps its finger colours.
+bool key_results(const PracticeRun& run, const KeyboardLayout* layout, FlowView& view) {
+  if (!run.run_ascii_only || !layout) return false;
+  std::uint32_t count = 0;
+  const InputEvent* events = practice_session_events(run.run_session.get(), &count);
+  KeyResults keys;
+  if (results_key_levels(layout, events, count, &keys) != StatusOk) return false;
+  view.key_levels = std::move(keys.levels);
+  view.key_texts = std::move(keys.texts);
+  view.keyboard = FlowKeyboardLevels;
+  view.hint_message = keys.miss_total > 0 ? kMessageKeysHadErrors : kMessageKeysNoErrors;
+  return true;
+}
+
+}  // namespace
+
+ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* history,
+                                        const char* history_notice) noexcept {
+  const PracticeRun& run = flow.run;
+  ResultsSummaryInput in;
+  practice_session_result(run.run_session.get(), &in.result);
+  if (!history) {
+    in.outcome = RecordNoHistory;
+    in.history_notice = history_notice;
+    return in;
+  }
+  SessionRecordInfo info;
+  info.started_unix = run.run_started_unix;
+  info.set_id = run.run_set_id.c_str();
+  info.set_version_hash = run.run_set.file_hash;
+  info.genre = run.run_genre.c_str();
+  info.practice = practice_name(run);
+  info.input_method = "";
+  info.platform = "windows-x86";
+  info.app_version = TAPWISE_VERSION;
+  std::int64_t id = 0;
+  const Status saved = history_save_session(history, &info, run.run_session.get(), &id);
+  if (saved == StatusNoData) {
+    in.outcome = RecordNothingTyped;
+    return in;
+  }
+  if (saved != StatusOk) {
+    in.outcome = RecordSaveFailed;
+    in.save_status = saved;
+    return in;
+  }
+  if (history_compare(history, id, &in.comparison) != StatusOk) {
+    in.outcome = RecordCompareFailed;
+    return in;
+  }
+  in.outcome = RecordCompared;
+  if (!in.comparison.comparable) return in;
+  if (history_get_goal(history, info.set_id, &in.goal) != StatusOk) return in;
+  in.has_goal = 1;
+  goal_check(&in.goal, &in.result, &in.speed_state, &in.accuracy_state);
+  return in;
+}
+
+void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
+                          const KeyboardLayout* layout, FlowView& view) noexcept {
+  try {
+    if (!key_results(flow.run, layout, view)) view.keyboard = FlowKeyboardNeutral;
+  } catch (const std::bad_alloc&) {
+    view.keyboard = FlowKeyboardNeutral;
+  }
+  end_practice_run(flow);
+  try {
+    view.result = results_summary_text(input, display_language());
+    view.result_changed = true;
+    view.status = message_text(kMessageFinished);
+    view.status_changed = true;
+  } catch (const std::bad_alloc&) {
+    // The run is recorded; only its summary is missing.
+  }
+  flow_input_empty(view.input);
+  view.input_changed = true;
+  flow_panel_message(view.exercise, message_text(kMessagePressStart));
+  view.exercise_changed = true;
+  view.controls_changed = true;
+  view.practising = false;
+  view.focus_start = true;
+}

@@ -1,0 +1,24 @@
+// The end of a practice run as a portable step: the run recorded in the
+// history and compared with earlier records and the set's goal, then what the
+// window shows afterwards (summary, per-key result, idle controls).
+#pragma once
+
+#include "app/practice_flow.h"
+#include "app/results_summary.h"
+
+struct HistoryStore;
+struct KeyboardLayout;
+
+// Records the finished run of `flow` (practice_finish_session came first) and
+// gathers what the summary is made of. Without a history store the outcome is
+// RecordNoHistory with `history_notice` (may be null).
+ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* history,
+                                        const char* history_notice) noexcept;
+
+// What the window shows once the run is recorded: the summary in the result
+// area, message 76 on the status line, the per-key result on the keyboard
+// (runs whose every character has a key on `layout`; otherwise the finger
+// colours), the empty input box, message 51 in the panel, idle controls and
+// the focus on Start. Ends the run (end_practice_run) afterwards.
+void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
+                          const KeyboardLayout* layout, FlowView& view) noexcept;

@@ -1,0 +1,305 @@
+// One practice run: Start in the three modes, the order of exercises and the
+// weighted draws, typed text and backspaces fed to the session, the review
+// list and the practice tick.
+#include "app/practice_flow.h"
+
+#include <new>
+
+#include "analysis/weak_analysis.h"
+#include "analysis/weak_weights.h"
+#include "app/practice_flow_internal.h"
+#include "core/text.h"
+
+namespace {
+
+constexpr MessageId kMessageSpace = 58;
+constexpr MessageId kMessageWeakNoData = 59;
+constexpr MessageId kMessageWeakChars = 60;
+constexpr MessageId kMessageLoadFailed = 61;
+
+double random_fraction(const FlowRandom& random) {
+  return static_cast<double>(random_30(random) & 0x3FFFFFFFu) * (1.0 / 1073741824.0);
+}
+
+void add_to_review(PracticeFlow& flow, const Exercise& ex, FlowView& view) {
+  ReviewList& review = flow.review;
+  for (const std::string& text : review.review_texts)
+    if (text == ex.text) return;
+  try {
+    review.review_texts.emplace_back(ex.text);
+    try {
+      review.review_notes.emplace_back(ex.note);
+    } catch (const std::bad_alloc&) {
+      review.review_texts.pop_back();
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  review.review_count = static_cast<std::uint32_t>(review.review_texts.size());
+  view.review_changed = true;
+  view.review_enabled = true;
+}
+
+void add_current_exercise(PracticeRun& run) {
+  run.last_input_wrong = 0;
+  if (run.run_current < run.run_set.count) {
+    const Exercise& ex = run.run_set.items[run.run_current];
+    (void)practice_session_add_exercise(run.run_session.get(), ex.code_points, ex.length);
+  }
+}
+
+// Picks and adds the exercise after the one just completed.
+void next_exercise(PracticeFlow& flow, FlowView& view) {
+  PracticeRun& run = flow.run;
+  if (const Exercise* done = practice_current_exercise(flow); done && done->note) {
+    add_to_review(flow, *done, view);
+    flow_show_previous(flow, *done, view);
+  }
+  const std::uint32_t count = run.run_set.count;
+  if (run.has_run_weights) {
+    std::uint32_t pick = 0;
+    for (std::uint32_t draws = 0; draws < kWeakRepeatAvoidDraws; ++draws) {
+      pick = weak_weighted_pick(run.run_weights, random_fraction(flow.random));
+      if (pick != run.run_current || count <= 1) break;
+    }
+    run.run_current = pick;
+  } else {
+    ++run.run_order_pos;
+    if (run.run_order_pos >= count) {
+      shuffle_order(run.run_order, flow.random);
+      run.run_order_pos = 0;
+    }
+    run.run_current = run.run_order[run.run_order_pos];
+  }
+  add_current_exercise(run);
+  if (const Exercise* ex = practice_current_exercise(flow))
+    view.log.push_back(text_format("次の問題 「%s」", ex->text));
+}
+
+std::string weak_notice(const WeakAnalysis& analysis) {
+  const WeakNoticeChars chars = weak_notice_characters(&analysis);
+  if (chars.count == 0)
+    return message_format(kMessageWeakNoData, static_cast<int>(kWeakPracticeDays));
+  std::string list;
+  for (std::uint32_t i = 0; i < chars.count; ++i) {
+    if (i) list += ' ';
+    if (chars.code_points[i] == U' ') {
+      list += message_text(kMessageSpace);
+    } else {
+      char bytes[4];
+      const std::size_t n = text_encode_code_point(chars.code_points[i], bytes);
+      list.append(bytes, n);
+    }
+  }
+  return message_format(kMessageWeakChars, static_cast<int>(kWeakPracticeDays), list.c_str());
+}
+
+// Weights and the first draw of weak-spots mode; false without memory for
+// the weights (the run then goes in shuffled order with no notice).
+bool weigh_exercises(PracticeFlow& flow, const WeakAnalysis* weak, std::string& notice) {
+  PracticeRun& run = flow.run;
+  try {
+    run.run_weights.assign(run.run_set.count, 1.0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const WeakAnalysis none{};
+  const WeakAnalysis& analysis = weak ? *weak : none;
+  weak_exercise_weights(&analysis, &run.run_set, run.run_weights);
+  notice = weak_notice(analysis);
+  run.has_run_weights = 1;
+  run.run_current = weak_weighted_pick(run.run_weights, random_fraction(flow.random));
+  return true;
+}
+
+// The run's session for the mode; false without memory.
+bool create_session(PracticeRun& run, const FlowStart& start) {
+  run.run_session.reset(practice_session_create(start.judge));
+  if (!run.run_session) return false;
+  if (start.mode == PracticeModeTimed) {
+    (void)practice_session_set_time_limit(run.run_session.get(), kTimedTestMs);
+  } else if (start.has_notes) {
+    (void)practice_session_set_pause_between(run.run_session.get(), 1);
+  }
+  return true;
+}
+
+bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
+  PracticeRun& run = flow.run;
+  const Status load = exercise_set_load(&run.run_set, start.path);
+  if (load != StatusOk) {
+    exercise_set_free(&run.run_set);
+    view.result = message_format(kMessageLoadFailed, status_text(load));
+    view.result_changed = true;
+    return false;
+  }
+  run.run_set_loaded = 1;
+  run.run_category = start.category;
+  run.run_started_unix = start.started_unix;
+  run.run_set_id = start.set_id ? start.set_id : "";
+  run.run_genre = start.genre ? start.genre : "";
+  run.run_ascii_only = exercise_set_ascii_only(run.run_set);
+
+  const std::uint32_t count = run.run_set.count;
+  run.run_order.resize(count);
+  for (std::uint32_t i = 0; i < count; ++i) run.run_order[i] = i;
+  shuffle_order(run.run_order, flow.random);
+  run.run_order_pos = 0;
+  run.run_current = run.run_order[0];
+
+  std::string notice;
+  if (start.mode == PracticeModeWeak) (void)weigh_exercises(flow, start.weak, notice);
+  if (!create_session(run, start)) return false;
+  view.log.push_back(text_format("開始 ジャンル=%s 方式=%d 判定=%d 説明=%d", run.run_set_id.c_str(),
+                                 static_cast<int>(start.mode), static_cast<int>(start.judge),
+                                 start.has_notes));
+
+  add_current_exercise(run);
+  flow_previous_empty(view.previous);
+  view.previous_changed = true;
+  clear_review_list(flow, view);
+  view.result = std::move(notice);
+  view.result_changed = true;
+  view.controls_changed = true;
+  view.practising = true;
+  flow_show_exercise(flow, view);
+  flow_show_input(flow, view);
+  flow_show_status(flow, start.now, view);
+  view.focus_input = true;
+  view.timer_on = true;
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t random_30(const FlowRandom& random) noexcept {
+  if (!random.next15) return 0;
+  const std::uint32_t r1 = random.next15(random.context);
+  const std::uint32_t r2 = random.next15(random.context);
+  return (r1 << 15) ^ r2;
+}
+
+void shuffle_order(std::vector<std::uint32_t>& order, const FlowRandom& random) noexcept {
+  for (std::size_t n = order.size(); n >= 2; --n) {
+    const std::size_t j = random_30(random) % static_cast<std::uint32_t>(n);
+    std::swap(order[n - 1], order[j]);
+  }
+}
+
+int exercise_set_ascii_only(const ExerciseSet& set) noexcept {
+  for (std::uint32_t i = 0; i < set.count; ++i)
+    for (std::uint32_t k = 0; k < set.items[i].length; ++k)
+      if (set.items[i].code_points[k] > 127) return 0;
+  return 1;
+}
+
+PracticeFlow::~PracticeFlow() {
+  end_practice_run(*this);
+}
+
+bool practice_in_progress(const PracticeFlow& flow) noexcept {
+  return flow.run.run_session != nullptr;
+}
+
+const Exercise* practice_current_exercise(const PracticeFlow& flow) noexcept {
+  const PracticeRun& run = flow.run;
+  if (!run.run_session || !run.run_set_loaded || run.run_current >= run.run_set.count)
+    return nullptr;
+  return &run.run_set.items[run.run_current];
+}
+
+void end_practice_run(PracticeFlow& flow) noexcept {
+  PracticeRun& run = flow.run;
+  run.run_session.reset();
+  exercise_set_free(&run.run_set);
+  run.run_set_loaded = 0;
+  run.run_order.clear();
+  run.run_order.shrink_to_fit();
+  run.run_weights.clear();
+  run.run_weights.shrink_to_fit();
+  run.has_run_weights = 0;
+}
+
+void clear_review_list(PracticeFlow& flow, FlowView& view) noexcept {
+  flow.review.review_texts.clear();
+  flow.review.review_notes.clear();
+  flow.review.review_count = 0;
+  view.review_changed = true;
+  view.review_enabled = false;
+}
+
+void start_practice(PracticeFlow& flow, const FlowStart& start, FlowView& view) noexcept {
+  if (!start.path) return;
+  end_practice_run(flow);
+  try {
+    if (!begin_run(flow, start, view)) end_practice_run(flow);
+  } catch (const std::bad_alloc&) {
+    end_practice_run(flow);
+  }
+}
+
+void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t now,
+                      FlowView& view) noexcept {
+  if (!practice_in_progress(flow)) return;
+  PracticeSession* session = flow.run.run_session.get();
+  SessionResult before{};
+  practice_session_result(session, &before);
+  const Status s = practice_session_feed_utf8(session, utf8.data(), utf8.size(), now);
+  if (s == StatusInvalidState && practice_session_is_time_up(session, now)) {
+    view.timer_off = true;
+    view.finish = true;
+    return;
+  }
+  SessionResult after{};
+  practice_session_result(session, &after);
+  flow.run.last_input_wrong = after.misses > before.misses;
+  try {
+    view.log.push_back(text_format("  入力 st=%d 完了=%d 誤入力=%u 経過=%u", static_cast<int>(s),
+                                   practice_session_is_exercise_complete(session), after.misses,
+                                   practice_session_elapsed(session, now)));
+    if (practice_session_is_exercise_complete(session)) next_exercise(flow, view);
+    flow_show_exercise(flow, view);
+    flow_show_input(flow, view);
+    flow_show_status(flow, now, view);
+  } catch (const std::bad_alloc&) {
+    // The screen catches up with the session at the next keystroke.
+  }
+}
+
+void practice_on_backspace(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept {
+  if (!practice_in_progress(flow)) return;
+  PracticeSession* session = flow.run.run_session.get();
+  (void)practice_session_backspace(session, now);
+  flow.run.last_input_wrong = 0;
+  try {
+    view.log.push_back(text_format("  Backspace 経過=%u", practice_session_elapsed(session, now)));
+    flow_show_exercise(flow, view);
+    flow_show_input(flow, view);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void practice_tick(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept {
+  if (!practice_in_progress(flow)) return;
+  const PracticeSession* session = flow.run.run_session.get();
+  if (practice_session_is_time_up(session, now)) {
+    view.timer_off = true;
+    view.finish = true;
+    return;
+  }
+  const int held = practice_session_is_paused(session, now);
+  try {
+    if (held != flow.last_logged_pause) {
+      view.log.push_back(
+          text_format("  計測停止=%d 経過=%u", held, practice_session_elapsed(session, now)));
+      flow.last_logged_pause = held;
+    }
+    flow_show_status(flow, now, view);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void practice_finish_session(PracticeFlow& flow, std::uint64_t now) noexcept {
+  practice_session_finish(flow.run.run_session.get(), now);
+}

@@ -1,0 +1,199 @@
+// What the practice flow shows: the exercise panel with its colouring, the
+// input box, the previous-exercise panel, the status line and the next key.
+#include <algorithm>
+#include <new>
+
+#include "app/practice_flow.h"
+#include "app/practice_flow_internal.h"
+#include "core/text.h"
+
+namespace {
+
+constexpr MessageId kMessagePrevious = 62;
+constexpr MessageId kMessageJapaneseNoKey = 63;
+constexpr MessageId kMessageErrorStands = 64;
+constexpr MessageId kMessageTimerWaits = 68;
+constexpr MessageId kMessageTimerPaused = 69;
+constexpr MessageId kMessageTimeLeft = 70;
+constexpr MessageId kMessageTimeElapsed = 71;
+constexpr MessageId kMessageStatusLine = 72;
+
+// Only the exercise panel switches to a smaller font for long texts.
+constexpr std::uint32_t kLargeFontMaxLength = 60;
+
+FlowTextStyle style(FlowFont font, std::uint32_t color) {
+  FlowTextStyle s;
+  s.font = font;
+  s.text_color = color;
+  return s;
+}
+
+}  // namespace
+
+void FlowPanel::clear() noexcept {
+  code_points.clear();
+  style_index.clear();
+  styles.clear();
+}
+
+void FlowPanel::append(std::string_view utf8, std::uint8_t index) {
+  const std::vector<std::uint32_t> cps = text_code_points(utf8);
+  append(cps.data(), static_cast<std::uint32_t>(cps.size()), index);
+}
+
+void FlowPanel::append(const std::uint32_t* cps, std::uint32_t count, std::uint8_t index) {
+  code_points.insert(code_points.end(), cps, cps + count);
+  style_index.insert(style_index.end(), count, index);
+}
+
+void FlowView::clear() noexcept {
+  // Containers keep their capacity, so a keystroke rarely allocates.
+  exercise_changed = input_changed = previous_changed = false;
+  exercise.clear();
+  input.clear();
+  previous.clear();
+  status_changed = result_changed = false;
+  status.clear();
+  result.clear();
+  keyboard = FlowKeyboardUnchanged;
+  next_code_point = 0;
+  hint_message = -1;
+  key_levels.clear();
+  key_texts.clear();
+  controls_changed = practising = review_changed = review_enabled = false;
+  focus_input = focus_start = timer_on = timer_off = finish = false;
+  log.clear();
+}
+
+void flow_panel_message(FlowPanel& panel, const char* utf8) noexcept {
+  panel.clear();
+  try {
+    panel.styles.push_back(style(FlowFontExerciseSmall, kFlowColorWindowText));
+    panel.append(utf8 ? utf8 : "", 0);
+  } catch (const std::bad_alloc&) {
+    panel.clear();
+  }
+}
+
+void flow_previous_empty(FlowPanel& panel) noexcept {
+  panel.clear();
+  try {
+    panel.styles.push_back(style(FlowFontUi, kFlowBlack));
+  } catch (const std::bad_alloc&) {
+    panel.clear();
+  }
+}
+
+void flow_input_empty(FlowPanel& panel) noexcept {
+  panel.clear();
+  try {
+    panel.styles.push_back(style(FlowFontInput, kFlowBlack));
+    panel.styles.push_back(style(FlowFontInput, kFlowWrongTyped));
+  } catch (const std::bad_alloc&) {
+    panel.clear();
+  }
+}
+
+void flow_show_exercise(const PracticeFlow& flow, FlowView& view) {
+  const Exercise* ex = practice_current_exercise(flow);
+  if (!ex) return;
+  const PracticeRun& run = flow.run;
+  const std::uint32_t n = ex->length;
+  const std::uint32_t p = std::min(practice_session_correct_prefix(run.run_session.get()), n);
+  const FlowFont font = run.run_ascii_only         ? FlowFontExerciseMono
+                        : n <= kLargeFontMaxLength ? FlowFontExerciseLarge
+                                                   : FlowFontExerciseSmall;
+  FlowPanel& panel = view.exercise;
+  panel.clear();
+  view.exercise_changed = true;
+  FlowTextStyle current = style(font, kFlowBlack);
+  current.back_color = run.last_input_wrong ? kFlowCurrentBackWrong : kFlowCurrentBack;
+  current.fill_back = true;
+  current.underline = true;
+  panel.styles = {style(font, kFlowColorGrayText), current, style(font, kFlowColorWindowText),
+                  style(FlowFontNote, kFlowColorWindowText)};
+  panel.append(ex->code_points, p, 0);
+  if (p < n) {
+    panel.append(ex->code_points + p, 1, 1);
+    panel.append(ex->code_points + p + 1, n - p - 1, 2);
+  }
+  if (ex->note && *ex->note) {
+    panel.append("\n", 3);
+    panel.append(ex->note, 3);
+  }
+  refresh_key_hint(flow, view);
+}
+
+void flow_show_input(const PracticeFlow& flow, FlowView& view) {
+  FlowPanel& panel = view.input;
+  flow_input_empty(panel);
+  view.input_changed = true;
+  const Exercise* ex = practice_current_exercise(flow);
+  if (!ex) return;
+  if (flow.run.run_ascii_only)
+    for (FlowTextStyle& s : panel.styles) s.font = FlowFontInputMono;
+  std::uint32_t count = 0;
+  const std::uint32_t* typed = practice_session_typed(flow.run.run_session.get(), &count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const bool wrong = i >= ex->length || typed[i] != ex->code_points[i];
+    panel.append(typed + i, 1, wrong ? 1 : 0);
+  }
+}
+
+void flow_show_previous(const PracticeFlow& flow, const Exercise& ex, FlowView& view) {
+  FlowPanel& panel = view.previous;
+  panel.clear();
+  view.previous_changed = true;
+  panel.styles = {style(FlowFontSmallUi, kFlowColorGrayText),
+                  style(flow.run.run_ascii_only ? FlowFontPreviousMono : FlowFontPreviousBold,
+                        kFlowColorWindowText),
+                  style(FlowFontPreviousNote, kFlowColorWindowText)};
+  panel.append(message_text(kMessagePrevious), 0);
+  panel.append(ex.code_points, ex.length, 1);
+  panel.append("\u3000\u2026\u3000", 2);
+  panel.append(ex.note ? ex.note : "", 2);
+}
+
+void flow_show_status(const PracticeFlow& flow, std::uint64_t now, FlowView& view) {
+  view.status = practice_status_line(flow, now);
+  view.status_changed = true;
+}
+
+std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now) noexcept {
+  const PracticeSession* session = flow.run.run_session.get();
+  SessionResult r{};
+  practice_session_result(session, &r);
+  const std::uint32_t e = practice_session_elapsed(session, now);
+  const std::uint32_t limit = practice_session_time_limit(session);
+  std::string time_part;
+  if (r.attempts == 0 && r.corrections == 0) {
+    time_part = message_text(kMessageTimerWaits);
+  } else if (practice_session_is_paused(session, now)) {
+    time_part = message_format(kMessageTimerPaused, e / 1000.0);
+  } else if (limit != 0) {
+    time_part = message_format(kMessageTimeLeft, e < limit ? (limit - e) / 1000.0 : 0.0);
+  } else {
+    time_part = message_format(kMessageTimeElapsed, e / 1000.0);
+  }
+  return message_format(kMessageStatusLine, time_part.c_str(), r.completed, r.misses);
+}
+
+void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
+  const Exercise* ex = practice_current_exercise(flow);
+  if (!ex) return;
+  view.keyboard = FlowKeyboardNextKey;
+  view.next_code_point = 0;
+  view.hint_message = -1;
+  if (!flow.run.run_ascii_only) {
+    view.hint_message = kMessageJapaneseNoKey;
+    return;
+  }
+  std::uint32_t typed_count = 0;
+  (void)practice_session_typed(flow.run.run_session.get(), &typed_count);
+  const std::uint32_t prefix = practice_session_correct_prefix(flow.run.run_session.get());
+  if (prefix < typed_count) {
+    view.hint_message = kMessageErrorStands;
+    return;
+  }
+  view.next_code_point = prefix < ex->length ? ex->code_points[prefix] : 0;
+}

@@ -1,0 +1,296 @@
+// The practice flow as scripted runs: real exercise files, a fixed random
+// sequence and clock values in, what the window is told to show (panels,
+// styles, status line, next key, review list, log lines) out.
+#include "app/practice_flow.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "analysis/weak_analysis.h"
+#include "app/practice_finish.h"
+#include "core/text.h"
+#include "tests/support/temp_dir.h"
+#include "widgets/keyboard_layout.h"
+
+namespace {
+
+const char kBom[] = "\xEF\xBB\xBF";
+
+// A fixed sequence of 15-bit values, repeated from the start when used up.
+struct FixedRandom {
+  std::vector<std::uint32_t> values;
+  std::size_t next = 0;
+  static std::uint32_t call(void* context) {
+    auto* r = static_cast<FixedRandom*>(context);
+    const std::uint32_t v = r->values[r->next % r->values.size()];
+    ++r->next;
+    return v;
+  }
+};
+
+std::string utf8_of(const std::vector<std::uint32_t>& cps) {
+  std::string out;
+  for (std::uint32_t cp : cps) {
+    char bytes[4];
+    out.append(bytes, text_encode_code_point(cp, bytes));
+  }
+  return out;
+}
+
+class PracticeFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_display_language(LanguageEnglish);
+    flow_.random = {FixedRandom::call, &random_};
+  }
+
+  void start(const std::string& lines, PracticeMode mode = PracticeModeFree,
+             JudgeMode judge = JudgeStrict, int has_notes = 0, const WeakAnalysis* weak = nullptr) {
+    path_ = dir_.path("set.txt");
+    write_file(path_, std::string(kBom) + lines);
+    FlowStart s;
+    s.path = path_.c_str();
+    s.set_id = "01_set";
+    s.genre = "Set";
+    s.has_notes = has_notes;
+    s.mode = mode;
+    s.judge = judge;
+    s.weak = weak;
+    s.started_unix = 1700000000;
+    s.now = 0;
+    view_.clear();
+    start_practice(flow_, s, view_);
+  }
+
+  void type(const std::string& utf8, std::uint64_t now) {
+    view_.clear();
+    practice_on_text(flow_, utf8, now, view_);
+  }
+  void backspace(std::uint64_t now) {
+    view_.clear();
+    practice_on_backspace(flow_, now, view_);
+  }
+  void tick(std::uint64_t now) {
+    view_.clear();
+    practice_tick(flow_, now, view_);
+  }
+
+  std::string current() const {
+    const Exercise* ex = practice_current_exercise(flow_);
+    return ex ? ex->text : "";
+  }
+  // The exercise panel's text before its note.
+  std::string panel_text() const {
+    const std::string all = utf8_of(view_.exercise.code_points);
+    return all.substr(0, all.find('\n'));
+  }
+
+  TempDir dir_;
+  std::string path_;
+  FixedRandom random_{{0}};
+  PracticeFlow flow_;
+  FlowView view_;
+};
+
+TEST_F(PracticeFlowTest, ShuffleUsesThirtyBitValues) {
+  // Pairs (r1, r2) give (r1 << 15) ^ r2. With r1 = 1 the first pick is
+  // 32768 % 3 = 2 and the second 1 % 2 = 1: no swap at all.
+  random_.values = {1, 0, 0, 1};
+  start("abc\ndef\nghi\n");
+  ASSERT_TRUE(practice_in_progress(flow_));
+  EXPECT_EQ(flow_.run.run_order, (std::vector<std::uint32_t>{0, 1, 2}));
+  // All zero: swap 2 with 0, then 1 with 0.
+  random_ = {{0}};
+  start("abc\ndef\nghi\n");
+  EXPECT_EQ(flow_.run.run_order, (std::vector<std::uint32_t>{1, 2, 0}));
+  EXPECT_EQ(current(), "def");
+}
+
+TEST_F(PracticeFlowTest, FreePracticeShowsEveryExerciseOnceBeforeAnyRepeats) {
+  start("abc\ndef\nghi\n");
+  EXPECT_EQ(view_.log.at(0), "開始 ジャンル=01_set 方式=0 判定=0 説明=0");
+  EXPECT_TRUE(view_.controls_changed && view_.practising && view_.focus_input && view_.timer_on);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 3; ++i) {
+    seen.push_back(current());
+    type(current(), 1000 + i);
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"abc", "def", "ghi"}));
+  EXPECT_EQ(view_.log.back().rfind("次の問題 「", 0), 0u);
+}
+
+TEST_F(PracticeFlowTest, StrictWrongKeyTurnsTheCurrentCharacterPinkUntilTheNextRightOne) {
+  start("ab\n");
+  ASSERT_EQ(view_.exercise.styles.size(), 4u);
+  EXPECT_EQ(view_.exercise.style_index[0], 1);
+  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBack);
+  EXPECT_TRUE(view_.exercise.styles[1].fill_back && view_.exercise.styles[1].underline);
+  EXPECT_EQ(view_.exercise.styles[0].text_color, kFlowColorGrayText);
+  EXPECT_EQ(view_.exercise.styles[0].font, FlowFontExerciseMono);
+
+  type("x", 100);
+  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBackWrong);
+  EXPECT_TRUE(view_.input.code_points.empty());
+  EXPECT_EQ(view_.log.at(0), "  入力 st=0 完了=0 誤入力=1 経過=0");
+  EXPECT_EQ(view_.status, message_format(72, message_format(71, 0.0).c_str(), 0u, 1u));
+
+  type("a", 600);
+  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBack);
+  EXPECT_EQ(view_.exercise.style_index, (std::vector<std::uint8_t>{0, 1}));
+  EXPECT_EQ(utf8_of(view_.input.code_points), "a");
+  EXPECT_EQ(view_.next_code_point, U'b');
+}
+
+TEST_F(PracticeFlowTest, FreeModeKeepsWrongCharactersRedAndAsksForBackspace) {
+  start("ab\n", PracticeModeFree, JudgeFree);
+  type("x", 100);
+  EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(view_.input.styles[1].text_color, kFlowWrongTyped);
+  EXPECT_EQ(view_.keyboard, FlowKeyboardNextKey);
+  EXPECT_EQ(view_.next_code_point, 0u);
+  EXPECT_EQ(view_.hint_message, 64);
+  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBackWrong);
+
+  backspace(200);
+  EXPECT_EQ(view_.log.at(0), "  Backspace 経過=100");  // the clock started at 100
+  EXPECT_TRUE(view_.input.code_points.empty());
+  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBack);
+  EXPECT_EQ(view_.hint_message, -1);
+  EXPECT_EQ(view_.next_code_point, U'a');
+  EXPECT_FALSE(view_.status_changed);  // the tick brings it
+}
+
+TEST_F(PracticeFlowTest, JapaneseRunsShowNoNextKey) {
+  start("ねこ\n");
+  EXPECT_EQ(view_.keyboard, FlowKeyboardNextKey);
+  EXPECT_EQ(view_.next_code_point, 0u);
+  EXPECT_EQ(view_.hint_message, 63);
+  EXPECT_EQ(view_.exercise.styles[0].font, FlowFontExerciseLarge);
+  EXPECT_EQ(view_.input.styles[0].font, FlowFontInput);
+}
+
+TEST_F(PracticeFlowTest, StatusLineInEveryState) {
+  // Waiting for the first key, running, held after a noted exercise, then a
+  // one-minute test counting down and ending at the tick.
+  start("ab\tnote\ncd\tnote\n", PracticeModeFree, JudgeStrict, 1);
+  EXPECT_EQ(view_.status, message_format(72, message_text(68), 0u, 0u));
+  const std::string first = current();
+  type(first.substr(0, 1), 1000);
+  tick(3500);
+  EXPECT_EQ(view_.status, message_format(72, message_format(71, 2.5).c_str(), 0u, 0u));
+  type(first.substr(1), 4000);
+  tick(5000);  // one second after completion: still running
+  EXPECT_EQ(view_.status, message_format(72, message_format(71, 4.0).c_str(), 1u, 0u));
+  tick(5001);
+  EXPECT_EQ(view_.status, message_format(72, message_format(69, 4.0).c_str(), 1u, 0u));
+  EXPECT_EQ(view_.log.at(0), "  計測停止=1 経過=4000");
+
+  start("ab\n", PracticeModeTimed);
+  type("a", 1000);
+  tick(31000);
+  EXPECT_EQ(view_.status, message_format(72, message_format(70, 30.0).c_str(), 0u, 0u));
+  tick(61000);
+  EXPECT_TRUE(view_.finish && view_.timer_off);
+}
+
+TEST_F(PracticeFlowTest, AKeystrokeAfterTheMinuteAsksForTheFinish) {
+  start("abc\n", PracticeModeTimed);
+  type("a", 1000);
+  type("b", 61000);
+  EXPECT_TRUE(view_.finish);
+  EXPECT_FALSE(view_.exercise_changed);
+}
+
+TEST_F(PracticeFlowTest, NotedExercisesGoToThePreviousPanelAndTheReviewListOnce) {
+  start("ab\tfirst\n", PracticeModeFree, JudgeStrict, 1);
+  ASSERT_EQ(view_.exercise.style_index.back(), 3);
+  EXPECT_NE(utf8_of(view_.exercise.code_points).find("\nfirst"), std::string::npos);
+  type("ab", 100);
+  EXPECT_TRUE(view_.review_changed && view_.review_enabled);
+  EXPECT_EQ(utf8_of(view_.previous.code_points),
+            std::string(message_text(62)) + "ab\u3000\u2026\u3000first");
+  EXPECT_EQ(view_.previous.styles[1].font, FlowFontPreviousMono);
+  type("ab", 200);  // the same exercise again: listed once
+  EXPECT_EQ(flow_.review.review_count, 1u);
+  EXPECT_EQ(flow_.review.review_notes, (std::vector<std::string>{"first"}));
+}
+
+TEST_F(PracticeFlowTest, WeakSpotsDrawByWeightAvoidRepeatsAndName) {
+  // 'a' was mistyped often; "aaa" weighs far more than "bbb".
+  CharStat chars[1] = {};
+  chars[0].code_point = 'a';
+  chars[0].tries = 100;
+  chars[0].errors = 40;
+  WeakAnalysis analysis{};
+  analysis.chars = chars;
+  analysis.char_count = 1;
+
+  // Fraction 0: the first exercise whose weight covers it, "aaa".
+  random_.values = {0};
+  start("aaa\nbbb\n", PracticeModeWeak, JudgeStrict, 0, &analysis);
+  ASSERT_TRUE(flow_.run.has_run_weights);
+  EXPECT_GT(flow_.run.run_weights[0], flow_.run.run_weights[1]);
+  EXPECT_EQ(current(), "aaa");
+  EXPECT_EQ(view_.result, message_format(60, 30, "a"));
+  // Every draw gives "aaa" again: after eight tries it is shown anyway.
+  type("aaa", 100);
+  EXPECT_EQ(current(), "aaa");
+  // A draw near 1 lands on the last exercise: the repeat is avoided.
+  random_.values = {0, 0, 0x7FFF, 0x7FFF};
+  random_.next = 0;
+  type("aaa", 200);
+  EXPECT_EQ(current(), "bbb");
+
+  start("aaa\nbbb\n", PracticeModeWeak);  // no history: every weight is 1
+  EXPECT_EQ(flow_.run.run_weights, (std::vector<double>{1.0, 1.0}));
+  EXPECT_EQ(view_.result, message_format(59, 30));
+}
+
+TEST_F(PracticeFlowTest, AnUnreadableFileBeginsNoRun) {
+  FlowStart s;
+  const std::string missing = dir_.path("missing.txt");
+  s.path = missing.c_str();
+  start_practice(flow_, s, view_);
+  EXPECT_FALSE(practice_in_progress(flow_));
+  EXPECT_EQ(view_.result, message_format(61, status_text(StatusReadFailed)));
+  EXPECT_FALSE(view_.controls_changed);
+}
+
+TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
+  start("ab\n");
+  type("x", 1000);
+  type("ab", 2000);
+  practice_finish_session(flow_, 3000);
+  const ResultsSummaryInput in = practice_record_run(flow_, nullptr, "no history");
+  EXPECT_EQ(in.outcome, RecordNoHistory);
+  EXPECT_EQ(in.result.misses, 1u);
+  view_.clear();
+  practice_finish_view(flow_, in, keyboard_layout_get(LayoutUs), view_);
+  EXPECT_FALSE(practice_in_progress(flow_));
+  ASSERT_EQ(view_.keyboard, FlowKeyboardLevels);
+  int a = -1;
+  ASSERT_TRUE(keyboard_layout_find_key(keyboard_layout_get(LayoutUs), 'a', &a, nullptr));
+  EXPECT_EQ(view_.key_levels.at(static_cast<std::size_t>(a)), 3);
+  EXPECT_EQ(view_.key_texts.at(static_cast<std::size_t>(a)), "x1");
+  EXPECT_EQ(view_.hint_message, 66);
+  EXPECT_EQ(view_.status, message_text(76));
+  EXPECT_EQ(view_.result, results_summary_text(in, LanguageEnglish));
+  EXPECT_NE(view_.result.find("no history"), std::string::npos);
+  EXPECT_EQ(utf8_of(view_.exercise.code_points), message_text(51));
+  EXPECT_TRUE(view_.controls_changed && !view_.practising && view_.focus_start);
+
+  start("ねこ\n");
+  type("ねこ", 1000);
+  practice_finish_session(flow_, 2000);
+  view_.clear();
+  practice_finish_view(flow_, practice_record_run(flow_, nullptr, nullptr),
+                       keyboard_layout_get(LayoutJis), view_);
+  EXPECT_EQ(view_.keyboard, FlowKeyboardNeutral);
+}
+
+}  // namespace
