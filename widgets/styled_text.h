@@ -75,6 +75,16 @@ bool styled_text_register_classes(HINSTANCE instance) noexcept;
 void styled_text_set_content(HWND window, const wchar_t* units, const std::uint8_t* style_index,
                              int unit_count, const TextStyle* styles, int style_count) noexcept;
 
+// The same for a caller that knows what changed: units [first, first +
+// remove_count) are replaced by `insert_count` units of `units` with their
+// style indices (null: style 0), and the styles by `styles`. Nothing else is
+// compared, so the cost does not grow with the text (a keystroke on a long
+// exercise changes the style of two units). Out-of-range positions are
+// clamped to the content.
+void styled_text_replace_range(HWND window, int first, int remove_count, const wchar_t* units,
+                               const std::uint8_t* style_index, int insert_count,
+                               const TextStyle* styles, int style_count) noexcept;
+
 void styled_text_set_callbacks(HWND window, StyledTextOnText on_text,
                                StyledTextOnBackspace on_backspace, void* context) noexcept;
 

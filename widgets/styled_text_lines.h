@@ -119,33 +119,25 @@ class StyledTextLines {
       const auto tail = std::make_reverse_iterator(style_.begin() + old_count);
       suffix = static_cast<int>(std::find_if(tail, tail + suffix, nonzero) - tail);
     }
-    TextEdit edit{first, old_count - suffix, count - suffix};
-    if (edit.empty()) return edit;
-    // The width of a surrogate pair is kept on its high half.
-    int measure_from = first;
-    if (measure_from > 0 && text_lines_detail::is_high_surrogate(units_[measure_from - 1])) {
-      --measure_from;
+    const TextEdit edit{first, old_count - suffix, count - suffix};
+    if (!edit.empty()) {
+      apply(edit, units + first, style_index != nullptr ? style_index + first : nullptr);
     }
-    const int old_middle = edit.old_end - first;
-    const int new_middle = edit.new_end - first;
-    if (old_middle != new_middle) {
-      units_.erase(units_.begin() + first, units_.begin() + edit.old_end);
-      style_.erase(style_.begin() + first, style_.begin() + edit.old_end);
-      widths_.erase(widths_.begin() + first, widths_.begin() + edit.old_end);
-      units_.insert(units_.begin() + first, units + first, units + edit.new_end);
-      style_.insert(style_.begin() + first, new_middle, 0);
-      widths_.insert(widths_.begin() + first, new_middle, -1);
-    } else {
-      std::copy(units + first, units + edit.new_end, units_.begin() + first);
-    }
-    for (int i = first; i < edit.new_end; ++i) style_[i] = style_at(style_index, i);
-    // A low half after the change may have lost its high half, or gained one.
-    const int measure_to =
-        edit.new_end < count && text_lines_detail::is_low_surrogate(units_[edit.new_end])
-            ? edit.new_end + 1
-            : edit.new_end;
-    std::fill(widths_.begin() + measure_from, widths_.begin() + measure_to, -1);
-    drop_lines_from(measure_from);
+    return edit;
+  }
+
+  // Replaces units [first, first + remove_count) with `insert_count` units of
+  // `units` (style indices from `style_index`, null: style 0), for a caller
+  // that knows what changed: nothing else is compared. Out-of-range values
+  // are clamped to the content.
+  TextEdit replace_range(int first, int remove_count, const Unit* units,
+                         const std::uint8_t* style_index, int insert_count) {
+    first = std::clamp(first, 0, size());
+    remove_count = std::clamp(remove_count, 0, size() - first);
+    if (units == nullptr) insert_count = 0;
+    insert_count = std::max(insert_count, 0);
+    const TextEdit edit{first, first + remove_count, first + insert_count};
+    if (!edit.empty()) apply(edit, units, style_index);
     return edit;
   }
 
@@ -255,6 +247,38 @@ class StyledTextLines {
     if (is_pair_tail(p)) return false;
     return units_[p - 1] == Unit(' ') || text_lines_detail::is_wide(units_[p - 1]) ||
            text_lines_detail::is_wide(units_[p]);
+  }
+
+  // Puts `middle` (edit.new_end - edit.first units, with `middle_style` or
+  // style 0) where [edit.first, edit.old_end) stands, marks the changed
+  // units' widths for measuring and drops the lines the change can move.
+  void apply(const TextEdit& edit, const Unit* middle, const std::uint8_t* middle_style) {
+    const int first = edit.first;
+    // The width of a surrogate pair is kept on its high half.
+    int measure_from = first;
+    if (measure_from > 0 && text_lines_detail::is_high_surrogate(units_[measure_from - 1])) {
+      --measure_from;
+    }
+    const int old_middle = edit.old_end - first;
+    const int new_middle = edit.new_end - first;
+    if (old_middle != new_middle) {
+      units_.erase(units_.begin() + first, units_.begin() + edit.old_end);
+      style_.erase(style_.begin() + first, style_.begin() + edit.old_end);
+      widths_.erase(widths_.begin() + first, widths_.begin() + edit.old_end);
+      units_.insert(units_.begin() + first, middle, middle + new_middle);
+      style_.insert(style_.begin() + first, new_middle, 0);
+      widths_.insert(widths_.begin() + first, new_middle, -1);
+    } else {
+      std::copy(middle, middle + new_middle, units_.begin() + first);
+    }
+    for (int i = 0; i < new_middle; ++i) style_[first + i] = style_at(middle_style, i);
+    // A low half after the change may have lost its high half, or gained one.
+    const int measure_to =
+        edit.new_end < size() && text_lines_detail::is_low_surrogate(units_[edit.new_end])
+            ? edit.new_end + 1
+            : edit.new_end;
+    std::fill(widths_.begin() + measure_from, widths_.begin() + measure_to, -1);
+    drop_lines_from(measure_from);
   }
 
   // Drops every line whose break depended on unit `unit` or a later one.

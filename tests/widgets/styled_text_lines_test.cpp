@@ -123,11 +123,13 @@ TEST(StyledTextLines, EditsMatchAFreshLayout) {
     for (int step = 0; step < 400; ++step) {
       const int n = static_cast<int>(text.size());
       const int at = n == 0 ? 0 : static_cast<int>(random() % (n + 1));
+      int removed = 0;
+      int inserted = 0;
       switch (random() % 4) {
         case 0:  // insert a few units
         case 1: {
-          const int k = 1 + random() % 4;
-          for (int i = 0; i < k; ++i) {
+          inserted = 1 + random() % 4;
+          for (int i = 0; i < inserted; ++i) {
             text.insert(text.begin() + at, kAlphabet[random() % (sizeof kAlphabet / 2 - 1)]);
             style.insert(style.begin() + at, static_cast<std::uint8_t>(random() % 2));
           }
@@ -135,16 +137,24 @@ TEST(StyledTextLines, EditsMatchAFreshLayout) {
         }
         case 2:  // delete
           if (at < n) {
-            const int k = std::min<int>(n - at, 1 + random() % 3);
-            text.erase(at, k);
-            style.erase(style.begin() + at, style.begin() + at + k);
+            removed = std::min<int>(n - at, 1 + random() % 3);
+            text.erase(at, removed);
+            style.erase(style.begin() + at, style.begin() + at + removed);
           }
           break;
         default:  // restyle, as typing moves the current character
-          if (at < n) style[at] ^= 1;
+          if (at < n) {
+            style[at] ^= 1;
+            removed = inserted = 1;
+          }
           break;
       }
-      lines.replace(text.data(), style.data(), static_cast<int>(text.size()));
+      // Half the edits name their range, the others leave finding it to the lines.
+      if (step % 2 == 0) {
+        lines.replace_range(at, removed, text.data() + at, style.data() + at, inserted);
+      } else {
+        lines.replace(text.data(), style.data(), static_cast<int>(text.size()));
+      }
       if (step % 3 == 0) {
         lines.lay_out_to(50, m);  // sometimes only the top, as the panel does
         const auto full = fresh_layout(text, style, width);

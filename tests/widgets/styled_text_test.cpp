@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <imm.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -444,7 +445,9 @@ class PartialUpdate : public StyledText {
   // Shows every step in `window` and checks after each that the back buffer
   // equals a full rendering and that every pixel that changed was copied to
   // the window. Returns how many steps were drawn without a full rendering.
-  int run(HWND window, const std::vector<Step>& steps) {
+  // With `by_range` the steps go in through styled_text_replace_range, each
+  // naming the range it changed.
+  int run(HWND window, const std::vector<Step>& steps, bool by_range = false) {
     auto* st = reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     RECT client{};
     GetClientRect(window, &client);
@@ -458,8 +461,30 @@ class PartialUpdate : public StyledText {
       styles[1].back_color = s.wrong ? RGB(255, 200, 200) : RGB(255, 236, 140);
       const std::vector<std::uint32_t> before = grab(st->back_dc, w, h);
       const long long renders = st->full_renders;
-      styled_text_set_content(window, s.text.data(), s.index.data(),
-                              static_cast<int>(s.text.size()), styles, 3);
+      if (by_range && k > 0) {
+        const Step& was = steps[k - 1];
+        const std::size_t common = std::min(was.text.size(), s.text.size());
+        std::size_t first = 0;
+        while (first < common && was.text[first] == s.text[first] &&
+               was.index[first] == s.index[first]) {
+          ++first;
+        }
+        std::size_t suffix = 0;
+        while (suffix < common - first &&
+               was.text[was.text.size() - 1 - suffix] == s.text[s.text.size() - 1 - suffix] &&
+               was.index[was.index.size() - 1 - suffix] == s.index[s.index.size() - 1 - suffix]) {
+          ++suffix;
+        }
+        styled_text_replace_range(window, static_cast<int>(first),
+                                  static_cast<int>(was.text.size() - suffix - first),
+                                  s.text.data() + first, s.index.data() + first,
+                                  static_cast<int>(s.text.size() - suffix - first), styles, 3);
+      } else {
+        styled_text_set_content(window, s.text.data(), s.index.data(),
+                                static_cast<int>(s.text.size()), styles, 3);
+      }
+      EXPECT_EQ(std::wstring(st->content.units().begin(), st->content.units().end()), s.text)
+          << "step " << k;
       if (st->full_renders == renders) ++partial_steps;
       EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE)) << "step " << k;
       const std::vector<std::uint32_t> partial = grab(st->back_dc, w, h);
@@ -507,10 +532,12 @@ TEST_F(PartialUpdate, ExercisePanelWhileTyping) {
     if (p % 7 == 3) steps.push_back({exercise, index, true});  // a wrong key
   }
   steps.push_back({L"A new exercise", std::vector<std::uint8_t>(14, 2), false});
-  HWND panel = make(kTextPanelClass, 260, 90, nullptr);
-  const int partial = run(panel, steps);
-  EXPECT_GT(partial, static_cast<int>(steps.size()) - 3);
-  DestroyWindow(panel);
+  for (bool by_range : {false, true}) {
+    HWND panel = make(kTextPanelClass, 260, 90, nullptr);
+    const int partial = run(panel, steps, by_range);
+    EXPECT_GT(partial, static_cast<int>(steps.size()) - 3);
+    DestroyWindow(panel);
+  }
 }
 
 TEST_F(PartialUpdate, InputBoxWhileTypingAndDeleting) {
@@ -532,9 +559,11 @@ TEST_F(PartialUpdate, InputBoxWhileTypingAndDeleting) {
       steps.push_back({text, index, false});
     }
   }
-  HWND box = make(kInputBoxClass, 220, 60, reinterpret_cast<void*>(1));
-  const int partial = run(box, steps);
-  // Only a new line, which scrolls the box, redraws it whole.
-  EXPECT_GT(partial, static_cast<int>(steps.size()) * 3 / 4);
-  DestroyWindow(box);
+  for (bool by_range : {false, true}) {
+    HWND box = make(kInputBoxClass, 220, 60, reinterpret_cast<void*>(1));
+    const int partial = run(box, steps, by_range);
+    // Only a new line, which scrolls the box, redraws it whole.
+    EXPECT_GT(partial, static_cast<int>(steps.size()) * 3 / 4);
+    DestroyWindow(box);
+  }
 }
