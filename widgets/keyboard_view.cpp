@@ -40,6 +40,32 @@ int render_height() {
   return ui_scale(kKeyboardViewRenderHeight);
 }
 
+void free_cache(KeyboardViewState* st) {
+  if (st->cache_dc != nullptr && st->cache_dc_original != nullptr) {
+    SelectObject(st->cache_dc, st->cache_dc_original);
+  }
+  st->cache_dc_original = nullptr;
+  if (st->cache_bitmap != nullptr) DeleteObject(st->cache_bitmap);
+  st->cache_bitmap = nullptr;
+}
+
+// The cache of `width` in its memory DC, made when missing or of another
+// width (a new one has to be rendered whole). The DC is kept: making one for
+// every keystroke costs more than the drawing.
+bool ensure_cache(KeyboardViewState* st, HDC window_dc, int width) {
+  if (st->cache_dc == nullptr) st->cache_dc = CreateCompatibleDC(nullptr);
+  if (st->cache_dc == nullptr) return false;
+  if (st->cache_bitmap != nullptr && st->cache_width == width) return true;
+  free_cache(st);
+  st->cache_bitmap = CreateCompatibleBitmap(window_dc, width, render_height());
+  if (st->cache_bitmap == nullptr) return false;
+  st->cache_dc_original = SelectObject(st->cache_dc, st->cache_bitmap);
+  st->cache_width = width;
+  st->full_render = 1;
+  st->dirty = 1;
+  return true;
+}
+
 // Shows what changed since the last rendering. While the view is visible and
 // its cache fits the window, the change is rendered into the cache (only
 // around the keys whose light moved, unless everything changed) and copied to
@@ -56,20 +82,14 @@ void refresh(HWND window, KeyboardViewState* st) {
     return;
   }
   WindowDc screen(window);
-  if (screen.dc == nullptr) {
+  if (screen.dc == nullptr || st->cache_dc == nullptr) {
     InvalidateRect(window, nullptr, FALSE);
     return;
   }
-  MemoryDc buffer(screen.dc);
-  if (buffer.dc == nullptr) {
-    InvalidateRect(window, nullptr, FALSE);
-    return;
-  }
-  SelectGuard select(buffer.dc, st->cache_bitmap);
   HRGN clip = (st->full_render || st->layout == nullptr)
                   ? nullptr
                   : keyboard_view_changed_region(st, width, height);
-  keyboard_view_render(buffer.dc, st, width, height, clip);
+  keyboard_view_render(st->cache_dc, st, width, height, clip);
   st->dirty = 0;
   ++st->direct_updates;
   RECT box{0, 0, width, std::min<int>(client.bottom, height)};
@@ -79,7 +99,7 @@ void refresh(HWND window, KeyboardViewState* st) {
     GetRgnBox(clip, &region_box);
     IntersectRect(&box, &box, &region_box);
   }
-  BitBlt(screen.dc, box.left, box.top, box.right - box.left, box.bottom - box.top, buffer.dc,
+  BitBlt(screen.dc, box.left, box.top, box.right - box.left, box.bottom - box.top, st->cache_dc,
          box.left, box.top, SRCCOPY);
   if (clip != nullptr) {
     SelectClipRgn(screen.dc, nullptr);
@@ -122,26 +142,17 @@ void paint(HWND window, KeyboardViewState* st) {
   GetClientRect(window, &client);
   const int width = std::max<int>(1, client.right);
   const int height = render_height();
-  MemoryDc buffer(painting.dc);
-  if (buffer.dc == nullptr) return;
-  if (st->cache_bitmap == nullptr || st->cache_width != width) {
-    if (st->cache_bitmap != nullptr) DeleteObject(st->cache_bitmap);
-    st->cache_bitmap = CreateCompatibleBitmap(painting.dc, width, height);
-    if (st->cache_bitmap == nullptr) return;
-    st->cache_width = width;
-    st->full_render = 1;
-    st->dirty = 1;
-  }
-  SelectGuard select(buffer.dc, st->cache_bitmap);
+  if (!ensure_cache(st, painting.dc, width)) return;
   if (st->dirty) {
     HRGN clip = (st->full_render || st->layout == nullptr)
                     ? nullptr
                     : keyboard_view_changed_region(st, width, height);
-    keyboard_view_render(buffer.dc, st, width, height, clip);
+    keyboard_view_render(st->cache_dc, st, width, height, clip);
     if (clip != nullptr) DeleteObject(clip);
     st->dirty = 0;
   }
-  BitBlt(painting.dc, 0, 0, width, std::min<int>(client.bottom, height), buffer.dc, 0, 0, SRCCOPY);
+  BitBlt(painting.dc, 0, 0, width, std::min<int>(client.bottom, height), st->cache_dc, 0, 0,
+         SRCCOPY);
   if (client.bottom > height) {
     const RECT below{0, height, client.right, client.bottom};
     FillRect(painting.dc, &below, GetSysColorBrush(COLOR_BTNFACE));
@@ -169,7 +180,8 @@ LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARA
         free_key_texts(st);
         free_kana_legends(st);
         std::free(st->hint_text);
-        if (st->cache_bitmap != nullptr) DeleteObject(st->cache_bitmap);
+        free_cache(st);
+        if (st->cache_dc != nullptr) DeleteDC(st->cache_dc);
         if (st->hint_font != nullptr) DeleteObject(st->hint_font);
         keyboard_view_free_fonts(st);
         std::free(st);

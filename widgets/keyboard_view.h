@@ -27,7 +27,9 @@ struct KeyboardViewState {
   wchar_t* key_texts[kKeyboardViewMaxKeys];  // level mode counts, owned, null for none
   wchar_t* hint_text;                        // owned, null for none
   int show_legend;
-  HBITMAP cache_bitmap;  // last rendering
+  HBITMAP cache_bitmap;  // last rendering, selected into cache_dc
+  HDC cache_dc;          // memory DC kept with the window
+  HGDIOBJ cache_dc_original;
   int cache_width;
   int dirty;        // the rendering must be redone
   HFONT hint_font;  // created on first use

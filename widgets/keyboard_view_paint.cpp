@@ -285,6 +285,37 @@ void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeome
   }
 }
 
+// The rectangles of `clip` (at most a handful: lit keys and the hint band),
+// to test keys against without asking the DC for each of them.
+struct ClipRects {
+  RECT rects[16];
+  int count = 0;
+  bool all = true;  // no clip, or too many rectangles to list
+  bool touches(const RECT& r) const {
+    if (all) return true;
+    RECT overlap{};
+    for (int i = 0; i < count; ++i) {
+      if (IntersectRect(&overlap, &rects[i], &r)) return true;
+    }
+    return false;
+  }
+};
+
+ClipRects clip_rects(HRGN clip) {
+  ClipRects out;
+  if (clip == nullptr) return out;
+  alignas(RGNDATA) char buffer[sizeof(RGNDATAHEADER) + sizeof(RECT) * 16];
+  const DWORD needed = GetRegionData(clip, 0, nullptr);
+  if (needed == 0 || needed > sizeof buffer) return out;
+  auto* data = reinterpret_cast<RGNDATA*>(buffer);
+  if (GetRegionData(clip, sizeof buffer, data) == 0) return out;
+  const auto* rects = reinterpret_cast<const RECT*>(data->Buffer);
+  out.count = static_cast<int>(std::min<DWORD>(data->rdh.nCount, 16));
+  std::copy(rects, rects + out.count, out.rects);
+  out.all = false;
+  return out;
+}
+
 }  // namespace
 
 void keyboard_view_render(HDC dc, KeyboardViewState* st, int width, int height,
@@ -295,15 +326,15 @@ void keyboard_view_render(HDC dc, KeyboardViewState* st, int width, int height,
   const KeyboardLayout* layout = st->layout;
   if (layout != nullptr) {
     const KeyboardViewGeometry g = keyboard_view_geometry(layout, width);
+    const ClipRects redo = clip_rects(clip);
     SetBkMode(dc, TRANSPARENT);
     const int count = std::min<int>(layout->key_count, kKeyboardViewMaxKeys);
     for (int i = 0; i < count; ++i) {
-      const RECT area = key_paint_area(layout->keys[i], g);
-      if (clip != nullptr && !RectVisible(dc, &area)) continue;
+      if (!redo.touches(key_paint_area(layout->keys[i], g))) continue;
       draw_key(dc, st, i, g);
     }
     const RECT band = hint_band(layout, g, width, height);
-    if (clip == nullptr || RectVisible(dc, &band)) draw_hint_and_legend(dc, st, g);
+    if (redo.touches(band)) draw_hint_and_legend(dc, st, g);
   }
   if (clip != nullptr) SelectClipRgn(dc, nullptr);
   if (clip == nullptr) ++st->full_renders;

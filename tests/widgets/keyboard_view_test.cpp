@@ -52,9 +52,7 @@ class KeyboardView : public ::testing::Test {
     const KeyboardViewGeometry g = keyboard_view_geometry(state()->layout, 580);
     const int x = g.left + static_cast<int>((key.x + key.width / 2) * g.scale);
     const int y = static_cast<int>(key.row * g.scale) + 6;
-    MemoryDc dc(nullptr);
-    SelectGuard select(dc.dc, state()->cache_bitmap);
-    return GetPixel(dc.dc, x, y);
+    return GetPixel(state()->cache_dc, x, y);
   }
 
   // The cached rendering's pixels.
@@ -69,11 +67,14 @@ class KeyboardView : public ::testing::Test {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(bm.bmWidth) * bm.bmHeight);
-    HDC screen = GetDC(nullptr);
-    GetDIBits(screen, st->cache_bitmap, 0, bm.bmHeight, out.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, screen);
-    return out;
+    void* bits = nullptr;
+    GdiObject dib(CreateDIBSection(st->cache_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    MemoryDc copy(st->cache_dc);
+    SelectGuard select(copy.dc, dib.handle);
+    BitBlt(copy.dc, 0, 0, bm.bmWidth, bm.bmHeight, st->cache_dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(bm.bmWidth) * bm.bmHeight);
   }
 
   // Kana on a few JIS keys, with a shifted one where the key has one.
