@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <mutex>
 
 #include "widgets/ui.h"
 
@@ -20,17 +21,55 @@ int CALLBACK note_family_found(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARA
   return 0;  // one family is enough
 }
 
-bool face_installed(const wchar_t* face) {
+// 1 when `face` is installed, 0 when not, -1 when it cannot be told (no
+// screen DC).
+int face_installed(const wchar_t* face) {
   LOGFONTW wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
   wcsncpy(wanted.lfFaceName, face, LF_FACESIZE - 1);
   wanted.lfFaceName[LF_FACESIZE - 1] = L'\0';
   int found = 0;
   HDC screen = GetDC(nullptr);
-  if (screen == nullptr) return false;
+  if (screen == nullptr) return -1;
   EnumFontFamiliesExW(screen, &wanted, note_family_found, reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, screen);
-  return found != 0;
+  return found != 0 ? 1 : 0;
+}
+
+// What the enumeration said about each face asked for. Start-up makes a dozen
+// fonts from three face lists, and each enumeration costs a round of font
+// matching; the installed fonts do not change while the program runs (a font
+// installed meanwhile is used from the next start).
+class FaceCache {
+ public:
+  bool installed(const wchar_t* face) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (int i = 0; i < count_; ++i) {
+      if (std::wcscmp(entries_[i].face, face) == 0) return entries_[i].installed;
+    }
+    const int found = face_installed(face);
+    if (found >= 0 && count_ < kEntries && std::wcslen(face) < LF_FACESIZE) {
+      wcsncpy(entries_[count_].face, face, LF_FACESIZE - 1);
+      entries_[count_].installed = found != 0;
+      ++count_;
+    }
+    return found == 1;
+  }
+
+ private:
+  static constexpr int kEntries = 32;
+  struct Entry {
+    wchar_t face[LF_FACESIZE];
+    bool installed;
+  };
+  std::mutex mutex_;
+  Entry entries_[kEntries] = {};
+  int count_ = 0;
+};
+
+FaceCache& face_cache() {
+  static FaceCache cache;
+  return cache;
 }
 
 }  // namespace
@@ -39,7 +78,7 @@ const wchar_t* ui_choose_face(const wchar_t* const* faces) noexcept {
   if (faces == nullptr || faces[0] == nullptr) return L"MS UI Gothic";
   const wchar_t* last = faces[0];
   for (int i = 0; faces[i] != nullptr; ++i) {
-    if (face_installed(faces[i])) return faces[i];
+    if (face_cache().installed(faces[i])) return faces[i];
     last = faces[i];
   }
   return last;
