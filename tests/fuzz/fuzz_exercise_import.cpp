@@ -1,12 +1,14 @@
 // Fuzz target for exercise_file_import: an existing file (or none) and an
 // imported text come from the input. The file must only grow, by exactly the
-// lines a reference merge written from the import rules expects, and every
-// added line must read back as one exercise.
+// lines a reference merge written from the import rules expects (or not at
+// all), and every added line must read back as one exercise with the same
+// text, note and reading.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -31,6 +33,17 @@ struct Merge {
   std::uint32_t skipped = 0;
 };
 
+// A field a learner can type and the format can hold, within the length limit.
+bool field_ok(std::string_view field, bool allow_empty) {
+  if (field.empty()) return allow_empty;
+  const std::vector<std::uint32_t> cps = text_code_points(field);
+  if (cps.size() > kExerciseMaxCodePoints) return false;
+  for (std::uint32_t cp : cps) {
+    if (cp == kReplacementChar || cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return false;
+  }
+  return true;
+}
+
 Merge reference_merge(const ExerciseSet& old, std::string_view in) {
   std::unordered_set<ExerciseHash> known;
   for (std::uint32_t i = 0; i < old.count; ++i) known.insert(old.items[i].hash);
@@ -44,21 +57,25 @@ Merge reference_merge(const ExerciseSet& old, std::string_view in) {
     const std::size_t tab = line.find('\t');
     const std::string_view text = trimmed(line.substr(0, tab));
     if (text.empty()) continue;
-    std::string note(tab == std::string_view::npos ? std::string_view()
-                                                   : trimmed(line.substr(tab + 1)));
-    for (char& c : note)
+    std::string_view note;
+    std::string reading;
+    if (tab != std::string_view::npos) {
+      const std::string_view rest = line.substr(tab + 1);
+      const std::size_t second = rest.find('\t');
+      note = trimmed(rest.substr(0, second));
+      if (second != std::string_view::npos) reading = trimmed(rest.substr(second + 1));
+    }
+    for (char& c : reading)
       if (c == '\t') c = ' ';
-    // A NUL would end the written line's text before the hashed bytes end, so
-    // such a line is refused like any other unreadable one.
-    const std::string text_z(text);
-    const bool has_nul = text.find('\0') != text.npos || note.find('\0') != note.npos;
-    if (has_nul || !text_field_valid(text_z.c_str(), 0) || !text_field_valid(note.c_str(), 1) ||
+    // TAB, CR, LF and NUL are control characters: refused like malformed text.
+    if (!field_ok(text, false) || !field_ok(note, true) || !field_ok(reading, true) ||
         !known.insert(text_hash(text.data(), text.size())).second) {
       ++m.skipped;
       continue;
     }
     m.lines.append(text);
-    if (!note.empty()) m.lines.append("\t").append(note);
+    if (!note.empty() || !reading.empty()) m.lines.append("\t").append(note);
+    if (!reading.empty()) m.lines.append("\t").append(reading);
     m.lines.append("\n");
     ++m.added;
   }
@@ -88,19 +105,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::uint32_t added = 99, skipped = 99;
   const Status status = exercise_file_import(path.c_str(), in.data(), in.size(), &added, &skipped);
-  FUZZ_CHECK(status == (expected.added ? StatusOk : StatusNoData));
-  FUZZ_CHECK(added == expected.added && skipped == expected.skipped);
+  std::string prefix = old.empty() ? std::string(kBom) : old;
+  if (!old.empty() && old.back() != '\n') prefix += '\n';
+  const bool fits = prefix.size() + expected.lines.size() <= kExerciseFileMaxBytes;
+  FUZZ_CHECK(status == (!expected.added ? StatusNoData : fits ? StatusOk : StatusTooLarge));
+  FUZZ_CHECK(skipped == expected.skipped);
+  FUZZ_CHECK(added == (status == StatusOk ? expected.added : 0));
 
   std::string now;
   const bool now_exists = fuzz_read_file(path, &now);
-  if (!expected.added) {
+  if (status != StatusOk) {
     // Nothing to add: the file is exactly as it was (or still absent).
     FUZZ_CHECK(now_exists == exists && now == old);
   } else {
     // The old bytes stay a prefix; a separator keeps the first added line on
     // a line of its own (a byte-order mark when the file was new or empty).
-    std::string prefix = old.empty() ? std::string(kBom) : old;
-    if (!old.empty() && old.back() != '\n') prefix += '\n';
     FUZZ_CHECK(now.size() >= prefix.size() && now.compare(0, prefix.size(), prefix) == 0);
     FUZZ_CHECK(now.compare(prefix.size(), std::string::npos, expected.lines) == 0);
     FUZZ_CHECK(now.size() == prefix.size() + expected.lines.size());
@@ -109,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every added line parses back as exactly one exercise, and the whole file
   // now holds the old exercises followed by the added ones.
   std::string_view lines(now);
-  lines.remove_prefix(now.size() - (expected.added ? expected.lines.size() : 0));
+  lines.remove_prefix(now.size() - (added ? expected.lines.size() : 0));
   while (!lines.empty()) {
     // Read behind a byte-order mark, as it stands in a file: a text may
     // itself begin with U+FEFF.
@@ -118,13 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExerciseSet one;
     FUZZ_CHECK(exercise_set_parse(&one, one_line.data(), one_line.size()) == StatusOk &&
                one.count == 1);
-    FUZZ_CHECK(text_field_valid(one.items[0].text, 0) && text_field_valid(one.items[0].note, 1));
+    const Exercise& e = one.items[0];
+    FUZZ_CHECK(text_field_valid(e.text, 0) && text_field_valid(e.note, 1) &&
+               text_field_valid(e.reading, 1));
+    FUZZ_CHECK(text_field_typeable(e.text) && text_field_typeable(e.note ? e.note : "") &&
+               text_field_typeable(e.reading ? e.reading : ""));
     exercise_set_free(&one);
     lines.remove_prefix(lf + 1);
   }
   ExerciseSet whole;
   (void)exercise_set_parse(&whole, now.data(), now.size());
-  FUZZ_CHECK(whole.count == old_set.count + expected.added);
+  FUZZ_CHECK(whole.count == old_set.count + added);
   for (std::uint32_t i = 0; i < old_set.count; ++i)
     FUZZ_CHECK(whole.items[i].hash == old_set.items[i].hash);
   exercise_set_free(&whole);
