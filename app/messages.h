@@ -26,7 +26,7 @@ enum DisplayLanguage : int {
 // Index into the catalog: 0 to kMessageCount - 1. Plain numbers, because the
 // ids are the catalog's public contract and most have no role beyond their text.
 using MessageId = int;
-inline constexpr MessageId kMessageCount = 240;
+inline constexpr MessageId kMessageCount = 263;
 
 // Ids with a fixed role.
 inline constexpr MessageId kMessageStatusFirst = 0;  // 0-8: texts of Status 0-8
@@ -46,6 +46,31 @@ inline constexpr MessageId kMessageExportCancelled = 238;      // status line af
 // "%u lines left out, longer than %u characters": an exercise file's lines
 // above kExerciseMaxCodePoints (ExerciseSet::long_lines).
 inline constexpr MessageId kMessageLongLinesLeftOut = 239;
+// The practice screen: access keys, the Practice menu, live figures, the
+// result and deleting a record.
+inline constexpr MessageId kMessageCategoryLabel = 240;
+inline constexpr MessageId kMessageModeLabel = 241;
+inline constexpr MessageId kMessageJudgeLabel = 242;
+inline constexpr MessageId kMessageStartButton = 243;
+inline constexpr MessageId kMessageStopButton = 244;
+inline constexpr MessageId kMessageReviewButton = 245;
+inline constexpr MessageId kMessageHistoryButton = 246;
+inline constexpr MessageId kMessageWeakButton = 247;
+inline constexpr MessageId kMessageMenuStart = 248;
+inline constexpr MessageId kMessageMenuStop = 249;
+inline constexpr MessageId kMessageMenuErrorSound = 250;
+inline constexpr MessageId kMessageStatusLive = 251;
+inline constexpr MessageId kMessageSpeedWithWords = 252;
+inline constexpr MessageId kMessagePaused = 253;
+inline constexpr MessageId kMessageIdleHeld = 254;
+inline constexpr MessageId kMessageResultHeadline = 255;
+inline constexpr MessageId kMessageResultCounters = 256;
+inline constexpr MessageId kMessageDiscardButton = 257;
+inline constexpr MessageId kMessageRunDiscarded = 258;
+inline constexpr MessageId kMessageDeleteFailed = 259;
+inline constexpr MessageId kMessageDeleteSessionButton = 260;
+inline constexpr MessageId kMessageDeleteSessionConfirm = 261;
+inline constexpr MessageId kMessageSessionDeleted = 262;
 
 // The text of `id` in the current display language; "" for an id outside the
 // catalog. Never null; the text is constant and must not be freed.
