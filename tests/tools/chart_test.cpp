@@ -1,13 +1,18 @@
-// The progress chart: its scales and label choice, the state it keeps, and
-// what it paints, read back from an off-screen rendering.
+// The progress chart: its scales and label choice, the state it keeps and
+// how it cleans what it is given, and what it paints (lines, markers, goals,
+// the moving average and its legend), read back from an off-screen rendering.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
+#include "app/messages.h"
+#include "tests/support/fail_alloc.h"
 #include "tools/chart.h"
 #include "widgets/ui.h"
 
@@ -55,6 +60,42 @@ TEST(ChartScaleTest, AxesFollowPointsAndGoals) {
   EXPECT_DOUBLE_EQ(chart_nice_step(44), 20);
 }
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// What only a damaged or hand-edited history holds: the scales stay finite,
+// as if the bad values were absent or at the chart's highest speed.
+TEST(ChartScaleTest, AxesOfNonFiniteAndHugeValues) {
+  struct Case {
+    const char* name;
+    std::vector<HistoryPoint> points;
+    double goal_speed, goal_accuracy;
+    double speed_top, accuracy_bottom;
+  };
+  const double top_of_max = 150000;  // 100000 * 1.1 on a step of 50000
+  const Case cases[] = {
+      {"infinite speed goal", {point(300, 99)}, kInf, -1, 400, 90},
+      {"NaN goals", {point(300, 99)}, kNaN, kNaN, 400, 90},
+      {"huge speed goal", {point(300, 99)}, 1e300, -1, 400, 90},
+      {"accuracy goal above 100", {point(300, 99)}, -1, 150, 400, 90},
+      {"infinite speed", {point(kInf, 99)}, -1, -1, top_of_max, 90},
+      {"huge average", {point(300, 99, 1e308)}, -1, -1, top_of_max, 90},
+      {"NaN speed and accuracy", {point(kNaN, kNaN, 0), point(100, 95)}, -1, -1, 150, 90},
+      {"infinite accuracy", {point(100, kInf)}, -1, -1, 150, 90},
+      {"minus infinite accuracy", {point(100, -kInf)}, -1, -1, 150, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ChartAxes axes =
+        chart_axes(c.points.data(), c.points.size(), c.goal_speed, c.goal_accuracy);
+    EXPECT_DOUBLE_EQ(axes.speed_top, c.speed_top);
+    EXPECT_DOUBLE_EQ(axes.accuracy_bottom, c.accuracy_bottom);
+  }
+  for (double range : {kInf, -kInf, kNaN, 0.0, -3.0}) {
+    EXPECT_DOUBLE_EQ(chart_nice_step(range), 1) << range;
+  }
+}
+
 TEST(ChartScaleTest, LabelledPoints) {
   std::size_t out[3] = {};
   EXPECT_EQ(chart_label_points(0, out), 0u);
@@ -76,7 +117,7 @@ class ChartRender : public ::testing::Test {
   static constexpr int kHeight = 260;
 
   void SetUp() override {
-    chart_register(GetModuleHandleW(nullptr));
+    ASSERT_TRUE(chart_register(GetModuleHandleW(nullptr)));
     parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 900, 400, nullptr, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(parent_, nullptr);
@@ -243,6 +284,175 @@ TEST_F(ChartRender, GoalLines) {
   chart_set_goal(chart_, -1, -1);
   render();
   EXPECT_EQ(extent(kGoal, 0, kHeight), 0);
+}
+
+TEST_F(ChartRender, CleansWhatADamagedHistoryHands) {
+  struct Case {
+    const char* name;
+    HistoryPoint given;
+    double speed, average, accuracy;  // as kept
+  };
+  const Case cases[] = {
+      {"plain", point(250, 97.5, 240), 250, 240, 97.5},
+      {"infinite speed", point(kInf, 97, 200), kChartMaxSpeed, 200, 97},
+      {"huge average", point(200, 97, 1e308), 200, kChartMaxSpeed, 97},
+      {"NaN everywhere", point(kNaN, kNaN, kNaN), -1, -1, -1},
+      {"negative speed", point(-5, 97, 0), -1, 0, 97},
+      {"accuracy above 100", point(200, 1e300), 200, 200, 100},
+      {"minus infinite accuracy", point(200, -kInf), 200, 200, -1},
+  };
+  std::vector<HistoryPoint> given;
+  for (const Case& c : cases) given.push_back(c.given);
+  chart_set_points(chart_, given.data(), given.size(), "");
+  ChartState state;
+  ASSERT_TRUE(chart_get_state(chart_, &state));
+  ASSERT_EQ(state.points.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(state.points[i].speed_cpm, cases[i].speed);
+    EXPECT_EQ(state.points[i].moving_average_cpm, cases[i].average);
+    EXPECT_EQ(state.points[i].accuracy, cases[i].accuracy);
+  }
+
+  const struct {
+    double speed, accuracy;  // given
+    double kept_speed, kept_accuracy;
+  } goals[] = {
+      {kInf, kNaN, -1, -1},
+      {kNaN, -kInf, -1, -1},
+      {1e300, 150, -1, -1},
+      {-1, -1, -1, -1},
+      {0, 0, -1, 0},
+      {2000, 100, 2000, 100},
+      {kChartMaxSpeed, 99.5, kChartMaxSpeed, 99.5},
+  };
+  for (const auto& g : goals) {
+    SCOPED_TRACE(testing::Message() << g.speed << " / " << g.accuracy);
+    chart_set_goal(chart_, g.speed, g.accuracy);
+    ASSERT_TRUE(chart_get_state(chart_, &state));
+    EXPECT_EQ(state.goal_speed, g.kept_speed);
+    EXPECT_EQ(state.goal_accuracy, g.kept_accuracy);
+    render();  // and the paint ends
+  }
+}
+
+// An infinite goal or point once sent the grid loop on for ever; now the
+// chart paints, with the infinite speed drawn at the top of what it shows.
+TEST_F(ChartRender, InfiniteValuesStillPaint) {
+  std::vector<HistoryPoint> points = {point(kInf, 95), point(kNaN, kNaN), point(kInf, kInf)};
+  chart_set_points(chart_, points.data(), points.size(), "");
+  chart_set_goal(chart_, kInf, kNaN);
+  render();
+  // Axis 0 to 150000 over rows 22-108: 100000 sits 57 rows up from 108.
+  const auto [first, last] = rows_of(kSpeed, 0, kMid, 52, 60);
+  EXPECT_LE(first, 51);
+  EXPECT_GE(last, 51);
+  EXPECT_EQ(extent(kGoal, 0, kHeight), 0);
+}
+
+// The dashed average line runs through (x(i), y(moving average)) in the
+// speed panel only, and not at all for a single point.
+TEST_F(ChartRender, MovingAverageLineFollowsTheAverages) {
+  constexpr COLORREF kAverage = RGB(255, 128, 0);
+  const double averages[] = {100, 150, 200, 250, 300};
+  std::vector<HistoryPoint> points;
+  for (double a : averages) points.push_back(point(300, 95, a));
+  chart_set_points(chart_, points.data(), points.size(), "");
+  render();
+  // Speed axis 0-400 over rows 22-108; points every 183.5 columns from 52.
+  auto expected_row = [&](int x) {
+    const double position = (x - 52) / 183.5;
+    const std::size_t i = std::min<std::size_t>(static_cast<std::size_t>(position), 3);
+    const double a = averages[i] + (averages[i + 1] - averages[i]) * (position - i);
+    return 108 - a * 86 / 400;
+  };
+  int columns_with_average = 0;
+  for (int x = 52; x < kWidth - 14; ++x) {
+    bool seen = false;
+    for (int y = 0; y < kHeight; ++y) {
+      if (!is(x, y, kAverage)) continue;
+      ASSERT_LT(y, kMid) << "average drawn in the accuracy panel at " << x;
+      EXPECT_NEAR(y, expected_row(x), 2.0) << x;
+      seen = true;
+    }
+    columns_with_average += seen;
+  }
+  // Dashes of 4 on and 3 off, partly under the speed line near the end.
+  EXPECT_GT(columns_with_average, (kWidth - 14 - 52) * 2 / 5);
+
+  chart_set_points(chart_, points.data(), 1, "");
+  render();
+  EXPECT_EQ(extent(kAverage, 0, kHeight), 0);
+}
+
+// The legend is message 139 with the speed title and the seven points of the
+// moving average, in grey label type at (160, 4): the chart's legend area
+// must match that text drawn on its own.
+TEST_F(ChartRender, LegendNamesTheSpeedLineAndTheSevenPointAverage) {
+  set_flat(3, 200, 95);
+  render();
+  const std::vector<std::uint32_t> chart = pixels_;
+
+  std::fill(pixels_.begin(), pixels_.end(), 0);
+  {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, kWidth, kHeight};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    HFONT font = ui_create_font(ui_faces_japanese_ui, 11, 0);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(128, 128, 128));
+    const std::wstring legend = ui_wide(message_format(139, message_text(141), 7).c_str());
+    TextOutW(dc, 160, 4, legend.c_str(), static_cast<int>(legend.size()));
+    GdiFlush();
+    const auto* p = static_cast<const std::uint32_t*>(bits);
+    pixels_.assign(p, p + kWidth * kHeight);
+    SelectObject(dc, old_font);
+    DeleteObject(font);
+    SelectObject(dc, old_bitmap);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  int inked = 0;
+  int differing = 0;
+  for (int y = 1; y < 21; ++y) {
+    for (int x = 150; x < kWidth - 14; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+      inked += (pixels_[i] & 0xFFFFFF) != bgr(GetSysColor(COLOR_WINDOW));
+      differing += (pixels_[i] & 0xFFFFFF) != (chart[i] & 0xFFFFFF);
+    }
+  }
+  EXPECT_GT(inked, 50);
+  EXPECT_EQ(differing, 0);
+}
+
+// A paint whose allocation fails is skipped as a whole: the window is left
+// valid, so no WM_PAINT comes back at once, and the next paint is complete.
+TEST_F(ChartRender, PaintWithoutMemoryIsSkipped) {
+  SetWindowPos(parent_, nullptr, 0, 0, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  set_flat(5, 200, 95);
+  const long failures = fail_alloc_each(
+      [&] {
+        InvalidateRect(chart_, nullptr, FALSE);
+        UpdateWindow(chart_);
+      },
+      [&](bool) { EXPECT_FALSE(GetUpdateRect(chart_, nullptr, FALSE)); });
+  EXPECT_GT(failures, 0);
+  render();
+  EXPECT_GE(extent(kSpeed, 0, kMid), 5);
 }
 
 }  // namespace
