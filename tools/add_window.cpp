@@ -1,8 +1,10 @@
-// The Add Exercises tool window: its controls, the category list from the
-// exercise folder, the add and import commands and the window procedure.
+// The Add Exercises tool window: its state, its controls, the category list
+// from the exercise folder, the add and import commands and the window
+// procedure.
 #include "tools/add_window.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -10,45 +12,66 @@
 #include "app/messages.h"
 #include "tools/add_window_logic.h"
 #include "tools/file_dialog.h"
+#include "tools/tool_window.h"
+#include "widgets/gdi_guard.h"
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 namespace {
 
+constexpr int kClientWidth = 600;
+constexpr int kClientHeight = 350;
 constexpr COLORREF kSuccessText = RGB(26, 140, 51);
 constexpr COLORREF kFailureText = RGB(217, 38, 38);
 constexpr COLORREF kGreyText = RGB(110, 110, 110);
 constexpr int kOpenPathUnits = 520;
 
-// Lives for the whole process: the window is only ever hidden.
+// The public functions reach the window through these, so that their work
+// runs inside the window procedure's boundary.
+enum : UINT {
+  kMessageOpen = WM_APP + 1,
+};
+
+int system_choose_file(HWND owner, std::wstring* path);
+int system_confirm(HWND owner, const wchar_t* text, const wchar_t* caption);
+
+AddWindowDialogs dialogs_of(const AddWindowDialogs* given) noexcept {
+  AddWindowDialogs d = given != nullptr ? *given : AddWindowDialogs{};
+  if (d.choose_file == nullptr) d.choose_file = system_choose_file;
+  if (d.confirm == nullptr) d.confirm = system_confirm;
+  return d;
+}
+
 struct AddWindowState {
-  HINSTANCE instance = nullptr;
-  HWND owner = nullptr;
-  HFONT ui_font = nullptr;
-  HFONT small_font = nullptr;
-  HFONT text_font = nullptr;  // the Text field's, created with the window
-  std::wstring folder;        // empty: no exercise folder
-  AddWindowCatalogueChanged catalogue_changed = nullptr;
-  AddWindowOpenFolder open_folder = nullptr;
+  // Copies the folder: throws std::bad_alloc, which refuses the window.
+  explicit AddWindowState(const AddWindowConfig& c)
+      : instance(c.instance),
+        owner(c.owner),
+        ui_font(c.ui_font),
+        small_font(c.small_ui_font),
+        folder(c.exercise_folder != nullptr ? c.exercise_folder : L""),
+        catalogue_changed(c.catalogue_changed),
+        open_folder(c.open_folder),
+        context(c.context),
+        dialogs(dialogs_of(c.dialogs)) {}
+
+  HINSTANCE instance;
+  HWND owner;
+  HFONT ui_font;
+  HFONT small_font;
+  GdiObject text_font{nullptr};  // the Text field's, made with the window
+  std::wstring folder;           // empty: no exercise folder
+  AddWindowCatalogueChanged catalogue_changed;
+  AddWindowOpenFolder open_folder;
+  void* context;
+  AddWindowDialogs dialogs;
   std::vector<std::wstring> paths;  // custom category files, sorted; combo entry i is paths[i]
   int failed = 0;
-  AddWindowDialogs dialogs{};
   AddWindowControls controls{};
 };
 
-AddWindowState g_add;
-
-LRESULT CALLBACK add_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-std::string utf8_of(const std::wstring& wide) {
-  const UiUtf8String s = ui_utf8_from_utf16(wide.c_str(), -1);
-  if (!s) throw std::bad_alloc();
-  return std::string(s.get());
-}
-
-std::wstring utf16_of(const std::string& utf8) {
-  const UiWideString s = ui_utf16_from_utf8(utf8.c_str());
-  if (!s) throw std::bad_alloc();
-  return std::wstring(s.get());
+AddWindowState* state_of(HWND window) noexcept {
+  return tool_window_state_of_class<AddWindowState>(window, kAddWindowClassName);
 }
 
 // The control's text without leading and trailing blanks; false when it
@@ -59,13 +82,13 @@ bool edit_text_trimmed(HWND edit, std::string* out) noexcept {
     if (!text) return false;
     out->assign(field_text_trim(text.get()));
     return true;
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
 int system_choose_file(HWND owner, std::wstring* path) {
-  std::wstring filter = utf16_of(message_text(138));
+  std::wstring filter = ui_wide(message_text(138));
   std::replace(filter.begin(), filter.end(), L'|', L'\0');
   std::wstring buffer(kOpenPathUnits, L'\0');
   OPENFILENAMEW ofn{};
@@ -84,24 +107,30 @@ int system_confirm(HWND owner, const wchar_t* text, const wchar_t* caption) {
   return MessageBoxW(owner, text, caption, MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
-void show_result(const AddResult& r) noexcept {
-  g_add.failed = r.kind == AddResultFailure ? 1 : 0;
-  ui_set_text_utf8(g_add.controls.result, r.message.c_str());
-  InvalidateRect(g_add.controls.result, nullptr, TRUE);
+void show_result(AddWindowState& s, const AddResult& r) noexcept {
+  s.failed = r.kind == AddResultFailure ? 1 : 0;
+  ui_set_text_utf8(s.controls.result, r.message.c_str());
+  InvalidateRect(s.controls.result, nullptr, TRUE);
 }
 
-int selected_entry() noexcept {
-  return static_cast<int>(SendMessageW(g_add.controls.category, CB_GETCURSEL, 0, 0));
+void show_failure(AddWindowState& s, MessageId id, Status status) noexcept {
+  s.failed = 1;
+  ui_set_text_utf8(s.controls.result, message_format(id, status_text(status)).c_str());
+  InvalidateRect(s.controls.result, nullptr, TRUE);
 }
 
-bool custom_category_selected() noexcept {
-  const int s = selected_entry();
-  return s >= 0 && static_cast<std::size_t>(s) < g_add.paths.size();
+int selected_entry(const AddWindowState& s) noexcept {
+  return static_cast<int>(SendMessageW(s.controls.category, CB_GETCURSEL, 0, 0));
 }
 
-void add_window_update_name_field() noexcept {
-  const HWND name = g_add.controls.name;
-  if (custom_category_selected()) {
+bool custom_category_selected(const AddWindowState& s) noexcept {
+  const int entry = selected_entry(s);
+  return entry >= 0 && static_cast<std::size_t>(entry) < s.paths.size();
+}
+
+void update_name_field(const AddWindowState& s) noexcept {
+  const HWND name = s.controls.name;
+  if (custom_category_selected(s)) {
     SetWindowTextW(name, L"");
     EnableWindow(name, FALSE);
   } else {
@@ -117,274 +146,302 @@ std::wstring category_entry_text(const std::wstring& path) {
   return file;
 }
 
-void add_window_list_categories(const std::wstring* preferred) noexcept {
-  const HWND combo = g_add.controls.category;
-  g_add.paths.clear();
-  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+// The custom category files of the folder, sorted. Throws std::bad_alloc.
+std::vector<std::wstring> category_files(const std::wstring& folder) {
+  std::vector<std::wstring> paths;
+  if (folder.empty()) return paths;
+  const std::wstring pattern = folder + L"\\*.txt";
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return paths;
+  const std::unique_ptr<void, decltype(&FindClose)> closer(find, &FindClose);
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    if (found.cFileName[0] == L'.') continue;
+    paths.push_back(folder + L"\\" + found.cFileName);
+  } while (FindNextFileW(find, &found));
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+void list_categories(AddWindowState& s, const std::wstring* preferred) noexcept {
+  const HWND combo = s.controls.category;
   try {
-    if (!g_add.folder.empty()) {
-      const std::wstring pattern = g_add.folder + L"\\*.txt";
-      WIN32_FIND_DATAW found;
-      const HANDLE find = FindFirstFileW(pattern.c_str(), &found);
-      if (find != INVALID_HANDLE_VALUE) {
-        do {
-          if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-          if (found.cFileName[0] == L'.') continue;
-          g_add.paths.push_back(g_add.folder + L"\\" + found.cFileName);
-        } while (FindNextFileW(find, &found));
-        FindClose(find);
-      }
-      std::sort(g_add.paths.begin(), g_add.paths.end());
-    }
-  } catch (...) {
-    g_add.paths.clear();
+    s.paths = category_files(s.folder);
+  } catch (const std::bad_alloc&) {
+    s.paths.clear();  // then only "Create a new category" is offered
   }
+  SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   int select = 0;
-  for (std::size_t i = 0; i < g_add.paths.size(); ++i) {
+  for (std::size_t i = 0; i < s.paths.size(); ++i) {
     std::wstring entry;
     try {
-      entry = category_entry_text(g_add.paths[i]);
-    } catch (...) {
+      entry = category_entry_text(s.paths[i]);
+    } catch (const std::bad_alloc&) {
     }
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-    if (preferred && CompareStringOrdinal(g_add.paths[i].c_str(), -1, preferred->c_str(), -1,
-                                          TRUE) == CSTR_EQUAL)
+    if (preferred &&
+        CompareStringOrdinal(s.paths[i].c_str(), -1, preferred->c_str(), -1, TRUE) == CSTR_EQUAL) {
       select = static_cast<int>(i);
+    }
   }
   const UiWideString create = ui_utf16_from_utf8(message_text(194));
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(create ? create.get() : L""));
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
-  add_window_update_name_field();
+  update_name_field(s);
 }
 
 // Relists with the changed file chosen and tells the shell.
-void after_change(const std::string& target_path) noexcept {
+void after_change(AddWindowState& s, const std::string& target_path) noexcept {
   try {
-    const std::wstring preferred = utf16_of(target_path);
-    add_window_list_categories(&preferred);
-  } catch (...) {
-    add_window_list_categories(nullptr);
+    const std::wstring preferred = ui_wide(target_path.c_str());
+    list_categories(s, &preferred);
+  } catch (const std::bad_alloc&) {
+    list_categories(s, nullptr);
   }
-  if (g_add.catalogue_changed) g_add.catalogue_changed(0);
+  if (s.catalogue_changed) s.catalogue_changed(s.context, 0);
 }
 
-void focus(AddFocus f) noexcept {
-  if (f == AddFocusName) SetFocus(g_add.controls.name);
-  if (f == AddFocusText) SetFocus(g_add.controls.text);
+void focus(const AddWindowState& s, AddFocus f) noexcept {
+  if (f == AddFocusName) SetFocus(s.controls.name);
+  if (f == AddFocusText) SetFocus(s.controls.text);
 }
 
-int confirm_existing(void* context, const char* category_name) {
-  const HWND owner = static_cast<HWND>(context);
-  const std::string text = message_format(205, category_name) + "\n" + message_text(207);
-  const std::wstring wide_text = utf16_of(text);
-  const std::wstring caption = utf16_of(message_text(192));
-  auto confirm = g_add.dialogs.confirm ? g_add.dialogs.confirm : system_confirm;
-  return confirm(owner, wide_text.c_str(), caption.c_str());
+// Called from inside the import, which cannot pass an exception on: without
+// memory for the question the answer is no.
+int confirm_existing(void* context, const char* category_name) noexcept {
+  const auto* s = static_cast<const AddWindowState*>(context);
+  try {
+    const std::string text = message_format(205, category_name) + "\n" + message_text(207);
+    const std::wstring wide_text = ui_wide(text.c_str());
+    const std::wstring caption = ui_wide(message_text(192));
+    return s->dialogs.confirm(s->controls.window, wide_text.c_str(), caption.c_str());
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }
 
-bool create_add_window() noexcept {
-  AddWindowControls c{};
-  c.window = ui_create_tool_window(g_add.instance, kAddWindowClassName, add_window_proc,
-                                   g_add.owner, message_text(184), 600, 350);
-  if (!c.window) return false;
-  if (!g_add.text_font) g_add.text_font = ui_create_font(ui_faces_japanese_text, 17, 0);
-  const HFONT ui = g_add.ui_font;
-  const HFONT small = g_add.small_font;
+// The chosen custom category's file as UTF-8, "" for "Create a new category".
+std::string chosen_category_path(const AddWindowState& s) {
+  if (!custom_category_selected(s)) return {};
+  const std::wstring& path = s.paths[static_cast<std::size_t>(selected_entry(s))];
+  return ui_utf8(path.c_str(), -1);
+}
+
+void add_exercise(AddWindowState& s) {
+  const AddWindowControls& c = s.controls;
+  std::string name, text, note;
+  if (!edit_text_trimmed(c.text, &text) || !edit_text_trimmed(c.note, &note)) return;
+  const bool custom = custom_category_selected(s);
+  if (!custom) edit_text_trimmed(c.name, &name);
+  const std::string folder = s.folder.empty() ? std::string() : ui_utf8(s.folder.c_str(), -1);
+  const std::string category = chosen_category_path(s);
+  AddRequest request;
+  request.folder = s.folder.empty() ? nullptr : folder.c_str();
+  request.category_path = custom ? category.c_str() : nullptr;
+  request.name = name;
+  request.text = text;
+  request.note = note;
+  const AddResult r = add_window_add_to_file(request);
+  show_result(s, r);
+  if (r.kind == AddResultSuccess) {
+    SetWindowTextW(c.text, L"");
+    SetWindowTextW(c.note, L"");
+    after_change(s, r.target_path);
+  }
+  focus(s, r.focus);
+}
+
+void import_file(AddWindowState& s) {
+  const AddWindowControls& c = s.controls;
+  if (s.folder.empty()) {
+    show_result(s, AddResult{AddResultFailure, message_text(195), AddFocusNone, {}});
+    return;
+  }
+  std::wstring chosen;
+  if (!s.dialogs.choose_file(c.window, &chosen)) return;
+  const bool custom = custom_category_selected(s);
+  std::string name;
+  if (!custom) edit_text_trimmed(c.name, &name);
+  const std::string folder = ui_utf8(s.folder.c_str(), -1);
+  const std::string source = ui_utf8(chosen.c_str(), -1);
+  const std::string category = chosen_category_path(s);
+  ImportRequest request;
+  request.folder = folder.c_str();
+  request.category_path = custom ? category.c_str() : nullptr;
+  request.name = name;
+  request.source_path = source.c_str();
+  request.confirm = confirm_existing;
+  request.confirm_context = &s;
+  const AddResult r = add_window_import_to_file(request);
+  if (r.kind == AddResultSilent) return;
+  show_result(s, r);
+  if (r.kind == AddResultSuccess) {
+    SetWindowTextW(c.name, L"");
+    after_change(s, r.target_path);
+  }
+  focus(s, r.focus);
+}
+
+void open(HWND window, AddWindowState& s) noexcept {
+  const AddWindowControls& c = s.controls;
+  list_categories(s, nullptr);
+  show_result(s, AddResult{AddResultSuccess, {}, AddFocusNone, {}});
+  tool_window_present(window, s.owner);
+  SetFocus(IsWindowEnabled(c.name) ? c.name : c.text);
+}
+
+// False when a control could not be made: the window is then refused.
+bool create_controls(HWND window, AddWindowState& s) noexcept {
+  AddWindowControls& c = s.controls;
+  c.window = window;
+  s.text_font.handle = ui_create_font(ui_faces_japanese_text, 17, 0);
+  const HFONT ui = s.ui_font;
+  const HFONT small = s.small_font;
+  const HFONT text_font = static_cast<HFONT>(s.text_font.handle);
   const DWORD field = WS_TABSTOP | ES_AUTOHSCROLL;
-  ui_create_control(c.window, L"STATIC", message_text(41), 0, 0, ui, 20, 22, 80, 20);
+  ui_create_control(window, L"STATIC", message_text(41), 0, 0, ui, 20, 22, 80, 20);
   c.category =
-      ui_create_control(c.window, L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+      ui_create_control(window, L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
                         AddCmdCategory, ui, 100, 18, 250, 300);
-  ui_create_control(c.window, L"STATIC", message_text(185), 0, 0, ui, 366, 22, 44, 20);
-  c.name = ui_create_control(c.window, L"EDIT", nullptr, field, 0, ui, 410, 18, 170, 26);
-  ui_create_control(c.window, L"STATIC", message_text(186), 0, 0, ui, 20, 66, 80, 20);
-  c.text =
-      ui_create_control(c.window, L"EDIT", nullptr, field, 0, g_add.text_font, 100, 60, 480, 32);
-  ui_create_control(c.window, L"STATIC", message_text(158), 0, 0, ui, 20, 108, 80, 20);
-  c.note = ui_create_control(c.window, L"EDIT", nullptr, field, 0, ui, 100, 104, 480, 26);
-  c.hint = ui_create_control(c.window, L"STATIC", message_text(187), SS_NOPREFIX, 0, small, 100,
-                             134, 480, 18);
-  c.result = ui_create_control(c.window, L"STATIC", nullptr, SS_NOPREFIX, 0, ui, 20, 166, 440, 20);
-  c.add = ui_create_control(c.window, L"BUTTON", message_text(188), BS_DEFPUSHBUTTON | WS_TABSTOP,
+  ui_create_control(window, L"STATIC", message_text(185), 0, 0, ui, 366, 22, 44, 20);
+  c.name = ui_create_control(window, L"EDIT", nullptr, field, 0, ui, 410, 18, 170, 26);
+  ui_create_control(window, L"STATIC", message_text(186), 0, 0, ui, 20, 66, 80, 20);
+  c.text = ui_create_control(window, L"EDIT", nullptr, field, 0, text_font, 100, 60, 480, 32);
+  ui_create_control(window, L"STATIC", message_text(158), 0, 0, ui, 20, 108, 80, 20);
+  c.note = ui_create_control(window, L"EDIT", nullptr, field, 0, ui, 100, 104, 480, 26);
+  c.hint = ui_create_control(window, L"STATIC", message_text(187), SS_NOPREFIX, 0, small, 100, 134,
+                             480, 18);
+  c.result = ui_create_control(window, L"STATIC", nullptr, SS_NOPREFIX, 0, ui, 20, 166, 440, 20);
+  c.add = ui_create_control(window, L"BUTTON", message_text(188), BS_DEFPUSHBUTTON | WS_TABSTOP,
                             AddCmdAdd, ui, 476, 160, 104, 30);
-  c.help = ui_create_control(c.window, L"STATIC", message_text(kMessageAddHelp), SS_NOPREFIX, 0,
+  c.help = ui_create_control(window, L"STATIC", message_text(kMessageAddHelp), SS_NOPREFIX, 0,
                              small, 20, 200, 560, 100);
-  c.import = ui_create_control(c.window, L"BUTTON", message_text(191), WS_TABSTOP, AddCmdImport, ui,
+  c.import = ui_create_control(window, L"BUTTON", message_text(191), WS_TABSTOP, AddCmdImport, ui,
                                20, 308, 200, 30);
-  c.open_folder = ui_create_control(c.window, L"BUTTON", message_text(193), WS_TABSTOP,
+  c.open_folder = ui_create_control(window, L"BUTTON", message_text(193), WS_TABSTOP,
                                     AddCmdOpenFolder, ui, 228, 308, 180, 30);
-  g_add.controls = c;
+  for (HWND control : {c.category, c.name, c.text, c.note, c.hint, c.result, c.add, c.help,
+                       c.import, c.open_folder}) {
+    if (control == nullptr) return false;
+  }
   return true;
 }
 
-LRESULT on_ctlcolor_static(HWND window, HDC dc, HWND control, WPARAM wparam, LPARAM lparam) {
-  const AddWindowControls& c = g_add.controls;
+LRESULT on_ctlcolor_static(const AddWindowState& s, HWND window, WPARAM wparam, LPARAM lparam) {
+  const AddWindowControls& c = s.controls;
+  const HDC dc = reinterpret_cast<HDC>(wparam);
+  const HWND control = reinterpret_cast<HWND>(lparam);
   // A disabled edit asks as a static control; it keeps the system's colours.
   if (control == c.name) return DefWindowProcW(window, WM_CTLCOLORSTATIC, wparam, lparam);
   SetBkMode(dc, TRANSPARENT);
   COLORREF colour = GetSysColor(COLOR_WINDOWTEXT);
-  if (control == c.result) colour = g_add.failed ? kFailureText : kSuccessText;
+  if (control == c.result) colour = s.failed ? kFailureText : kSuccessText;
   if (control == c.hint || control == c.help) colour = kGreyText;
   SetTextColor(dc, colour);
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
-LRESULT CALLBACK add_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+// WM_COMMAND; false when the command is not the window's.
+bool on_command(HWND window, AddWindowState& s, int id, int code) {
+  switch (id) {
+    case AddCmdAdd:
+      if (code == BN_CLICKED) add_exercise(s);
+      return true;
+    case IDCANCEL:
+      ShowWindow(window, SW_HIDE);
+      return true;
+    case AddCmdCategory:
+      if (code == CBN_SELCHANGE) update_name_field(s);
+      return true;
+    case AddCmdOpenFolder:
+      if (code == BN_CLICKED && s.open_folder) s.open_folder(s.context);
+      return true;
+    case AddCmdImport:
+      if (code == BN_CLICKED) import_file(s);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The Add and Import commands report running out of memory on the result
+// line, where the learner looks, instead of leaving it to the boundary.
+bool run_command(HWND window, AddWindowState& s, int id, int code) noexcept {
+  try {
+    return on_command(window, s, id, code);
+  } catch (const std::bad_alloc&) {
+    show_failure(s, id == AddCmdImport ? 214 : 200, StatusOutOfMemory);
+    return true;
+  }
+}
+
+LRESULT add_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    tool_window_bind_state<AddWindowState, AddWindowConfig>(window, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  if (message == WM_NCDESTROY) {
+    tool_window_free_state<AddWindowState>(window);
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  AddWindowState* s = tool_window_state<AddWindowState>(window);
+  if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
-    case WM_COMMAND: {
-      const int id = LOWORD(wparam);
-      const int code = HIWORD(wparam);
-      switch (id) {
-        case AddCmdAdd:
-          if (code == BN_CLICKED) add_window_add_exercise();
-          return 0;
-        case IDCANCEL:
-          ShowWindow(window, SW_HIDE);
-          return 0;
-        case AddCmdCategory:
-          if (code == CBN_SELCHANGE) add_window_update_name_field();
-          return 0;
-        case AddCmdOpenFolder:
-          if (code == BN_CLICKED && g_add.open_folder) g_add.open_folder();
-          return 0;
-        case AddCmdImport:
-          if (code == BN_CLICKED) add_window_import_file();
-          return 0;
-        default:
-          break;
-      }
+    case WM_CREATE:
+      return create_controls(window, *s) ? 0 : -1;
+    case kMessageOpen:
+      open(window, *s);
+      return 0;
+    case WM_COMMAND:
+      if (run_command(window, *s, LOWORD(wparam), HIWORD(wparam))) return 0;
       break;
-    }
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);
       return 0;
     case WM_CTLCOLORSTATIC:
-      return on_ctlcolor_static(window, reinterpret_cast<HDC>(wparam),
-                                reinterpret_cast<HWND>(lparam), wparam, lparam);
-    case WM_NCDESTROY:
-      // Destroyed with its owner at the end: forget the handles.
-      if (window == g_add.controls.window) g_add.controls = AddWindowControls{};
-      break;
+      return on_ctlcolor_static(*s, window, wparam, lparam);
     default:
       break;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+LRESULT CALLBACK add_window_procedure(HWND window, UINT message, WPARAM wparam,
+                                      LPARAM lparam) noexcept {
+  return ui_procedure_boundary(window, message, wparam, lparam,
+                               [&] { return add_window_handle(window, message, wparam, lparam); });
+}
+
 }  // namespace
 
-void add_window_init(HINSTANCE instance, HWND owner, HFONT ui_font, HFONT small_ui_font,
-                     const wchar_t* exercise_folder, AddWindowCatalogueChanged catalogue_changed,
-                     AddWindowOpenFolder open_folder) noexcept {
-  g_add.instance = instance;
-  g_add.owner = owner;
-  g_add.ui_font = ui_font;
-  g_add.small_font = small_ui_font;
-  try {
-    g_add.folder = exercise_folder ? exercise_folder : L"";
-  } catch (...) {
-    g_add.folder.clear();  // then there is no place to save: message 195
-  }
-  g_add.catalogue_changed = catalogue_changed;
-  g_add.open_folder = open_folder;
+HWND add_window_create(const AddWindowConfig& config) noexcept {
+  const ToolWindowClass window_class{kAddWindowClassName, add_window_procedure, kClientWidth,
+                                     kClientHeight};
+  return tool_window_create(config.instance, window_class, config.owner, message_text(184),
+                            &config);
 }
 
-void add_window_open() noexcept {
-  if (!g_add.controls.window && !create_add_window()) return;
-  const AddWindowControls& c = g_add.controls;
-  add_window_list_categories(nullptr);
-  show_result(AddResult{AddResultSuccess, {}, AddFocusNone, {}});
-  if (!IsWindowVisible(c.window)) {
-    ui_place_tool_window(c.window, g_add.owner);
-    ShowWindow(c.window, SW_SHOW);
-  }
-  if (IsIconic(c.window)) ShowWindow(c.window, SW_RESTORE);
-  SetForegroundWindow(c.window);
-  SetFocus(IsWindowEnabled(c.name) ? c.name : c.text);
+void add_window_open(HWND window) noexcept {
+  if (state_of(window) != nullptr) SendMessageW(window, kMessageOpen, 0, 0);
 }
 
-HWND add_window_handle() noexcept {
-  return g_add.controls.window;
+void add_window_add_exercise(HWND window) noexcept {
+  if (state_of(window) == nullptr) return;
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(AddCmdAdd, BN_CLICKED), 0);
 }
 
-void add_window_add_exercise() noexcept {
-  const AddWindowControls& c = g_add.controls;
-  if (!c.window) return;
-  std::string name, text, note;
-  if (!edit_text_trimmed(c.text, &text) || !edit_text_trimmed(c.note, &note)) return;
-  try {
-    const bool custom = custom_category_selected();
-    if (!custom) edit_text_trimmed(c.name, &name);
-    const std::string folder = g_add.folder.empty() ? std::string() : utf8_of(g_add.folder);
-    const std::string category =
-        custom ? utf8_of(g_add.paths[static_cast<std::size_t>(selected_entry())]) : std::string();
-    AddRequest request;
-    request.folder = g_add.folder.empty() ? nullptr : folder.c_str();
-    request.category_path = custom ? category.c_str() : nullptr;
-    request.name = name;
-    request.text = text;
-    request.note = note;
-    const AddResult r = add_window_add_to_file(request);
-    show_result(r);
-    if (r.kind == AddResultSuccess) {
-      SetWindowTextW(c.text, L"");
-      SetWindowTextW(c.note, L"");
-      after_change(r.target_path);
-    }
-    focus(r.focus);
-  } catch (...) {
-    show_result(AddResult{
-        AddResultFailure, message_format(200, status_text(StatusOutOfMemory)), AddFocusNone, {}});
-  }
+void add_window_import_file(HWND window) noexcept {
+  if (state_of(window) == nullptr) return;
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(AddCmdImport, BN_CLICKED), 0);
 }
 
-void add_window_import_file() noexcept {
-  const AddWindowControls& c = g_add.controls;
-  if (!c.window) return;
-  try {
-    if (g_add.folder.empty()) {
-      show_result(AddResult{AddResultFailure, message_text(195), AddFocusNone, {}});
-      return;
-    }
-    std::wstring chosen;
-    auto choose = g_add.dialogs.choose_file ? g_add.dialogs.choose_file : system_choose_file;
-    if (!choose(c.window, &chosen)) return;
-    const bool custom = custom_category_selected();
-    std::string name;
-    if (!custom) edit_text_trimmed(c.name, &name);
-    const std::string folder = utf8_of(g_add.folder);
-    const std::string source = utf8_of(chosen);
-    const std::string category =
-        custom ? utf8_of(g_add.paths[static_cast<std::size_t>(selected_entry())]) : std::string();
-    ImportRequest request;
-    request.folder = folder.c_str();
-    request.category_path = custom ? category.c_str() : nullptr;
-    request.name = name;
-    request.source_path = source.c_str();
-    request.confirm = confirm_existing;
-    request.confirm_context = c.window;
-    const AddResult r = add_window_import_to_file(request);
-    if (r.kind == AddResultSilent) return;
-    show_result(r);
-    if (r.kind == AddResultSuccess) {
-      SetWindowTextW(c.name, L"");
-      after_change(r.target_path);
-    }
-    focus(r.focus);
-  } catch (...) {
-    show_result(AddResult{
-        AddResultFailure, message_format(214, status_text(StatusOutOfMemory)), AddFocusNone, {}});
-  }
+AddWindowControls add_window_controls(HWND window) noexcept {
+  const AddWindowState* s = state_of(window);
+  return s != nullptr ? s->controls : AddWindowControls{};
 }
 
-void add_window_set_dialogs(const AddWindowDialogs* dialogs) noexcept {
-  g_add.dialogs = dialogs ? *dialogs : AddWindowDialogs{};
-}
-
-AddWindowControls add_window_controls() noexcept {
-  return g_add.controls;
-}
-
-int add_window_result_failed() noexcept {
-  return g_add.failed;
+int add_window_result_failed(HWND window) noexcept {
+  const AddWindowState* s = state_of(window);
+  return s != nullptr ? s->failed : 0;
 }

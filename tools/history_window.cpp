@@ -1,5 +1,5 @@
-// The Practice History window: its controls, the rebuild from the history
-// queries, goal editing and the export buttons.
+// The Practice History window: its state, its controls, the rebuild from the
+// history queries, goal editing and the export buttons.
 #include "tools/history_window.h"
 
 #include <commctrl.h>
@@ -14,7 +14,9 @@
 #include "tools/chart.h"
 #include "tools/export_command.h"
 #include "tools/history_window_text.h"
+#include "tools/tool_window.h"
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 namespace {
 
@@ -24,35 +26,37 @@ constexpr std::uint32_t kSessionListLimit = 500;
 constexpr int kRememberedFilterMax = 510;
 constexpr COLORREF kStatusColor = RGB(110, 110, 110);
 
-// What start-up hands over; fixed for the life of the process.
-struct HistoryWindowConfig {
-  HINSTANCE instance = nullptr;
-  HWND owner = nullptr;
-  HistoryStore* store = nullptr;
-  HFONT ui_font = nullptr;
-  HFONT small_ui_font = nullptr;
+// The public functions reach the window through these, so that their work
+// runs inside the window procedure's boundary.
+enum : UINT {
+  kMessageShow = WM_APP + 1,
+  kMessageRefreshIfVisible = WM_APP + 2,
 };
-HistoryWindowConfig g_config;
-HWND g_window = nullptr;
 
-struct ConditionsFree {
-  void operator()(HistoryCondition* items) const noexcept { history_free(items); }
+struct HistoryFree {
+  void operator()(void* items) const noexcept { history_free(items); }
 };
 
 struct HistoryWindowState {
-  HistoryStore* store = nullptr;
-  std::unique_ptr<HistoryCondition, ConditionsFree> conditions;
+  explicit HistoryWindowState(const HistoryWindowConfig& c) noexcept : config(c) {}
+  HistoryWindowConfig config;
+  std::unique_ptr<HistoryCondition, HistoryFree> conditions;
   std::size_t condition_count = 0;
   HistoryWindowControls controls{};
   HWND focus = nullptr;  // the control that had the focus when the window was deactivated
+  bool shown_before = false;
 };
 
-HistoryWindowState* state_of(HWND window) {
-  return reinterpret_cast<HistoryWindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT CALLBACK history_window_procedure(HWND window, UINT message, WPARAM wparam,
+                                          LPARAM lparam) noexcept;
+
+HistoryWindowState* state_of(HWND window) noexcept {
+  return tool_window_state_of_class<HistoryWindowState>(window, kHistoryWindowClassName);
 }
 
-void create_controls(HWND w, HistoryWindowState& s) {
-  HFONT font = g_config.ui_font;
+// False when a control could not be made: the window is then refused.
+bool create_controls(HWND w, HistoryWindowState& s) noexcept {
+  HFONT font = s.config.ui_font;
   HistoryWindowControls& c = s.controls;
   c.window = w;
   const DWORD label = SS_NOPREFIX;
@@ -86,55 +90,54 @@ void create_controls(HWND w, HistoryWindowState& s) {
   c.export_json = ui_create_control(w, L"BUTTON", message_text(116), button, HistoryCmdExportJson,
                                     font, 188, 600, 160, 28);
   c.status = ui_create_control(w, L"STATIC", "", SS_NOPREFIX | SS_PATHELLIPSIS, 0,
-                               g_config.small_ui_font, 360, 606, 460, 18);
+                               s.config.small_ui_font, 360, 606, 460, 18);
 
   for (MessageId id : {103, 104, 105, 106}) {
     const UiWideString text = ui_utf16_from_utf8(message_text(id));
     SendMessageW(c.period, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
   }
   SendMessageW(c.period, CB_SETCURSEL, 0, 0);
+  for (HWND control : {c.filter, c.period, c.totals, c.goal_speed, c.goal_accuracy, c.set_goal,
+                       c.chart, c.sessions, c.export_csv, c.export_json, c.status}) {
+    if (control == nullptr) return false;
+  }
+  return true;
 }
 
-void add_combo_item(HWND combo, const std::string& utf8) {
+void add_combo_item(HWND combo, const std::string& utf8) noexcept {
   const UiWideString text = ui_utf16_from_utf8(utf8.c_str());
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
 }
 
 // The condition of the current filter item; null for item 0 or no selection.
-const HistoryCondition* selected_condition(const HistoryWindowState& s) {
+const HistoryCondition* selected_condition(const HistoryWindowState& s) noexcept {
   const LRESULT item = SendMessageW(s.controls.filter, CB_GETCURSEL, 0, 0);
   if (item < 1 || static_cast<std::size_t>(item - 1) >= s.condition_count) return nullptr;
   return s.conditions.get() + (item - 1);
 }
 
-void fill_filter(HistoryWindowState& s) {
+void fill_filter(HistoryWindowState& s) noexcept {
   HWND combo = s.controls.filter;
   // Item 0 is only a choice the learner made when conditions were offered
   // beside it; otherwise it is the fallback, and the first recorded run should
   // bring its condition forward.
-  std::wstring remembered;
+  wchar_t remembered[kRememberedFilterMax + 1] = {};
   bool has_remembered = false;
   const LRESULT current = SendMessageW(combo, CB_GETCURSEL, 0, 0);
   if (current >= 0 && (current > 0 || s.condition_count > 0)) {
     const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, current, 0);
     if (length >= 0 && length <= kRememberedFilterMax) {
-      wchar_t buffer[kRememberedFilterMax + 1] = {};
-      if (SendMessageW(combo, CB_GETLBTEXT, current, reinterpret_cast<LPARAM>(buffer)) >= 0) {
-        try {
-          remembered = buffer;
-          has_remembered = true;
-        } catch (const std::bad_alloc&) {
-        }
-      }
+      has_remembered =
+          SendMessageW(combo, CB_GETLBTEXT, current, reinterpret_cast<LPARAM>(remembered)) >= 0;
     }
   }
 
   s.conditions.reset();
   s.condition_count = 0;
-  if (s.store != nullptr) {
+  if (s.config.store != nullptr) {
     HistoryCondition* items = nullptr;
     std::size_t count = 0;
-    if (history_list_conditions(s.store, &items, &count) == StatusOk) {
+    if (history_list_conditions(s.config.store, &items, &count) == StatusOk) {
       s.conditions.reset(items);
       s.condition_count = count;
     }
@@ -153,16 +156,16 @@ void fill_filter(HistoryWindowState& s) {
   LRESULT select = CB_ERR;
   if (has_remembered) {
     select = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                          reinterpret_cast<LPARAM>(remembered.c_str()));
+                          reinterpret_cast<LPARAM>(remembered));
   }
   if (select == CB_ERR) select = s.condition_count > 0 ? 1 : 0;
   SendMessageW(combo, CB_SETCURSEL, select, 0);
 }
 
-void load_goal(HistoryWindowState& s) {
+void load_goal(HistoryWindowState& s) noexcept {
   const HistoryWindowControls& c = s.controls;
   const HistoryCondition* condition = selected_condition(s);
-  const bool enabled = condition != nullptr && s.store != nullptr;
+  const bool enabled = condition != nullptr && s.config.store != nullptr;
   EnableWindow(c.goal_speed, enabled);
   EnableWindow(c.goal_accuracy, enabled);
   EnableWindow(c.set_goal, enabled);
@@ -171,7 +174,7 @@ void load_goal(HistoryWindowState& s) {
   chart_set_goal(c.chart, -1, -1);
   if (!enabled) return;
   Goal goal;
-  if (history_get_goal(s.store, condition->set_id, &goal) != StatusOk) return;
+  if (history_get_goal(s.config.store, condition->set_id, &goal) != StatusOk) return;
   if (goal.has_target_cpm) {
     ui_set_text_utf8(c.goal_speed, text_format("%g", goal.target_cpm).c_str());
   }
@@ -186,8 +189,9 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   HWND list = s.controls.sessions;
   HistorySessionRow* rows = nullptr;
   std::size_t count = 0;
-  const bool ok =
-      history_list_sessions(s.store, condition, kSessionListLimit, &rows, &count) == StatusOk;
+  const bool ok = history_list_sessions(s.config.store, condition, kSessionListLimit, &rows,
+                                        &count) == StatusOk;
+  const std::unique_ptr<HistorySessionRow, HistoryFree> owned(rows);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
   for (std::size_t i = 0; ok && i < count; ++i) {
@@ -209,13 +213,12 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
-  history_free(rows);
 }
 
 void refresh(HistoryWindowState& s) {
   const HistoryWindowControls& c = s.controls;
   const HistoryCondition* condition = selected_condition(s);
-  if (s.store == nullptr) {
+  if (s.config.store == nullptr) {
     ui_set_text_utf8(c.totals, message_text(125));
     chart_set_points(c.chart, nullptr, 0, nullptr);
     load_goal(s);  // disables the goal boxes: there is nowhere to store a goal
@@ -223,7 +226,7 @@ void refresh(HistoryWindowState& s) {
   }
 
   HistoryTotals totals{};
-  if (history_totals(s.store, condition, &totals) == StatusOk) {
+  if (history_totals(s.config.store, condition, &totals) == StatusOk) {
     const std::string time = history_practice_time_text(totals.total_elapsed_ms);
     const std::string chars = history_grouped_digits(totals.total_correct_chars);
     ui_set_text_utf8(c.totals, message_format(126, message_text(condition ? 127 : 128),
@@ -239,7 +242,7 @@ void refresh(HistoryWindowState& s) {
     if (period < 0 || period > PeriodMonthly) period = PeriodEachSession;
     HistoryPoint* points = nullptr;
     std::size_t count = 0;
-    const bool ok = history_aggregate(s.store, condition, static_cast<HistoryPeriod>(period),
+    const bool ok = history_aggregate(s.config.store, condition, static_cast<HistoryPeriod>(period),
                                       &points, &count) == StatusOk;
     chart_set_points(c.chart, ok ? points : nullptr, ok ? count : 0, message_text(130));
     history_free(points);
@@ -260,18 +263,12 @@ std::wstring box_text(HWND box) {
 
 void set_goal(HistoryWindowState& s) {
   const HistoryCondition* condition = selected_condition(s);
-  if (condition == nullptr || s.store == nullptr) return;
+  if (condition == nullptr || s.config.store == nullptr) return;
   const HistoryWindowControls& c = s.controls;
   double speed = 0;
   double accuracy = 0;
-  int has_speed = -1;
-  int has_accuracy = -1;
-  try {
-    has_speed = goal_input_parse(box_text(c.goal_speed).c_str(), &speed);
-    has_accuracy = goal_input_parse(box_text(c.goal_accuracy).c_str(), &accuracy);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  const int has_speed = goal_input_parse(box_text(c.goal_speed).c_str(), &speed);
+  const int has_accuracy = goal_input_parse(box_text(c.goal_accuracy).c_str(), &accuracy);
   const bool refused = has_speed < 0 || has_accuracy < 0 ||
                        (has_speed == 1 && !(speed > 0 && speed <= 2000)) ||
                        (has_accuracy == 1 && !(accuracy > 0 && accuracy <= 100));
@@ -284,7 +281,7 @@ void set_goal(HistoryWindowState& s) {
   goal.target_cpm = has_speed == 1 ? speed : 0;
   goal.has_target_accuracy = has_accuracy == 1;
   goal.target_accuracy = has_accuracy == 1 ? accuracy : 0;
-  if (history_set_goal(s.store, condition->set_id, &goal) == StatusOk) {
+  if (history_set_goal(s.config.store, condition->set_id, &goal) == StatusOk) {
     ui_set_text_utf8(c.status, message_format(132, condition->genre).c_str());
   } else {
     ui_set_text_utf8(c.status, message_text(133));
@@ -292,130 +289,136 @@ void set_goal(HistoryWindowState& s) {
   load_goal(s);
 }
 
-bool is_static_control(HWND control) {
+void rebuild(HistoryWindowState& s) {
+  fill_filter(s);
+  refresh(s);
+}
+
+void on_show(HWND window, HistoryWindowState& s) {
+  rebuild(s);
+  if (!IsWindowVisible(window)) ui_set_text_utf8(s.controls.status, "");
+  tool_window_present(window, s.config.owner);
+  if (!s.shown_before) SetFocus(s.controls.filter);
+  s.shown_before = true;
+}
+
+bool is_static_control(HWND control) noexcept {
   wchar_t name[16] = {};
   return GetClassNameW(control, name, 16) > 0 && _wcsicmp(name, L"Static") == 0;
 }
 
-LRESULT CALLBACK history_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  HistoryWindowState* s = state_of(window);
+LRESULT on_ctlcolor_static(const HistoryWindowState& s, HDC dc, HWND control) noexcept {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, control == s.controls.status ? kStatusColor : GetSysColor(COLOR_WINDOWTEXT));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// The activation message: remembers the focused control on the way out and
+// gives it back on the way in. True when the focus was given back.
+bool on_activate(HWND window, HistoryWindowState& s, WPARAM wparam) noexcept {
+  if (LOWORD(wparam) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    s.focus = (focus != nullptr && IsChild(window, focus)) ? focus : nullptr;
+    return false;
+  }
+  if (s.focus == nullptr || !IsWindow(s.focus) || !IsWindowEnabled(s.focus)) return false;
+  SetFocus(s.focus);
+  return true;
+}
+
+// WM_COMMAND; false when the command is not the window's.
+bool on_command(HWND window, HistoryWindowState& s, int id, int code) {
+  switch (id) {
+    case IDOK:
+    case HistoryCmdSetGoal:
+      if (code == BN_CLICKED) set_goal(s);
+      return true;
+    case IDCANCEL:
+      ShowWindow(window, SW_HIDE);
+      return true;
+    case HistoryCmdFilter:
+    case HistoryCmdPeriod:
+      if (code == CBN_SELCHANGE) {
+        ui_set_text_utf8(s.controls.status, "");
+        refresh(s);
+      }
+      return true;
+    case HistoryCmdExportCsv:
+    case HistoryCmdExportJson:
+      if (code == BN_CLICKED) {
+        history_export_command(window, s.config.store, s.controls.status,
+                               id == HistoryCmdExportCsv ? ExportCsv : ExportJson);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+LRESULT history_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    tool_window_bind_state<HistoryWindowState, HistoryWindowConfig>(window, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  if (message == WM_NCDESTROY) {
+    tool_window_free_state<HistoryWindowState>(window);
+    return DefWindowProcW(window, message, wparam, lparam);
+  }
+  HistoryWindowState* s = tool_window_state<HistoryWindowState>(window);
+  if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
-    case WM_NCCREATE: {
-      std::unique_ptr<HistoryWindowState> state(new (std::nothrow) HistoryWindowState);
-      if (!state) return FALSE;
-      state->store = g_config.store;
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
-      break;
-    }
-    case WM_NCDESTROY: {
-      std::unique_ptr<HistoryWindowState> state(s);
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-      if (g_window == window) g_window = nullptr;
-      break;
-    }
     case WM_CREATE:
-      if (s != nullptr) create_controls(window, *s);
+      return create_controls(window, *s) ? 0 : -1;
+    case kMessageShow:
+      on_show(window, *s);
+      return 0;
+    case kMessageRefreshIfVisible:
+      if (IsWindowVisible(window)) rebuild(*s);
       return 0;
     case WM_ACTIVATE:
-      if (s == nullptr) break;
-      if (LOWORD(wparam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        s->focus = (focus != nullptr && IsChild(window, focus)) ? focus : nullptr;
-      } else if (s->focus != nullptr && IsWindow(s->focus) && IsWindowEnabled(s->focus)) {
-        SetFocus(s->focus);
-        return 0;
-      }
+      if (on_activate(window, *s, wparam)) return 0;
       break;
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      HWND control = reinterpret_cast<HWND>(lparam);
-      if (s == nullptr || !is_static_control(control)) break;
-      HDC dc = reinterpret_cast<HDC>(wparam);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc,
-                   control == s->controls.status ? kStatusColor : GetSysColor(COLOR_WINDOWTEXT));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-    case WM_COMMAND: {
-      if (s == nullptr) break;
-      const int id = LOWORD(wparam);
-      const int code = HIWORD(wparam);
-      switch (id) {
-        case IDOK:
-        case HistoryCmdSetGoal:
-          if (code == BN_CLICKED) set_goal(*s);
-          return 0;
-        case IDCANCEL:
-          ShowWindow(window, SW_HIDE);
-          return 0;
-        case HistoryCmdFilter:
-        case HistoryCmdPeriod:
-          if (code == CBN_SELCHANGE) {
-            ui_set_text_utf8(s->controls.status, "");
-            refresh(*s);
-          }
-          return 0;
-        case HistoryCmdExportCsv:
-        case HistoryCmdExportJson:
-          if (code == BN_CLICKED) {
-            history_export_command(window, s->store, s->controls.status,
-                                   id == HistoryCmdExportCsv ? ExportCsv : ExportJson);
-          }
-          return 0;
-        default:
-          break;
-      }
+    case WM_CTLCOLORSTATIC:
+      if (!is_static_control(reinterpret_cast<HWND>(lparam))) break;
+      return on_ctlcolor_static(*s, reinterpret_cast<HDC>(wparam), reinterpret_cast<HWND>(lparam));
+    case WM_COMMAND:
+      if (on_command(window, *s, LOWORD(wparam), HIWORD(wparam))) return 0;
       break;
-    }
     default:
       break;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }
 
+LRESULT CALLBACK history_window_procedure(HWND window, UINT message, WPARAM wparam,
+                                          LPARAM lparam) noexcept {
+  return ui_procedure_boundary(window, message, wparam, lparam, [&] {
+    return history_window_handle(window, message, wparam, lparam);
+  });
+}
+
 }  // namespace
 
-void history_window_init(HINSTANCE instance, HWND owner, HistoryStore* store, HFONT ui_font,
-                         HFONT small_ui_font) noexcept {
-  g_config = {instance, owner, store, ui_font, small_ui_font};
+HWND history_window_create(const HistoryWindowConfig& config) noexcept {
+  if (!chart_register(config.instance)) return nullptr;
+  const ToolWindowClass window_class{kHistoryWindowClassName, history_window_procedure,
+                                     kClientWidth, kClientHeight};
+  return tool_window_create(config.instance, window_class, config.owner, message_text(100),
+                            &config);
 }
 
-void history_window_show() noexcept {
-  bool created = false;
-  if (g_window == nullptr) {
-    chart_register(g_config.instance);
-    g_window =
-        ui_create_tool_window(g_config.instance, kHistoryWindowClassName, history_window_procedure,
-                              g_config.owner, message_text(100), kClientWidth, kClientHeight);
-    if (g_window == nullptr) return;
-    created = true;
-  }
-  HistoryWindowState* s = state_of(g_window);
-  if (s == nullptr) return;
-  fill_filter(*s);
-  refresh(*s);
-  if (!IsWindowVisible(g_window)) {
-    ui_set_text_utf8(s->controls.status, "");
-    ui_place_tool_window(g_window, g_config.owner);
-    ShowWindow(g_window, SW_SHOW);
-  }
-  if (IsIconic(g_window)) ShowWindow(g_window, SW_RESTORE);
-  SetForegroundWindow(g_window);
-  if (created) SetFocus(s->controls.filter);
+void history_window_show(HWND window) noexcept {
+  if (state_of(window) != nullptr) SendMessageW(window, kMessageShow, 0, 0);
 }
 
-void history_window_refresh_if_visible() noexcept {
-  if (g_window == nullptr || !IsWindowVisible(g_window)) return;
-  HistoryWindowState* s = state_of(g_window);
-  if (s == nullptr) return;
-  fill_filter(*s);
-  refresh(*s);
+void history_window_refresh_if_visible(HWND window) noexcept {
+  if (state_of(window) != nullptr) SendMessageW(window, kMessageRefreshIfVisible, 0, 0);
 }
 
-HistoryWindowControls history_window_controls() noexcept {
-  if (g_window == nullptr) return {};
-  const HistoryWindowState* s = state_of(g_window);
+HistoryWindowControls history_window_controls(HWND window) noexcept {
+  const HistoryWindowState* s = state_of(window);
   return s != nullptr ? s->controls : HistoryWindowControls{};
 }

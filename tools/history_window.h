@@ -1,7 +1,7 @@
 // The Practice History tool window (class TCToolHistory): filter by practice
 // condition, totals, the set's goal, the progress chart, the newest sessions
-// and the export buttons. One window per process, created on first use and
-// afterwards only hidden and shown.
+// and the export buttons. Created hidden with what it needs, which it keeps
+// in its own window state; afterwards only hidden and shown.
 #pragma once
 
 #include <windows.h>
@@ -19,21 +19,35 @@ enum HistoryWindowCommand : int {
   HistoryCmdExportJson = 304,
 };
 
-// Called once at start-up, before the window is first shown. `store` may be
-// null (the history could not be opened); `ui_font` serves every control and
-// `small_ui_font` the status line. Fonts stay owned by the caller.
-void history_window_init(HINSTANCE instance, HWND owner, HistoryStore* store, HFONT ui_font,
-                         HFONT small_ui_font) noexcept;
+// What the window works with, copied into its state when it is created.
+// `store` may be null (the history could not be opened); `ui_font` serves
+// every control and `small_ui_font` the status line. The store and the fonts
+// stay owned by the caller and must outlive the window; `owner` (the main
+// window) destroys it with itself.
+struct HistoryWindowConfig {
+  HINSTANCE instance;
+  HWND owner;
+  HistoryStore* store;
+  HFONT ui_font;
+  HFONT small_ui_font;
+};
 
-// Creates the window on first use, rebuilds it from the history, shows it and
-// brings it to the front.
-void history_window_show() noexcept;
+// Registers the window's classes and creates it, hidden, with all its
+// controls. Null when a class cannot be registered or the window or one of
+// its controls cannot be created (memory ran out).
+HWND history_window_create(const HistoryWindowConfig& config) noexcept;
+
+// Rebuilds the window from the history, shows it (placed over its owner when
+// it was hidden; the filter gets the focus the first time) and brings it to
+// the front.
+void history_window_show(HWND window) noexcept;
 
 // After a run was recorded: rebuilds the filter list and the views when the
-// window exists and is visible.
-void history_window_refresh_if_visible() noexcept;
+// window is visible.
+void history_window_refresh_if_visible(HWND window) noexcept;
 
-// The window and its controls, null until the window exists; for tests.
+// The window and its controls, for tests; all null for a null handle or a
+// window of another class.
 struct HistoryWindowControls {
   HWND window;
   HWND filter;
@@ -48,4 +62,4 @@ struct HistoryWindowControls {
   HWND export_json;
   HWND status;
 };
-HistoryWindowControls history_window_controls() noexcept;
+HistoryWindowControls history_window_controls(HWND window) noexcept;

@@ -1,7 +1,8 @@
 // The Weak Spots tool window (class TCToolWeak): the weak-spot analysis of one
 // category or all of them over 14 days, 30 days or all time, as a summary, a
-// character list, an exercise list and a keyboard heat map. One window per
-// process, created on first use and afterwards only hidden and shown.
+// character list, an exercise list and a keyboard heat map. Created hidden
+// with what it needs, which it keeps in its own window state; afterwards only
+// hidden and shown.
 #pragma once
 
 #include <windows.h>
@@ -16,31 +17,46 @@ enum WeakWindowCommand : int {
   WeakCmdPeriod = 401,
 };
 
-// Called once at start-up before any other call. `store` may be null (the
-// history could not be opened). Fonts stay owned by the caller. The keyboard
-// view class (TCKeyboard) must be registered.
-void weak_window_init(HINSTANCE instance, HWND owner, HistoryStore* store, HFONT ui_font,
-                      HFONT small_ui_font) noexcept;
+// What the window works with, copied into its state when it is created.
+// `store` may be null (the history could not be opened); `layout` may be null
+// until weak_window_set_layout. The store, the fonts and the layout stay owned
+// by the caller and must outlive the window; `owner` (the main window)
+// destroys it with itself.
+struct WeakWindowConfig {
+  HINSTANCE instance;
+  HWND owner;
+  HistoryStore* store;
+  HFONT ui_font;
+  HFONT small_ui_font;
+  const KeyboardLayout* layout;
+};
 
-// Remembers the layout; an existing window shows it at once (recoloured from
-// the current analysis, without running it again).
-void weak_window_set_layout(const KeyboardLayout* layout) noexcept;
+// Registers the window's classes (the keyboard view's too) and creates it,
+// hidden, with all its controls and the period set to 30 days. Null when a
+// class cannot be registered or the window or one of its controls cannot be
+// created (memory ran out).
+HWND weak_window_create(const WeakWindowConfig& config) noexcept;
+
+// Takes the layout; the window shows it at once (recoloured from the current
+// analysis, without running it again when visible).
+void weak_window_set_layout(HWND window, const KeyboardLayout* layout) noexcept;
 
 // Copies `count` set ids and display names (UTF-8; the arrays are borrowed for
 // the call only) and rebuilds the category list, keeping the chosen category
 // when its set id is still there; refreshes a visible window.
-void weak_window_set_categories(const char* const* set_ids, const char* const* names,
+void weak_window_set_categories(HWND window, const char* const* set_ids, const char* const* names,
                                 int count) noexcept;
 
-// Creates the window on first use. A hidden window first selects `set_id`
-// (null or unknown: all categories) and is placed over its owner. Then it is
-// recomputed, shown (restored when minimised) and brought to the front.
-void weak_window_open(const char* set_id) noexcept;
+// A hidden window first selects `set_id` (null or unknown: all categories)
+// and is placed over its owner. Then it is recomputed, shown (restored when
+// minimised) and brought to the front.
+void weak_window_open(HWND window, const char* set_id) noexcept;
 
 // Reruns the analysis when the window is visible (after a recorded run).
-void weak_window_refresh_if_visible() noexcept;
+void weak_window_refresh_if_visible(HWND window) noexcept;
 
-// The window and its controls, null until the window exists; for tests.
+// The window and its controls, for tests; all null for a null handle or a
+// window of another class.
 struct WeakWindowControls {
   HWND window;
   HWND category;
@@ -52,4 +68,4 @@ struct WeakWindowControls {
   HWND exercises;
   HWND note;
 };
-WeakWindowControls weak_window_controls() noexcept;
+WeakWindowControls weak_window_controls(HWND window) noexcept;

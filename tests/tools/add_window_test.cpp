@@ -76,12 +76,17 @@ int seam_confirm(HWND, const wchar_t* text, const wchar_t* caption) {
   return g_seams.answer;
 }
 
-void on_catalogue_changed(int only_if_changed) {
+int g_context_mismatches = 0;
+int g_context = 0;  // its address is the context handed to the window
+
+void on_catalogue_changed(void* context, int only_if_changed) {
+  g_context_mismatches += context != &g_context;
   ++g_catalogue_calls;
   g_catalogue_last = only_if_changed;
 }
 
-void on_open_folder() {
+void on_open_folder(void* context) {
+  g_context_mismatches += context != &g_context;
   ++g_folder_calls;
 }
 
@@ -102,8 +107,6 @@ class AddWindowTest : public testing::Test {
                              nullptr, instance_, nullptr);
     ui_font_ = ui_create_font(ui_faces_japanese_ui, 12, 0);
     small_font_ = ui_create_font(ui_faces_japanese_ui, 11, 0);
-    static const AddWindowDialogs seams{seam_choose_file, seam_confirm};
-    add_window_set_dialogs(&seams);
   }
   static void TearDownTestSuite() {
     DestroyWindow(owner_);
@@ -114,16 +117,40 @@ class AddWindowTest : public testing::Test {
     g_seams = Seams{};
     g_catalogue_calls = 0;
     g_folder_calls = 0;
-    const std::wstring folder = wide(dir_.path());
-    add_window_init(instance_, owner_, ui_font_, small_font_, folder.c_str(), on_catalogue_changed,
-                    on_open_folder);
+    g_context_mismatches = 0;
+    create(wide(dir_.path()));
+  }
+  void TearDown() override {
+    DestroyWindow(window_);
+    EXPECT_EQ(add_window_controls(window_).window, nullptr);
+    EXPECT_EQ(g_context_mismatches, 0);
+  }
+  // The window as the shell makes it; an empty folder stands for none. The
+  // configuration's folder is a copy: the string given dies here.
+  void create(std::wstring folder) {
+    if (window_) DestroyWindow(window_);
+    static const AddWindowDialogs seams{seam_choose_file, seam_confirm};
+    AddWindowConfig config{};
+    config.instance = instance_;
+    config.owner = owner_;
+    config.ui_font = ui_font_;
+    config.small_ui_font = small_font_;
+    config.exercise_folder = folder.empty() ? nullptr : folder.c_str();
+    config.catalogue_changed = on_catalogue_changed;
+    config.open_folder = on_open_folder;
+    config.context = &g_context;
+    config.dialogs = &seams;
+    window_ = add_window_create(config);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window_));
   }
   AddWindowControls open() {
-    add_window_open();
-    const AddWindowControls c = add_window_controls();
-    EXPECT_NE(c.window, nullptr);
+    add_window_open(window_);
+    const AddWindowControls c = add_window_controls(window_);
+    EXPECT_EQ(c.window, window_);
     return c;
   }
+  int failed() const { return add_window_result_failed(window_); }
   std::string make_category(const char* name, const std::string& bytes) {
     const std::string path = dir_.path(std::string(name) + ".txt");
     write_file(path, bytes);
@@ -131,6 +158,7 @@ class AddWindowTest : public testing::Test {
   }
 
   TempDir dir_;
+  HWND window_ = nullptr;
   static inline HINSTANCE instance_ = nullptr;
   static inline HWND owner_ = nullptr;
   static inline HFONT ui_font_ = nullptr;
@@ -176,7 +204,7 @@ TEST_F(AddWindowTest, AddsToANewCategoryAndRefusesTheSameTextTwice) {
   set_text(c.note, " にほんごのぶん");
   click(c.add);
   EXPECT_EQ(text_of(c.result), message_format(201, 1u));
-  EXPECT_EQ(add_window_result_failed(), 0);
+  EXPECT_EQ(failed(), 0);
   const std::string file = dir_.path("my_new_cat.txt");
   const std::string bytes = std::string(kBom) + "日本語の文\tにほんごのぶん\n";
   EXPECT_EQ(read_file(file), bytes);
@@ -191,7 +219,7 @@ TEST_F(AddWindowTest, AddsToANewCategoryAndRefusesTheSameTextTwice) {
   set_text(c.text, "日本語の文");
   click(c.add);
   EXPECT_EQ(text_of(c.result), message_text(199));
-  EXPECT_EQ(add_window_result_failed(), 1);
+  EXPECT_EQ(failed(), 1);
   EXPECT_EQ(read_file(file), bytes);
   EXPECT_EQ(text_of(c.text), "日本語の文");  // kept for correcting
   EXPECT_EQ(g_catalogue_calls, 1);
@@ -220,7 +248,7 @@ TEST_F(AddWindowTest, RefusalsLeaveTheCategoryFileAsItWas) {
     SetFocus(c.note);
     click(c.add);
     EXPECT_EQ(text_of(c.result), message_text(k.message));
-    EXPECT_EQ(add_window_result_failed(), 1);
+    EXPECT_EQ(failed(), 1);
     if (k.focus) {
       expect_focus(c.window, k.focus);
     }
@@ -248,7 +276,7 @@ TEST_F(AddWindowTest, ImportsShiftJisIntoANewCategoryNamedAfterTheFile) {
   click(c.import);
   EXPECT_EQ(g_seams.file_asked, 1);
   EXPECT_EQ(text_of(c.result), message_format(210, "sjis", 6u, "Shift_JIS", 1u));
-  EXPECT_EQ(add_window_result_failed(), 0);
+  EXPECT_EQ(failed(), 0);
   const std::string file = dir_.path("sjis.txt");
   const std::string bytes = read_file(file);
   EXPECT_EQ(bytes.rfind(std::string(kBom) + "日本語の練習\tにほんごのれんしゅう\n東京都\t", 0), 0u);
@@ -260,7 +288,7 @@ TEST_F(AddWindowTest, ImportsShiftJisIntoANewCategoryNamedAfterTheFile) {
   // The same file again, into that category: nothing new.
   click(c.import);
   EXPECT_EQ(text_of(c.result), message_format(212, 7u));
-  EXPECT_EQ(add_window_result_failed(), 1);
+  EXPECT_EQ(failed(), 1);
   EXPECT_EQ(read_file(file), bytes);
   EXPECT_EQ(g_catalogue_calls, 1);
 }
@@ -328,15 +356,14 @@ TEST_F(AddWindowTest, CancelAndFailuresOfTheImport) {
     g_seams.file = wide(k.path);
     click(c.import);
     EXPECT_EQ(text_of(c.result), message_text(k.message)) << k.path;
-    EXPECT_EQ(add_window_result_failed(), 1);
+    EXPECT_EQ(failed(), 1);
     EXPECT_EQ(read_file(file), old);
   }
   EXPECT_EQ(g_catalogue_calls, 0);
 }
 
 TEST_F(AddWindowTest, WithoutAFolderNothingCanBeSaved) {
-  add_window_init(instance_, owner_, ui_font_, small_font_, nullptr, on_catalogue_changed,
-                  on_open_folder);
+  create(L"");
   const AddWindowControls c = open();
   EXPECT_EQ(combo_items(c.category), std::vector<std::string>{message_text(194)});
   set_text(c.name, "x");
@@ -356,7 +383,7 @@ TEST_F(AddWindowTest, FolderButtonEscapeAndReopen) {
   set_text(c.result, "old");
   SendMessageW(c.window, WM_COMMAND, IDCANCEL, 0);
   EXPECT_FALSE(IsWindowVisible(c.window));
-  EXPECT_EQ(add_window_handle(), c.window);
+  EXPECT_EQ(add_window_controls(window_).window, c.window);
   make_category("later", "x\n");
   open();
   EXPECT_TRUE(IsWindowVisible(c.window));

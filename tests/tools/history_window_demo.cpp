@@ -93,10 +93,12 @@ int wmain(int argc, wchar_t** argv) {
     history = std::make_unique<HistoryFile>();
     if (sessions > 0) record_days(*history, sessions);
   }
-  history_window_init(GetModuleHandleW(nullptr), owner, history ? history->store() : nullptr,
-                      ui_font, small_font);
-  history_window_show();
-  const HistoryWindowControls c = history_window_controls();
+  const HistoryWindowConfig config{GetModuleHandleW(nullptr), owner,
+                                   history ? history->store() : nullptr, ui_font, small_font};
+  HWND window = history_window_create(config);
+  if (window == nullptr) return 1;
+  history_window_show(window);
+  const HistoryWindowControls c = history_window_controls(window);
   if (period > 0) {
     SendMessageW(c.period, CB_SETCURSEL, period, 0);
     SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(HistoryCmdPeriod, CBN_SELCHANGE),

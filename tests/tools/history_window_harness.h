@@ -107,17 +107,21 @@ class HistoryWindowTest : public ::testing::Test {
     export_set_save_dialog_for_testing(nullptr);
     DestroyWindow(owner_);  // takes the owned history window with it
     pump();
-    EXPECT_EQ(history_window_controls().window, nullptr);
+    EXPECT_FALSE(IsWindow(c_.window));
+    EXPECT_EQ(history_window_controls(c_.window).window, nullptr);
     DeleteObject(font_);
     DeleteObject(small_font_);
   }
 
   void open(HistoryStore* store) {
-    history_window_init(GetModuleHandleW(nullptr), owner_, store, font_, small_font_);
-    history_window_show();
+    const HistoryWindowConfig config{GetModuleHandleW(nullptr), owner_, store, font_, small_font_};
+    HWND window = history_window_create(config);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window));  // until it is shown
+    history_window_show(window);
     pump();
-    c_ = history_window_controls();
-    ASSERT_NE(c_.window, nullptr);
+    c_ = history_window_controls(window);
+    ASSERT_EQ(c_.window, window);
   }
 
   void choose(HWND combo, int item) {

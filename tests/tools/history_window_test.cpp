@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <ctime>
 
 #include "history/history_goals.h"
@@ -326,6 +327,32 @@ TEST_F(HistoryWindowTest, StoredGoalFillsBoxesAndChart) {
   EXPECT_EQ(text_of(c_.status), "");
 }
 
+// A damaged or hand-edited file: a goal stored as infinity and a session far
+// too fast to be real. The window opens, the chart gets no goal and speeds it
+// can draw, and it paints.
+TEST_F(HistoryWindowTest, InfiniteGoalAndHugeSpeedStillShow) {
+  HistoryFile history;
+  const std::int64_t id = history.record(FixtureRun{});
+  const Goal goal{1, 250, 1, 97};
+  ASSERT_EQ(history_set_goal(history.store(), "basic", &goal), StatusOk);
+  const std::string sql =
+      "UPDATE goals SET target_cpm = 9e999, target_accuracy = -9e999;"
+      "UPDATE sessions SET correct_chars = 4000000000, elapsed_ms = 10000 WHERE id = " +
+      std::to_string(id) + ";";
+  ASSERT_EQ(sqlite3_exec(history.store()->db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  open(history.store());
+  ASSERT_EQ(selected(c_.filter), 1);
+  const ChartState chart = chart_state(c_.chart);
+  EXPECT_EQ(chart.goal_speed, -1);
+  EXPECT_EQ(chart.goal_accuracy, -1);
+  for (const HistoryPoint& p : chart.points) {
+    EXPECT_TRUE(std::isfinite(p.speed_cpm) && p.speed_cpm <= kChartMaxSpeed) << p.speed_cpm;
+    EXPECT_TRUE(std::isfinite(p.moving_average_cpm) && p.moving_average_cpm <= kChartMaxSpeed);
+  }
+  EXPECT_EQ(text_of(c_.goal_speed), "");
+  RedrawWindow(c_.chart, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);  // returns
+}
+
 TEST_F(HistoryWindowTest, GoalThatCannotBeStoredIsReported) {
   HistoryFile history;
   history.record(FixtureRun{});
@@ -343,7 +370,7 @@ TEST_F(HistoryWindowTest, RecordedRunShowsUpWhileVisibleOnly) {
   open(history.store());
   ASSERT_EQ(selected(c_.filter), 0);
   history.record(FixtureRun{});
-  history_window_refresh_if_visible();
+  history_window_refresh_if_visible(c_.window);
   EXPECT_EQ(combo_items(c_.filter).size(), 2u);
   EXPECT_EQ(selected(c_.filter), 1);  // the first run's condition is chosen
   EXPECT_EQ(list_rows(c_.sessions), 1);
@@ -356,7 +383,7 @@ TEST_F(HistoryWindowTest, RecordedRunShowsUpWhileVisibleOnly) {
   other.genre = "Other";
   other.started_unix = kFixtureNow + 60;
   history.record(other);
-  history_window_refresh_if_visible();
+  history_window_refresh_if_visible(c_.window);
   EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 1));
   EXPECT_EQ(selected(c_.filter), 2);
 
@@ -364,12 +391,12 @@ TEST_F(HistoryWindowTest, RecordedRunShowsUpWhileVisibleOnly) {
   ASSERT_FALSE(IsWindowVisible(c_.window));
   other.started_unix += 60;
   history.record(other);
-  history_window_refresh_if_visible();
+  history_window_refresh_if_visible(c_.window);
   EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 1));
 
-  history_window_show();
+  history_window_show(c_.window);
   EXPECT_TRUE(IsWindowVisible(c_.window));
-  EXPECT_EQ(history_window_controls().window, c_.window);
+  EXPECT_EQ(history_window_controls(c_.window).window, c_.window);
   EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 2));
   EXPECT_EQ(selected(c_.filter), 2);
 
@@ -377,7 +404,7 @@ TEST_F(HistoryWindowTest, RecordedRunShowsUpWhileVisibleOnly) {
   choose(c_.filter, 0);
   other.started_unix += 60;
   history.record(other);
-  history_window_refresh_if_visible();
+  history_window_refresh_if_visible(c_.window);
   EXPECT_EQ(selected(c_.filter), 0);
   EXPECT_EQ(list_rows(c_.sessions), 4);
 }
@@ -397,9 +424,9 @@ TEST_F(HistoryWindowTest, HiddenWindowKeepsItsFilterWhenReopened) {
 
   press_key(c_.filter, VK_ESCAPE);
   ASSERT_FALSE(IsWindowVisible(c_.window));
-  history_window_show();
+  history_window_show(c_.window);
   pump();
-  EXPECT_EQ(history_window_controls().window, c_.window);
+  EXPECT_EQ(history_window_controls(c_.window).window, c_.window);
   EXPECT_TRUE(IsWindowVisible(c_.window));
   EXPECT_EQ(selected(c_.filter), 2);
   EXPECT_EQ(selected(c_.period), PeriodMonthly);
@@ -407,7 +434,7 @@ TEST_F(HistoryWindowTest, HiddenWindowKeepsItsFilterWhenReopened) {
 
   // Showing it while visible keeps the status line.
   ui_set_text_utf8(c_.status, "kept");
-  history_window_show();
+  history_window_show(c_.window);
   EXPECT_EQ(text_of(c_.status), "kept");
 }
 
@@ -465,7 +492,7 @@ TEST_F(HistoryWindowTest, ExportThroughTheCommand) {
 
   g_dialog.answer = out.path("missing-folder/history.csv");
   click(HistoryCmdExportCsv);
-  EXPECT_EQ(text_of(c_.status), message_format(135, status_text(StatusReadFailed)));
+  EXPECT_EQ(text_of(c_.status), message_format(135, status_text(StatusWriteFailed)));
 }
 
 TEST(ExportCommandTest, ProposedNameUsesTheLocalDate) {

@@ -48,7 +48,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   if (std::wcsstr(command_line, L"--en")) set_display_language(LanguageEnglish);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  keyboard_view_register_class(instance);
   const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                                      nullptr, nullptr, instance, nullptr);
   const HFONT ui_font = ui_create_font(ui_faces_japanese_ui, 12, 0);
@@ -58,11 +57,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   record_demo_history(history);
   const char* const ids[] = {"my:基本", "en:words"};
   const char* const names[] = {"基本（自作）", "English words"};
-  weak_window_init(instance, owner, history.store(), ui_font, small_font);
-  weak_window_set_layout(keyboard_layout_get(LayoutJis));
-  weak_window_set_categories(ids, names, 2);
-  weak_window_open("my:基本");
-  SetWindowPos(weak_window_controls().window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const WeakWindowConfig weak_config{instance, owner,      history.store(),
+                                     ui_font,  small_font, keyboard_layout_get(LayoutJis)};
+  HWND weak = weak_window_create(weak_config);
+  weak_window_set_categories(weak, ids, names, 2);
+  weak_window_open(weak, "my:基本");
+  SetWindowPos(weak, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 
   TempDir folder;
   write_file(folder.path("基本.txt"),
@@ -71,17 +71,23 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   write_file(folder.path("ことわざ.txt"),
              "\xEF\xBB\xBF"
              "猫に小判\n");
-  const UiWideString wide_folder = ui_utf16_from_utf8(folder.path().c_str());
-  add_window_init(instance, owner, ui_font, small_font, wide_folder.get(), nullptr, nullptr);
-  add_window_open();
-  const AddWindowControls add = add_window_controls();
+  const std::wstring wide_folder = ui_wide(folder.path().c_str());
+  AddWindowConfig add_config{};
+  add_config.instance = instance;
+  add_config.owner = owner;
+  add_config.ui_font = ui_font;
+  add_config.small_ui_font = small_font;
+  add_config.exercise_folder = wide_folder.c_str();
+  HWND add_window = add_window_create(add_config);
+  add_window_open(add_window);
+  const AddWindowControls add = add_window_controls(add_window);
   SetWindowPos(add.window, nullptr, 880, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ui_set_text_utf8(add.text, "石の上にも三年");
   ui_set_text_utf8(add.note, "いしのうえにもさんねん");
-  add_window_add_exercise();
+  add_window_add_exercise(add_window);
   if (std::wcsstr(command_line, L"--refusal")) {
     ui_set_text_utf8(add.text, "石の上にも三年");  // already there: a red result line
-    add_window_add_exercise();
+    add_window_add_exercise(add_window);
   } else {
     ui_set_text_utf8(add.text, "急がば回れ");
     ui_set_text_utf8(add.note, "いそがばまわれ");

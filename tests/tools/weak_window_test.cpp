@@ -30,9 +30,9 @@ std::string utf8(const wchar_t* text) {
   return s ? s.get() : "";
 }
 
-const KeyboardViewState* keyboard_state() {
+const KeyboardViewState* keyboard_state(HWND window) {
   return reinterpret_cast<const KeyboardViewState*>(
-      GetWindowLongPtrW(weak_window_controls().keyboard, GWLP_USERDATA));
+      GetWindowLongPtrW(weak_window_controls(window).keyboard, GWLP_USERDATA));
 }
 
 int key_of(const KeyboardLayout* layout, std::uint32_t cp) {
@@ -50,7 +50,6 @@ class WeakWindowTest : public testing::Test {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
     instance_ = GetModuleHandleW(nullptr);
-    keyboard_view_register_class(instance_);
     owner_ = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr,
                              nullptr, instance_, nullptr);
     ui_font_ = ui_create_font(ui_faces_japanese_ui, 12, 0);
@@ -67,9 +66,6 @@ class WeakWindowTest : public testing::Test {
                       {"ああああああああああ", "ああああああああああ"}});
     history_->record("my:drill", JudgeStrict, now - 40 * day, {{"ssssssssss", "ssssssssss"}});
     history_->record("my:other", JudgeStrict, now - 2 * day, {{"qqqqqqqqqq", "qqqqqqqqqq"}});
-    weak_window_init(instance_, owner_, history_->store(), ui_font_, small_font_);
-    weak_window_set_layout(keyboard_layout_get(LayoutJis));
-    weak_window_set_categories(kSetIds, kNames, 2);
   }
   static void TearDownTestSuite() {
     DestroyWindow(owner_);
@@ -77,12 +73,25 @@ class WeakWindowTest : public testing::Test {
     DeleteObject(ui_font_);
     DeleteObject(small_font_);
   }
-  void SetUp() override {
-    weak_window_init(instance_, owner_, history_->store(), ui_font_, small_font_);
-    weak_window_set_layout(keyboard_layout_get(LayoutJis));
-    if (weak_window_controls().window) ShowWindow(weak_window_controls().window, SW_HIDE);
+  // A new window for each case, as the shell makes it on first use.
+  void SetUp() override { create(history_->store()); }
+  void TearDown() override {
+    DestroyWindow(window_);
+    EXPECT_EQ(weak_window_controls(window_).window, nullptr);
   }
+  void create(HistoryStore* store) {
+    if (window_) DestroyWindow(window_);
+    const WeakWindowConfig config{instance_, owner_,      store,
+                                  ui_font_,  small_font_, keyboard_layout_get(LayoutJis)};
+    window_ = weak_window_create(config);
+    ASSERT_NE(window_, nullptr);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    weak_window_set_categories(window_, kSetIds, kNames, 2);
+  }
+  WeakWindowControls controls() const { return weak_window_controls(window_); }
+  const KeyboardViewState* keyboard() const { return keyboard_state(window_); }
 
+  HWND window_ = nullptr;
   static inline HINSTANCE instance_ = nullptr;
   static inline HWND owner_ = nullptr;
   static inline HFONT ui_font_ = nullptr;
@@ -91,8 +100,8 @@ class WeakWindowTest : public testing::Test {
 };
 
 TEST_F(WeakWindowTest, OpensOnTheCategoryAndShowsItsLists) {
-  weak_window_open("my:drill");
-  const WeakWindowControls c = weak_window_controls();
+  weak_window_open(window_, "my:drill");
+  const WeakWindowControls c = controls();
   ASSERT_NE(c.window, nullptr);
   EXPECT_TRUE(IsWindowVisible(c.window));
   EXPECT_EQ(text_of(c.window), message_text(144));
@@ -134,8 +143,8 @@ TEST_F(WeakWindowTest, OpensOnTheCategoryAndShowsItsLists) {
 }
 
 TEST_F(WeakWindowTest, HeatMapLevelsAndTextsPerKey) {
-  weak_window_open("my:drill");
-  const KeyboardViewState* kb = keyboard_state();
+  weak_window_open(window_, "my:drill");
+  const KeyboardViewState* kb = keyboard();
   ASSERT_NE(kb, nullptr);
   const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
   EXPECT_EQ(kb->layout, jis);
@@ -166,8 +175,8 @@ TEST_F(WeakWindowTest, HeatMapLevelsAndTextsPerKey) {
 }
 
 TEST_F(WeakWindowTest, PeriodAndCategorySwitches) {
-  weak_window_open("my:drill");
-  const WeakWindowControls c = weak_window_controls();
+  weak_window_open(window_, "my:drill");
+  const WeakWindowControls c = controls();
   choose(c.period, 2);  // all time: one more session, no previous period
   ASSERT_GE(list_rows(c.chars), 1);
   EXPECT_EQ(list_row(c.chars, 0, 5),
@@ -189,17 +198,17 @@ TEST_F(WeakWindowTest, PeriodAndCategorySwitches) {
   int q_rows = 0;
   for (int row = 0; row < list_rows(c.chars); ++row) q_rows += list_row(c.chars, row, 1)[0] == "q";
   EXPECT_EQ(q_rows, 1);
-  const KeyboardViewState* kb = keyboard_state();
+  const KeyboardViewState* kb = keyboard();
   EXPECT_EQ(kb->key_levels[key_of(keyboard_layout_get(LayoutJis), 'q')], WeakLevelStrong);
   choose(c.period, 1);
 }
 
 TEST_F(WeakWindowTest, LayoutSwitchRecoloursWithoutRunningAgain) {
-  weak_window_open("my:drill");
-  const WeakWindowControls c = weak_window_controls();
+  weak_window_open(window_, "my:drill");
+  const WeakWindowControls c = controls();
   const KeyboardLayout* us = keyboard_layout_get(LayoutUs);
-  weak_window_set_layout(us);
-  const KeyboardViewState* kb = keyboard_state();
+  weak_window_set_layout(window_, us);
+  const KeyboardViewState* kb = keyboard();
   EXPECT_EQ(kb->layout, us);
   EXPECT_EQ(kb->levels_mode, 1);
   EXPECT_EQ(kb->key_levels[key_of(us, 's')], WeakLevelWeak);
@@ -208,11 +217,11 @@ TEST_F(WeakWindowTest, LayoutSwitchRecoloursWithoutRunningAgain) {
 }
 
 TEST_F(WeakWindowTest, HiddenWindowReopensOnTheMainWindowsCategory) {
-  weak_window_open("my:drill");
-  const WeakWindowControls c = weak_window_controls();
+  weak_window_open(window_, "my:drill");
+  const WeakWindowControls c = controls();
   SendMessageW(c.window, WM_COMMAND, IDCANCEL, 0);  // Esc
   EXPECT_FALSE(IsWindowVisible(c.window));
-  weak_window_open("my:other");
+  weak_window_open(window_, "my:other");
   EXPECT_TRUE(IsWindowVisible(c.window));
   EXPECT_EQ(selection(c.category), 2);
   EXPECT_EQ(text_of(c.summary).rfind(message_format(169, 1, 10LL), 0), 0u);
@@ -220,52 +229,52 @@ TEST_F(WeakWindowTest, HiddenWindowReopensOnTheMainWindowsCategory) {
   // A visible window keeps its category when it is still in the new list...
   const char* const ids[] = {"my:new", "my:other"};
   const char* const names[] = {"新規", "その他"};
-  weak_window_set_categories(ids, names, 2);
+  weak_window_set_categories(window_, ids, names, 2);
   EXPECT_EQ(selection(c.category), 2);
   EXPECT_EQ(combo_items(c.category),
             (std::vector<std::string>{message_text(145), "新規", "その他"}));
   // ...and falls back to all categories when it is gone.
-  weak_window_set_categories(kSetIds, kNames, 1);
+  weak_window_set_categories(window_, kSetIds, kNames, 1);
   EXPECT_EQ(selection(c.category), 0);
-  weak_window_set_categories(kSetIds, kNames, 2);
+  weak_window_set_categories(window_, kSetIds, kNames, 2);
   // An unknown set id opens on all categories.
   SendMessageW(c.window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindowVisible(c.window));
-  weak_window_open("my:gone");
+  weak_window_open(window_, "my:gone");
   EXPECT_EQ(selection(c.category), 0);
 }
 
 TEST_F(WeakWindowTest, WithoutAHistoryTheSummarySaysSo) {
-  weak_window_init(instance_, owner_, nullptr, ui_font_, small_font_);
-  weak_window_open("my:drill");
-  const WeakWindowControls c = weak_window_controls();
+  create(nullptr);
+  weak_window_open(window_, "my:drill");
+  const WeakWindowControls c = controls();
   EXPECT_EQ(text_of(c.summary), message_text(162));
   EXPECT_EQ(list_rows(c.chars), 0);
   EXPECT_EQ(list_rows(c.exercises), 0);
 }
 
 TEST_F(WeakWindowTest, RefreshIfVisibleSeesANewSession) {
-  weak_window_open("my:other");
-  const WeakWindowControls c = weak_window_controls();
+  weak_window_open(window_, "my:other");
+  const WeakWindowControls c = controls();
   history_->record("my:other", JudgeStrict, static_cast<std::int64_t>(std::time(nullptr)) - 60,
                    {{"qqqqqqqqqq", "qqqqqqqqqq"}});
-  weak_window_refresh_if_visible();
+  weak_window_refresh_if_visible(window_);
   EXPECT_EQ(text_of(c.summary).rfind(message_format(169, 2, 20LL), 0), 0u);
 }
 
 TEST_F(WeakWindowTest, AFailedAnalysisShowsItsStatusAndEmptiesEverything) {
-  weak_window_open("my:drill");
-  const WeakWindowControls c = weak_window_controls();
+  weak_window_open(window_, "my:drill");
+  const WeakWindowControls c = controls();
   ASSERT_GT(list_rows(c.chars), 0);
-  // The event scan can no longer be prepared.
-  ASSERT_EQ(sqlite3_exec(history_->store()->db, "PRAGMA foreign_keys=OFF; DROP TABLE events;",
+  // No query of the analysis can be prepared any more.
+  ASSERT_EQ(sqlite3_exec(history_->store()->db, "PRAGMA foreign_keys=OFF; DROP TABLE sessions;",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
-  weak_window_refresh_if_visible();
+  weak_window_refresh_if_visible(window_);
   EXPECT_EQ(text_of(c.summary), message_format(163, status_text(StatusDatabaseError)));
   EXPECT_EQ(list_rows(c.chars), 0);
   EXPECT_EQ(list_rows(c.exercises), 0);
-  const KeyboardViewState* kb = keyboard_state();
+  const KeyboardViewState* kb = keyboard();
   EXPECT_EQ(kb->levels_mode, 1);
   for (int k = 0; k < keyboard_layout_get(LayoutJis)->key_count; ++k) {
     EXPECT_EQ(kb->key_levels[k], WeakLevelNotEnoughData) << k;
