@@ -14,7 +14,7 @@ dir=build/fuzz
 logs=$TAPWISE_CACHE/test-logs
 mkdir -p "$logs"
 targets=(fuzz_text fuzz_exercise_parse fuzz_exercise_import fuzz_json_string fuzz_history_open
-         fuzz_category_name fuzz_import_text)
+         fuzz_category_name fuzz_import_text fuzz_romaji)
 
 if ! { CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" \
          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWISE_FUZZ=ON -DTAPWISE_BENCH=OFF &&

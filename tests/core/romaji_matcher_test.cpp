@@ -373,7 +373,7 @@ TEST(RomajiMatcher, EverySpellingOfEveryWordAndNothingElse) {
       covered.insert({kana[i], 0});
       if (i + 1 < kana.size()) covered.insert({kana[i], kana[i + 1]});
     }
-    const std::vector<std::string> all = romaji_reference_spellings(kana, kLimit);
+    const std::vector<std::string> all = RomajiReference(kana).spellings(kLimit);
     ASSERT_LT(all.size(), kLimit) << "too many spellings to try them all";
     ASSERT_FALSE(all.empty());
     spellings += all.size();

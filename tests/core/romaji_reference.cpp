@@ -3,22 +3,20 @@
 #include "tests/core/romaji_reference.h"
 
 #include <cstring>
-#include <map>
-#include <tuple>
 
 #include "core/kana_text.h"
 #include "core/romaji_table.h"
 
 namespace {
 
+using Segment = RomajiReference::Segment;
+
 constexpr std::uint32_t kN = 0x3093;    // ん
 constexpr std::uint32_t kTsu = 0x3063;  // っ
 
-struct Segment {
-  std::string keys;
-  std::size_t kana;
-  bool single_n;  // the next key must not be a vowel, y, n or '
-};
+bool is_ascii(std::uint32_t c) {
+  return c >= 0x20 && c < 0x7F;
+}
 
 bool may_follow_single_n(char key) {
   return std::strchr("aiueoyn'", key) == nullptr;
@@ -27,7 +25,7 @@ bool may_follow_single_n(char key) {
 // The table's spellings at i, and an ASCII character as itself.
 std::vector<Segment> table_segments(const std::vector<std::uint32_t>& k, std::size_t i) {
   std::vector<Segment> out;
-  if (k[i] >= 0x20 && k[i] < 0x7F) {
+  if (is_ascii(k[i])) {
     out.push_back({std::string(1, static_cast<char>(k[i])), 1, false});
     return out;
   }
@@ -41,10 +39,12 @@ std::vector<Segment> table_segments(const std::vector<std::uint32_t>& k, std::si
   return out;
 }
 
-std::vector<Segment> segments(const std::vector<std::uint32_t>& k, std::size_t i) {
+// The table's segments, a single n for ん before more text, and っ with the
+// first consonant of the next kana's spelling doubled (or a t before ch).
+std::vector<Segment> segments_at(const std::vector<std::uint32_t>& k, std::size_t i) {
   std::vector<Segment> out = table_segments(k, i);
   if (k[i] == kN && i + 1 < k.size()) out.push_back({"n", 1, true});
-  if (k[i] == kTsu && i + 1 < k.size() && !(k[i + 1] >= 0x20 && k[i + 1] < 0x7F)) {
+  if (k[i] == kTsu && i + 1 < k.size() && !is_ascii(k[i + 1])) {
     for (const Segment& next : table_segments(k, i + 1)) {
       const char c = next.keys[0];
       if (c < 'a' || c > 'z' || std::strchr("aiueonxl", c)) continue;
@@ -55,60 +55,6 @@ std::vector<Segment> segments(const std::vector<std::uint32_t>& k, std::size_t i
   return out;
 }
 
-class Search {
- public:
-  Search(const std::vector<std::uint32_t>& kana, const std::string& keys, bool whole)
-      : k_(kana), s_(keys), whole_(whole) {}
-
-  // Can keys[j...] be read from kana i on; `after_n`: the first key must
-  // follow a single n.
-  bool from(std::size_t i, std::size_t j, bool after_n) {
-    const auto key = std::make_tuple(i, j, after_n);
-    if (const auto it = memo_.find(key); it != memo_.end()) return it->second;
-    const bool result = compute(i, j, after_n);
-    memo_[key] = result;
-    return result;
-  }
-
- private:
-  bool compute(std::size_t i, std::size_t j, bool after_n) {
-    if (i == k_.size()) return j == s_.size() && !after_n;
-    if (j == s_.size() && !whole_ && !after_n) return true;
-    for (const Segment& seg : segments(k_, i)) {
-      if (after_n && !may_follow_single_n(seg.keys[0])) continue;
-      const std::size_t rest = s_.size() - j;
-      if (rest < seg.keys.size()) {
-        if (!whole_ && rest > 0 && seg.keys.compare(0, rest, s_, j, rest) == 0) return true;
-        if (!whole_ && rest == 0) return true;
-        continue;
-      }
-      if (s_.compare(j, seg.keys.size(), seg.keys) != 0) continue;
-      if (from(i + seg.kana, j + seg.keys.size(), seg.single_n)) return true;
-    }
-    return false;
-  }
-
-  const std::vector<std::uint32_t>& k_;
-  const std::string& s_;
-  bool whole_;
-  std::map<std::tuple<std::size_t, std::size_t, bool>, bool> memo_;
-};
-
-void spell(const std::vector<std::uint32_t>& k, std::size_t i, bool after_n, std::string& so_far,
-           std::vector<std::string>& out, std::size_t limit) {
-  if (out.size() >= limit) return;
-  if (i == k.size()) {
-    if (!after_n) out.push_back(so_far);
-    return;
-  }
-  for (const Segment& seg : segments(k, i)) {
-    if (after_n && !may_follow_single_n(seg.keys[0])) continue;
-    so_far += seg.keys;
-    spell(k, i + seg.kana, seg.single_n, so_far, out, limit);
-    so_far.resize(so_far.size() - seg.keys.size());
-  }
-}
-
 }  // namespace
 
 std::vector<std::uint32_t> romaji_reference_fold(const std::vector<std::uint32_t>& text) {
@@ -117,18 +63,61 @@ std::vector<std::uint32_t> romaji_reference_fold(const std::vector<std::uint32_t
   return out;
 }
 
-bool romaji_reference_prefix(const std::vector<std::uint32_t>& kana, const std::string& keys) {
-  return Search(kana, keys, false).from(0, 0, false);
+RomajiReference::RomajiReference(std::vector<std::uint32_t> kana) : kana_(std::move(kana)) {
+  for (std::size_t i = 0; i < kana_.size(); ++i) segments_.push_back(segments_at(kana_, i));
 }
 
-bool romaji_reference_complete(const std::vector<std::uint32_t>& kana, const std::string& keys) {
-  return Search(kana, keys, true).from(0, 0, false);
+// Can keys[j...] be read from kana i on (and, for a whole spelling, end
+// exactly with the text)? `after_n`: the first key must follow a single n.
+// Memoised over (i, j, after_n): 0 unknown, 1 no, 2 yes.
+bool RomajiReference::search(const std::string& keys, bool whole) const {
+  const std::size_t n = kana_.size();
+  const std::size_t m = keys.size();
+  std::vector<std::uint8_t> memo((n + 1) * (m + 1) * 2, 0);
+  auto from = [&](auto& self, std::size_t i, std::size_t j, bool after_n) -> bool {
+    std::uint8_t& known = memo[(i * (m + 1) + j) * 2 + after_n];
+    if (known) return known == 2;
+    bool result = false;
+    if (i == n) {
+      result = j == m && !after_n;
+    } else if (j == m && !whole && !after_n) {
+      result = true;
+    } else {
+      for (const Segment& seg : segments_[i]) {
+        if (after_n && !may_follow_single_n(seg.keys[0])) continue;
+        const std::size_t rest = m - j;
+        if (rest < seg.keys.size()) {
+          if (!whole && seg.keys.compare(0, rest, keys, j, rest) == 0) result = true;
+        } else if (keys.compare(j, seg.keys.size(), seg.keys) == 0) {
+          result = self(self, i + seg.kana, j + seg.keys.size(), seg.single_n);
+        }
+        if (result) break;
+      }
+    }
+    known = result ? 2 : 1;
+    return result;
+  };
+  return from(from, 0, 0, false);
 }
 
-std::vector<std::string> romaji_reference_spellings(const std::vector<std::uint32_t>& kana,
-                                                    std::size_t limit) {
+void RomajiReference::spell(std::size_t i, bool after_n, std::string& so_far,
+                            std::vector<std::string>& out, std::size_t limit) const {
+  if (out.size() >= limit) return;
+  if (i == kana_.size()) {
+    if (!after_n) out.push_back(so_far);
+    return;
+  }
+  for (const Segment& seg : segments_[i]) {
+    if (after_n && !may_follow_single_n(seg.keys[0])) continue;
+    so_far += seg.keys;
+    spell(i + seg.kana, seg.single_n, so_far, out, limit);
+    so_far.resize(so_far.size() - seg.keys.size());
+  }
+}
+
+std::vector<std::string> RomajiReference::spellings(std::size_t limit) const {
   std::vector<std::string> out;
   std::string so_far;
-  spell(kana, 0, false, so_far, out, limit);
+  spell(0, false, so_far, out, limit);
   return out;
 }

@@ -11,14 +11,30 @@
 // The text as the matcher judges it (every character through kana_fold).
 std::vector<std::uint32_t> romaji_reference_fold(const std::vector<std::uint32_t>& text);
 
-// True when `keys` is the start of some spelling of the folded text (the
-// empty string always is).
-bool romaji_reference_prefix(const std::vector<std::uint32_t>& kana, const std::string& keys);
+class RomajiReference {
+ public:
+  // `kana`: a folded text.
+  explicit RomajiReference(std::vector<std::uint32_t> kana);
 
-// True when `keys` is a whole spelling of the folded text.
-bool romaji_reference_complete(const std::vector<std::uint32_t>& kana, const std::string& keys);
+  // True when `keys` is the start of some spelling of the text (the empty
+  // string always is).
+  bool prefix(const std::string& keys) const { return search(keys, false); }
+  // True when `keys` is a whole spelling of the text.
+  bool complete(const std::string& keys) const { return search(keys, true); }
+  // Every whole spelling, at most `limit` of them, in no particular order.
+  std::vector<std::string> spellings(std::size_t limit) const;
 
-// Every whole spelling of the folded text, at most `limit` of them, in no
-// particular order.
-std::vector<std::string> romaji_reference_spellings(const std::vector<std::uint32_t>& kana,
-                                                    std::size_t limit);
+  struct Segment {
+    std::string keys;
+    std::size_t kana;
+    bool single_n;  // ん as one n: the next key must not be a vowel, y, n or '
+  };
+
+ private:
+  bool search(const std::string& keys, bool whole) const;
+  void spell(std::size_t i, bool after_n, std::string& so_far, std::vector<std::string>& out,
+             std::size_t limit) const;
+
+  std::vector<std::uint32_t> kana_;
+  std::vector<std::vector<Segment>> segments_;  // the segments that start at each kana
+};
