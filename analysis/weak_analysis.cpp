@@ -431,12 +431,26 @@ Status run(HistoryStore* store, const WeakQuery* query, bool from_summaries,
     return StatusInvalidArgument;
   }
   *out = WeakAnalysis{};
+  // One read transaction for all the statements: one snapshot, and the file
+  // is locked and unlocked once instead of once per statement (each a system
+  // call, costly under Wine when the exercise texts are looked up one by one).
+  sqlite3* db = store->db;
+  // The summaries of five years of practice are about 30 MB: a 64 MB page
+  // cache that holds them makes switching the window's category or period a
+  // read from memory. Only pages actually read take room, so a small history
+  // costs nothing more.
+  (void)sqlite3_exec(db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
+  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+  if (own_transaction && sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return StatusDatabaseError;
+  }
   Status s;
   try {
-    s = analyse(store->db, *query, from_summaries, out);
+    s = analyse(db, *query, from_summaries, out);
   } catch (const std::bad_alloc&) {
     s = StatusOutOfMemory;
   }
+  if (own_transaction) (void)sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   if (s != StatusOk) weak_analysis_free(out);
   return s;
 }
