@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "analysis/session_tally.h"
 #include "core/text.h"
 #include "history/history_store.h"
+#include "history/history_summary.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ class Random {
 struct GeneratedExercise {
   std::string text;
   std::vector<std::uint32_t> code_points;
+  ExerciseHash hash;
   char problem_id[kHashHexSize];
 };
 
@@ -59,7 +62,8 @@ std::vector<GeneratedExercise> make_exercises(Random& r, bool japanese, std::int
       char buf[4];
       e.text.append(buf, text_encode_code_point(cp, buf));
     }
-    text_hash_hex(text_hash(e.text.data(), e.text.size()), e.problem_id);
+    e.hash = text_hash(e.text.data(), e.text.size());
+    text_hash_hex(e.hash, e.problem_id);
   }
   return out;
 }
@@ -94,6 +98,7 @@ struct EventRow {
   std::int64_t problem_seq, pos;
   std::uint32_t expected, actual;
   int kind, correct;
+  std::uint32_t t_ms;
 };
 
 bool fill(sqlite3* db, const HistoryShape& shape,
@@ -172,6 +177,7 @@ bool fill(sqlite3* db, const HistoryShape& shape,
     events.clear();
     shown.clear();
     std::uint32_t attempts = 0, misses = 0, corrections = 0, completed = 0, correct_chars = 0;
+    std::uint32_t t_ms = 0;
     while (events.size() < static_cast<std::size_t>(shape.events_per_session)) {
       const std::uint32_t pick = r.below(static_cast<std::uint32_t>(exercises.size()));
       shown.push_back(pick);
@@ -180,16 +186,21 @@ bool fill(sqlite3* db, const HistoryShape& shape,
       std::size_t pos = 0;
       for (; pos < cps.size() && events.size() < std::size_t(shape.events_per_session); ++pos) {
         const auto p = static_cast<std::int64_t>(pos);
+        // Keys 80-400 ms apart, a pause now and then.
+        auto next_t = [&] {
+          t_ms += r.below(40) == 0 ? 3000 + r.below(5000) : 80 + r.below(320);
+          return t_ms;
+        };
         if (r.unit() < shape.error_rate) {
           const std::uint32_t wrong = wrong_for(r, cps[pos]);
-          events.push_back({seq, p, cps[pos], wrong, 0, 0});
+          events.push_back({seq, p, cps[pos], wrong, 0, 0, next_t()});
           ++attempts, ++misses;
           if (free_judge) {
-            events.push_back({seq, p, cps[pos], wrong, 1, 0});
+            events.push_back({seq, p, cps[pos], wrong, 1, 0, next_t()});
             ++corrections;
           }
         }
-        events.push_back({seq, p, cps[pos], cps[pos], 0, 1});
+        events.push_back({seq, p, cps[pos], cps[pos], 0, 1, next_t()});
         ++attempts;
       }
       if (pos == cps.size()) ++completed, correct_chars += static_cast<std::uint32_t>(pos);
@@ -203,7 +214,7 @@ bool fill(sqlite3* db, const HistoryShape& shape,
     sqlite3_bind_text(st.session, 2, set_id.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st.session, 3, set_id.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st.session, 4, free_judge ? "free" : "strict", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(st.session, 5, static_cast<std::int64_t>(events.size()) * 180);
+    sqlite3_bind_int64(st.session, 5, t_ms);
     sqlite3_bind_int64(st.session, 6, correct_chars);
     sqlite3_bind_int64(st.session, 7, attempts);
     sqlite3_bind_int64(st.session, 8, attempts - misses);
@@ -224,7 +235,7 @@ bool fill(sqlite3* db, const HistoryShape& shape,
       const EventRow& ev = events[j];
       sqlite3_bind_int64(st.event, 1, id);
       sqlite3_bind_int64(st.event, 2, static_cast<std::int64_t>(j));
-      sqlite3_bind_int64(st.event, 3, static_cast<std::int64_t>(j) * 180);
+      sqlite3_bind_int64(st.event, 3, ev.t_ms);
       sqlite3_bind_int64(st.event, 4, ev.problem_seq);
       sqlite3_bind_int64(st.event, 5, ev.pos);
       sqlite3_bind_int64(st.event, 6, ev.expected);
@@ -232,6 +243,22 @@ bool fill(sqlite3* db, const HistoryShape& shape,
       sqlite3_bind_int64(st.event, 8, ev.kind);
       sqlite3_bind_int64(st.event, 9, ev.correct);
       ok = step_done(st.event);
+    }
+    if (ok && shape.summaries) {
+      SessionTally tally;
+      TallyScanner scanner;
+      scanner.begin_session(id, free_judge, &tally);
+      for (const EventRow& ev : events) {
+        const auto problem_seq = static_cast<std::uint32_t>(ev.problem_seq);
+        if (scanner.begins_exercise(problem_seq)) {
+          const GeneratedExercise& e = exercises[shown[problem_seq]];
+          scanner.begin_exercise(problem_seq, e.hash, e.text, {});
+        }
+        scanner.feed(TallyEvent{ev.t_ms, problem_seq, static_cast<std::uint32_t>(ev.pos),
+                                ev.expected, ev.actual, static_cast<std::uint8_t>(ev.kind),
+                                static_cast<std::uint8_t>(ev.correct)});
+      }
+      ok = history_summary_store(db, id, tally) == StatusOk;
     }
     if (counts != nullptr) {
       ++counts->sessions;

@@ -90,9 +90,10 @@ Period period_texts(sqlite3* db, std::int32_t days, std::int64_t now) {
   return p;
 }
 
-sqlite3_stmt* prepare_scan(sqlite3* db, const Period& p, const char* set_id) {
+sqlite3_stmt* prepare_scan(sqlite3* db, const Period& p, const char* set_id,
+                           const char* sql = kWeakEventScanSql) {
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, kWeakEventScanSql, -1, &st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
     std::exit(1);
   }
@@ -105,10 +106,11 @@ sqlite3_stmt* prepare_scan(sqlite3* db, const Period& p, const char* set_id) {
 // The event statement in its first form: events as the outer loop.
 constexpr const char kEventsFirstSql[] =
     "SELECT e.session_id, e.problem_seq, e.pos, e.expected, e.actual, e.kind, e.correct,"
-    "       s.judge, s.started_at >= ?1, sp.problem_id, sp.text "
+    "       s.judge, s.started_at >= ?1, sp.problem_id, sp.text, e.t_ms, sp.reading "
     "FROM events AS e JOIN sessions AS s ON s.id = e.session_id "
     "JOIN session_problems AS sp ON sp.session_id = e.session_id AND sp.seq = e.problem_seq "
-    "WHERE s.started_at >= ?2 AND (?3 IS NULL OR s.set_id = ?3) "
+    "WHERE s.started_at >= ?2 AND (?3 IS NULL OR s.set_id = ?3) AND (?4 IS NULL OR s.input_method "
+    "= ?4) "
     "ORDER BY e.session_id, e.seq;";
 
 // FNV-1a over every column of every row, in row order.
@@ -159,6 +161,25 @@ std::int64_t bare_scan(sqlite3* db, const Period& p, const char* set_id) {
   return rows;
 }
 
+// Steps the analysis's summary statement to the end, touching every byte of
+// every summary: what reading the summaries costs before anything is counted.
+std::int64_t bare_summary_scan(sqlite3* db, const Period& p, const char* set_id,
+                               std::uint64_t* bytes) {
+  sqlite3_stmt* st = prepare_scan(db, p, set_id, kWeakSummarySql);
+  std::int64_t rows = 0;
+  std::uint64_t sum = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++rows;
+    const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(st, 4));
+    const int n = sqlite3_column_bytes(st, 4);
+    for (int i = 0; i < n; ++i) sum += b[i];
+    *bytes += static_cast<std::uint64_t>(n);
+  }
+  sqlite3_finalize(st);
+  if (sum == 1) std::printf(" ");  // keeps the loop from being left out
+  return rows;
+}
+
 void print_plan(sqlite3* db, const Period& p, const char* set_id) {
   const std::string sql = std::string("EXPLAIN QUERY PLAN ") + kWeakEventScanSql;
   sqlite3_stmt* st = nullptr;
@@ -181,13 +202,20 @@ struct RunFigures {
   std::uint32_t exercises;
 };
 
-RunFigures timed_run(HistoryStore* store, const char* set_id, std::int32_t days, std::int64_t now) {
+// One analysis: from the summaries, or with `scan` from the events alone.
+RunFigures timed_run(HistoryStore* store, const char* set_id, std::int32_t days, std::int64_t now,
+                     bool scan = false) {
   WeakAnalysis a{};
   const std::size_t heap_before = g_heap_now;
   g_heap_peak = g_heap_now;
   sqlite3_memory_highwater(1);
+  WeakQuery q;
+  q.set_id = set_id;
+  q.days = days;
+  q.now = now;
   const auto start = Clock::now();
-  const Status s = weak_analysis_run(store, set_id, days, now, &a);
+  const Status s =
+      scan ? weak_analysis_scan_events(store, &q, &a) : weak_analysis_query(store, &q, &a);
   RunFigures f{
       ms_since(start), g_heap_peak - heap_before, sqlite3_memory_highwater(0), a.total_tries,
       a.char_count,    a.exercise_count};
@@ -267,8 +295,8 @@ int main(int argc, char** argv) {
   compare_forms(big->db, month, set, "30 days, one set");
   compare_forms(big->db, month, nullptr, "30 days, every set");
 
-  // (1) All-time analysis against the bare scan, alternated so both see the
-  // same cache state.
+  // (1) All-time analysis from the events against the bare scan of its own
+  // event statement, alternated so both see the same cache state.
   std::vector<double> bare_ms, run_ms;
   RunFigures run{};
   std::int64_t rows = 0;
@@ -277,18 +305,38 @@ int main(int argc, char** argv) {
     auto start = Clock::now();
     rows = bare_scan(big->db, all, nullptr);
     bare_ms.push_back(ms_since(start));
-    run = timed_run(big, nullptr, 0, now);
+    run = timed_run(big, nullptr, 0, now, true);
     run_ms.push_back(run.ms);
   }
   const double bare = median(bare_ms), full = median(run_ms);
   std::printf(
-      "\n(1) all time, %lld rows: bare scan %.1f ms, analysis %.1f ms, ratio %.2f "
-      "(goal <= 1.3)\n",
+      "\n(1) all time, %lld rows: bare scan %.1f ms, analysis %.1f ms, ratio %.2f (goal <= "
+      "1.3; from the events alone, with the time and reading columns)\n",
       static_cast<long long>(rows), bare, full, full / bare);
   std::printf(
       "    analysis heap peak %.1f KB, SQLite allocator peak %.1f KB; %u characters, "
       "%u exercises\n",
       run.heap_peak / 1024.0, run.sqlite_peak / 1024.0, run.chars, run.exercises);
+
+  // (1s) The same from the summaries against the bare read of the summaries.
+  std::vector<double> bare_s_ms, run_s_ms;
+  std::uint64_t summary_bytes = 0;
+  std::int64_t summary_rows = 0;
+  RunFigures run_s{};
+  for (int i = 0; i < repeats; ++i) {
+    summary_bytes = 0;
+    auto start = Clock::now();
+    summary_rows = bare_summary_scan(big->db, all, nullptr, &summary_bytes);
+    bare_s_ms.push_back(ms_since(start));
+    run_s = timed_run(big, nullptr, 0, now);
+    run_s_ms.push_back(run_s.ms);
+  }
+  const double bare_s = median(bare_s_ms), full_s = median(run_s_ms);
+  std::printf(
+      "(1s) all time from the summaries, %lld sessions, %.1f MB: bare read %.2f ms, analysis "
+      "%.2f ms, ratio %.2f; against the analysis from the events: %.3f\n",
+      static_cast<long long>(summary_rows), summary_bytes / 1e6, bare_s, full_s, full_s / bare_s,
+      full_s / full);
 
   // (2) 30 days of one set on the large history against all time on a
   // history holding only the events that run reads.

@@ -1,0 +1,314 @@
+// Growth of what the learner waits for, over histories of 0.1 to 50 million
+// keystrokes: the weak-spot analysis, the weak-spots start, the History
+// window's queries, recording a run and opening the file. Runs natively and,
+// cross-compiled, under Wine on the same files; generation is native only.
+//   growth_bench FOLDER [--generate] [--sizes=0.1,1,10,50] [--repeats=N]
+// Each row: size, what, median ms, its goal, and "met" or "MISSED".
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/weak_analysis.h"
+#include "analysis/weak_weights.h"
+#include "bench/analysis/history_generator.h"
+#include "core/practice_session.h"
+#include "core/text.h"
+#include "history/history_goals.h"
+#include "history/history_query.h"
+#include "history/history_record.h"
+#include "history/history_store.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+constexpr std::int32_t kEventsPerSession = 2500;  // about ten minutes of typing
+
+// The shape of a history of `millions` million keystrokes: sessions of 2,500
+// keys, eleven a day on average (an hour a day for five years at 50 M).
+HistoryShape shape_for(double millions) {
+  HistoryShape shape;
+  shape.events_per_session = kEventsPerSession;
+  shape.sessions = static_cast<std::int32_t>(millions * 1e6 / kEventsPerSession + 0.5);
+  shape.days = std::max(1, shape.sessions / 11);
+  return shape;
+}
+
+std::string file_for(const std::string& folder, double millions) {
+  char name[64];
+  std::snprintf(name, sizeof name, "/growth-%gM.sqlite3", millions);
+  return folder + name;
+}
+
+HistoryStore* open_or_die(const std::string& path) {
+  HistoryStore* store = nullptr;
+  if (history_open(&store, path.c_str()) != StatusOk) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    std::exit(1);
+  }
+  return store;
+}
+
+// A finished run of 5,000 keystrokes with a wrong key now and then.
+PracticeSessionPtr five_thousand_keys() {
+  PracticeSessionPtr session(practice_session_create(JudgeStrict));
+  const char* texts[] = {"the quick brown fox jumps over the lazy dog", "日本語の文を打つ練習"};
+  std::uint64_t clock = 1000;
+  std::uint32_t keys = 0;
+  for (int i = 0; keys < 5000; ++i) {
+    const std::vector<std::uint32_t> cps = text_code_points(texts[i % 2]);
+    if (practice_session_add_exercise(session.get(), cps.data(),
+                                      static_cast<std::uint32_t>(cps.size())) != StatusOk) {
+      std::exit(1);
+    }
+    for (std::size_t k = 0; k < cps.size() && keys < 5000; ++k, ++keys) {
+      clock += 150;
+      if (keys % 37 == 0) {
+        (void)practice_session_feed_char(session.get(), '#', clock);
+        ++keys;
+      }
+      (void)practice_session_feed_char(session.get(), cps[k], clock);
+    }
+  }
+  practice_session_finish(session.get(), clock + 10);
+  return session;
+}
+
+struct Row {
+  std::string size, what;
+  double ms, goal;
+  const char* unit = "ms";
+};
+std::vector<Row> g_rows;
+
+void report(const std::string& size, const std::string& what, double ms, double goal,
+            const char* unit = "ms") {
+  g_rows.push_back({size, what, ms, goal, unit});
+  std::printf("ROW %-6s %-48s %10.2f %s  goal < %g %s  %s\n", size.c_str(), what.c_str(), ms, unit,
+              goal, unit, ms < goal ? "met" : "MISSED");
+  std::fflush(stdout);
+}
+
+template <class F>
+double timed(int repeats, F f) {
+  std::vector<double> v;
+  for (int i = 0; i < repeats; ++i) {
+    const auto start = Clock::now();
+    f();
+    v.push_back(ms_since(start));
+  }
+  return median(v);
+}
+
+double open_and_read_settings(const std::string& path, int repeats) {
+  return timed(repeats, [&] {
+    HistoryStore* store = open_or_die(path);
+    char buf[16];
+    for (const char* key : {"language", "keyboard", "show_keyboard"}) {
+      (void)history_get_setting(store, key, "", buf, sizeof buf);
+    }
+    history_close(store);
+  });
+}
+
+double record_run(HistoryStore* store, const PracticeSession* session, int repeats) {
+  SessionRecordInfo info;
+  info.started_unix = 1800000000;
+  info.set_id = "bench";
+  info.practice = "free";
+  const double ms = timed(repeats, [&] {
+    if (history_save_session(store, &info, session, nullptr) != StatusOk) std::exit(1);
+  });
+  // The generated history stays as it was for the next run.
+  if (sqlite3_exec(store->db, "DELETE FROM sessions WHERE set_id = 'bench';", nullptr, nullptr,
+                   nullptr) != SQLITE_OK) {
+    std::exit(1);
+  }
+  return ms;
+}
+
+void measure(const std::string& path, double millions, int repeats, const std::string& empty,
+             double empty_open_ms, double empty_record_ms, const PracticeSession* run) {
+  char size[16];
+  std::snprintf(size, sizeof size, "%gM", millions);
+  const HistoryShape shape = shape_for(millions);
+  const std::int64_t now = shape.now;
+  const std::string set = generated_set_id(7);
+  HistoryStore* store = open_or_die(path);
+
+  const std::int64_t bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
+  std::int64_t events = 0;
+  {
+    int found = 0;
+    (void)history_query_int64(store->db, "SELECT COUNT(*) FROM events;", &events, &found);
+  }
+  report(size, "file size per event (bytes)", events ? double(bytes) / double(events) : 0, 30, "B");
+
+  struct Analysis {
+    const char* what;
+    const char* set;
+    std::int32_t days;
+  } analyses[] = {{"weak spots, all time, all categories", nullptr, 0},
+                  {"weak spots, all time, one category", set.c_str(), 0},
+                  {"weak spots, 30 days, all categories", nullptr, 30},
+                  {"weak spots, 30 days, one category", set.c_str(), 30}};
+  for (const Analysis& a : analyses) {
+    report(size, a.what,
+           timed(repeats,
+                 [&] {
+                   WeakAnalysis r{};
+                   if (weak_analysis_run(store, a.set, a.days, now, &r) != StatusOk) std::exit(1);
+                   weak_analysis_free(&r);
+                 }),
+           300);
+  }
+  report(
+      size, "weak-spots start (30 days, one category)",
+      timed(repeats,
+            [&] {
+              WeakAnalysis r{};
+              if (weak_analysis_run(store, set.c_str(), kWeakPracticeDays, now, &r) != StatusOk) {
+                std::exit(1);
+              }
+              (void)weak_notice_targets(&r);
+              weak_analysis_free(&r);
+            }),
+      100);
+
+  HistoryCondition* conditions = nullptr;
+  std::size_t condition_count = 0;
+  const double list_ms = timed(repeats, [&] {
+    history_free(conditions);
+    if (history_list_conditions(store, &conditions, &condition_count) != StatusOk) std::exit(1);
+  });
+  report(size, "history_list_conditions", list_ms, 300);
+  // The condition with the most sessions, as a loyal learner's usual one.
+  const HistoryCondition* c = nullptr;
+  for (std::size_t i = 0; i < condition_count; ++i) {
+    if (!c || conditions[i].session_count > c->session_count) c = &conditions[i];
+  }
+  auto totals = [&](const HistoryCondition* cond) {
+    HistoryTotals t{};
+    if (history_totals(store, cond, &t) != StatusOk) std::exit(1);
+  };
+  report(size, "history_totals, all sessions", timed(repeats, [&] { totals(nullptr); }), 300);
+  report(size, "history_totals, one condition", timed(repeats, [&] { totals(c); }), 300);
+  for (HistoryPeriod period : {PeriodEachSession, PeriodDaily}) {
+    report(size,
+           period == PeriodDaily ? "history_aggregate, daily" : "history_aggregate, each session",
+           timed(repeats,
+                 [&] {
+                   HistoryPoint* points = nullptr;
+                   std::size_t n = 0;
+                   if (c && history_aggregate(store, c, period, &points, &n) != StatusOk) {
+                     std::exit(1);
+                   }
+                   history_free(points);
+                 }),
+           300);
+  }
+  for (const HistoryCondition* cond : {static_cast<const HistoryCondition*>(nullptr), c}) {
+    report(size,
+           cond ? "history_list_sessions, one condition" : "history_list_sessions, all sessions",
+           timed(repeats,
+                 [&] {
+                   HistorySessionRow* rows = nullptr;
+                   std::size_t n = 0;
+                   if (history_list_sessions(store, cond, 500, &rows, &n) != StatusOk) std::exit(1);
+                   history_free(rows);
+                 }),
+           300);
+  }
+  history_free(conditions);
+
+  const double record_ms = record_run(store, run, repeats);
+  report(size, "recording a 5,000-event run", record_ms, 50);
+  report(size, "recording, against the empty file (ratio)", record_ms / empty_record_ms, 1.5, "x");
+  history_close(store);
+
+  const double open_ms = open_and_read_settings(path, repeats);
+  report(size, "start-up: history_open + settings", open_ms, 200);
+  report(size, "start-up, against the empty file (ratio)", open_ms / empty_open_ms, 1.5, "x");
+  (void)empty;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: growth_bench FOLDER [--generate] [--sizes=...] [--repeats=N]\n");
+    return 2;
+  }
+  const std::string folder = argv[1];
+  bool generate = false;
+  int repeats = 5;
+  std::vector<double> sizes = {0.1, 1, 10, 50};
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--generate") == 0) generate = true;
+    if (std::strncmp(argv[i], "--repeats=", 10) == 0)
+      repeats = std::max(1, std::atoi(argv[i] + 10));
+    if (std::strncmp(argv[i], "--sizes=", 8) == 0) {
+      sizes.clear();
+      for (const char* p = argv[i] + 8; *p;) {
+        sizes.push_back(std::atof(p));
+        p = std::strchr(p, ',');
+        if (!p) break;
+        ++p;
+      }
+    }
+  }
+  std::filesystem::create_directories(folder);
+  if (generate) {
+    for (double m : sizes) {
+      const std::string path = file_for(folder, m);
+      if (std::filesystem::exists(path)) continue;
+      GeneratedCounts counts;
+      const auto start = Clock::now();
+      if (!generate_history(
+              path, shape_for(m), [](const GeneratedSession&) { return true; }, &counts)) {
+        std::fprintf(stderr, "cannot generate %s\n", path.c_str());
+        return 1;
+      }
+      std::printf("generated %s: %lld sessions, %lld events in %.0f s\n", path.c_str(),
+                  static_cast<long long>(counts.sessions), static_cast<long long>(counts.events),
+                  ms_since(start) / 1000);
+    }
+  }
+
+  const PracticeSessionPtr run = five_thousand_keys();
+  const std::string empty = folder + "/empty.sqlite3";
+  std::filesystem::remove(empty);
+  HistoryStore* store = open_or_die(empty);
+  const double empty_record_ms = record_run(store, run.get(), repeats);
+  history_close(store);
+  const double empty_open_ms = open_and_read_settings(empty, repeats);
+  report("empty", "recording a 5,000-event run", empty_record_ms, 50);
+  report("empty", "start-up: history_open + settings", empty_open_ms, 200);
+
+  for (double m : sizes) {
+    const std::string path = file_for(folder, m);
+    if (!std::filesystem::exists(path)) {
+      std::fprintf(stderr, "missing %s (run with --generate natively first)\n", path.c_str());
+      return 1;
+    }
+    measure(path, m, repeats, empty, empty_open_ms, empty_record_ms, run.get());
+  }
+  std::filesystem::remove(empty);
+  return 0;
+}
