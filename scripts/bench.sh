@@ -23,14 +23,14 @@ log() { printf '[bench] %s\n' "$*" >&2; }
 log "building ($native, $win)"
 cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" >"$out/cmake-native.txt" 2>&1 || { cat "$out/cmake-native.txt" >&2; exit 1; }
-native_targets=(bench_history_export analysis_bench)
+native_targets=(bench_history_export analysis_bench growth_bench)
 grep -q 'core benchmarks are not built' "$out/cmake-native.txt" || native_targets+=(core_bench)
 cmake --build "$native" --target "${native_targets[@]}" -j4 >"$out/build-native.txt" 2>&1 ||
   { tail -30 "$out/build-native.txt" >&2; exit 1; }
 cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" >"$out/cmake-win.txt" 2>&1 || { cat "$out/cmake-win.txt" >&2; exit 1; }
-cmake --build "$win" --target Tapwise startup_baseline app_bench widgets_bench wine_warmup -j4 \
+cmake --build "$win" --target Tapwise startup_baseline app_bench widgets_bench wine_warmup growth_bench -j4 \
   >"$out/build-win.txt" 2>&1 || { tail -30 "$out/build-win.txt" >&2; exit 1; }
 
 # ---- Native benchmarks.
@@ -44,12 +44,20 @@ log "bench/history (about 30 s)"
 log "bench/analysis (about a minute)"
 "$native/bench/analysis/analysis_bench" "$out/analysis-data" 7 >"$out/analysis.txt" 2>&1
 rm -rf "$out/analysis-data"
+# Histories of 0.1, 1, 10 and 50 million events (1.7 GB for the largest),
+# made once and kept under the cache folder; the Wine run reads the same files.
+growth=$TAPWISE_CACHE/growth
+log "bench/analysis growth (the first run generates about 2 GB, a minute or two)"
+"$native/bench/analysis/growth_bench" "$growth" --generate >"$out/growth-native.txt" 2>&1
 
 # ---- Windows benchmarks, one Wine session.
 scripts/wine-prefix.sh >/dev/null || exit 1
 source scripts/wine-session.sh
 wine_session_start "$win/tests/support/wine_warmup.exe" || { log "cannot start Xvfb and Wine"; exit 1; }
 trap wine_session_stop EXIT
+log "bench/analysis growth under Wine"
+cmake/wine-run.sh "$win/bench/analysis/growth_bench.exe" "$(winepath -w "$growth")" \
+  >"$out/growth-wine.txt" 2>&1
 log "bench/widgets"
 cmake/wine-run.sh "$win/bench/widgets/widgets_bench.exe" --rounds=20 >"$out/widgets.txt" 2>&1
 

@@ -87,6 +87,21 @@ if m2:
         f"{m2.group(2)} ms (recent history only)", m2.group(3), "<= 2", float(m2.group(3)) <= 2)
 if not (m1 or m2):
     row("analysis", "analysis_bench", "no result")
+m1s = re.search(r"\(1s\) all time from the summaries, (\d+) sessions, [\d.]+ MB: bare read ([\d.]+) ms, analysis ([\d.]+) ms, ratio ([\d.]+)", text)
+if m1s:
+    row("analysis", "all-time analysis from the summaries, 2,000,000 events", f"{m1s.group(3)} ms",
+        f"{m1s.group(2)} ms (bare read of the summaries)", m1s.group(4))
+
+# ---- bench/analysis growth_bench: every row carries its own goal.
+for name, where in (("growth-native.txt", "native"), ("growth-wine.txt", "Wine")):
+    text = read(name)
+    found = False
+    for m in re.finditer(r"^ROW (\S+)\s+(.+?)\s+([\d.]+) (\S+)  goal < ([\d.]+) \S+  (met|MISSED)$", text, re.M):
+        found = True
+        row("growth", f"{m.group(1)} events, {m.group(2)}, {where}", f"{m.group(3)} {m.group(4)}",
+            goal=f"< {m.group(5)} {m.group(4)}", ok=m.group(6) == "met")
+    if not found:
+        row("growth", f"growth_bench ({where})", "no result")
 
 # ---- bench/widgets
 text = read("widgets.txt")
