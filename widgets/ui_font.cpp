@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cwchar>
-#include <mutex>
 
 #include "widgets/ui.h"
 
@@ -39,11 +38,12 @@ int face_installed(const wchar_t* face) {
 // What the enumeration said about each face asked for. Start-up makes a dozen
 // fonts from three face lists, and each enumeration costs a round of font
 // matching; the installed fonts do not change while the program runs (a font
-// installed meanwhile is used from the next start).
+// installed meanwhile is used from the next start). Fonts are made on the
+// window thread only, so the cache takes no lock (a lock would allocate on
+// first use, and font creation must not fail for lack of memory).
 class FaceCache {
  public:
   bool installed(const wchar_t* face) {
-    const std::lock_guard<std::mutex> lock(mutex_);
     for (int i = 0; i < count_; ++i) {
       if (std::wcscmp(entries_[i].face, face) == 0) return entries_[i].installed;
     }
@@ -62,7 +62,6 @@ class FaceCache {
     wchar_t face[LF_FACESIZE];
     bool installed;
   };
-  std::mutex mutex_;
   Entry entries_[kEntries] = {};
   int count_ = 0;
 };
