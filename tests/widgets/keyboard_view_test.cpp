@@ -11,6 +11,7 @@
 #include "app/messages.h"
 #include "core/text.h"
 #include "widgets/gdi_guard.h"
+#include "widgets/kana_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
 
@@ -77,15 +78,15 @@ class KeyboardView : public ::testing::Test {
     return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(bm.bmWidth) * bm.bmHeight);
   }
 
-  // Kana on a few JIS keys, with a shifted one where the key has one.
+  // The JIS keycaps' kana legends (on the JIS layout; indices past its keys
+  // give none).
   void set_some_kana() {
     const char* plain[kKeyboardViewMaxKeys] = {};
     const char* shifted[kKeyboardViewMaxKeys] = {};
-    plain[key_index('a')] = "ち";
-    plain[key_index('k')] = "の";
-    plain[key_index('z')] = "つ";
-    shifted[key_index('z')] = "っ";
-    plain[key_index('p')] = "せ";
+    for (int i = 0; i < kKeyboardViewMaxKeys; ++i) {
+      plain[i] = kana_layout_legend(i, 0);
+      shifted[i] = kana_layout_legend(i, 1);
+    }
     keyboard_view_set_kana_legends(view_, plain, shifted);
   }
 
@@ -282,7 +283,10 @@ TEST_F(KeyboardView, KanaLegendsAreDrawnUntilRemovedOrTheLayoutChanges) {
   EXPECT_EQ(state()->show_kana, 1);
   ASSERT_NE(state()->kana_shifted_legends[key_index('z')], nullptr);
   EXPECT_EQ(std::wstring(state()->kana_shifted_legends[key_index('z')]), wide("っ"));
-  EXPECT_EQ(state()->kana_legends[key_index('q')], nullptr);
+  ASSERT_NE(state()->kana_legends[key_index('q')], nullptr);
+  EXPECT_EQ(std::wstring(state()->kana_legends[key_index('q')]), wide("た"));
+  EXPECT_EQ(state()->kana_shifted_legends[key_index('q')], nullptr);
+  EXPECT_EQ(state()->kana_legends[keyboard_view_backspace_key(state()->layout)], nullptr);
   const std::vector<std::uint32_t> with_kana = pixels();
   EXPECT_FALSE(with_kana == plain);
   // The legends stay in level mode (the result after a kana run).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "widgets/kana_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
@@ -49,39 +50,13 @@ void on_backspace(void* context) {
   show_input(demo);
 }
 
-// The JIS kana arrangement on the Latin keys, unshifted and shifted, as
-// printed on JIS keycaps (the demo's own copy, for the legends).
-struct KanaKey {
-  char latin;
-  const char* plain;
-  const char* shifted;
-};
-constexpr KanaKey kJisKana[] = {
-    {'1', "ぬ", nullptr}, {'2', "ふ", nullptr}, {'3', "あ", "ぁ"},     {'4', "う", "ぅ"},
-    {'5', "え", "ぇ"},    {'6', "お", "ぉ"},    {'7', "や", "ゃ"},     {'8', "ゆ", "ゅ"},
-    {'9', "よ", "ょ"},    {'0', "わ", "を"},    {'-', "ほ", nullptr},  {'^', "へ", nullptr},
-    {'q', "た", nullptr}, {'w', "て", nullptr}, {'e', "い", "ぃ"},     {'r', "す", nullptr},
-    {'t', "か", nullptr}, {'y', "ん", nullptr}, {'u', "な", nullptr},  {'i', "に", nullptr},
-    {'o', "ら", nullptr}, {'p', "せ", nullptr}, {'@', "゛", nullptr},  {'[', "゜", "「"},
-    {'a', "ち", nullptr}, {'s', "と", nullptr}, {'d', "し", nullptr},  {'f', "は", nullptr},
-    {'g', "き", nullptr}, {'h', "く", nullptr}, {'j', "ま", nullptr},  {'k', "の", nullptr},
-    {'l', "り", nullptr}, {';', "れ", nullptr}, {':', "け", nullptr},  {']', "む", "」"},
-    {'z', "つ", "っ"},    {'x', "さ", nullptr}, {'c', "そ", nullptr},  {'v', "ひ", nullptr},
-    {'b', "こ", nullptr}, {'n', "み", nullptr}, {'m', "も", nullptr},  {',', "ね", "、"},
-    {'.', "る", "。"},    {'/', "め", "・"},    {'\\', "ー", nullptr}, {'_', "ろ", nullptr},
-};
-
+// The kana legends of the JIS keycaps, as kana input shows them.
 void set_kana_legends(HWND keyboard) {
-  const KeyboardLayout* layout = keyboard_layout_get(LayoutJis);
   const char* plain[kKeyboardViewMaxKeys] = {};
   const char* shifted[kKeyboardViewMaxKeys] = {};
-  for (const KanaKey& k : kJisKana) {
-    int index = -1;
-    if (!keyboard_layout_find_key(layout, static_cast<unsigned char>(k.latin), &index, nullptr)) {
-      continue;
-    }
-    plain[index] = k.plain;
-    if (k.shifted != nullptr) shifted[index] = k.shifted;
+  for (int i = 0; i < kKeyboardViewMaxKeys; ++i) {
+    plain[i] = kana_layout_legend(i, 0);
+    shifted[i] = kana_layout_legend(i, 1);
   }
   keyboard_view_set_kana_legends(keyboard, plain, shifted);
 }
