@@ -378,7 +378,7 @@ bool run_command(HWND window, AddWindowState& s, int id, int code) noexcept {
 
 LRESULT add_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    tool_window_bind_state<AddWindowState, AddWindowConfig>(window, lparam);
+    if (!tool_window_bind_state<AddWindowState, AddWindowConfig>(window, lparam)) return FALSE;
     return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_NCDESTROY) {

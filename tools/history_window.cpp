@@ -47,9 +47,6 @@ struct HistoryWindowState {
   bool shown_before = false;
 };
 
-LRESULT CALLBACK history_window_procedure(HWND window, UINT message, WPARAM wparam,
-                                          LPARAM lparam) noexcept;
-
 HistoryWindowState* state_of(HWND window) noexcept {
   return tool_window_state_of_class<HistoryWindowState>(window, kHistoryWindowClassName);
 }
@@ -357,7 +354,8 @@ bool on_command(HWND window, HistoryWindowState& s, int id, int code) {
 
 LRESULT history_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    tool_window_bind_state<HistoryWindowState, HistoryWindowConfig>(window, lparam);
+    if (!tool_window_bind_state<HistoryWindowState, HistoryWindowConfig>(window, lparam))
+      return FALSE;
     return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_NCDESTROY) {

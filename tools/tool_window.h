@@ -26,15 +26,17 @@ HWND tool_window_create(HINSTANCE instance, const ToolWindowClass& window_class,
                         const char* title_utf8, const void* config) noexcept;
 
 // On WM_NCCREATE: a new State made from the Config that tool_window_create
-// passed, bound to the window. Throws std::bad_alloc when there is no memory;
-// the procedure's boundary then refuses the window.
+// passed, bound to the window. False for a window created without a Config,
+// which is then refused; throws std::bad_alloc when there is no memory, which
+// the procedure's boundary turns into a refusal too.
 template <class State, class Config>
-void tool_window_bind_state(HWND window, LPARAM nccreate_lparam) {
+bool tool_window_bind_state(HWND window, LPARAM nccreate_lparam) {
   const auto* create = reinterpret_cast<const CREATESTRUCTW*>(nccreate_lparam);
   const auto* config = static_cast<const Config*>(create->lpCreateParams);
-  if (config == nullptr) throw std::bad_alloc();  // created some other way: refuse it
+  if (config == nullptr) return false;
   auto state = std::make_unique<State>(*config);
   SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+  return true;
 }
 
 // The state bound to `window`; null before WM_NCCREATE and after WM_NCDESTROY.

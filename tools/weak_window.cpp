@@ -276,7 +276,7 @@ LRESULT on_ctlcolor_static(const WeakWindowState& s, HDC dc, HWND control) noexc
 
 LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    tool_window_bind_state<WeakWindowState, WeakWindowConfig>(window, lparam);
+    if (!tool_window_bind_state<WeakWindowState, WeakWindowConfig>(window, lparam)) return FALSE;
     return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_NCDESTROY) {

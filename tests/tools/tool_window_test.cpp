@@ -213,6 +213,21 @@ TEST(ToolWindowCreate, RefusedOrWholeWhenMemoryRunsOut) {
   }
 }
 
+// A tool window is only ever made with its configuration: created any other
+// way, its class refuses it.
+TEST(ToolWindowCreate, WithoutAConfigurationTheWindowIsRefused) {
+  for (const ToolCase& tool : kTools) {
+    SCOPED_TRACE(tool.name);
+    const HWND registered = tool.create(nullptr);  // registers the class
+    ASSERT_NE(registered, nullptr);
+    DestroyWindow(registered);
+    const HWND bare = CreateWindowExW(0, tool.class_name, L"", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                      nullptr, GetModuleHandleW(nullptr), nullptr);
+    EXPECT_EQ(bare, nullptr);
+    if (bare) DestroyWindow(bare);
+  }
+}
+
 // The child's part: each safe answer once, with the log on in `folder`.
 int run_log_child(const wchar_t* folder) {
   diag_log_open(folder);
