@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/fail_alloc.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
@@ -565,5 +566,47 @@ TEST_F(PartialUpdate, InputBoxWhileTypingAndDeleting) {
     // Only a new line, which scrolls the box, redraws it whole.
     EXPECT_GT(partial, static_cast<int>(steps.size()) * 3 / 4);
     DestroyWindow(box);
+  }
+}
+
+// With any one allocation failing, an update leaves the widget empty or
+// showing the new content, and the next update shows what a full rendering
+// shows.
+TEST_F(PartialUpdate, EveryFailedAllocationLeavesAWidgetThatRecovers) {
+  for (void* input_box : {static_cast<void*>(nullptr), reinterpret_cast<void*>(1)}) {
+    HWND window = make(input_box ? kInputBoxClass : kTextPanelClass, 200, 60, input_box);
+    auto* st = reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    const std::wstring before = L"the text shown before";
+    const std::wstring after = L"the text shown after, long enough to wrap twice in the box";
+    const std::vector<std::uint8_t> index(after.size(), 0);
+    long n = 0;
+    for (;; ++n) {
+      styled_text_set_content(window, before.data(), index.data(), static_cast<int>(before.size()),
+                              styles_, 2);
+      UpdateWindow(window);
+      fail_alloc_arm(n + 1);
+      styled_text_set_content(window, after.data(), index.data(), static_cast<int>(after.size()),
+                              styles_, 2);
+      const bool fired = fail_alloc_fired();
+      fail_alloc_disarm();
+      const std::wstring shown(st->content.units().begin(), st->content.units().end());
+      EXPECT_TRUE(shown.empty() || shown == after) << n;
+      UpdateWindow(window);
+      // The same content again, then the rendering compared with a full one.
+      styled_text_set_content(window, after.data(), index.data(), static_cast<int>(after.size()),
+                              styles_, 2);
+      UpdateWindow(window);
+      RECT client{};
+      GetClientRect(window, &client);
+      const std::vector<std::uint32_t> now = grab(st->back_dc, client.right, client.bottom);
+      st->back_valid = 0;
+      InvalidateRect(window, nullptr, FALSE);
+      UpdateWindow(window);
+      EXPECT_TRUE(now == grab(st->back_dc, client.right, client.bottom)) << n;
+      EXPECT_EQ(std::wstring(st->content.units().begin(), st->content.units().end()), after) << n;
+      if (!fired) break;
+    }
+    EXPECT_GT(n, 0);  // the update allocates, so some failures were tried
+    DestroyWindow(window);
   }
 }
