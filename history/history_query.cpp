@@ -8,14 +8,26 @@
 #include <iterator>
 #include <type_traits>
 
+#include "history/history_failure.h"
+#include "history/history_values.h"
 #include "history/sql_statement.h"
 
 namespace {
 
+// Every counter is read through HISTORY_SQL_COUNTER, the time limit of a
+// condition included, so that a damaged value can neither overflow a sum nor
+// make a condition that lists nothing.
+#define TIME_LIMIT HISTORY_SQL_COUNTER("time_limit_ms")
+#define ELAPSED HISTORY_SQL_COUNTER("elapsed_ms")
+#define CORRECT_CHARS HISTORY_SQL_COUNTER("correct_chars")
+#define ATTEMPTS HISTORY_SQL_COUNTER("attempts")
+#define CORRECT_ATTEMPTS HISTORY_SQL_COUNTER("correct_attempts")
+
+// clang-format off
 constexpr const char* kListConditions =
-    "SELECT set_id, MAX(genre), practice, judge, input_method, time_limit_ms, COUNT(*), "
-    "MAX(id) AS last FROM sessions GROUP BY set_id, practice, judge, input_method, "
-    "time_limit_ms ORDER BY last DESC;";
+    "SELECT set_id, MAX(genre), practice, judge, input_method, " TIME_LIMIT " AS limit_ms, "
+    "COUNT(*), MAX(id) AS last FROM sessions "
+    "GROUP BY set_id, practice, judge, input_method, limit_ms ORDER BY last DESC;";
 
 constexpr const char* kSessionColumns =
     "SELECT id, strftime('%Y-%m-%d %H:%M', started_at, 'localtime'), set_id, genre, practice, "
@@ -23,14 +35,28 @@ constexpr const char* kSessionColumns =
     "corrections, completed FROM sessions ";
 constexpr const char* kConditionFilter =
     "WHERE set_id = ?1 AND practice = ?2 AND judge = ?3 AND input_method = ?4 AND "
-    "time_limit_ms = ?5 ";
+    TIME_LIMIT " = ?5 ";
 constexpr const char* kSessionOrder = "ORDER BY started_at DESC, id DESC LIMIT ?6;";
 
+// TOTAL rather than SUM: a real sum cannot overflow, where a SUM of integers
+// fails the whole query.
 constexpr const char* kAggregateFormat =
-    "SELECT %s AS k, %s, SUM(correct_chars) * 60000.0 / SUM(elapsed_ms), CASE WHEN "
-    "SUM(attempts) > 0 THEN SUM(correct_attempts) * 100.0 / SUM(attempts) ELSE -1 END, "
+    "SELECT %s AS k, %s, TOTAL(" CORRECT_CHARS ") * 60000.0 / TOTAL(" ELAPSED "), "
+    "CASE WHEN TOTAL(" ATTEMPTS ") > 0 "
+    "THEN TOTAL(" CORRECT_ATTEMPTS ") * 100.0 / TOTAL(" ATTEMPTS ") ELSE -1 END, "
     "COUNT(*) FROM sessions WHERE set_id = ?1 AND practice = ?2 AND judge = ?3 AND "
-    "input_method = ?4 AND time_limit_ms = ?5 AND elapsed_ms >= ?6 GROUP BY k ORDER BY k;";
+    "input_method = ?4 AND " TIME_LIMIT " = ?5 AND " ELAPSED " >= ?6 GROUP BY k ORDER BY k;";
+
+constexpr const char* kTotals =
+    "SELECT COUNT(*), TOTAL(" ELAPSED "), TOTAL(" CORRECT_CHARS "), TOTAL(" ATTEMPTS ") "
+    "FROM sessions";
+// clang-format on
+
+#undef TIME_LIMIT
+#undef ELAPSED
+#undef CORRECT_CHARS
+#undef ATTEMPTS
+#undef CORRECT_ATTEMPTS
 
 struct PeriodSql {
   const char* key;
@@ -46,12 +72,13 @@ constexpr PeriodSql kPeriods[] = {
 };
 static_assert(std::size(kPeriods) == PeriodMonthly + 1);
 
-constexpr const char* kTotals =
-    "SELECT COUNT(*), TOTAL(elapsed_ms), TOTAL(correct_chars), TOTAL(attempts) FROM sessions";
-
 template <std::size_t N>
 void copy_field(char (&field)[N], const unsigned char* text) noexcept {
   history_copy_text(field, N, text);
+}
+
+std::uint32_t counter(const SqlStatement& stmt, int column) noexcept {
+  return history_counter(stmt.column_int64(column));
 }
 
 bool history_bind_condition(SqlStatement& stmt, const HistoryCondition& c) noexcept {
@@ -88,7 +115,7 @@ Status collect_rows(SqlStatement& stmt, Fill fill, Record** out_items,
   }
   if (rc != SQLITE_DONE) {
     std::free(items);
-    return StatusDatabaseError;
+    return history_failure_status(rc);
   }
   *out_items = items;
   *out_count = count;
@@ -120,7 +147,7 @@ Status history_list_conditions(HistoryStore* store, HistoryCondition** out_items
   *out_items = nullptr;
   *out_count = 0;
   SqlStatement stmt;
-  if (!stmt.prepare(store->db, kListConditions)) return StatusDatabaseError;
+  if (!stmt.prepare(store->db, kListConditions)) return history_failure_of(store->db);
   return collect_rows(
       stmt,
       [](const SqlStatement& s, HistoryCondition& c) noexcept {
@@ -129,7 +156,7 @@ Status history_list_conditions(HistoryStore* store, HistoryCondition** out_items
         copy_field(c.practice, s.column_text(2));
         copy_field(c.judge, s.column_text(3));
         copy_field(c.input_method, s.column_text(4));
-        c.time_limit_ms = s.column_u32(5);
+        c.time_limit_ms = counter(s, 5);
         c.session_count = s.column_int64(6);
       },
       out_items, out_count);
@@ -141,11 +168,11 @@ Status history_list_sessions(HistoryStore* store, const HistoryCondition* condit
   if (!store || !store->db || !out_items || !out_count) return StatusInvalidArgument;
   *out_items = nullptr;
   *out_count = 0;
-  char sql[1024];
+  char sql[2048];
   std::snprintf(sql, sizeof sql, "%s%s%s", kSessionColumns, condition ? kConditionFilter : "",
                 kSessionOrder);
   SqlStatement stmt;
-  if (!stmt.prepare(store->db, sql)) return StatusDatabaseError;
+  if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
   if ((condition && !history_bind_condition(stmt, *condition)) ||
       !stmt.bind_int64(6, limit == 0 ? -1 : static_cast<std::int64_t>(limit)))
     return StatusDatabaseError;
@@ -158,14 +185,14 @@ Status history_list_sessions(HistoryStore* store, const HistoryCondition* condit
         copy_field(r.genre, s.column_text(3));
         copy_field(r.practice, s.column_text(4));
         copy_field(r.judge, s.column_text(5));
-        r.time_limit_ms = s.column_u32(6);
-        r.elapsed_ms = s.column_u32(7);
-        r.correct_chars = s.column_u32(8);
-        r.attempts = s.column_u32(9);
-        r.correct_attempts = s.column_u32(10);
-        r.misses = s.column_u32(11);
-        r.corrections = s.column_u32(12);
-        r.completed = s.column_u32(13);
+        r.time_limit_ms = counter(s, 6);
+        r.elapsed_ms = counter(s, 7);
+        r.correct_chars = counter(s, 8);
+        r.attempts = counter(s, 9);
+        r.correct_attempts = counter(s, 10);
+        r.misses = counter(s, 11);
+        r.corrections = counter(s, 12);
+        r.completed = counter(s, 13);
       },
       out_items, out_count);
 }
@@ -178,11 +205,11 @@ Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,
     return StatusInvalidArgument;
   *out_items = nullptr;
   *out_count = 0;
-  char sql[1024];
+  char sql[2048];
   const PeriodSql& p = kPeriods[period];
   std::snprintf(sql, sizeof sql, kAggregateFormat, p.key, p.label);
   SqlStatement stmt;
-  if (!stmt.prepare(store->db, sql)) return StatusDatabaseError;
+  if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
   if (!history_bind_condition(stmt, *condition) || !stmt.bind_u32(6, HISTORY_MIN_COMPARE_MS))
     return StatusDatabaseError;
   HistoryPoint* points = nullptr;
@@ -191,8 +218,8 @@ Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,
       stmt,
       [](const SqlStatement& s, HistoryPoint& point) noexcept {
         copy_field(point.label, s.column_text(1));
-        point.speed_cpm = s.column_double(2);
-        point.accuracy = s.column_double(3);
+        point.speed_cpm = history_speed_value(s.column_double(2));
+        point.accuracy = history_accuracy_value(s.column_double(3));
         point.session_count = s.column_int64(4);
       },
       &points, &count);
@@ -215,15 +242,17 @@ Status history_totals(HistoryStore* store, const HistoryCondition* condition,
                       HistoryTotals* out) noexcept {
   if (!store || !store->db || !out) return StatusInvalidArgument;
   *out = HistoryTotals{};
-  char sql[512];
+  char sql[2048];
   std::snprintf(sql, sizeof sql, "%s %s;", kTotals, condition ? kConditionFilter : "");
   SqlStatement stmt;
-  if (!stmt.prepare(store->db, sql)) return StatusDatabaseError;
+  if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
   if (condition && !history_bind_condition(stmt, *condition)) return StatusDatabaseError;
-  if (stmt.step() != SQLITE_ROW) return StatusDatabaseError;
+  if (const int rc = stmt.step(); rc != SQLITE_ROW) {
+    return rc == SQLITE_DONE ? StatusDatabaseError : history_failure_status(rc);
+  }
   out->session_count = stmt.column_int64(0);
-  out->total_elapsed_ms = static_cast<std::int64_t>(stmt.column_double(1));
-  out->total_correct_chars = static_cast<std::int64_t>(stmt.column_double(2));
-  out->total_attempts = static_cast<std::int64_t>(stmt.column_double(3));
+  out->total_elapsed_ms = history_total_to_int64(stmt.column_double(1));
+  out->total_correct_chars = history_total_to_int64(stmt.column_double(2));
+  out->total_attempts = history_total_to_int64(stmt.column_double(3));
   return StatusOk;
 }

@@ -14,6 +14,15 @@ inline constexpr std::size_t MOVING_AVERAGE_POINTS = 7;
 
 // Text fields below are NUL-terminated UTF-8; a longer value is cut at a
 // character boundary so that it fits.
+//
+// Every value comes from the file and is treated as untrusted: each stored
+// counter (times, characters, attempts, misses, corrections, completed
+// exercises, the time limit) counts as its value clamped into
+// [0, 4294967295], the range the program writes; a real value counts by its
+// integer part (an infinity at the nearest end), a text by its leading
+// number, NULL as 0. Sums are real-valued, so nothing overflows. Every speed
+// handed out is finite and at least 0, every accuracy is -1 (no attempts) or
+// in [0, 100], and every moving average is the mean of such speeds.
 
 // One practice condition found in `sessions`.
 struct HistoryCondition {
@@ -71,7 +80,8 @@ struct HistoryTotals {
 // The list operations clear *out_items/*out_count after the argument check
 // and on success hand over a newly allocated array (null when empty) that the
 // caller releases with history_free.
-// Status: StatusOk, StatusInvalidArgument, StatusOutOfMemory,
+// Status: StatusOk, StatusInvalidArgument, StatusOutOfMemory, StatusBusy
+// (another connection held the file beyond the busy timeout),
 // StatusDatabaseError.
 
 // Every condition, the most recently used first.
@@ -91,7 +101,7 @@ Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,
                          std::size_t* out_count) noexcept;
 
 // Totals of `condition` (null: all sessions), sessions of any length.
-// Status: StatusOk, StatusInvalidArgument, StatusDatabaseError.
+// Status: StatusOk, StatusInvalidArgument, StatusBusy, StatusDatabaseError.
 Status history_totals(HistoryStore* store, const HistoryCondition* condition,
                       HistoryTotals* out) noexcept;
 

@@ -3,6 +3,8 @@
 #include "history/history_record.h"
 
 #include "core/practice_session.h"
+#include "history/history_failure.h"
+#include "history/history_values.h"
 #include "history/sql_statement.h"
 
 namespace {
@@ -19,20 +21,34 @@ constexpr const char* kInsertEvent =
     "correct) VALUES(?,?,?,?,?,?,?,?,?);";
 
 constexpr const char* kSelectOwn = "SELECT elapsed_ms, correct_chars FROM sessions WHERE id = ?1;";
+// The other sessions' counters are untrusted and read clamped
+// (history_values.h), so that no speed or accuracy comes out non-finite.
+#define P_ELAPSED HISTORY_SQL_COUNTER("p.elapsed_ms")
+#define P_CORRECT_CHARS HISTORY_SQL_COUNTER("p.correct_chars")
+#define P_ATTEMPTS HISTORY_SQL_COUNTER("p.attempts")
+#define P_CORRECT_ATTEMPTS HISTORY_SQL_COUNTER("p.correct_attempts")
+// clang-format off
 constexpr const char* kSelectBest =
-    "SELECT MAX(p.correct_chars * 60000.0 / p.elapsed_ms) FROM sessions AS p, sessions AS c "
-    "WHERE c.id = ?1 AND p.id <> c.id "
-    "  AND p.set_id = c.set_id AND p.practice = c.practice AND p.judge = c.judge "
-    "  AND p.input_method = c.input_method AND p.time_limit_ms = c.time_limit_ms "
-    "  AND p.elapsed_ms >= ?2;";
-constexpr const char* kSelectPrevious =
-    "SELECT p.correct_chars * 60000.0 / p.elapsed_ms, "
-    "      CASE WHEN p.attempts > 0 THEN p.correct_attempts * 100.0 / p.attempts ELSE -1 END "
+    "SELECT MAX(" P_CORRECT_CHARS " * 60000.0 / " P_ELAPSED ") "
     "FROM sessions AS p, sessions AS c "
     "WHERE c.id = ?1 AND p.id <> c.id "
     "  AND p.set_id = c.set_id AND p.practice = c.practice AND p.judge = c.judge "
     "  AND p.input_method = c.input_method AND p.time_limit_ms = c.time_limit_ms "
-    "  AND p.elapsed_ms >= ?2 AND p.id < c.id ORDER BY p.id DESC LIMIT 1;";
+    "  AND " P_ELAPSED " >= ?2;";
+constexpr const char* kSelectPrevious =
+    "SELECT " P_CORRECT_CHARS " * 60000.0 / " P_ELAPSED ", "
+    "      CASE WHEN " P_ATTEMPTS " > 0 "
+    "      THEN " P_CORRECT_ATTEMPTS " * 100.0 / " P_ATTEMPTS " ELSE -1 END "
+    "FROM sessions AS p, sessions AS c "
+    "WHERE c.id = ?1 AND p.id <> c.id "
+    "  AND p.set_id = c.set_id AND p.practice = c.practice AND p.judge = c.judge "
+    "  AND p.input_method = c.input_method AND p.time_limit_ms = c.time_limit_ms "
+    "  AND " P_ELAPSED " >= ?2 AND p.id < c.id ORDER BY p.id DESC LIMIT 1;";
+// clang-format on
+#undef P_ELAPSED
+#undef P_CORRECT_CHARS
+#undef P_ATTEMPTS
+#undef P_CORRECT_ATTEMPTS
 
 bool insert_summary(sqlite3* db, const SessionRecordInfo& info, const PracticeSession* session,
                     const SessionResult& result, std::int64_t* out_id) noexcept {
@@ -105,12 +121,13 @@ Status history_save_session(HistoryStore* store, const SessionRecordInfo* info,
   if (result.attempts == 0 && result.corrections == 0) return StatusNoData;
 
   sqlite3* db = store->db;
-  if (!history_exec(db, "BEGIN;")) return StatusDatabaseError;
+  if (!history_exec(db, "BEGIN;")) return history_failure_of(db);
   std::int64_t id = 0;
   if (!insert_summary(db, *info, session, result, &id) || !insert_problems(db, session, id) ||
       !insert_events(db, session, id) || !history_exec(db, "COMMIT;")) {
+    const Status status = history_failure_of(db);  // before the rollback replaces the error
     (void)history_exec(db, "ROLLBACK;");
-    return StatusDatabaseError;
+    return status;
   }
   if (out_session_id) *out_session_id = id;
   return StatusOk;
@@ -123,12 +140,13 @@ Status history_compare(HistoryStore* store, std::int64_t session_id,
   sqlite3* db = store->db;
 
   SqlStatement stmt;
-  if (!stmt.prepare(db, kSelectOwn) || !stmt.bind_int64(1, session_id)) return StatusDatabaseError;
+  if (!stmt.prepare(db, kSelectOwn) || !stmt.bind_int64(1, session_id))
+    return history_failure_of(db);
   int rc = stmt.step();
   if (rc == SQLITE_DONE) return StatusInvalidArgument;
-  if (rc != SQLITE_ROW) return StatusDatabaseError;
-  const std::int64_t elapsed = stmt.column_int64(0);
-  const std::int64_t correct_chars = stmt.column_int64(1);
+  if (rc != SQLITE_ROW) return history_failure_status(rc);
+  const std::uint32_t elapsed = history_counter(stmt.column_int64(0));
+  const std::uint32_t correct_chars = history_counter(stmt.column_int64(1));
   out->comparable = elapsed > HISTORY_MIN_COMPARE_MS - 1;
   const double own_cpm =
       elapsed > 0 ? static_cast<double>(correct_chars) * 60000.0 / static_cast<double>(elapsed)
@@ -136,28 +154,28 @@ Status history_compare(HistoryStore* store, std::int64_t session_id,
 
   if (!stmt.prepare(db, kSelectBest) || !stmt.bind_int64(1, session_id) ||
       !stmt.bind_u32(2, HISTORY_MIN_COMPARE_MS))
-    return StatusDatabaseError;
+    return history_failure_of(db);
   rc = stmt.step();
   if (rc == SQLITE_ROW) {
     if (!stmt.column_is_null(0)) {
       out->has_best = 1;
-      out->best_cpm = stmt.column_double(0);
+      out->best_cpm = history_speed_value(stmt.column_double(0));
     }
   } else if (rc != SQLITE_DONE) {
-    return StatusDatabaseError;
+    return history_failure_status(rc);
   }
   out->is_new_best = out->comparable && (!out->has_best || own_cpm > out->best_cpm);
 
   if (!stmt.prepare(db, kSelectPrevious) || !stmt.bind_int64(1, session_id) ||
       !stmt.bind_u32(2, HISTORY_MIN_COMPARE_MS))
-    return StatusDatabaseError;
+    return history_failure_of(db);
   rc = stmt.step();
   if (rc == SQLITE_ROW) {
     out->has_previous = 1;
-    out->previous_cpm = stmt.column_double(0);
-    out->previous_accuracy = stmt.column_double(1);
+    out->previous_cpm = history_speed_value(stmt.column_double(0));
+    out->previous_accuracy = history_accuracy_value(stmt.column_double(1));
   } else if (rc != SQLITE_DONE) {
-    return StatusDatabaseError;
+    return history_failure_status(rc);
   }
   return StatusOk;
 }

@@ -39,13 +39,18 @@ struct SessionComparison {
 // transaction. *out_session_id (may be null) receives the new id on success.
 // Status: StatusOk; StatusInvalidArgument (null store, info, session or
 // set id); StatusNoData (nothing typed: nothing is written);
-// StatusOutOfMemory; StatusDatabaseError (nothing of the session remains).
+// StatusOutOfMemory; StatusBusy (another connection held the file beyond the
+// busy timeout: nothing was written, and saving the same session later may
+// succeed); StatusDiskFull (no room: nothing of the session remains);
+// StatusDatabaseError (nothing of the session remains).
 Status history_save_session(HistoryStore* store, const SessionRecordInfo* info,
                             const PracticeSession* session, std::int64_t* out_session_id) noexcept;
 
 // Compares the stored session `session_id` with the comparable sessions of
-// its condition. *out is zero-filled first.
+// its condition. *out is zero-filled first. The stored counters are
+// untrusted and read clamped (history_values.h): every speed is finite and at
+// least 0, and the previous accuracy is -1 or in [0, 100].
 // Status: StatusOk; StatusInvalidArgument (null store or out, unknown id);
-// StatusDatabaseError (fields filled so far are kept).
+// StatusBusy or StatusDatabaseError (fields filled so far are kept).
 Status history_compare(HistoryStore* store, std::int64_t session_id,
                        SessionComparison* out) noexcept;

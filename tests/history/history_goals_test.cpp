@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "history/history_goals.h"
 #include "tests/history/history_test_util.h"
@@ -127,18 +128,84 @@ TEST(HistorySettings, DefaultsCutsAndReplacement) {
   EXPECT_EQ(history_set_setting(store.get(), "k", nullptr), StatusInvalidArgument);
 }
 
-TEST(HistorySettings, LockedDatabaseKeepsTheDefault) {
+// Held by another connection: reads keep the default, writes change nothing,
+// and both say the file was busy.
+TEST(HistorySettings, LockedDatabaseIsBusyAndKeepsTheDefault) {
   TempDir dir;
   const std::string path = dir.path("history.sqlite3");
   StorePtr store = open_store(path);
   ASSERT_EQ(history_set_setting(store.get(), "language", "en"), StatusOk);
+  const Goal goal{1, 100, 0, 0};
+  ASSERT_EQ(history_set_goal(store.get(), "s", &goal), StatusOk);
   RawDb other(path);
   other.exec("BEGIN EXCLUSIVE;");
   char buffer[16] = "junk";
   EXPECT_EQ(history_get_setting(store.get(), "language", "auto", buffer, sizeof buffer),
-            StatusDatabaseError);
+            StatusBusy);
   EXPECT_STREQ(buffer, "auto");
-  EXPECT_EQ(history_set_setting(store.get(), "language", "ja"), StatusDatabaseError);
+  EXPECT_EQ(history_set_setting(store.get(), "language", "ja"), StatusBusy);
+  Goal read{1, 5, 1, 5};
+  EXPECT_EQ(history_get_goal(store.get(), "s", &read), StatusBusy);
+  EXPECT_EQ(read.has_target_cpm + read.has_target_accuracy, 0);
+  const Goal other_goal{1, 200, 0, 0};
+  EXPECT_EQ(history_set_goal(store.get(), "s", &other_goal), StatusBusy);
   other.exec("ROLLBACK;");
   EXPECT_EQ(RawDb(path).text("SELECT value FROM settings WHERE key = 'language';"), "en");
+  EXPECT_EQ(RawDb(path).text("SELECT target_cpm FROM goals;"), "100.0");
+}
+
+// A goal in a damaged or hand-edited file is untrusted: only a number in the
+// range the goal boxes accept counts; anything else reads as no target, so
+// nothing non-finite reaches the chart or the result line. The same values
+// are refused when stored.
+TEST(HistoryGoals, OutOfRangeTargetsCountAsNone) {
+  TempDir dir;
+  const std::string path = dir.path("history.sqlite3");
+  StorePtr store = open_store(path);
+  struct Case {
+    const char* stored;  // SQL literal stored as both targets
+    bool counts;
+    double value;
+  };
+  const Case cases[] = {
+      {"9e999", false, 0},  {"-9e999", false, 0}, {"0", false, 0},      {"-5", false, 0},
+      {"2000.5", false, 0}, {"1e308", false, 0},  {"'fast'", false, 0}, {"x'01'", false, 0},
+      {"100", true, 100},   {"0.5", true, 0.5},   {"7", true, 7},
+  };
+  RawDb db(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    db.exec(std::string("DELETE FROM goals; INSERT INTO goals VALUES('s', ") + c.stored + ", " +
+            c.stored + ", '');");
+    Goal read{1, 5, 1, 5};
+    ASSERT_EQ(history_get_goal(store.get(), "s", &read), StatusOk);
+    EXPECT_EQ(read.has_target_cpm, c.counts);
+    EXPECT_EQ(read.has_target_accuracy, c.counts);
+    EXPECT_EQ(read.target_cpm, c.value);
+    EXPECT_EQ(read.target_accuracy, c.value);
+  }
+  // The ends of the ranges are kept; one step past them is refused.
+  db.exec("DELETE FROM goals; INSERT INTO goals VALUES('s', 2000, NULL, '');");
+  Goal read{};
+  ASSERT_EQ(history_get_goal(store.get(), "s", &read), StatusOk);
+  EXPECT_EQ(read.has_target_cpm, 1);
+  EXPECT_EQ(read.target_cpm, 2000);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Goal refused[] = {{1, inf, 0, 0}, {1, nan, 0, 0}, {1, 0, 0, 0},  {1, 2000.001, 0, 0},
+                          {0, 0, 1, -1},  {0, 0, 1, 101}, {0, 0, 1, nan}};
+  for (const Goal& goal : refused) {
+    EXPECT_EQ(history_set_goal(store.get(), "t", &goal), StatusInvalidArgument);
+  }
+  EXPECT_EQ(db.integer("SELECT COUNT(*) FROM goals WHERE set_id = 't';"), 0);
+  const Goal ends{1, 2000, 1, 100};
+  EXPECT_EQ(history_set_goal(store.get(), "t", &ends), StatusOk);
+
+  // A hand-made goal with a target that is not finite judges nothing.
+  const Goal broken{1, nan, 1, inf};
+  const SessionResult result{20000, 100, 100, 100, 0, 0, 1};
+  GoalState speed = GoalAchieved, accuracy = GoalAchieved;
+  goal_check(&broken, &result, &speed, &accuracy);
+  EXPECT_EQ(speed, GoalNone);
+  EXPECT_EQ(accuracy, GoalNone);
 }

@@ -2,11 +2,13 @@
 // time (with a fixed time zone), totals and the UTF-8-safe cut of text fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 
 #include "history/history_query.h"
+#include "history/history_record.h"
 #include "tests/history/history_test_util.h"
 #include "tests/support/temp_dir.h"
 
@@ -234,4 +236,98 @@ TEST(HistoryQuery, TextFieldsAreCutAtCharacterBoundaries) {
     history_copy_text(out, k.size, reinterpret_cast<const unsigned char*>(k.text));
     EXPECT_STREQ(out, k.expected) << k.size;
   }
+}
+
+// Values in a damaged or hand-edited file: counters that are infinite, beyond
+// 64 bits, negative, text, or larger than their totals. Each counts clamped
+// into the range the program writes, no sum overflows (a SUM of two 64-bit
+// maxima used to fail the whole chart), and everything handed out is finite.
+TEST(HistoryQuery, DamagedCountersAreClampedAndEverythingStaysFinite) {
+  use_japan_time();
+  TempDir dir;
+  const std::string path = dir.path("history.sqlite3");
+  StorePtr store = open_store(path);
+  std::int64_t ids[5];
+  for (int i = 0; i < 5; ++i) ids[i] = add(store.get(), kSun0601 + i, 10, 20000);
+  const auto where = [&](int i) { return " WHERE id = " + std::to_string(ids[i]) + ";"; };
+  constexpr std::uint32_t kMax = 4294967295u;
+  {
+    RawDb db(path);
+    db.exec("UPDATE sessions SET elapsed_ms = 9e999, correct_chars = 9e999" + where(0));
+    db.exec(
+        "UPDATE sessions SET elapsed_ms = 9223372036854775807, attempts = 1, "
+        "correct_attempts = 5" +
+        where(1));
+    db.exec("UPDATE sessions SET elapsed_ms = 9223372036854775807" + where(2));
+    db.exec("UPDATE sessions SET correct_chars = -50, attempts = -1, correct_attempts = 7" +
+            where(3));
+    db.exec("UPDATE sessions SET elapsed_ms = 0, misses = 'lots', completed = -9e999" + where(4));
+  }
+
+  Items<HistorySessionRow> rows;
+  ASSERT_EQ(history_list_sessions(store.get(), nullptr, 0, &rows.items, &rows.count), StatusOk);
+  ASSERT_EQ(rows.count, 5u);
+  struct Row {
+    std::uint32_t elapsed, correct_chars, attempts, correct_attempts, misses, completed;
+  };
+  const Row expected[] = {
+      {0, 10, 10, 10, 0, 0},       // newest first: the fifth session
+      {20000, 0, 0, 7, 0, 1},      //
+      {kMax, 10, 10, 10, 0, 1},    //
+      {kMax, 10, 1, 5, 0, 1},      //
+      {kMax, kMax, 10, 10, 0, 1},  // the first
+  };
+  for (std::size_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const HistorySessionRow& r = rows.items[i];
+    EXPECT_EQ(r.elapsed_ms, expected[i].elapsed);
+    EXPECT_EQ(r.correct_chars, expected[i].correct_chars);
+    EXPECT_EQ(r.attempts, expected[i].attempts);
+    EXPECT_EQ(r.correct_attempts, expected[i].correct_attempts);
+    EXPECT_EQ(r.misses, expected[i].misses);
+    EXPECT_EQ(r.completed, expected[i].completed);
+  }
+
+  HistoryTotals totals;
+  ASSERT_EQ(history_totals(store.get(), nullptr, &totals), StatusOk);
+  EXPECT_EQ(totals.session_count, 5);
+  EXPECT_EQ(totals.total_elapsed_ms, 3 * std::int64_t{kMax} + 20000);
+  EXPECT_EQ(totals.total_correct_chars, std::int64_t{kMax} + 30);
+  EXPECT_EQ(totals.total_attempts, 31);
+
+  // Each period: only the four sessions of 10 s or more, all finite, speed
+  // at least 0, accuracy -1 or a percentage. The first session reads as
+  // kMax characters in kMax ms: 60000 chars/min.
+  const HistoryCondition c = condition_of(store.get(), "s");
+  for (HistoryPeriod period : {PeriodEachSession, PeriodDaily, PeriodWeekly, PeriodMonthly}) {
+    SCOPED_TRACE(period);
+    Items<HistoryPoint> points;
+    ASSERT_EQ(history_aggregate(store.get(), &c, period, &points.items, &points.count), StatusOk);
+    ASSERT_GT(points.count, 0u);
+    std::int64_t sessions = 0;
+    for (std::size_t i = 0; i < points.count; ++i) {
+      const HistoryPoint& p = points.items[i];
+      EXPECT_TRUE(std::isfinite(p.speed_cpm) && p.speed_cpm >= 0) << p.speed_cpm;
+      EXPECT_TRUE(std::isfinite(p.moving_average_cpm)) << p.moving_average_cpm;
+      EXPECT_TRUE(p.accuracy == -1 || (p.accuracy >= 0 && p.accuracy <= 100)) << p.accuracy;
+      sessions += p.session_count;
+    }
+    EXPECT_EQ(sessions, 4);
+    if (period == PeriodEachSession) {
+      ASSERT_EQ(points.count, 4u);
+      EXPECT_DOUBLE_EQ(points.items[0].speed_cpm, 60000);
+      EXPECT_EQ(points.items[1].accuracy, 100);  // 5 correct of 1 attempt
+      EXPECT_EQ(points.items[3].accuracy, -1);   // no attempts left
+    }
+  }
+
+  // A new run of the same condition compares with the clamped records.
+  const std::int64_t id = add(store.get(), kSun0601 + 10, 10, 20000);
+  SessionComparison comparison;
+  ASSERT_EQ(history_compare(store.get(), id, &comparison), StatusOk);
+  EXPECT_EQ(comparison.has_best, 1);
+  EXPECT_DOUBLE_EQ(comparison.best_cpm, 60000);
+  EXPECT_EQ(comparison.has_previous, 1);
+  EXPECT_EQ(comparison.previous_cpm, 0);
+  EXPECT_EQ(comparison.previous_accuracy, -1);
 }

@@ -117,7 +117,7 @@ TEST(HistorySave, OptionalTextsAndRefusals) {
   EXPECT_EQ(db.integer("SELECT COUNT(*) FROM sessions;"), 1);
 }
 
-TEST(HistorySave, LockedDatabaseWritesNothingAndTheStoreStaysUsable) {
+TEST(HistorySave, LockedDatabaseIsBusyWritesNothingAndTheStoreStaysUsable) {
   TempDir dir;
   const std::string path = dir.path("history.sqlite3");
   StorePtr store = open_store(path);
@@ -126,8 +126,7 @@ TEST(HistorySave, LockedDatabaseWritesNothingAndTheStoreStaysUsable) {
   {
     RawDb other(path);
     other.exec("BEGIN IMMEDIATE;");
-    EXPECT_EQ(history_save_session(store.get(), &info, session.get(), nullptr),
-              StatusDatabaseError);
+    EXPECT_EQ(history_save_session(store.get(), &info, session.get(), nullptr), StatusBusy);
     other.exec("ROLLBACK;");
   }
   EXPECT_EQ(RawDb(path).integer("SELECT COUNT(*) FROM sessions;"), 0);

@@ -73,6 +73,7 @@ int f_read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
 }
 int f_write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
   if (strikes(IoFault::Write)) return SQLITE_IOERR_WRITE;
+  if (strikes(IoFault::Full)) return SQLITE_FULL;
   return real_of(f)->pMethods->xWrite(real_of(f), b, n, o);
 }
 int f_truncate(sqlite3_file* f, sqlite3_int64 s) {
@@ -157,6 +158,8 @@ const char* io_fault_name(IoFault kind) noexcept {
       return "sync";
     case IoFault::Lock:
       return "lock";
+    case IoFault::Full:
+      return "write to a full disk";
   }
   return "?";
 }

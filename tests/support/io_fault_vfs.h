@@ -1,11 +1,14 @@
 // A file-system layer for SQLite that fails the n-th write, read, sync or lock
-// of every file it opens, and can first copy the database and its journal, as
-// they are on disk at that moment, to simulate a power cut there.
+// of every file it opens (a write either with an I/O error or as a full disk
+// refuses it), and can first copy the database and its journal, as they are on
+// disk at that moment, to simulate a power cut there.
 #pragma once
 
 #include <string>
 
-enum class IoFault { Write, Read, Sync, Lock };
+// Full fails a write with SQLITE_FULL, as a disk without room does; Write
+// fails it with an I/O error.
+enum class IoFault { Write, Read, Sync, Lock, Full };
 
 const char* io_fault_name(IoFault kind) noexcept;
 
