@@ -11,7 +11,7 @@
 
 inline constexpr wchar_t kKeyboardViewClass[] = L"TCKeyboard";
 inline constexpr int kKeyboardViewMaxKeys = 80;
-inline constexpr int kKeyboardViewFontKinds = 10;
+inline constexpr int kKeyboardViewFontKinds = 12;
 
 // Per-window state, allocated on WM_NCCREATE and freed (with its strings,
 // bitmap and fonts) on WM_NCDESTROY. A change while the view is visible is

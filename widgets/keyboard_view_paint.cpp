@@ -87,27 +87,30 @@ enum FontKind {
   FontCount,  // per-key counts in level mode
   FontKana,
   FontKanaBold,
-  FontKanaSmall,  // shifted (small) kana
+  FontKanaSmall,     // shifted (small) kana
+  FontCountRegular,  // a count too wide for its key in bold
+  FontCountSmall,    // and too wide even then ("100%")
 };
-static_assert(FontKanaSmall + 1 == kKeyboardViewFontKinds);
+static_assert(FontCountSmall + 1 == kKeyboardViewFontKinds);
 
 // The caption fonts of the current scale, made when a key drawn first needs
 // them and kept until the scale changes: a rendering while typing redoes two
 // or three keys, and realising a font costs more than drawing them.
 HFONT font_of(KeyboardViewState* st, float scale, FontKind kind) {
-  static constexpr double kFactor[kKeyboardViewFontKinds] = {0.36, 0.36, 0.28, 0.28, 0.26,
-                                                             0.26, 0.40, 0.31, 0.31, 0.25};
+  static constexpr double kFactor[kKeyboardViewFontKinds] = {0.36, 0.36, 0.28, 0.28, 0.26, 0.26,
+                                                             0.40, 0.31, 0.31, 0.25, 0.40, 0.30};
   if (st->font_scale != scale) {
     keyboard_view_free_fonts(st);
     st->font_scale = scale;
   }
   if (st->fonts[kind] == nullptr) {
     const bool bold = kind == FontLargeBold || kind == FontMediumBold || kind == FontSmallBold ||
-                      kind == FontCount || kind == FontKanaBold;
+                      kind == FontCount || kind == FontKanaBold || kind == FontCountSmall;
     const bool kana = kind == FontKana || kind == FontKanaBold || kind == FontKanaSmall;
     int height = static_cast<int>(scale * kFactor[kind]);
-    // Counts are read at a glance after a run: never smaller than the UI font.
-    if (kind == FontCount) height = std::max(height, ui_scale(14));
+    // Counts are read at a glance after a run: never smaller than the UI
+    // font, unless the text would not fit its key otherwise.
+    if (kind == FontCount || kind == FontCountRegular) height = std::max(height, ui_scale(14));
     const wchar_t* face = kana ? ui_choose_face(ui_faces_japanese_ui) : L"Segoe UI";
     st->fonts[kind] = CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -183,6 +186,21 @@ void draw_kana(HDC dc, KeyboardViewState* st, int i, RECT area, bool lit, float 
   draw_text(dc, plain, RECT{area.left, middle, area.right, area.bottom}, font, DT_CENTER);
 }
 
+// The largest count font in which `text` fits inside the key `r`: bold at
+// the interface font's size, regular, then smaller.
+HFONT count_font(HDC dc, KeyboardViewState* st, float s, const wchar_t* text, const RECT& r) {
+  const int room = r.right - r.left - 2;
+  const int length = static_cast<int>(std::wcslen(text));
+  for (FontKind kind : {FontCount, FontCountRegular}) {
+    HFONT font = font_of(st, s, kind);
+    SelectGuard select(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, length, &size);
+    if (size.cx <= room) return font;
+  }
+  return font_of(st, s, FontCountSmall);
+}
+
 bool has_kana(const KeyboardViewState* st, int i) {
   return st->show_kana &&
          (st->kana_legends[i] != nullptr || st->kana_shifted_legends[i] != nullptr);
@@ -227,7 +245,7 @@ void draw_key(HDC dc, KeyboardViewState* st, int i, const KeyboardViewGeometry& 
   } else {
     draw_latin(dc, st, key, r, lit, s, DT_CENTER);
   }
-  if (key.home_mark) {
+  if (key.home_mark && !count) {
     const int centre = (r.left + r.right) / 2;
     const int half = static_cast<int>(s * 0.12f);
     const int top = r.bottom - static_cast<int>(s * 0.14f);
@@ -238,7 +256,7 @@ void draw_key(HDC dc, KeyboardViewState* st, int i, const KeyboardViewGeometry& 
   if (count) {
     SetTextColor(dc, kCountText);
     const RECT lower{r.left, captions.bottom, r.right, r.bottom - 1};
-    draw_text(dc, st->key_texts[i], lower, font_of(st, s, FontCount), DT_CENTER);
+    draw_text(dc, st->key_texts[i], lower, count_font(dc, st, s, st->key_texts[i], r), DT_CENTER);
   }
 }
 

@@ -303,9 +303,16 @@ TEST_F(KeyboardView, KanaLegendsAreDrawnUntilRemovedOrTheLayoutChanges) {
   EXPECT_EQ(state()->kana_legends[key_index('a')], nullptr);
 }
 
-// A per-key count is drawn inside its key, whole, and at least as tall as the
-// interface font's digits (a 14-pixel font at 96 DPI), at 96 and 144 DPI.
+// A per-key count is drawn inside its key, whole, and counts up to two digits
+// at least as tall as the interface font's digits (a 14-pixel font at 96 DPI);
+// a rate too wide for that ("100%") is made smaller until it fits. At 96 and
+// 144 DPI.
 TEST_F(KeyboardView, CountsAreLegibleInsideTheirKeys) {
+  struct Case {
+    const char* text;
+    int min_height;  // ink height at 96 DPI
+  };
+  const Case kCases[] = {{"x3", 10}, {"x12", 10}, {"4%", 10}, {"100%", 7}};
   for (int dpi : {96, 144}) {
     const int saved = ui_dpi;
     ui_dpi = dpi;
@@ -315,42 +322,43 @@ TEST_F(KeyboardView, CountsAreLegibleInsideTheirKeys) {
     ShowWindow(view, SW_SHOWNOACTIVATE);
     UpdateWindow(view);
     auto* st = reinterpret_cast<KeyboardViewState*>(GetWindowLongPtrW(view, GWLP_USERDATA));
-    std::uint8_t levels[kKeyboardViewMaxKeys] = {};
-    const char* texts[kKeyboardViewMaxKeys] = {};
-    int index = -1;
-    keyboard_layout_find_key(st->layout, 'j', &index, nullptr);
-    levels[index] = 3;
-    texts[index] = " ";  // a count without ink: the captions move up as for any count
-    keyboard_view_show_levels(view, levels, texts, 0);
-    const std::vector<std::uint32_t> without = snapshot(st);
-    texts[index] = "x3";
-    keyboard_view_show_levels(view, levels, texts, 0);
-    const std::vector<std::uint32_t> with = snapshot(st);
-    // The ink the count added, and the key's own rectangle.
-    const LayoutKey& key = st->layout->keys[index];
-    const KeyboardViewGeometry g = keyboard_view_geometry(st->layout, width);
-    const int key_left = g.left + static_cast<int>(key.x * g.scale) + 2;
-    const int key_top = static_cast<int>(key.row * g.scale) + 3;
-    const int key_right = g.left + static_cast<int>((key.x + key.width) * g.scale) - 2;
-    const int key_bottom = static_cast<int>((key.row + 1) * g.scale) - 1;
-    int top = 1 << 30, bottom = -1, left = 1 << 30, right = -1;
-    for (int y = 0; y < ui_scale(206); ++y) {
-      for (int x = 0; x < width; ++x) {
-        const std::size_t i = static_cast<std::size_t>(y) * width + x;
-        if (with[i] == without[i]) continue;
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-        left = std::min(left, x);
-        right = std::max(right, x);
+    for (const Case& c : kCases) {
+      std::uint8_t levels[kKeyboardViewMaxKeys] = {};
+      const char* texts[kKeyboardViewMaxKeys] = {};
+      int index = -1;
+      keyboard_layout_find_key(st->layout, 'j', &index, nullptr);
+      levels[index] = 3;
+      texts[index] = " ";  // a count without ink: the captions move up as for any count
+      keyboard_view_show_levels(view, levels, texts, 0);
+      const std::vector<std::uint32_t> without = snapshot(st);
+      texts[index] = c.text;
+      keyboard_view_show_levels(view, levels, texts, 0);
+      const std::vector<std::uint32_t> with = snapshot(st);
+      // The ink the count added, and the key's own rectangle.
+      const LayoutKey& key = st->layout->keys[index];
+      const KeyboardViewGeometry g = keyboard_view_geometry(st->layout, width);
+      const int key_left = g.left + static_cast<int>(key.x * g.scale) + 2;
+      const int key_top = static_cast<int>(key.row * g.scale) + 3;
+      const int key_right = g.left + static_cast<int>((key.x + key.width) * g.scale) - 2;
+      const int key_bottom = static_cast<int>((key.row + 1) * g.scale) - 1;
+      int top = 1 << 30, bottom = -1, left = 1 << 30, right = -1;
+      for (int y = 0; y < ui_scale(206); ++y) {
+        for (int x = 0; x < width; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * width + x;
+          if (with[i] == without[i]) continue;
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
       }
+      ASSERT_GE(bottom, 0) << c.text << " " << dpi;
+      EXPECT_GT(top, key_top + 1) << c.text << " " << dpi;
+      EXPECT_LT(bottom, key_bottom - 1) << c.text << " " << dpi;
+      EXPECT_GT(left, key_left) << c.text << " " << dpi;
+      EXPECT_LT(right, key_right) << c.text << " " << dpi;
+      EXPECT_GE(bottom - top + 1, ui_scale(c.min_height)) << c.text << " " << dpi;
     }
-    ASSERT_GE(bottom, 0) << dpi;
-    EXPECT_GT(top, key_top + 1) << dpi;
-    EXPECT_LT(bottom, key_bottom - 1) << dpi;
-    EXPECT_GT(left, key_left) << dpi;
-    EXPECT_LT(right, key_right) << dpi;
-    // Digits of a 14-pixel font stand about 10 pixels tall.
-    EXPECT_GE(bottom - top + 1, ui_scale(10)) << dpi;
     DestroyWindow(view);
     ui_dpi = saved;
   }

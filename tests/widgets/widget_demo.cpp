@@ -1,5 +1,5 @@
 // A window showing the practice widgets as the main window uses them, for
-// screenshots: widget_demo [--mode=finger|levels|us|kana|kana-levels|backspace]
+// screenshots: widget_demo [--mode=finger|levels|rates|us|kana|kana-levels|backspace]
 //   [--lang=ja|en] [--dpi=N] [--close-after=MS]
 #include <windows.h>
 
@@ -66,6 +66,25 @@ int key_of(char latin) {
   keyboard_layout_find_key(keyboard_layout_get(LayoutJis), static_cast<unsigned char>(latin),
                            &index, nullptr);
   return index;
+}
+
+// The Weak Spots window's heat map: error rates in per cent and the legend.
+void show_rates(HWND keyboard) {
+  const KeyboardLayout* layout = keyboard_layout_get(LayoutJis);
+  std::uint8_t levels[kKeyboardViewMaxKeys] = {};
+  const char* texts[kKeyboardViewMaxKeys] = {};
+  const char* rates[] = {"4%", "12%", "100%", "0%"};
+  const char keys[] = "1qazwsxedcrfvtgb";
+  for (int i = 0; keys[i] != '\0'; ++i) {
+    int index = -1;
+    if (!keyboard_layout_find_key(layout, static_cast<unsigned char>(keys[i]), &index, nullptr)) {
+      continue;
+    }
+    levels[index] = static_cast<std::uint8_t>(i % 4);
+    texts[index] = rates[i % 4];
+  }
+  keyboard_view_show_levels(keyboard, levels, texts, 1);
+  keyboard_view_set_hint(keyboard, message_text(161));
 }
 
 void show_levels(HWND keyboard) {
@@ -164,7 +183,9 @@ int main(int argc, char** argv) {
 
   if (mode == "us") keyboard_view_set_layout(demo.keyboard, keyboard_layout_get(LayoutUs));
   if (mode == "kana" || mode == "kana-levels") set_kana_legends(demo.keyboard);
-  if (mode == "levels" || mode == "kana-levels") {
+  if (mode == "rates") {
+    show_rates(demo.keyboard);
+  } else if (mode == "levels" || mode == "kana-levels") {
     show_levels(demo.keyboard);
   } else if (mode == "kana") {
     // The next kana is "っ": Shift and the Z key.
