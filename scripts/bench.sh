@@ -30,7 +30,7 @@ cmake --build "$native" --target "${native_targets[@]}" -j4 >"$out/build-native.
 cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" >"$out/cmake-win.txt" 2>&1 || { cat "$out/cmake-win.txt" >&2; exit 1; }
-cmake --build "$win" --target Tapwise startup_baseline app_bench widgets_bench wine_warmup growth_bench -j4 \
+cmake --build "$win" --target Tapwise startup_baseline app_bench widgets_bench startup_parts_bench wine_warmup growth_bench -j4 \
   >"$out/build-win.txt" 2>&1 || { tail -30 "$out/build-win.txt" >&2; exit 1; }
 
 # ---- Native benchmarks.
@@ -60,6 +60,7 @@ cmake/wine-run.sh "$win/bench/analysis/growth_bench.exe" "$(winepath -w "$growth
   >"$out/growth-wine.txt" 2>&1
 log "bench/widgets"
 cmake/wine-run.sh "$win/bench/widgets/widgets_bench.exe" --rounds=20 >"$out/widgets.txt" 2>&1
+cmake/wine-run.sh "$win/bench/widgets/startup_parts_bench.exe" >"$out/widget-startup-parts.txt" 2>&1
 
 # The large history (5,000 sessions, 2,000,000 events over two years up to
 # the day it is made), kept in the build folder and made again after a day.

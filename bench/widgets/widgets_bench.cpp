@@ -1,6 +1,8 @@
 // Keystroke-to-screen cost of the practice widgets against a plain EDIT control
 // in the same run: for each character of a 60-character exercise, the time
-// from sending WM_CHAR to the end of painting (UpdateWindow).
+// from sending WM_CHAR to the end of painting (UpdateWindow), with each
+// widget's own update timed apart; then the same keystroke on exercises of
+// 100 KB and 10 MB in one line.
 //   widgets_bench [--rounds=N]
 #include <windows.h>
 
@@ -41,15 +43,26 @@ struct Practice {
   TextStyle panel_styles[3];
   TextStyle input_styles[2];
   std::wstring typed;
+  bool timing = false;
+  std::vector<double> panel_us, input_us, keyboard_us;
 
   void show() {
     const int done = static_cast<int>(typed.size());
     std::uint8_t panel_index[kExerciseLength];
     for (int i = 0; i < kExerciseLength; ++i) panel_index[i] = i < done ? 0 : (i == done ? 1 : 2);
+    const double t0 = now_us();
     styled_text_set_content(panel, kExercise, panel_index, kExerciseLength, panel_styles, 3);
+    const double t1 = now_us();
     std::vector<std::uint8_t> input_index(typed.size(), 0);
     styled_text_set_content(input, typed.data(), input_index.data(), done, input_styles, 2);
+    const double t2 = now_us();
     keyboard_view_show_next_key(keyboard, done < kExerciseLength ? kExercise[done] : 0);
+    const double t3 = now_us();
+    if (timing) {
+      panel_us.push_back(t1 - t0);
+      input_us.push_back(t2 - t1);
+      keyboard_us.push_back(t3 - t2);
+    }
   }
   static void on_text(void* context, const wchar_t* units, int count) {
     auto* p = static_cast<Practice*>(context);
@@ -140,6 +153,7 @@ int main(int argc, char** argv) {
   // Wine copies what was painted to the X server. Each keystroke is therefore
   // followed by an idle wait, timed on its own ("flush").
   std::vector<double> widgets_us, edit_us, panel_us, input_us, keyboard_us;
+  practice.timing = true;
   std::vector<double> widgets_flush_us, edit_flush_us;
   std::vector<double> widgets_round_ms, edit_round_ms;
   for (int round = 0; round < rounds; ++round) {
@@ -186,6 +200,7 @@ int main(int argc, char** argv) {
     widgets_round_ms.push_back(widgets_total / 1000);
     edit_round_ms.push_back(edit_total / 1000);
   }
+  practice.timing = false;
 
   // Floors: what the same windows cost with nothing new to show, and the
   // layout and drawing of the exercise alone into a memory bitmap.
@@ -227,38 +242,74 @@ int main(int argc, char** argv) {
     ReleaseDC(nullptr, screen);
   }
 
+  // A keystroke on one-line exercises of 100 KB and 10 MB: the panel's update
+  // with the current character moved on by one (the text itself unchanged).
+  // by_range: through styled_text_replace_range, naming the two changed units.
+  struct LongRun {
+    int units;
+    bool by_range;
+    std::vector<double> us;
+  };
+  LongRun long_runs[] = {
+      {100 * 1024, false, {}}, {10 * 1024 * 1024, false, {}}, {10 * 1024 * 1024, true, {}}};
+  for (LongRun& run : long_runs) {
+    std::wstring text(static_cast<std::size_t>(run.units), L'a');
+    for (std::size_t i = 5; i < text.size(); i += 6) text[i] = L' ';
+    std::vector<std::uint8_t> index(text.size(), 2);
+    styled_text_set_content(practice.panel, text.data(), index.data(), run.units,
+                            practice.panel_styles, 3);
+    UpdateWindow(practice.panel);
+    for (int p = 0; p < 40; ++p) {
+      index[static_cast<std::size_t>(p)] = 0;
+      index[static_cast<std::size_t>(p) + 1] = 1;
+      const double t0 = now_us();
+      if (run.by_range) {
+        styled_text_replace_range(practice.panel, p, 2, text.data() + p, index.data() + p, 2,
+                                  practice.panel_styles, 3);
+      } else {
+        styled_text_set_content(practice.panel, text.data(), index.data(), run.units,
+                                practice.panel_styles, 3);
+      }
+      UpdateWindow(practice.panel);
+      run.us.push_back(now_us() - t0);
+      idle();
+    }
+  }
+
   const double w = median(widgets_us);
   const double e = median(edit_us);
   std::printf("widgets_bench: %d rounds of a %d-character exercise, per keystroke (microseconds)\n",
               rounds, kExerciseLength);
-  std::printf("%-44s %10s %10s\n", "", "median", "p95");
-  std::printf("%-44s %10.1f %10.1f\n", "plain EDIT: WM_CHAR + UpdateWindow", e,
-              percentile(edit_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "widgets: WM_CHAR + 3 x UpdateWindow", w,
-              percentile(widgets_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "flush at the next idle wait, after EDIT",
-              median(edit_flush_us), percentile(edit_flush_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "flush at the next idle wait, after widgets",
-              median(widgets_flush_us), percentile(widgets_flush_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "  of which text panel paint", median(panel_us),
-              percentile(panel_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "  of which input box paint", median(input_us),
-              percentile(input_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "  of which keyboard view paint", median(keyboard_us),
-              percentile(keyboard_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "floor: BeginPaint + EndPaint, nothing drawn",
-              median(empty_paint_us), percentile(empty_paint_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "floor: EDIT repaint, nothing changed",
-              median(edit_repaint_us), percentile(edit_repaint_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "floor: text panel repaint, nothing changed",
-              median(panel_repaint_us), percentile(panel_repaint_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "floor: keyboard repaint from its cache",
-              median(keyboard_copy_us), percentile(keyboard_copy_us, 0.95));
-  std::printf("%-44s %10.1f %10.1f\n", "floor: exercise layout + draw, memory bitmap",
-              median(draw_only_us), percentile(draw_only_us, 0.95));
+  std::printf("%-52s %10s %10s %10s\n", "", "median", "p95", "p99");
+  auto line = [](const char* label, const std::vector<double>& v) {
+    std::printf("%-52s %10.1f %10.1f %10.1f\n", label, median(v), percentile(v, 0.95),
+                percentile(v, 0.99));
+  };
+  line("plain EDIT: WM_CHAR + UpdateWindow", edit_us);
+  line("widgets: WM_CHAR + 3 x UpdateWindow", widgets_us);
+  line("flush at the next idle wait, after EDIT", edit_flush_us);
+  line("flush at the next idle wait, after widgets", widgets_flush_us);
+  line("  text panel: update, drawn at once", practice.panel_us);
+  line("  input box: update, drawn at once", practice.input_us);
+  line("  keyboard view: next key, drawn at once", practice.keyboard_us);
+  line("  text panel: UpdateWindow afterwards", panel_us);
+  line("  input box: UpdateWindow afterwards", input_us);
+  line("  keyboard view: UpdateWindow afterwards", keyboard_us);
+  line("floor: BeginPaint + EndPaint, nothing drawn", empty_paint_us);
+  line("floor: EDIT repaint, nothing changed", edit_repaint_us);
+  line("floor: text panel repaint, nothing changed", panel_repaint_us);
+  line("floor: keyboard repaint from its cache", keyboard_copy_us);
+  line("floor: exercise layout + draw, memory bitmap", draw_only_us);
+  line("keystroke on a 100 KB one-line exercise (panel)", long_runs[0].us);
+  line("keystroke on a 10 MB one-line exercise (panel)", long_runs[1].us);
+  line("the same, the changed units named (replace_range)", long_runs[2].us);
   std::printf("per 60-character exercise (ms, median): EDIT %.2f, widgets %.2f\n",
               median(edit_round_ms), median(widgets_round_ms));
   std::printf("ratio widgets / EDIT (median per keystroke): %.2f\n", e > 0 ? w / e : 0.0);
+  std::printf("ratio widgets / EDIT (p99 per keystroke): %.2f\n",
+              percentile(edit_us, 0.99) > 0
+                  ? percentile(widgets_us, 0.99) / percentile(edit_us, 0.99)
+                  : 0.0);
   DestroyWindow(main_window);
   DeleteObject(font);
   return 0;
