@@ -38,13 +38,15 @@ void app_create_fonts(MainFonts& f) noexcept {
   f.previous_font_mono = ui_create_font(mono, 13, 0);
   f.previous_font_bold = ui_create_font(text, 13, 1);
   f.previous_note_font = ui_create_font(text, 13, 0);
+  f.result_font = ui_create_font(ui, 22, 1);
+  f.ui_font_bold = ui_create_font(ui, 14, 1);
 }
 
 void app_delete_fonts(MainFonts& f) noexcept {
   for (HFONT* font :
        {&f.ui_font, &f.exercise_font_large, &f.exercise_font_small, &f.exercise_font_mono,
         &f.note_font, &f.input_font_mono, &f.input_font, &f.small_ui_font, &f.previous_font_mono,
-        &f.previous_font_bold, &f.previous_note_font}) {
+        &f.previous_font_bold, &f.previous_note_font, &f.result_font, &f.ui_font_bold}) {
     if (*font) DeleteObject(*font);
     *font = nullptr;
   }

@@ -31,6 +31,8 @@ struct MainFonts {
   HFONT previous_font_mono = nullptr;
   HFONT previous_font_bold = nullptr;
   HFONT previous_note_font = nullptr;
+  HFONT result_font = nullptr;  // the result's speed and accuracy
+  HFONT ui_font_bold = nullptr;
 };
 
 // The tool windows as the main window's commands and the end of a run reach
@@ -80,6 +82,7 @@ struct AppContext {
   ExerciseCatalog catalog;
   const KeyboardLayout* layout = nullptr;
   int keyboard_shown = 1;
+  int error_sound = 0;  // beep on a wrong key ("error_sound" setting)
   MainFonts fonts;
   HWND main_window = nullptr;
   HMENU menu = nullptr;

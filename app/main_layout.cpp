@@ -112,6 +112,49 @@ void show_without_activation(HWND control, bool show) {
   if (control) ShowWindow(control, show ? SW_SHOWNA : SW_HIDE);
 }
 
+// Room around a button's caption and after a label's text.
+constexpr int kButtonPadding = 20;
+constexpr int kLabelPadding = 6;
+
+// The width a label or button needs for its own text in `font`, never less
+// than the 96-DPI `minimum` (scaled).
+int fitted_width(HWND control, HFONT font, int minimum, int padding) {
+  if (!control) return S(minimum);
+  const UiUtf8String text = ui_get_text_utf8(control);
+  const int measured = text ? ui_text_width(control, font, text.get(), true) : 0;
+  return std::max(S(minimum), measured + S(padding));
+}
+
+// The choosers and Start/Stop in one row: each label as wide as its text,
+// the buttons as wide as theirs at the right, the three lists sharing what
+// is left in the proportions of their usual widths.
+void place_top_row(MainWindow& w) {
+  const HFONT font = w.app->fonts.ui_font;
+  const int labels[3] = {fitted_width(w.category_label, font, 60, kLabelPadding),
+                         fitted_width(w.mode_label, font, 36, kLabelPadding),
+                         fitted_width(w.judge_label, font, 36, kLabelPadding)};
+  const int stop = fitted_width(w.stop, font, 64, kButtonPadding);
+  const int start = fitted_width(w.start, font, 64, kButtonPadding);
+  const int stop_x = S(790) - stop;
+  const int start_x = stop_x - S(4) - start;
+  constexpr int kShares[3] = {184, 134, 154};
+  const int gaps = S(10) + 2 * S(12);
+  const int room = start_x - S(20) - gaps - labels[0] - labels[1] - labels[2];
+  int x = S(20);
+  const HWND label_of[3] = {w.category_label, w.mode_label, w.judge_label};
+  const HWND list_of[3] = {w.category_list, w.mode_list, w.judge_list};
+  const int heights[3] = {400, 200, 200};
+  for (int i = 0; i < 3; ++i) {
+    const int list = std::max(S(60), room * kShares[i] / (184 + 134 + 154));
+    place(label_of[i], x, S(19), labels[i], S(20));
+    x += labels[i];
+    place(list_of[i], x, S(14), list, S(heights[i]));
+    x += list + (i < 2 ? S(12) : S(10));
+  }
+  place(w.start, start_x, S(12), start, S(30));
+  place(w.stop, stop_x, S(12), stop, S(30));
+}
+
 }  // namespace
 
 int measure_category(MainWindow& w, int index) noexcept {
@@ -181,28 +224,28 @@ void layout_main_window(MainWindow& w) noexcept {
     SetWindowPos(w.hwnd, nullptr, wr.left, top, window_width, window_height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  place(w.category_label, S(20), S(19), S(60), S(20));
-  place(w.category_list, S(80), S(14), S(184), S(400));
-  place(w.mode_label, S(276), S(19), S(36), S(20));
-  place(w.mode_list, S(312), S(14), S(134), S(200));
-  place(w.judge_label, S(458), S(19), S(36), S(20));
-  place(w.judge_list, S(494), S(14), S(154), S(200));
-  place(w.start, S(658), S(12), S(64), S(30));
-  place(w.stop, S(726), S(12), S(64), S(30));
+  place_top_row(w);
   place(w.exercise_panel, S(20), S(58), S(760), P);
   place(w.input_box, S(20), P + S(68), S(760), S(84));
   show_without_activation(w.previous_panel, N == 1);
   place(w.previous_panel, S(20), P + S(68) + S(90), S(760), S(36));
   const int Y = P + S(68) + S(90) + (N ? S(36) : 0);
-  place(w.status_line, S(20), Y + S(5), S(628), S(22));
-  place(w.keyboard_toggle, S(656), Y + S(1), S(124), S(26));
+  const int toggle = fitted_width(w.keyboard_toggle, w.app->fonts.ui_font, 124, kButtonPadding);
+  place(w.status_line, S(20), Y + S(5), S(780) - toggle - S(8) - S(20), S(22));
+  place(w.keyboard_toggle, S(780) - toggle, Y + S(1), toggle, S(26));
   place(w.keyboard_view, S(20), Y + S(30), S(760), S(K));
   show_without_activation(w.keyboard_view, K >= 1);
   place(w.result_area, S(20), H - S(124) + S(4), S(760), S(74));
   show_without_activation(w.review_button, N == 1);
-  place(w.review_button, S(14), H - S(42), S(180), S(32));
-  place(w.history_button, S(536), H - S(42), S(120), S(32));
-  place(w.weak_button, S(662), H - S(42), S(126), S(32));
+  const HFONT font = w.app->fonts.ui_font;
+  const int review = fitted_width(w.review_button, font, 180, kButtonPadding);
+  const int discard = fitted_width(w.discard_button, font, 180, kButtonPadding);
+  const int weak = fitted_width(w.weak_button, font, 126, kButtonPadding);
+  const int history = fitted_width(w.history_button, font, 120, kButtonPadding);
+  place(w.review_button, S(14), H - S(42), review, S(32));
+  place(w.discard_button, S(14) + (N ? review + S(6) : 0), H - S(42), discard, S(32));
+  place(w.weak_button, S(788) - weak, H - S(42), weak, S(32));
+  place(w.history_button, S(788) - weak - S(6) - history, H - S(42), history, S(32));
 
   RECT after{};
   RECT client{};

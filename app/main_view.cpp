@@ -39,6 +39,10 @@ HFONT font_of(const MainFonts& f, FlowFont font) {
       return f.previous_font_bold;
     case FlowFontPreviousNote:
       return f.previous_note_font;
+    case FlowFontResult:
+      return f.result_font;
+    case FlowFontUiBold:
+      return f.ui_font_bold;
   }
   return f.ui_font;
 }
@@ -100,6 +104,9 @@ void show_keyboard(const MainWindow& w, const FlowView& view) {
           kb, view.next_code_point,
           view.hint_message >= 0 ? message_text(view.hint_message) : nullptr);
       return;
+    case FlowKeyboardBackspace:
+      keyboard_view_show_backspace(kb, message_text(view.hint_message));
+      return;
     case FlowKeyboardLevels: {
       std::vector<const char*> texts(view.key_texts.size(), nullptr);
       for (std::size_t k = 0; k < texts.size(); ++k)
@@ -111,15 +118,34 @@ void show_keyboard(const MainWindow& w, const FlowView& view) {
   }
 }
 
+// The status line with its live figures when they fit, else without them.
+void show_status(const MainWindow& w, const FlowView& view) {
+  const char* text = view.status.c_str();
+  if (!view.status_short.empty() && view.status_short != view.status) {
+    RECT box{};
+    GetClientRect(w.status_line, &box);
+    if (ui_text_width(w.status_line, w.app->fonts.ui_font, text) > box.right)
+      text = view.status_short.c_str();
+  }
+  ui_set_text_if_changed(w.status_line, text);
+}
+
+void show_result_text(MainWindow& w, const char* utf8) {
+  FlowPanel panel;
+  panel.styles.push_back(FlowTextStyle{});
+  panel.append(utf8 ? utf8 : "", 0);
+  show_panel(w.app->fonts, w.result_area, panel);
+}
+
 void apply_parts(MainWindow& w, const FlowView& view) {
   const MainFonts& fonts = w.app->fonts;
   if (view.exercise_changed) show_panel(fonts, w.exercise_panel, view.exercise);
   if (view.input_changed) show_panel(fonts, w.input_box, view.input);
   if (view.previous_changed) show_panel(fonts, w.previous_panel, view.previous);
   show_keyboard(w, view);
-  if (view.status_changed && w.status_line)
-    ui_set_text_if_changed(w.status_line, view.status.c_str());
-  if (view.result_changed && w.result_area) ui_set_text_utf8(w.result_area, view.result.c_str());
+  if (view.status_changed && w.status_line) show_status(w, view);
+  if (view.result_changed) show_result_text(w, view.result.c_str());
+  if (view.result_panel_changed) show_panel(fonts, w.result_area, view.result_panel);
 }
 
 }  // namespace
@@ -132,6 +158,7 @@ void main_view_apply(MainWindow& w, const FlowView& view) noexcept {
   } catch (const std::bad_alloc&) {
     diag_log("メモリ不足のため画面を更新できませんでした");
   }
+  if (view.error_beep && w.app->error_sound) MessageBeep(MB_ICONEXCLAMATION);
   if (view.review_changed && w.review_button) EnableWindow(w.review_button, view.review_enabled);
   if (view.controls_changed) set_practice_controls(w, view.practising);
   if (view.focus_input && w.input_box) SetFocus(w.input_box);
@@ -144,7 +171,7 @@ void set_practice_controls(MainWindow& w, bool practising) noexcept {
   EnableWindow(w.category_list, idle);
   EnableWindow(w.mode_list, idle);
   EnableWindow(w.judge_list, idle);
-  EnableWindow(w.start, practising ? FALSE : !w.app->catalog.entries.empty());
+  EnableWindow(w.start, practising || w.end_protected ? FALSE : !w.app->catalog.entries.empty());
   EnableWindow(w.stop, practising ? TRUE : FALSE);
   if (w.input_box) styled_text_enable_input(w.input_box, practising ? 1 : 0);
   if (w.app->menu)
@@ -168,6 +195,13 @@ void clear_previous_panel(MainWindow& w) noexcept {
   flow_previous_empty(panel);
   try {
     show_panel(w.app->fonts, w.previous_panel, panel);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void show_result_message(MainWindow& w, const char* utf8) noexcept {
+  try {
+    show_result_text(w, utf8);
   } catch (const std::bad_alloc&) {
   }
 }

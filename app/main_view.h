@@ -18,5 +18,8 @@ void show_panel_message(MainWindow& w, const char* utf8) noexcept;
 // The empty previous-exercise panel.
 void clear_previous_panel(MainWindow& w) noexcept;
 
+// The result area showing a plain message (a notice, the history's state).
+void show_result_message(MainWindow& w, const char* utf8) noexcept;
+
 // The keyboard's finger colours with message 65.
 void show_neutral_keyboard(MainWindow& w) noexcept;

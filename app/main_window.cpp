@@ -48,32 +48,42 @@ void add_combo_item(HWND combo, const char* utf8) {
 
 void create_controls(MainWindow& w) {
   constexpr DWORD V = WS_VISIBLE;
+  constexpr DWORD T = WS_TABSTOP;
   void* display_panel = nullptr;
   void* input_box = reinterpret_cast<void*>(1);
-  w.category_label = make_control(w, L"STATIC", message_text(41), V, 0, nullptr, true);
-  w.category_list = make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
+  // Each label comes just before its chooser, so its access key moves the
+  // focus there.
+  w.category_label =
+      make_control(w, L"STATIC", message_text(kMessageCategoryLabel), V, 0, nullptr, true);
+  w.category_list = make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | WS_VSCROLL | T,
                                  IdCategoryList, nullptr, true);
-  w.mode_label = make_control(w, L"STATIC", message_text(42), V, 0, nullptr, true);
-  w.mode_list = make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | WS_TABSTOP, IdModeList,
-                             nullptr, true);
-  w.judge_label = make_control(w, L"STATIC", message_text(46), V, 0, nullptr, true);
-  w.judge_list = make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | WS_TABSTOP, IdJudgeList,
-                              nullptr, true);
-  w.start = make_control(w, L"BUTTON", message_text(49), V | WS_TABSTOP, IdStart, nullptr, true);
-  w.stop = make_control(w, L"BUTTON", message_text(50), V | WS_TABSTOP, IdStop, nullptr, true);
+  w.mode_label = make_control(w, L"STATIC", message_text(kMessageModeLabel), V, 0, nullptr, true);
+  w.mode_list =
+      make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | T, IdModeList, nullptr, true);
+  w.judge_label = make_control(w, L"STATIC", message_text(kMessageJudgeLabel), V, 0, nullptr, true);
+  w.judge_list =
+      make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | T, IdJudgeList, nullptr, true);
+  w.start = make_control(w, L"BUTTON", message_text(kMessageStartButton), V | T | BS_DEFPUSHBUTTON,
+                         IdStart, nullptr, true);
+  w.stop =
+      make_control(w, L"BUTTON", message_text(kMessageStopButton), V | T, IdStop, nullptr, true);
   w.exercise_panel = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
-  w.input_box = make_control(w, kInputBoxClass, "", V | WS_TABSTOP, 0, input_box, false);
+  w.input_box = make_control(w, kInputBoxClass, "", V, 0, input_box, false);
   w.previous_panel = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
   w.status_line = make_control(w, L"STATIC", "", V | SS_NOPREFIX, 0, nullptr, true);
   w.keyboard_toggle =
-      make_control(w, L"BUTTON", message_text(56), V, IdKeyboardToggle, nullptr, true);
+      make_control(w, L"BUTTON", message_text(56), V | T, IdKeyboardToggle, nullptr, true);
   w.keyboard_view = make_control(w, kKeyboardViewClass, "", 0, 0, nullptr, false);
   if (w.keyboard_view) keyboard_view_set_layout(w.keyboard_view, w.app->layout);
-  w.result_area = make_control(w, L"STATIC", "", V | SS_NOPREFIX, 0, nullptr, true);
-  w.review_button =
-      make_control(w, L"BUTTON", message_text(52), V | WS_DISABLED, IdReview, nullptr, true);
-  w.history_button = make_control(w, L"BUTTON", message_text(53), V, IdHistory, nullptr, true);
-  w.weak_button = make_control(w, L"BUTTON", message_text(54), V, IdWeakSpots, nullptr, true);
+  w.result_area = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
+  w.review_button = make_control(w, L"BUTTON", message_text(kMessageReviewButton),
+                                 V | T | WS_DISABLED, IdReview, nullptr, true);
+  w.discard_button =
+      make_control(w, L"BUTTON", message_text(kMessageDiscardButton), T, IdDiscard, nullptr, true);
+  w.history_button = make_control(w, L"BUTTON", message_text(kMessageHistoryButton), V | T,
+                                  IdHistory, nullptr, true);
+  w.weak_button = make_control(w, L"BUTTON", message_text(kMessageWeakButton), V | T, IdWeakSpots,
+                               nullptr, true);
 
   add_combo_item(w.mode_list, message_text(43));
   add_combo_item(w.mode_list, message_text(44));
@@ -107,8 +117,7 @@ void initial_state(MainWindow& w) {
   set_practice_controls(w, false);
   show_panel_message(
       w, message_text(app.catalog.entries.empty() ? kMessageNoExercises : kMessagePressStart));
-  if (app.has_history_notice && w.result_area)
-    ui_set_text_utf8(w.result_area, app.history_notice.c_str());
+  show_result_message(w, app.has_history_notice ? app.history_notice.c_str() : "");
   if (w.keyboard_view) {
     keyboard_view_show_next_key(w.keyboard_view, 0);
     keyboard_view_set_hint(w.keyboard_view, message_text(kMessageFingerColours));
@@ -130,7 +139,11 @@ void on_command(MainWindow& w, int id, int code) {
         practice_category_changed(w);
       return;
     case IdStart:
+    case IDOK:  // Enter, through the dialog-style keyboard handling
       practice_start(w);
+      return;
+    case IdDiscard:
+      practice_discard(w);
       return;
     case IdStop:
       practice_stop(w);
@@ -187,7 +200,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_CLOSE:
-      if (w) practice_finish(*w);
+      if (w) practice_finish(*w, FinishAsked);
       DestroyWindow(hwnd);
       return 0;
     case WM_COMMAND:
@@ -198,7 +211,19 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       if (!w) return 0;
       if (wparam == kPracticeTimer) practice_timer(*w);
       if (wparam == kKeyboardTimer) keyboard_animation_step(*w);
+      if (wparam == kProtectTimer) practice_protect_over(*w);
       return 0;
+    case WM_NEXTDLGCTL: {
+      // The dialog-style keyboard handling moves the focus with this message
+      // (Tab, access keys), which only dialogs answer by themselves.
+      HWND next = lparam ? reinterpret_cast<HWND>(wparam)
+                         : GetNextDlgTabItem(hwnd, GetFocus(), wparam != 0);
+      if (next) SetFocus(next);
+      return 0;
+    }
+    case DM_GETDEFID:
+      // Enter presses Start while idle, as the default button of a dialog.
+      return MAKELRESULT(IdStart, DC_HASDEFID);
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wparam);
       SetBkMode(dc, TRANSPARENT);
@@ -227,6 +252,24 @@ HWND main_window_create(AppContext& app) noexcept {
   return CreateWindowExW(0, kMainWindowClass, L"Tapwise",
                          WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT,
                          CW_USEDEFAULT, 800, 600, nullptr, app.menu, app.instance, &app);
+}
+
+bool main_window_take_message(HWND main, MSG* msg) noexcept {
+  MainWindow* w = main_window_state(main);
+  if (!w || !msg->hwnd || (msg->hwnd != main && !IsChild(main, msg->hwnd))) return false;
+  const bool key_down = msg->message == WM_KEYDOWN;
+  if (practice_in_progress(w->app->flow)) {
+    if (!key_down || msg->wParam != VK_ESCAPE) return false;
+    practice_escape(*w);
+    return true;
+  }
+  // The input box wants every key for typing; while idle, Enter there
+  // presses Start as it does everywhere else in the window.
+  if (key_down && msg->wParam == VK_RETURN && msg->hwnd == w->input_box) {
+    practice_start(*w);
+    return true;
+  }
+  return IsDialogMessageW(main, msg) != 0;
 }
 
 MainWindow* main_window_state(HWND hwnd) noexcept {

@@ -23,12 +23,16 @@ enum MainCommand : int {
   IdReview = 106,
   IdHistory = 107,
   IdWeakSpots = 108,
+  IdDiscard = 109,
   IdMenuAddExercises = 205,
 };
 
 // Timers of the main window.
 inline constexpr UINT_PTR kPracticeTimer = 1;
 inline constexpr UINT_PTR kKeyboardTimer = 2;
+// Ends the protected moment after a run the time limit ended.
+inline constexpr UINT_PTR kProtectTimer = 3;
+inline constexpr UINT kProtectMs = 1000;
 
 inline constexpr int kKeyboardFullHeight = 210;
 
@@ -55,6 +59,7 @@ struct MainWindow {
   HWND review_button = nullptr;
   HWND history_button = nullptr;
   HWND weak_button = nullptr;
+  HWND discard_button = nullptr;
 
   int measured_index = -1;  // the category the layout was computed for
   int panel_height = 0;     // scaled pixels
@@ -62,6 +67,8 @@ struct MainWindow {
   int keyboard_height = 0;  // unscaled, 0 to kKeyboardFullHeight, animated
   int animation_start_height = 0;
   std::uint64_t animation_start_ms = 0;
+  bool end_protected = false;       // just after a timed end: Start waits (kProtectTimer)
+  std::int64_t discardable_id = 0;  // the short run just recorded, which the learner may discard
 
   FlowView view;  // reused for every event, so a keystroke allocates little
 };
@@ -72,6 +79,11 @@ bool main_window_register_class(HINSTANCE instance) noexcept;
 // Creates the main window for `app` with its controls and puts it into its
 // initial state. Null on failure.
 HWND main_window_create(AppContext& app) noexcept;
+
+// The message loop's hook for the main window's own keys: while idle,
+// dialog-style keyboard handling (Tab, access keys, Enter for Start); during
+// a run, Esc pauses and a second Esc stops. True when `msg` was consumed.
+bool main_window_take_message(HWND main, MSG* msg) noexcept;
 
 // The state of a main window (null for any other window); tests read the
 // controls through it.

@@ -45,12 +45,16 @@ HMENU build_menu_bar() {
     return nullptr;
   }
   bool ok = append(file, MF_STRING, CmdExit, message_text(219));
+  ok = append(practice, MF_STRING, CmdStartPractice, message_text(kMessageMenuStart)) && ok;
+  ok = append(practice, MF_STRING, CmdStopPractice, message_text(kMessageMenuStop)) && ok;
+  ok = append_separator(practice) && ok;
   ok = append(practice, MF_STRING, CmdShowHistory, message_text(221)) && ok;
   ok = append(practice, MF_STRING, CmdShowWeakSpots, message_text(222)) && ok;
   ok = append_separator(practice) && ok;
   ok = append(practice, MF_STRING, CmdShowKeyboard, message_text(223)) && ok;
   ok = append(practice, MF_STRING, CmdJisLayout, message_text(224)) && ok;
   ok = append(practice, MF_STRING, CmdUsLayout, message_text(225)) && ok;
+  ok = append(practice, MF_STRING, CmdErrorSound, message_text(kMessageMenuErrorSound)) && ok;
   ok = append_separator(practice) && ok;
   ok = append(practice, MF_STRING, CmdAddExercises, message_text(226)) && ok;
   ok = append(practice, MF_STRING, CmdOpenMyExercises, message_text(227)) && ok;
@@ -78,10 +82,9 @@ HMENU build_menu_bar() {
 
 HACCEL build_accelerators() {
   ACCEL keys[] = {
-      {FVIRTKEY | FCONTROL, 'Y', CmdShowHistory},
-      {FVIRTKEY | FCONTROL, 'J', CmdShowWeakSpots},
-      {FVIRTKEY | FCONTROL, 'K', CmdShowKeyboard},
-      {FVIRTKEY | FCONTROL, 'N', CmdAddExercises},
+      {FVIRTKEY | FCONTROL, 'Y', CmdShowHistory},  {FVIRTKEY | FCONTROL, 'J', CmdShowWeakSpots},
+      {FVIRTKEY | FCONTROL, 'K', CmdShowKeyboard}, {FVIRTKEY | FCONTROL, 'N', CmdAddExercises},
+      {FVIRTKEY, VK_F5, CmdStartPractice},         {FVIRTKEY | FSHIFT, VK_F5, CmdStopPractice},
   };
   return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
@@ -108,6 +111,7 @@ bool menus_create(AppContext& app) noexcept {
     // Whatever was made stays; the window works without the rest.
   }
   update_language_checks(app);
+  update_error_sound_check(app);
   return app.menu && app.accelerators;
 }
 
@@ -133,6 +137,20 @@ void switch_keyboard_layout(MainWindow& w, int layout_id) noexcept {
     (void)history_set_setting(app.history, "keyboard", keyboard_layout_setting_value(layout_id));
   practice_layout_changed(w);
   update_keyboard_toggle(w);
+}
+
+void update_error_sound_check(AppContext& app) noexcept {
+  if (app.menu)
+    CheckMenuItem(app.menu, CmdErrorSound,
+                  MF_BYCOMMAND | (app.error_sound ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void toggle_error_sound(MainWindow& w) noexcept {
+  AppContext& app = *w.app;
+  app.error_sound = !app.error_sound;
+  if (app.history)
+    (void)history_set_setting(app.history, "error_sound", app.error_sound ? "1" : "0");
+  update_error_sound_check(app);
 }
 
 void change_language_preference(MainWindow& w, const char* code) noexcept {
@@ -190,6 +208,15 @@ bool menus_command(MainWindow& w, int id, int) noexcept {
       return true;
     case CmdAbout:
       about_box_show(app);
+      return true;
+    case CmdStartPractice:
+      practice_start(w);
+      return true;
+    case CmdStopPractice:
+      practice_stop(w);
+      return true;
+    case CmdErrorSound:
+      toggle_error_sound(w);
       return true;
     case CmdLanguageAuto:
       change_language_preference(w, "auto");

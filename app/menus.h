@@ -18,6 +18,9 @@ enum MenuCommand : int {
   CmdLanguageAuto = 209,
   CmdLanguageJapanese = 210,
   CmdLanguageEnglish = 211,
+  CmdErrorSound = 212,
+  CmdStartPractice = 213,
+  CmdStopPractice = 214,
 };
 
 struct AppContext;
@@ -37,6 +40,10 @@ bool menus_command(MainWindow& w, int id, int notification) noexcept;
 
 // Checks 209, 210 or 211 by the language preference.
 void update_language_checks(AppContext& app) noexcept;
+
+// Command 212: the error sound on or off, stored as the "error_sound" setting.
+void toggle_error_sound(MainWindow& w) noexcept;
+void update_error_sound_check(AppContext& app) noexcept;
 
 // Commands 203 and 204: `layout_id` is LayoutJis or LayoutUs.
 void switch_keyboard_layout(MainWindow& w, int layout_id) noexcept;

@@ -12,6 +12,8 @@
 #include "app/main_view.h"
 #include "app/practice_finish.h"
 #include "app/tool_windows.h"
+#include "history/history_delete.h"
+#include "history/history_store.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -31,13 +33,26 @@ struct AnalysisOwner {
 
 void apply(MainWindow& w) noexcept {
   main_view_apply(w, w.view);
-  if (w.view.finish) practice_finish(w);
+  if (w.view.finish) practice_finish(w, FinishTimeUp);
+}
+
+// A run the learner stopped before the comparison minimum can be discarded
+// from the result screen: it would only weigh on the weak spots.
+void offer_discard(MainWindow& w, const ResultsSummaryInput& input, FinishReason reason) {
+  const bool stored = input.outcome == RecordCompared || input.outcome == RecordCompareFailed;
+  w.discardable_id = stored && reason == FinishAsked && input.session_id > 0 &&
+                             input.result.elapsed_ms < HISTORY_MIN_COMPARE_MS
+                         ? input.session_id
+                         : 0;
+  if (w.discard_button) ShowWindow(w.discard_button, w.discardable_id ? SW_SHOWNA : SW_HIDE);
 }
 
 }  // namespace
 
 void practice_start(MainWindow& w) noexcept {
   AppContext& app = *w.app;
+  // Keys typed just after the time limit ended a run must not start another.
+  if (w.end_protected || practice_in_progress(app.flow)) return;
   const int category = selection(w.category_list);
   const auto& entries = app.catalog.entries;
   if (category < 0 || category >= static_cast<int>(entries.size())) return;
@@ -63,15 +78,16 @@ void practice_start(MainWindow& w) noexcept {
   }
   w.view.clear();
   start_practice(app.flow, start, w.view);
+  if (practice_in_progress(app.flow)) offer_discard(w, ResultsSummaryInput{}, FinishAsked);
   apply(w);
 }
 
 void practice_stop(MainWindow& w) noexcept {
   KillTimer(w.hwnd, kPracticeTimer);
-  if (practice_in_progress(w.app->flow)) practice_finish(w);
+  if (practice_in_progress(w.app->flow)) practice_finish(w, FinishAsked);
 }
 
-void practice_finish(MainWindow& w) noexcept {
+void practice_finish(MainWindow& w, FinishReason reason) noexcept {
   AppContext& app = *w.app;
   if (!practice_in_progress(app.flow)) return;
   KillTimer(w.hwnd, kPracticeTimer);
@@ -79,8 +95,48 @@ void practice_finish(MainWindow& w) noexcept {
   const ResultsSummaryInput input = practice_record_run(
       app.flow, app.history, app.has_history_notice ? app.history_notice.c_str() : nullptr);
   w.view.clear();
-  practice_finish_view(app.flow, input, app.layout, w.view);
+  practice_finish_view(app.flow, input, app.layout, reason, w.view);
   main_view_apply(w, w.view);
+  offer_discard(w, input, reason);
+  if (w.view.protect_end) {
+    w.end_protected = true;
+    EnableWindow(w.start, FALSE);
+    SetTimer(w.hwnd, kProtectTimer, kProtectMs, nullptr);
+  }
+  tool_windows_refresh_visible(app);
+}
+
+void practice_protect_over(MainWindow& w) noexcept {
+  KillTimer(w.hwnd, kProtectTimer);
+  w.end_protected = false;
+  if (!practice_in_progress(w.app->flow)) set_practice_controls(w, false);
+}
+
+void practice_escape(MainWindow& w) noexcept {
+  AppContext& app = *w.app;
+  const std::uint64_t now = app_now_ms(app);
+  if (practice_is_paused_by_learner(app.flow, now)) {
+    practice_stop(w);
+    return;
+  }
+  w.view.clear();
+  practice_pause(app.flow, now, w.view);
+  apply(w);
+}
+
+void practice_discard(MainWindow& w) noexcept {
+  AppContext& app = *w.app;
+  if (!w.discardable_id || !app.history || practice_in_progress(app.flow)) return;
+  const Status deleted = history_delete_session(app.history, w.discardable_id);
+  if (deleted == StatusOk || deleted == StatusNoData) {
+    show_result_message(w, message_text(kMessageRunDiscarded));
+  } else {
+    show_result_message(w, message_format(kMessageDeleteFailed, status_text(deleted)).c_str());
+    return;  // the button stays for another try
+  }
+  w.discardable_id = 0;
+  if (w.discard_button) ShowWindow(w.discard_button, SW_HIDE);
+  if (w.start) SetFocus(w.start);
   tool_windows_refresh_visible(app);
 }
 

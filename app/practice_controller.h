@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/main_window.h"
+#include "app/practice_finish.h"
 
 // Start (command 103): the chosen category, mode and error handling.
 void practice_start(MainWindow& w) noexcept;
@@ -12,8 +13,18 @@ void practice_start(MainWindow& w) noexcept;
 void practice_stop(MainWindow& w) noexcept;
 
 // Records the run in progress, shows its result and returns to idle; tool
-// windows that are visible catch up.
-void practice_finish(MainWindow& w) noexcept;
+// windows that are visible catch up. A run the time limit ended protects its
+// end: Start waits kProtectMs, and the focus is not moved to it.
+void practice_finish(MainWindow& w, FinishReason reason) noexcept;
+
+// Timer 3: the protected moment is over; Start works again.
+void practice_protect_over(MainWindow& w) noexcept;
+
+// Esc during a run: the first pauses, a second one (while paused) stops.
+void practice_escape(MainWindow& w) noexcept;
+
+// The discard button: deletes the short run just recorded from the history.
+void practice_discard(MainWindow& w) noexcept;
 
 // The input box's callbacks; `context` is the MainWindow.
 void practice_text_callback(void* context, const wchar_t* units, int count) noexcept;

@@ -41,6 +41,7 @@ ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* 
   const PracticeRun& run = flow.run;
   ResultsSummaryInput in;
   practice_session_result(run.run_session.get(), &in.result);
+  in.words_per_minute = run.run_ascii_only != 0;
   if (!history) {
     in.outcome = RecordNoHistory;
     in.history_notice = history_notice;
@@ -67,9 +68,11 @@ ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* 
     return in;
   }
   if (history_compare(history, id, &in.comparison) != StatusOk) {
+    in.session_id = id;
     in.outcome = RecordCompareFailed;
     return in;
   }
+  in.session_id = id;
   in.outcome = RecordCompared;
   if (!in.comparison.comparable) return in;
   if (history_get_goal(history, info.set_id, &in.goal) != StatusOk) return in;
@@ -79,16 +82,17 @@ ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* 
 }
 
 void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
-                          const KeyboardLayout* layout, FlowView& view) noexcept {
+                          const KeyboardLayout* layout, FinishReason reason,
+                          FlowView& view) noexcept {
   try {
     if (!key_results(flow.run, layout, view)) view.keyboard = FlowKeyboardNeutral;
   } catch (const std::bad_alloc&) {
     view.keyboard = FlowKeyboardNeutral;
   }
   end_practice_run(flow);
+  results_summary_panel(input, display_language(), view.result_panel);
+  view.result_panel_changed = true;
   try {
-    view.result = results_summary_text(input, display_language());
-    view.result_changed = true;
     view.status = message_text(kMessageFinished);
     view.status_changed = true;
   } catch (const std::bad_alloc&) {
@@ -100,5 +104,6 @@ void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
   view.exercise_changed = true;
   view.controls_changed = true;
   view.practising = false;
-  view.focus_start = true;
+  view.focus_start = reason == FinishAsked;
+  view.protect_end = reason == FinishTimeUp;
 }

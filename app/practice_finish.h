@@ -15,10 +15,19 @@ struct KeyboardLayout;
 ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* history,
                                         const char* history_notice) noexcept;
 
-// What the window shows once the run is recorded: the summary in the result
-// area, message 76 on the status line, the per-key result on the keyboard
-// (runs whose every character has a key on `layout`; otherwise the finger
-// colours), the empty input box, message 51 in the panel, idle controls and
-// the focus on Start. Ends the run (end_practice_run) afterwards.
+// How a run came to its end.
+enum FinishReason : int {
+  FinishAsked = 0,   // Stop, the menu, closing the window
+  FinishTimeUp = 1,  // the one-minute limit: the learner may still be typing
+};
+
+// What the window shows once the run is recorded: the summary panel in the
+// result area, message 76 on the status line, the per-key result on the
+// keyboard (runs whose every character has a key on `layout`; otherwise the
+// finger colours), the empty input box, message 51 in the panel and idle
+// controls. An asked-for end puts the focus on Start; the time limit
+// protects the end instead (protect_end), so keys still being typed do
+// nothing. Ends the run (end_practice_run) afterwards.
 void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
-                          const KeyboardLayout* layout, FlowView& view) noexcept;
+                          const KeyboardLayout* layout, FinishReason reason,
+                          FlowView& view) noexcept;

@@ -117,6 +117,8 @@ bool weigh_exercises(PracticeFlow& flow, const WeakAnalysis* weak, std::string& 
 bool create_session(PracticeRun& run, const FlowStart& start) {
   run.run_session.reset(practice_session_create(start.judge));
   if (!run.run_session) return false;
+  // Idle time never lowers the speed, in any mode.
+  (void)practice_session_set_idle_limit(run.run_session.get(), kIdleLimitMs);
   if (start.mode == PracticeModeTimed) {
     (void)practice_session_set_time_limit(run.run_session.get(), kTimedTestMs);
   } else if (start.has_notes) {
@@ -239,10 +241,39 @@ void start_practice(PracticeFlow& flow, const FlowStart& start, FlowView& view) 
   }
 }
 
+namespace {
+
+// Keep-errors judging refuses a key once the wrong part stands at its limit
+// or the exercise is full.
+bool refuses_more(const PracticeFlow& flow) {
+  const PracticeSession* session = flow.run.run_session.get();
+  const Exercise* ex = practice_current_exercise(flow);
+  if (!ex || practice_session_judge_mode(session) != JudgeFree) return false;
+  std::uint32_t typed = 0;
+  (void)practice_session_typed(session, &typed);
+  const std::uint32_t prefix = practice_session_correct_prefix(session);
+  return typed >= ex->length || typed - prefix >= kFreeErrorsStanding;
+}
+
+// The character of the latest keystroke, when it was a wrong one.
+std::uint32_t last_wrong_character(const PracticeSession* session) {
+  std::uint32_t count = 0;
+  const InputEvent* events = practice_session_events(session, &count);
+  if (count == 0 || events[count - 1].correct) return 0;
+  return events[count - 1].actual;
+}
+
+}  // namespace
+
 void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t now,
                       FlowView& view) noexcept {
   if (!practice_in_progress(flow)) return;
   PracticeSession* session = flow.run.run_session.get();
+  if (refuses_more(flow)) {
+    view.error_beep = true;
+    refresh_key_hint(flow, view);
+    return;
+  }
   SessionResult before{};
   practice_session_result(session, &before);
   const Status s = practice_session_feed_utf8(session, utf8.data(), utf8.size(), now);
@@ -254,6 +285,11 @@ void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t n
   SessionResult after{};
   practice_session_result(session, &after);
   flow.run.last_input_wrong = after.misses > before.misses;
+  view.error_beep = flow.run.last_input_wrong != 0;
+  flow.run.shown_wrong =
+      flow.run.last_input_wrong && practice_session_judge_mode(session) == JudgeStrict
+          ? last_wrong_character(session)
+          : 0;
   try {
     view.log.push_back(text_format("  入力 st=%d 完了=%d 誤入力=%u 経過=%u", static_cast<int>(s),
                                    practice_session_is_exercise_complete(session), after.misses,
@@ -261,7 +297,8 @@ void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t n
     if (practice_session_is_exercise_complete(session)) next_exercise(flow, view);
     flow_show_exercise(flow, view);
     flow_show_input(flow, view);
-    flow_show_status(flow, now, view);
+    // The status line follows at the next tick: its live figures would
+    // otherwise repaint it at every key.
   } catch (const std::bad_alloc&) {
     // The screen catches up with the session at the next keystroke.
   }
@@ -272,6 +309,7 @@ void practice_on_backspace(PracticeFlow& flow, std::uint64_t now, FlowView& view
   PracticeSession* session = flow.run.run_session.get();
   (void)practice_session_backspace(session, now);
   flow.run.last_input_wrong = 0;
+  flow.run.shown_wrong = 0;
   try {
     view.log.push_back(text_format("  Backspace 経過=%u", practice_session_elapsed(session, now)));
     flow_show_exercise(flow, view);
@@ -295,6 +333,35 @@ void practice_tick(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexce
           text_format("  計測停止=%d 経過=%u", held, practice_session_elapsed(session, now)));
       flow.last_logged_pause = held;
     }
+    flow_show_status(flow, now, view);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void practice_pause(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept {
+  if (!practice_in_progress(flow)) return;
+  PracticeSession* session = flow.run.run_session.get();
+  if (practice_session_pause(session, now) == StatusInvalidState &&
+      practice_session_is_time_up(session, now)) {
+    view.timer_off = true;
+    view.finish = true;
+    return;
+  }
+  try {
+    view.log.push_back(text_format("  一時停止 経過=%u", practice_session_elapsed(session, now)));
+    flow_show_status(flow, now, view);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+bool practice_is_paused_by_learner(const PracticeFlow& flow, std::uint64_t now) noexcept {
+  return practice_in_progress(flow) &&
+         practice_session_pause_state(flow.run.run_session.get(), now) == PauseExplicit;
+}
+
+void practice_status(const PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept {
+  if (!practice_in_progress(flow)) return;
+  try {
     flow_show_status(flow, now, view);
   } catch (const std::bad_alloc&) {
   }

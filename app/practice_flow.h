@@ -22,6 +22,10 @@ enum PracticeMode : int {
 };
 
 inline constexpr std::uint32_t kTimedTestMs = 60000;
+// With keep-errors judging, at most this many characters may stand after the
+// first wrong one (and never more than the exercise holds): further keys are
+// refused, not judged, so one slip cannot turn every later key into an error.
+inline constexpr std::uint32_t kFreeErrorsStanding = 5;
 
 // 15-bit pseudo-random values, as the C runtime's rand() gives them; the
 // shell passes rand(), tests a fixed sequence.
@@ -50,6 +54,8 @@ enum FlowFont : std::uint8_t {
   FlowFontPreviousMono,
   FlowFontPreviousBold,
   FlowFontPreviousNote,
+  FlowFontResult,  // the result's speed and accuracy, large
+  FlowFontUiBold,
 };
 
 // Colours are 0x00BBGGRR values; two values above that range stand for the
@@ -63,6 +69,7 @@ inline constexpr std::uint32_t kFlowCurrentBack = flow_rgb(255, 230, 102);
 inline constexpr std::uint32_t kFlowCurrentBackWrong = flow_rgb(255, 153, 153);
 inline constexpr std::uint32_t kFlowWrongTyped = flow_rgb(220, 0, 0);
 inline constexpr std::uint32_t kFlowBlack = flow_rgb(0, 0, 0);
+inline constexpr std::uint32_t kFlowBestColour = flow_rgb(0, 120, 40);  // a new personal best
 
 struct FlowTextStyle {
   FlowFont font = FlowFontUi;
@@ -89,9 +96,10 @@ struct FlowPanel {
 // What the keyboard view shows.
 enum FlowKeyboardMode : std::uint8_t {
   FlowKeyboardUnchanged,
-  FlowKeyboardNeutral,  // finger colours, no key lit, message 65
-  FlowKeyboardNextKey,  // next_code_point lit (0: none) with hint_message (-1: the key's own)
-  FlowKeyboardLevels,   // the per-key result of the finished run (key_levels, key_texts)
+  FlowKeyboardNeutral,    // finger colours, no key lit, message 65
+  FlowKeyboardNextKey,    // next_code_point lit (0: none) with hint_message (-1: the key's own)
+  FlowKeyboardLevels,     // the per-key result of the finished run (key_levels, key_texts)
+  FlowKeyboardBackspace,  // the Backspace key lit with hint_message: a wrong character stands
 };
 
 // Everything one event asks the window to change; parts not marked are left
@@ -105,6 +113,7 @@ struct FlowView {
   FlowPanel previous;
   bool status_changed = false;
   std::string status;
+  std::string status_short;  // the same without the live figures, for a line too narrow for them
   bool result_changed = false;
   std::string result;
   FlowKeyboardMode keyboard = FlowKeyboardUnchanged;
@@ -118,9 +127,15 @@ struct FlowView {
   bool review_enabled = false;
   bool focus_input = false;
   bool focus_start = false;
-  bool timer_on = false;         // start the practice tick
-  bool timer_off = false;        // stop it
-  bool finish = false;           // the run has to end now (time is up): run the finish
+  bool timer_on = false;    // start the practice tick
+  bool timer_off = false;   // stop it
+  bool finish = false;      // the run has to end now (time is up): run the finish
+  bool error_beep = false;  // a key was wrong or refused (the window beeps when asked to)
+  // The run ended without the learner asking (the time limit): keys typed in
+  // the next moment must not press Start.
+  bool protect_end = false;
+  bool result_panel_changed = false;  // the finished run's summary, as a styled panel
+  FlowPanel result_panel;
   std::vector<std::string> log;  // diagnostic lines, in order
   void clear() noexcept;
 };
@@ -137,6 +152,8 @@ struct PracticeRun {
   int has_run_weights = 0;
   std::uint32_t run_current = 0;
   int last_input_wrong = 0;
+  std::uint32_t shown_wrong =
+      0;  // JudgeStrict: the wrong character just typed, shown until the next key
   int run_ascii_only = 0;
   int run_category = 0;
   std::int64_t run_started_unix = 0;
@@ -192,11 +209,21 @@ void practice_on_backspace(PracticeFlow& flow, std::uint64_t now, FlowView& view
 // The practice tick: time-limit check, pause logging and the status line.
 void practice_tick(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept;
 
-// The status line of a run at `now` (the state of a run in progress).
-std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now) noexcept;
+// The status line of a run at `now` (the state of a run in progress); with
+// `figures`, the live speed and accuracy once there is a second of typing.
+std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now,
+                                 bool figures = true) noexcept;
 
 // The next-key light and hint for the run in progress (after a layout change).
 void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept;
+
+// Esc during a run: holds the clock until the next keystroke.
+void practice_pause(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept;
+// True while the learner's pause holds the clock (a second Esc then stops).
+bool practice_is_paused_by_learner(const PracticeFlow& flow, std::uint64_t now) noexcept;
+
+// Refreshes the status line (the practice tick, or after a pause).
+void practice_status(const PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept;
 
 // Ends the session at `now`, fixing its time, before the run is recorded.
 void practice_finish_session(PracticeFlow& flow, std::uint64_t now) noexcept;

@@ -5,6 +5,7 @@
 
 #include "app/practice_flow.h"
 #include "app/practice_flow_internal.h"
+#include "app/results_summary.h"
 #include "core/text.h"
 
 namespace {
@@ -17,6 +18,9 @@ constexpr MessageId kMessageTimerPaused = 69;
 constexpr MessageId kMessageTimeLeft = 70;
 constexpr MessageId kMessageTimeElapsed = 71;
 constexpr MessageId kMessageStatusLine = 72;
+
+// The live speed and accuracy appear once the run holds this much typing.
+constexpr std::uint32_t kLiveFiguresAfterMs = 1000;
 
 // Only the exercise panel switches to a smaller font for long texts.
 constexpr std::uint32_t kLargeFontMaxLength = 60;
@@ -54,6 +58,7 @@ void FlowView::clear() noexcept {
   previous.clear();
   status_changed = result_changed = false;
   status.clear();
+  status_short.clear();
   result.clear();
   keyboard = FlowKeyboardUnchanged;
   next_code_point = 0;
@@ -62,6 +67,8 @@ void FlowView::clear() noexcept {
   key_texts.clear();
   controls_changed = practising = review_changed = review_enabled = false;
   focus_input = focus_start = timer_on = timer_off = finish = false;
+  error_beep = protect_end = result_panel_changed = false;
+  result_panel.clear();
   log.clear();
 }
 
@@ -138,6 +145,9 @@ void flow_show_input(const PracticeFlow& flow, FlowView& view) {
     const bool wrong = i >= ex->length || typed[i] != ex->code_points[i];
     panel.append(typed + i, 1, wrong ? 1 : 0);
   }
+  // Stop-on-error keeps a wrong key out of the typed text; it still shows
+  // here, in the error colour, until the next key.
+  if (flow.run.shown_wrong) panel.append(&flow.run.shown_wrong, 1, 1);
 }
 
 void flow_show_previous(const PracticeFlow& flow, const Exercise& ex, FlowView& view) {
@@ -156,26 +166,43 @@ void flow_show_previous(const PracticeFlow& flow, const Exercise& ex, FlowView& 
 
 void flow_show_status(const PracticeFlow& flow, std::uint64_t now, FlowView& view) {
   view.status = practice_status_line(flow, now);
+  view.status_short = practice_status_line(flow, now, false);
   view.status_changed = true;
 }
 
-std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now) noexcept {
+std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now,
+                                 bool figures) noexcept {
   const PracticeSession* session = flow.run.run_session.get();
   SessionResult r{};
   practice_session_result(session, &r);
   const std::uint32_t e = practice_session_elapsed(session, now);
   const std::uint32_t limit = practice_session_time_limit(session);
+  if (r.attempts == 0 && r.corrections == 0)
+    return message_format(kMessageStatusLine, message_text(kMessageTimerWaits), r.completed,
+                          r.misses);
   std::string time_part;
-  if (r.attempts == 0 && r.corrections == 0) {
-    time_part = message_text(kMessageTimerWaits);
-  } else if (practice_session_is_paused(session, now)) {
-    time_part = message_format(kMessageTimerPaused, e / 1000.0);
-  } else if (limit != 0) {
-    time_part = message_format(kMessageTimeLeft, e < limit ? (limit - e) / 1000.0 : 0.0);
-  } else {
-    time_part = message_format(kMessageTimeElapsed, e / 1000.0);
+  switch (practice_session_pause_state(session, now)) {
+    case PauseHold:
+      time_part = message_format(kMessageTimerPaused, e / 1000.0);
+      break;
+    case PauseIdle:
+      time_part = message_format(kMessageIdleHeld, e / 1000.0);
+      break;
+    case PauseExplicit:
+      time_part = message_format(kMessagePaused, e / 1000.0);
+      break;
+    case PauseNone:
+      time_part = limit != 0
+                      ? message_format(kMessageTimeLeft, e < limit ? (limit - e) / 1000.0 : 0.0)
+                      : message_format(kMessageTimeElapsed, e / 1000.0);
+      break;
   }
-  return message_format(kMessageStatusLine, time_part.c_str(), r.completed, r.misses);
+  // Speed and accuracy once a second of typing gives them some meaning.
+  if (!figures || r.elapsed_ms < kLiveFiguresAfterMs)
+    return message_format(kMessageStatusLine, time_part.c_str(), r.completed, r.misses);
+  const std::string speed = results_speed_text(r, flow.run.run_ascii_only != 0, display_language());
+  return message_format(kMessageStatusLive, time_part.c_str(), speed.c_str(),
+                        session_result_accuracy(r), r.completed, r.misses);
 }
 
 void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
@@ -192,6 +219,7 @@ void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
   (void)practice_session_typed(flow.run.run_session.get(), &typed_count);
   const std::uint32_t prefix = practice_session_correct_prefix(flow.run.run_session.get());
   if (prefix < typed_count) {
+    view.keyboard = FlowKeyboardBackspace;
     view.hint_message = kMessageErrorStands;
     return;
   }

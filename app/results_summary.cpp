@@ -2,7 +2,11 @@
 // keyboard, built from the counters, the history's answer and the goal.
 #include "app/results_summary.h"
 
+#include <algorithm>
 #include <new>
+#include <string_view>
+
+#include "app/practice_flow.h"
 
 #include "widgets/keyboard_layout.h"
 
@@ -138,5 +142,56 @@ Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events
   } catch (const std::bad_alloc&) {
     *out = KeyResults{};
     return StatusOutOfMemory;
+  }
+}
+
+std::string results_speed_text(const SessionResult& result, bool words_per_minute,
+                               DisplayLanguage language) noexcept {
+  const double speed = session_result_speed(result);
+  if (speed < 0) return message_text_in(language, 73);
+  if (words_per_minute)
+    return message_format_in(language, kMessageSpeedWithWords, speed, speed / 5);
+  return message_format_in(language, 74, speed);
+}
+
+void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage language,
+                           FlowPanel& panel) noexcept {
+  panel.clear();
+  try {
+    const SessionResult& r = input.result;
+    const double accuracy = session_result_accuracy(r);
+    const std::string accuracy_text = accuracy < 0 ? std::string(message_text_in(language, 73))
+                                                   : text_format("%.1f %%", accuracy);
+    const bool best = input.outcome == RecordCompared && input.comparison.comparable &&
+                      input.comparison.is_new_best;
+    FlowTextStyle plain;
+    FlowTextStyle large;
+    large.font = FlowFontResult;
+    FlowTextStyle highlight;
+    highlight.font = FlowFontUiBold;
+    highlight.text_color = best ? kFlowBestColour : kFlowColorWindowText;
+    FlowTextStyle small;
+    small.font = FlowFontSmallUi;
+    small.text_color = kFlowColorGrayText;
+    panel.styles = {plain, large, highlight, small};
+    panel.append(message_format_in(language, kMessageResultHeadline,
+                                   results_speed_text(r, input.words_per_minute, language).c_str(),
+                                   accuracy_text.c_str()),
+                 1);
+    // The comparison stands out when it is a new best; the goal line after
+    // it does not.
+    const std::string record = results_record_line(input, language);
+    const std::size_t goal = std::min(record.find('\n'), record.size());
+    if (!record.empty()) {
+      panel.append("\n", 0);
+      panel.append(std::string_view(record).substr(0, goal), best ? 2 : 0);
+      panel.append(std::string_view(record).substr(goal), 0);
+    }
+    panel.append("\n", 3);
+    panel.append(message_format_in(language, kMessageResultCounters, r.correct_chars, r.completed,
+                                   r.misses, r.corrections, r.elapsed_ms / 1000.0),
+                 3);
+  } catch (const std::bad_alloc&) {
+    panel.clear();
   }
 }

@@ -39,6 +39,8 @@ struct ResultsSummaryInput {
   Goal goal{};
   GoalState speed_state = GoalNone;  // goal_check of `goal` and `result`
   GoalState accuracy_state = GoalNone;
+  std::int64_t session_id = 0;    // the stored session, when there is one
+  bool words_per_minute = false;  // an English (ASCII) run: speed also in words per minute
 };
 
 // The record line: the history notice, message 32, 33 or 34, or the best and
@@ -57,6 +59,20 @@ std::string results_goal_line(const ResultsSummaryInput& input, DisplayLanguage 
 // and the record line.
 std::string results_summary_text(const ResultsSummaryInput& input,
                                  DisplayLanguage language) noexcept;
+
+// The speed text of a run: message 74, with words per minute (chars/min / 5)
+// for English runs, or message 73 when it cannot be measured.
+std::string results_speed_text(const SessionResult& result, bool words_per_minute,
+                               DisplayLanguage language) noexcept;
+
+// The summary as the result panel shows it: the headline with speed and
+// accuracy (style 1, large), the record line (style 2 when it is a new
+// personal best, else style 0), then the counters (style 3). Styles: 0 the UI
+// font, 1 the large result font, 2 the UI font in bold and the best colour,
+// 3 the small UI font in grey. Without memory the panel is left empty.
+struct FlowPanel;
+void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage language,
+                           FlowPanel& panel) noexcept;
 
 // The per-key result of a run: one entry per key of a layout.
 struct KeyResults {

@@ -62,8 +62,8 @@ void rebuild(ReviewWindow& w) {
   }
 }
 
-// To the right of the main window when it fits in the work area, else to its
-// left, else centred over it.
+// To the right of the main window, as far as the work area allows (over it
+// where the screen is too narrow), at its top.
 void place_beside(HWND window, HWND main) {
   RECT area{};
   RECT mr{};
@@ -75,15 +75,8 @@ void place_beside(HWND window, HWND main) {
   }
   const int width = wr.right - wr.left;
   const int height = wr.bottom - wr.top;
-  int left = 0;
-  if (mr.right + ui_scale(kGap) + width <= area.right) {
-    left = mr.right + ui_scale(kGap);
-  } else if (mr.left - ui_scale(kGap) - width >= area.left) {
-    left = mr.left - ui_scale(kGap) - width;
-  } else {
-    ui_place_tool_window(window, main);
-    return;
-  }
+  const int left =
+      std::max<int>(area.left, std::min<int>(mr.right + ui_scale(kGap), area.right - width));
   const int top = std::clamp<int>(mr.top, area.top, std::max<int>(area.top, area.bottom - height));
   SetWindowPos(window, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -50,7 +50,8 @@ void compose_history_notice(AppContext& app, Status opened) {
   }
 }
 
-void read_keyboard_preferences(AppContext& app) {
+// The keyboard layout, its visibility and the error sound, from the settings.
+void read_preferences(AppContext& app) {
   const bool english = display_language() == LanguageEnglish;
   app.layout = keyboard_layout_get(english ? LayoutUs : LayoutJis);
   app.keyboard_shown = 1;
@@ -62,6 +63,9 @@ void read_keyboard_preferences(AppContext& app) {
   char shown[16] = {};
   if (history_get_setting(app.history, "show_keyboard", "1", shown, sizeof shown) == StatusOk)
     app.keyboard_shown = std::string(shown) != "0";
+  char sound[16] = {};
+  if (history_get_setting(app.history, "error_sound", "0", sound, sizeof sound) == StatusOk)
+    app.error_sound = std::string(sound) == "1";
 }
 
 void centre_on_work_area(HWND hwnd) {
@@ -120,7 +124,7 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
   settle_display_language(std::wstring_view(line), GetUserDefaultUILanguage(), app->history,
                           app->language);
   compose_history_notice(*app, opened);
-  read_keyboard_preferences(*app);
+  read_preferences(*app);
   app_create_fonts(app->fonts);
   app_build_catalog(*app, app->catalog);
   (void)menus_create(*app);
@@ -151,6 +155,7 @@ int app_message_loop(AppContext& app) noexcept {
     if (app.accelerators && app.main_window &&
         TranslateAcceleratorW(app.main_window, app.accelerators, &msg))
       continue;
+    if (main_window_take_message(app.main_window, &msg)) continue;
     if (tool_window_dialog_message(&msg) != 0) continue;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);

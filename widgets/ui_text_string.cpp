@@ -34,3 +34,19 @@ void ui_set_text_if_changed(HWND window, const char* utf8) noexcept {
   }
   SetWindowTextW(window, text.get());
 }
+
+int ui_text_width(HWND window, HFONT font, const char* utf8, bool access_key) noexcept {
+  const UiWideString text = ui_utf16_from_utf8(utf8);
+  HDC dc = GetDC(window);
+  if (!text || !dc) {
+    if (dc) ReleaseDC(window, dc);
+    return 0;
+  }
+  HGDIOBJ old = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  RECT box{};
+  DrawTextW(dc, text.get(), -1, &box,
+            DT_CALCRECT | DT_SINGLELINE | (access_key ? 0u : static_cast<UINT>(DT_NOPREFIX)));
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return box.right - box.left;
+}

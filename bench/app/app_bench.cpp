@@ -111,11 +111,11 @@ void result(const char* name, double value) {
 }
 
 std::string u8(const fs::path& p) {
-  return utf8_from_wide(p.wstring().c_str(), -1);
+  return ui_utf8(p.wstring().c_str(), -1);
 }
 
 fs::path path_from_utf8(const std::string& s) {
-  return fs::path(wide_from_utf8(s.c_str()));
+  return fs::path(ui_wide(s.c_str()));
 }
 
 // ---- Exercise files: 60-character Japanese and ASCII exercises, no notes.
@@ -449,7 +449,7 @@ double open_history_window() {
 }
 
 double switch_history_period(int period) {
-  const HistoryWindowControls c = history_window_controls();
+  const HistoryWindowControls c = history_window_controls(history_hwnd());
   const double t0 = now_us();
   select_combo(c.window, c.period, HistoryCmdPeriod, period);
   paint_now(c.window);
@@ -530,7 +530,7 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
     KeystrokeTimes t;
     type_run(keys, edit, t);
     std::uint32_t events = 0;
-    (void)practice_session_events(g_app->flow.run.run_session, &events);
+    (void)practice_session_events(g_app->flow.run.run_session.get(), &events);
     const double f0 = now_us();
     command(main, IdStop);
     const double f1 = now_us();

@@ -194,6 +194,7 @@ class BadInputTest : public ::testing::Test {
   }
 
   AppContext& app() { return harness_.app(); }
+  std::string result_text() { return utf8(panel_content(w_->result_area).text.c_str()); }
   bool running() { return practice_in_progress(app().flow); }
   // The Add Exercises window, created as its command would.
   AddWindowControls add_window() {
@@ -217,7 +218,6 @@ class BadInputTest : public ::testing::Test {
     SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(w_->category_list));
   }
-  std::string result_text() const { return window_text(w_->result_area); }
   std::string panel_text() const { return utf8(panel_content(w_->exercise_panel).text.c_str()); }
 
   // Starts a run of the chosen category, types a key and stops: true when

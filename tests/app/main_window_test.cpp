@@ -106,6 +106,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   AppContext& app() { return harness_.app(); }
+  std::string result_text() { return utf8(panel_content(w_->result_area).text.c_str()); }
   bool running() { return practice_in_progress(app().flow); }
 
   std::string history_path() const { return data_.path("Mirelane\\history.sqlite3"); }
@@ -115,6 +116,20 @@ class MainWindowTest : public ::testing::Test {
   void type(wchar_t c) { SendMessageW(w_->input_box, WM_CHAR, c, 1); }
   void type(const std::wstring& s) {
     for (wchar_t c : s) type(c);
+  }
+
+  // Types the character the exercise expects next.
+  void type_next() {
+    const std::wstring text = current_exercise();
+    const std::size_t at = panel_content(w_->input_box).text.size();
+    type(text[at < text.size() ? at : 0]);
+  }
+  // Types the expected characters, one every two seconds, for `ms`.
+  void type_for(std::uint64_t ms) {
+    for (std::uint64_t t = 0; t < ms; t += 2000) {
+      app_harness_now += 2000;
+      type_next();
+    }
   }
 
   // The exercise being typed: the panel text before its note.
@@ -175,7 +190,10 @@ TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   type(L'#');  // never part of the fixture
   panel = panel_content(w_->exercise_panel);
   EXPECT_EQ(panel.styles[1].back_color, RGB(255, 153, 153));
-  EXPECT_TRUE(panel_content(w_->input_box).text.empty());
+  // The wrong key shows in the input box in the error colour, until the next key.
+  PanelContent input = panel_content(w_->input_box);
+  EXPECT_EQ(input.text, L"#");
+  EXPECT_EQ(input.styles.at(input.style_index.at(0)).text_color, RGB(220, 0, 0));
 
   app_harness_now = 1500;
   type(first[0]);
@@ -189,9 +207,11 @@ TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   type(first.substr(1));
   EXPECT_NE(current_exercise(), first);
   EXPECT_TRUE(panel_content(w_->input_box).text.empty());
-  // The clock started at the wrong key (t = 1000) and ran to 3000.
-  EXPECT_EQ(window_text(w_->status_line),
-            message_format(72, message_format(71, 2.0).c_str(), 1u, 1u));
+  // The clock started at the wrong key (t = 1000) and ran to 3000; the tick
+  // brings the status line with its live figures.
+  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
+  EXPECT_EQ(window_text(w_->status_line).rfind(message_format(71, 2.0), 0), 0u);
+  EXPECT_NE(window_text(w_->status_line).find(message_format(72, "", 1u, 1u)), std::string::npos);
 }
 
 TEST_F(MainWindowTest, FreeRunKeepsWrongCharactersUntilDeleted) {
@@ -225,18 +245,22 @@ TEST_F(MainWindowTest, OneMinuteTestEndsAtTheTick) {
   open();
   select(w_->mode_list, 1);
   command(IdStart);
-  const std::wstring first = current_exercise();
-  type(first[0]);
+  type_next();
   SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
   EXPECT_EQ(window_text(w_->status_line),
             message_format(72, message_format(70, 60.0).c_str(), 0u, 0u));
-  app_harness_now = 1000 + 30000;
+  // A key every two seconds keeps the clock from holding for idleness.
+  type_for(30000);
   SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
-  EXPECT_EQ(window_text(w_->status_line),
-            message_format(72, message_format(70, 30.0).c_str(), 0u, 0u));
-  app_harness_now = 1000 + 60050;
+  EXPECT_EQ(window_text(w_->status_line).rfind(message_format(70, 30.0), 0), 0u);
+  type_for(29000);
+  app_harness_now += 1050;
   SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
   EXPECT_FALSE(running());
+  // The time limit ended it: Start waits a moment, so a key still being
+  // typed cannot start another test.
+  EXPECT_FALSE(IsWindowEnabled(w_->start));
+  SendMessageW(hwnd_, WM_TIMER, kProtectTimer, 0);
   EXPECT_TRUE(IsWindowEnabled(w_->start));
   EXPECT_EQ(window_text(w_->status_line), message_text(76));
 
@@ -293,7 +317,7 @@ TEST_F(MainWindowTest, EmptyCategoryDoesNotStart) {
   select(w_->category_list, 2);
   command(IdStart);
   EXPECT_FALSE(running());
-  EXPECT_EQ(window_text(w_->result_area), message_format(61, status_text(StatusNoData)));
+  EXPECT_EQ(result_text(), message_format(61, status_text(StatusNoData)));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
 }
 
@@ -312,10 +336,11 @@ TEST_F(MainWindowTest, KeystrokeAfterTheMinuteEndsTheRunAtOnce) {
   open();
   select(w_->mode_list, 1);
   command(IdStart);
-  const std::wstring first = current_exercise();
-  type(first[0]);
-  app_harness_now = 1000 + 61000;
-  type(first[1]);
+  type_next();
+  type_for(57000);
+  ASSERT_TRUE(running());
+  app_harness_now += 2000;
+  type_next();
   EXPECT_FALSE(running());
   EXPECT_EQ(read_sessions(history_path()).count, 1);
 }
@@ -377,7 +402,7 @@ TEST_F(MainWindowTest, WeakSpotsWithoutRecordsSaysSoAndPractises) {
   command(IdStart);
   ASSERT_TRUE(running());
   EXPECT_TRUE(app().flow.run.has_run_weights);
-  EXPECT_EQ(window_text(w_->result_area), message_format(59, 30));
+  EXPECT_EQ(result_text(), message_format(59, 30));
   type(current_exercise());
   command(IdStop);
   EXPECT_EQ(read_sessions(history_path()).practice, "weak");
@@ -396,11 +421,11 @@ TEST_F(MainWindowTest, HistoryFromANewerVersionLeavesPracticeUsable) {
   EXPECT_EQ(app().history, nullptr);
   const std::string notice =
       message_format_in(LanguageEnglish, 25, message_text_in(LanguageEnglish, 7));
-  EXPECT_EQ(window_text(w_->result_area), notice);
+  EXPECT_EQ(result_text(), notice);
   command(IdStart);
   type(current_exercise());
   command(IdStop);
-  EXPECT_NE(window_text(w_->result_area).find(notice), std::string::npos);
+  EXPECT_NE(result_text().find(notice), std::string::npos);
 }
 
 TEST_F(MainWindowTest, StoredKeyboardPreferencesApplyAtStart) {

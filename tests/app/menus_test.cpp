@@ -148,14 +148,18 @@ class MenusTest : public ::testing::Test {
   }
 
   // A run of the ASCII category: `chars` correct characters of the exercises
-  // shown, the first at t = 1000 after Start, stopped `elapsed_ms` later.
-  // Returns the number of exercises completed on the way.
+  // shown, evenly spread so that the run lasts `elapsed_ms` from the first
+  // key (at t = 1000 after Start) to Stop; the gaps stay within the idle
+  // limit, so all of the time counts. Returns the exercises completed.
   unsigned timed_run(int chars, std::uint32_t elapsed_ms) {
+    const std::uint32_t gap = elapsed_ms / static_cast<std::uint32_t>(chars);
+    EXPECT_LE(gap, kIdleLimitMs);
     app_harness_now = 1000;
     command(IdStart);
     EXPECT_TRUE(running());
     unsigned completed = 0;
     for (int i = 0; i < chars; ++i) {
+      app_harness_now = 1000 + gap * static_cast<std::uint32_t>(i);
       const std::wstring exercise = current_exercise();
       const std::size_t typed = panel_content(w_->input_box).text.size();
       type(exercise[typed]);
@@ -182,6 +186,8 @@ class MenusTest : public ::testing::Test {
     SetKeyboardState(state);
   }
 
+  std::string result_text() { return utf8(panel_content(w_->result_area).text.c_str()); }
+
   std::string setting(const char* key) {
     char value[16] = {};
     EXPECT_EQ(history_get_setting(app().history, key, "(none)", value, sizeof value), StatusOk);
@@ -197,10 +203,15 @@ class MenusTest : public ::testing::Test {
   MainWindow* w_ = nullptr;
 };
 
-std::string summary(const std::string& speed, const std::string& accuracy, unsigned correct,
-                    unsigned completed, double seconds, const std::string& record) {
-  return message_format(75, speed.c_str(), accuracy.c_str(), correct, completed, 0u, 0u, seconds,
-                        record.c_str());
+// The result panel's text: speed (chars/min, and words per minute for these
+// English runs; -1 when not measured) and accuracy, the record line, the
+// counters.
+std::string summary(double cpm, const std::string& accuracy, unsigned correct, unsigned completed,
+                    double seconds, const std::string& record) {
+  const std::string speed = cpm < 0 ? std::string(message_text(73))
+                                    : message_format(kMessageSpeedWithWords, cpm, cpm / 5);
+  return message_format(kMessageResultHeadline, speed.c_str(), accuracy.c_str()) + "\n" + record +
+         "\n" + message_format(kMessageResultCounters, correct, completed, 0u, 0u, seconds);
 }
 
 TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {
@@ -216,8 +227,7 @@ TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {
   // Stop right after Start: nothing measured, nothing stored.
   command(IdStart);
   command(IdStop);
-  EXPECT_EQ(window_text(w_->result_area),
-            summary(message_text(73), message_text(73), 0, 0, 0.0, message_text(32)));
+  EXPECT_EQ(result_text(), summary(-1, message_text(73), 0, 0, 0.0, message_text(32)));
   EXPECT_EQ(window_text(w_->status_line), message_text(76));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
   EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), message_text(51));
@@ -225,27 +235,26 @@ TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {
 
   // Six seconds: stored, not compared, no goal line although there is a goal.
   timed_run(2, 6000);
-  EXPECT_EQ(window_text(w_->result_area),
-            summary(message_format(74, 20.0), hundred, 2, 0, 6.0, message_format(34, 10u)));
+  EXPECT_EQ(result_text(), summary(20.0, hundred, 2, 0, 6.0, message_format(34, 10u)));
 
   // The first comparable run, then a faster and a slower one.
-  timed_run(2, 10000);
-  EXPECT_EQ(window_text(w_->result_area),
-            summary(message_format(74, 12.0), hundred, 2, 0, 10.0,
+  unsigned completed = timed_run(4, 10000);
+  EXPECT_EQ(result_text(),
+            summary(24.0, hundred, 4, completed, 10.0,
                     std::string(message_text(36)) + message_text(27) +
-                        message_format(29, 200.0, 188.0) + message_format(30, 95.0)));
-  const unsigned completed = timed_run(3, 10000);
-  EXPECT_EQ(window_text(w_->result_area),
-            summary(message_format(74, 18.0), hundred, 3, completed, 10.0,
-                    message_format(35, 12.0) + message_format(38, 12.0, 6.0) + message_text(27) +
-                        message_format(29, 200.0, 182.0) + message_format(30, 95.0)));
-  timed_run(2, 20000);
-  const std::string slower = window_text(w_->result_area);
+                        message_format(29, 200.0, 176.0) + message_format(30, 95.0)));
+  completed = timed_run(5, 10000);
+  EXPECT_EQ(result_text(),
+            summary(30.0, hundred, 5, completed, 10.0,
+                    message_format(35, 24.0) + message_format(38, 24.0, 6.0) + message_text(27) +
+                        message_format(29, 200.0, 170.0) + message_format(30, 95.0)));
+  completed = timed_run(4, 12000);
+  const std::string slower = result_text();
   EXPECT_EQ(slower,
-            summary(message_format(74, 6.0), hundred, 2, 0, 20.0,
-                    message_format(37, 18.0) + message_format(38, 18.0, -12.0) + message_text(27) +
-                        message_format(29, 200.0, 194.0) + message_format(30, 95.0)));
-  EXPECT_NE(slower.find("（-12.0）"), std::string::npos);
+            summary(20.0, hundred, 4, completed, 12.0,
+                    message_format(37, 30.0) + message_format(38, 30.0, -10.0) + message_text(27) +
+                        message_format(29, 200.0, 180.0) + message_format(30, 95.0)));
+  EXPECT_NE(slower.find("（-10.0）"), std::string::npos);
   EXPECT_EQ(g_calls.refreshes, 5);
 }
 
@@ -256,9 +265,8 @@ TEST_F(MenusTest, WithoutAHistoryTheNoticeStandsInForTheRecord) {
   ASSERT_EQ(app().history, nullptr);
   ASSERT_TRUE(app().has_history_notice);
   ASSERT_FALSE(app().history_notice.empty());
-  timed_run(2, 10000);
-  EXPECT_EQ(window_text(w_->result_area),
-            summary(message_format(74, 12.0), "100.0 %", 2, 0, 10.0, app().history_notice));
+  const unsigned completed = timed_run(4, 10000);
+  EXPECT_EQ(result_text(), summary(24.0, "100.0 %", 4, completed, 10.0, app().history_notice));
 }
 
 TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
@@ -577,11 +585,14 @@ TEST_F(MenusTest, MenuBarHoldsTheCatalogTexts) {
   EXPECT_EQ(item_text(app().menu, 1), message_text(220));
   EXPECT_EQ(item_text(app().menu, 2), message_text(229));
   HMENU practice = GetSubMenu(app().menu, 1);
-  ASSERT_EQ(GetMenuItemCount(practice), 11);
-  EXPECT_EQ(item_text(practice, 0), "Show &History\tCtrl+Y");
-  EXPECT_EQ(GetMenuItemID(practice, 4), static_cast<UINT>(CmdJisLayout));
-  EXPECT_EQ(item_text(practice, 10), "&Language");
-  HMENU language = GetSubMenu(practice, 10);
+  ASSERT_EQ(GetMenuItemCount(practice), 15);
+  EXPECT_EQ(item_text(practice, 0), "&Start Practice\tF5");
+  EXPECT_EQ(item_text(practice, 1), "S&top Practice\tShift+F5");
+  EXPECT_EQ(item_text(practice, 3), "Show &History\tCtrl+Y");
+  EXPECT_EQ(GetMenuItemID(practice, 7), static_cast<UINT>(CmdJisLayout));
+  EXPECT_EQ(GetMenuItemID(practice, 9), static_cast<UINT>(CmdErrorSound));
+  EXPECT_EQ(item_text(practice, 14), "&Language");
+  HMENU language = GetSubMenu(practice, 14);
   ASSERT_NE(language, nullptr);
   EXPECT_EQ(item_text(language, 1), "日本語");
   EXPECT_EQ(item_text(GetSubMenu(app().menu, 2), 0), "&About Tapwise");

@@ -70,6 +70,11 @@ class PracticeFlowTest : public ::testing::Test {
     view_.clear();
     practice_on_text(flow_, utf8, now, view_);
   }
+  // Types the character the exercise expects next.
+  void type_next(std::uint64_t now) {
+    const std::uint32_t at = practice_session_correct_prefix(flow_.run.run_session.get());
+    type(current().substr(at, 1), now);
+  }
   void backspace(std::uint64_t now) {
     view_.clear();
     practice_on_backspace(flow_, now, view_);
@@ -135,14 +140,19 @@ TEST_F(PracticeFlowTest, StrictWrongKeyTurnsTheCurrentCharacterPinkUntilTheNextR
 
   type("x", 100);
   EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBackWrong);
-  EXPECT_TRUE(view_.input.code_points.empty());
+  // The wrong key is shown in the input box, in the error colour, not kept.
+  EXPECT_EQ(utf8_of(view_.input.code_points), "x");
+  EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{1}));
+  EXPECT_TRUE(view_.error_beep);
   EXPECT_EQ(view_.log.at(0), "  入力 st=0 完了=0 誤入力=1 経過=0");
-  EXPECT_EQ(view_.status, message_format(72, message_format(71, 0.0).c_str(), 0u, 1u));
+  EXPECT_FALSE(view_.status_changed);  // the tick brings the status line
 
   type("a", 600);
   EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBack);
   EXPECT_EQ(view_.exercise.style_index, (std::vector<std::uint8_t>{0, 1}));
   EXPECT_EQ(utf8_of(view_.input.code_points), "a");
+  EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{0}));
+  EXPECT_FALSE(view_.error_beep);
   EXPECT_EQ(view_.next_code_point, U'b');
 }
 
@@ -151,8 +161,7 @@ TEST_F(PracticeFlowTest, FreeModeKeepsWrongCharactersRedAndAsksForBackspace) {
   type("x", 100);
   EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{1}));
   EXPECT_EQ(view_.input.styles[1].text_color, kFlowWrongTyped);
-  EXPECT_EQ(view_.keyboard, FlowKeyboardNextKey);
-  EXPECT_EQ(view_.next_code_point, 0u);
+  EXPECT_EQ(view_.keyboard, FlowKeyboardBackspace);
   EXPECT_EQ(view_.hint_message, 64);
   EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBackWrong);
 
@@ -160,9 +169,33 @@ TEST_F(PracticeFlowTest, FreeModeKeepsWrongCharactersRedAndAsksForBackspace) {
   EXPECT_EQ(view_.log.at(0), "  Backspace 経過=100");  // the clock started at 100
   EXPECT_TRUE(view_.input.code_points.empty());
   EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBack);
+  EXPECT_EQ(view_.keyboard, FlowKeyboardNextKey);
   EXPECT_EQ(view_.hint_message, -1);
   EXPECT_EQ(view_.next_code_point, U'a');
-  EXPECT_FALSE(view_.status_changed);  // the tick brings it
+}
+
+TEST_F(PracticeFlowTest, KeepErrorsStopsTakingKeysOnceErrorsPileUp) {
+  // A skipped letter would make every later key wrong; after
+  // kFreeErrorsStanding characters past the error keys are refused unjudged.
+  start("abcdefghij\n", PracticeModeFree, JudgeFree);
+  type("a", 100);
+  type("cdefg", 200);  // b skipped: five characters stand after the error
+  SessionResult r{};
+  practice_session_result(flow_.run.run_session.get(), &r);
+  EXPECT_EQ(r.misses, 5u);
+  type("h", 300);
+  practice_session_result(flow_.run.run_session.get(), &r);
+  EXPECT_EQ(r.misses, 5u);
+  EXPECT_EQ(r.attempts, 6u);
+  EXPECT_TRUE(view_.error_beep);
+  EXPECT_EQ(view_.keyboard, FlowKeyboardBackspace);
+  EXPECT_FALSE(view_.input_changed);
+  // And never past the end of the exercise.
+  start("ab\n", PracticeModeFree, JudgeFree);
+  type("ax", 100);
+  type("b", 200);
+  practice_session_result(flow_.run.run_session.get(), &r);
+  EXPECT_EQ(r.attempts, 2u);
 }
 
 TEST_F(PracticeFlowTest, JapaneseRunsShowNoNextKey) {
@@ -175,33 +208,60 @@ TEST_F(PracticeFlowTest, JapaneseRunsShowNoNextKey) {
 }
 
 TEST_F(PracticeFlowTest, StatusLineInEveryState) {
-  // Waiting for the first key, running, held after a noted exercise, then a
-  // one-minute test counting down and ending at the tick.
-  start("ab\tnote\ncd\tnote\n", PracticeModeFree, JudgeStrict, 1);
+  // Waiting for the first key; running without figures for the first
+  // second; running with live speed (and words per minute for English) and
+  // accuracy; held after a noted exercise; held by an idle gap; paused by
+  // the learner; then a one-minute test counting down and ending at the tick.
+  start("abcd\tnote\nefgh\tnote\n", PracticeModeFree, JudgeStrict, 1);
   EXPECT_EQ(view_.status, message_format(72, message_text(68), 0u, 0u));
   const std::string first = current();
   type(first.substr(0, 1), 1000);
+  tick(1500);
+  EXPECT_EQ(view_.status, message_format(72, message_format(71, 0.5).c_str(), 0u, 0u));
+  type(first.substr(1, 1), 3000);
   tick(3500);
-  EXPECT_EQ(view_.status, message_format(72, message_format(71, 2.5).c_str(), 0u, 0u));
-  type(first.substr(1), 4000);
-  tick(5000);  // one second after completion: still running
-  EXPECT_EQ(view_.status, message_format(72, message_format(71, 4.0).c_str(), 1u, 0u));
-  tick(5001);
-  EXPECT_EQ(view_.status, message_format(72, message_format(69, 4.0).c_str(), 1u, 0u));
-  EXPECT_EQ(view_.log.at(0), "  計測停止=1 経過=4000");
+  const std::string live = message_format(kMessageSpeedWithWords, 60.0, 12.0);
+  EXPECT_EQ(view_.status, message_format(kMessageStatusLive, message_format(71, 2.5).c_str(),
+                                         live.c_str(), 100.0, 0u, 0u));
+  tick(6001);  // more than three seconds since the last key: held
+  EXPECT_EQ(view_.status,
+            message_format(kMessageStatusLive, message_format(kMessageIdleHeld, 5.0).c_str(),
+                           live.c_str(), 100.0, 0u, 0u));
+  type(first.substr(2), 7000);  // the four-second gap counted three
+  tick(8000);                   // one second after completion: still running
+  EXPECT_EQ(view_.status.rfind(message_format(71, 6.0), 0), 0u);
+  tick(8001);
+  EXPECT_EQ(view_.status.rfind(message_format(69, 6.0), 0), 0u);
+  EXPECT_EQ(view_.log.at(0), "  計測停止=1 経過=6000");
+
+  const std::string second = current();
+  type(second.substr(0, 1), 9000);
+  view_.clear();
+  practice_pause(flow_, 9500, view_);
+  EXPECT_TRUE(practice_is_paused_by_learner(flow_, 20000));
+  EXPECT_EQ(view_.status.rfind(message_format(kMessagePaused, 6.5), 0), 0u);
+  type(second.substr(1, 1), 30000);  // resumes: the pause counted nothing
+  EXPECT_FALSE(practice_is_paused_by_learner(flow_, 30000));
+  tick(30100);
+  EXPECT_EQ(view_.status.rfind(message_format(71, 6.6), 0), 0u);
 
   start("ab\n", PracticeModeTimed);
-  type("a", 1000);
+  for (std::uint64_t t = 1000; t <= 31000; t += 2000) type_next(t);
   tick(31000);
-  EXPECT_EQ(view_.status, message_format(72, message_format(70, 30.0).c_str(), 0u, 0u));
+  EXPECT_EQ(view_.status.rfind(message_format(70, 30.0), 0), 0u);
+  for (std::uint64_t t = 33000; t <= 59000; t += 2000) type_next(t);
   tick(61000);
   EXPECT_TRUE(view_.finish && view_.timer_off);
 }
 
 TEST_F(PracticeFlowTest, AKeystrokeAfterTheMinuteAsksForTheFinish) {
+  // Keys every two seconds: the one at 60 s of typing ends the test.
   start("abc\n", PracticeModeTimed);
-  type("a", 1000);
-  type("b", 61000);
+  for (std::uint64_t t = 1000; t < 61000; t += 2000) {
+    type_next(t);
+    ASSERT_FALSE(view_.finish) << t;
+  }
+  type_next(61000);
   EXPECT_TRUE(view_.finish);
   EXPECT_FALSE(view_.exercise_changed);
 }
@@ -270,7 +330,7 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   EXPECT_EQ(in.outcome, RecordNoHistory);
   EXPECT_EQ(in.result.misses, 1u);
   view_.clear();
-  practice_finish_view(flow_, in, keyboard_layout_get(LayoutUs), view_);
+  practice_finish_view(flow_, in, keyboard_layout_get(LayoutUs), FinishAsked, view_);
   EXPECT_FALSE(practice_in_progress(flow_));
   ASSERT_EQ(view_.keyboard, FlowKeyboardLevels);
   int a = -1;
@@ -279,18 +339,33 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   EXPECT_EQ(view_.key_texts.at(static_cast<std::size_t>(a)), "x1");
   EXPECT_EQ(view_.hint_message, 66);
   EXPECT_EQ(view_.status, message_text(76));
-  EXPECT_EQ(view_.result, results_summary_text(in, LanguageEnglish));
-  EXPECT_NE(view_.result.find("no history"), std::string::npos);
+  // Speed and accuracy large, the record line, the counters small.
+  const std::string result = utf8_of(view_.result_panel.code_points);
+  EXPECT_EQ(
+      result.rfind(
+          message_format(kMessageResultHeadline,
+                         results_speed_text(in.result, true, LanguageEnglish).c_str(), "66.7 %"),
+          0),
+      0u)
+      << result;
+  EXPECT_NE(result.find("\nno history\n"), std::string::npos) << result;
+  EXPECT_EQ(view_.result_panel.style_index.front(), 1);
+  EXPECT_EQ(view_.result_panel.styles.at(1).font, FlowFontResult);
+  EXPECT_EQ(view_.result_panel.style_index.back(), 3);
   EXPECT_EQ(utf8_of(view_.exercise.code_points), message_text(51));
   EXPECT_TRUE(view_.controls_changed && !view_.practising && view_.focus_start);
+  EXPECT_FALSE(view_.protect_end);
 
   start("ねこ\n");
   type("ねこ", 1000);
   practice_finish_session(flow_, 2000);
   view_.clear();
   practice_finish_view(flow_, practice_record_run(flow_, nullptr, nullptr),
-                       keyboard_layout_get(LayoutJis), view_);
+                       keyboard_layout_get(LayoutJis), FinishTimeUp, view_);
   EXPECT_EQ(view_.keyboard, FlowKeyboardNeutral);
+  // The time limit ended it: no focus on Start, the end is protected.
+  EXPECT_TRUE(view_.protect_end);
+  EXPECT_FALSE(view_.focus_start);
 }
 
 }  // namespace

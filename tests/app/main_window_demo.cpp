@@ -1,0 +1,64 @@
+// The main window in a chosen state, for screenshots: idle, mid-run (after
+// a wrong key) or after a run, with the exercises of a given folder.
+//   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result [--lang=en]
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "widgets/ui.h"
+
+namespace {
+
+std::uint64_t g_now = 1000;
+std::uint64_t demo_clock(void*) {
+  return g_now;
+}
+
+std::wstring option(int argc, wchar_t** argv, const wchar_t* name) {
+  const std::size_t n = std::wcslen(name);
+  for (int i = 1; i < argc; ++i)
+    if (std::wcsncmp(argv[i], name, n) == 0) return argv[i] + n;
+  return {};
+}
+
+// Types `count` keys of the current exercise, every `wrong_at`-th one wrong.
+void type_keys(MainWindow& w, int count, int wrong_at) {
+  for (int i = 0; i < count; ++i) {
+    const Exercise* ex = practice_current_exercise(w.app->flow);
+    if (!ex) return;
+    const std::uint32_t at = practice_session_correct_prefix(w.app->flow.run.run_session.get());
+    wchar_t c = static_cast<wchar_t>(ex->code_points[at < ex->length ? at : 0]);
+    if (wrong_at && i % wrong_at == wrong_at - 1) c = c == L'x' ? L'y' : L'x';
+    g_now += 180;
+    SendMessageW(w.input_box, WM_CHAR, c, 1);
+  }
+  SendMessageW(w.hwnd, WM_TIMER, kPracticeTimer, 0);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring folder = option(argc, argv, L"--exe-folder=");
+  const std::wstring stage = option(argc, argv, L"--stage=");
+  const UiUtf8String exe_folder = ui_utf8_from_utf16(folder.c_str(), -1);
+  AppOptions options;
+  const std::wstring line = GetCommandLineW();
+  options.command_line = line.c_str();
+  options.exe_folder = exe_folder && *exe_folder.get() ? exe_folder.get() : nullptr;
+  options.clock = demo_clock;
+  std::unique_ptr<AppContext> app = app_startup(GetModuleHandleW(nullptr), options);
+  if (!app) return 1;
+  MainWindow* w = main_window_state(app->main_window);
+  if (w && stage != L"idle") {
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
+    type_keys(*w, stage == L"result" ? 70 : 12, 9);
+    if (stage == L"result") {
+      g_now += 8000;
+      SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStop, BN_CLICKED), 0);
+    }
+  }
+  return app_message_loop(*app);
+}
