@@ -13,6 +13,7 @@ logs=$TAPWISE_CACHE/test-logs
 mkdir -p "$logs"
 passed=0
 failed=0
+skipped=0
 broken=0
 
 note() { printf '[test] %s\n' "$*"; }
@@ -41,12 +42,15 @@ run_ctest() {
     broken=1
     return
   fi
-  local f t
+  local f t s
   f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
   t=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
-  passed=$((passed + t - f))
+  # Cases that skipped themselves (GTEST_SKIP) are listed as "(Skipped)".
+  s=$(grep -c '(Skipped)' "$log")
+  passed=$((passed + t - f - s))
   failed=$((failed + f))
-  note "$name: $line"
+  skipped=$((skipped + s))
+  note "$name: $line${s:+, $s skipped}"
   if [ "$f" -ne 0 ] || [ $rc -ne 0 ]; then
     sed -n '/The following tests FAILED/,$p' "$log"
     grep -B2 -A30 -E '\[  FAILED  \]|Failure$' "$log" | head -150
@@ -98,5 +102,5 @@ failed=$((failed + fuzz_bad))
 [ $fuzz_rc = 0 ] || [ "$fuzz_bad" -gt 0 ] || broken=1
 
 [ $broken = 0 ] || note "some step failed to run (see above; logs in $logs)"
-echo "$passed passed, $failed failed"
+echo "$passed passed, $failed failed, $skipped skipped"
 [ $failed = 0 ] && [ $broken = 0 ]
