@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "history/history_failure.h"
+#include "history/history_schema_check.h"
 #include "history/sql_statement.h"
 
 namespace {
@@ -59,7 +61,7 @@ constexpr const char* kReadVersion =
 // version, and the second must find the first one's work done instead of
 // running the same CREATE TABLE statements into an error.
 Status migrate(sqlite3* db) noexcept {
-  if (!history_exec(db, "BEGIN IMMEDIATE;")) return StatusDatabaseError;
+  if (!history_exec(db, "BEGIN IMMEDIATE;")) return history_failure_of(db);
   std::int64_t version = 0;
   int found = 0;
   Status status = history_query_int64(db, kReadVersion, &version, &found);
@@ -70,11 +72,12 @@ Status migrate(sqlite3* db) noexcept {
                     history_exec(db,
                                  "INSERT OR REPLACE INTO meta(key, value) "
                                  "VALUES('schema_version', '2');");
-    if (!ok) status = StatusDatabaseError;
+    if (!ok) status = history_failure_of(db);
   }
   if (status == StatusOk && history_exec(db, "COMMIT;")) return StatusOk;
+  if (status == StatusOk) status = history_failure_of(db);
   (void)history_exec(db, "ROLLBACK;");
-  return status == StatusOk ? StatusDatabaseError : status;
+  return status;
 }
 
 }  // namespace
@@ -95,22 +98,26 @@ Status history_open(HistoryStore** out_store, const char* path) noexcept {
   // open and the caller tells the learner at once.
   if (sqlite3_db_readonly(db, "main") != 0) return StatusDatabaseError;
 
+  // A history file is data: nothing in it may run as code, and nothing may
+  // touch its tables before its schema is known to be the program's own.
+  Status status = history_connection_harden(db);
+  if (status != StatusOk) return status;
   sqlite3_busy_timeout(db, HISTORY_BUSY_TIMEOUT_MS);
   if (!history_exec(db, "PRAGMA foreign_keys = ON;")) return StatusDatabaseError;
+  std::int64_t version = 0;
+  status = history_schema_check(db, &version);
+  if (status != StatusOk) return status;
+
   // Outside any transaction on purpose: it is the anchor that the version
   // check needs, and it changes nothing in a file that already has it.
-  if (!history_exec(db,
-                    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, "
-                    "value TEXT NOT NULL);"))
-    return StatusDatabaseError;
-
-  std::int64_t version = 0;
+  if (!history_exec(db, kHistoryCreateMetaSql)) return history_failure_of(db);
   int found = 0;
-  if (history_query_int64(db, kReadVersion, &version, &found) != StatusOk)
-    return StatusDatabaseError;
+  version = 0;
+  status = history_query_int64(db, kReadVersion, &version, &found);
+  if (status != StatusOk) return status;
   if (version > HISTORY_SCHEMA_VERSION) return StatusDatabaseTooNew;
   if (version != HISTORY_SCHEMA_VERSION) {
-    const Status status = migrate(db);
+    status = migrate(db);
     if (status != StatusOk) return status;
   }
 
@@ -140,7 +147,7 @@ Status history_query_int64(sqlite3* db, const char* sql, std::int64_t* out_value
                            int* out_found) noexcept {
   if (!db || !sql || !out_value || !out_found) return StatusInvalidArgument;
   SqlStatement stmt;
-  if (!stmt.prepare(db, sql)) return StatusDatabaseError;
+  if (!stmt.prepare(db, sql)) return history_failure_of(db);
   const int rc = stmt.step();
   if (rc == SQLITE_ROW) {
     *out_value = stmt.column_int64(0);
@@ -151,7 +158,7 @@ Status history_query_int64(sqlite3* db, const char* sql, std::int64_t* out_value
     *out_found = 0;
     return StatusOk;
   }
-  return StatusDatabaseError;
+  return history_failure_status(rc);
 }
 
 void history_format_utc(std::int64_t unix_seconds, char out[HISTORY_TIME_TEXT_SIZE]) noexcept {

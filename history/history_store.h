@@ -29,10 +29,17 @@ struct HistoryStore {
 // schema version 2. On success *out_store receives a store that the caller
 // releases with history_close; on any failure *out_store is null and nothing
 // stays open.
+// Before anything reads or writes a table, the connection is hardened (no
+// triggers, no views, defensive mode, untrusted schema) and the file's schema
+// must be exactly the program's own for its version (history_schema_check);
+// any other file is refused as damaged and left byte for byte as it was.
 // Status: StatusOk; StatusInvalidArgument (null place or path);
-// StatusOutOfMemory; StatusDatabaseError (cannot open, not a database, locked,
-// failed migration, which is rolled back); StatusDatabaseTooNew (written by a
-// newer version; the file is left as it was).
+// StatusOutOfMemory; StatusBusy (another connection held the file beyond the
+// busy timeout, for example while migrating or writing it: the file is as it
+// was and a later call may succeed); StatusDatabaseError (cannot open, not a
+// database, not the program's schema, failed migration, which is rolled back);
+// StatusDiskFull (no room for the migration, which is rolled back);
+// StatusDatabaseTooNew (written by a newer version; the file is left as it was).
 Status history_open(HistoryStore** out_store, const char* path) noexcept;
 
 // Closes the connection and frees the store. A null store is ignored.

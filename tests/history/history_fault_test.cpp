@@ -168,14 +168,12 @@ TEST_F(HistoryFault, MigrationFromVersion1IsAllOrNothing) {
   TempDir dir;
   const std::string path = dir.path("history.sqlite3");
   {
-    // A version-1 file: the store's own schema with the version-2 tables
-    // taken away again and the version set back.
-    StorePtr store = open_store(path);
+    // A version-1 file as the program's own steps make one, holding a
+    // session recorded by the store.
+    const std::string source = dir.path("source.sqlite3");
+    StorePtr store = open_store(source);
     save_run(store.get(), long_run());
-  }
-  {
-    RawDb db(path);
-    db.exec("DROP TABLE goals; DROP TABLE settings; UPDATE meta SET value = '1';");
+    write_schema_file(path, 1, 0, source);
   }
   const std::string base = read_file(path);
   std::string data;
@@ -197,7 +195,8 @@ TEST_F(HistoryFault, MigrationFromVersion1IsAllOrNothing) {
         EXPECT_EQ(db.text("PRAGMA integrity_check;"), "ok");
         EXPECT_EQ(db.rows("SELECT * FROM sessions;") + db.rows("SELECT * FROM events;"), data);
         const bool migrated = status == StatusOk;
-        EXPECT_EQ(db.text("SELECT value FROM meta;"), migrated ? "2" : "1");
+        EXPECT_EQ(db.text("SELECT value FROM meta;"),
+                  migrated ? std::to_string(HISTORY_SCHEMA_VERSION) : "1");
         EXPECT_EQ(db.integer("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('goals', "
                              "'settings');"),
                   migrated ? 2 : 0);

@@ -17,34 +17,6 @@
 
 namespace {
 
-// The version-1 tables as an earlier release wrote them, with one session.
-void write_version1_file(const std::string& path) {
-  RawDb db(path);
-  db.exec(
-      "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-      "INSERT INTO meta VALUES('schema_version', '1');"
-      "CREATE TABLE sessions(id INTEGER PRIMARY KEY, started_at TEXT NOT NULL, set_id TEXT NOT "
-      "NULL, set_version TEXT NOT NULL, genre TEXT NOT NULL, practice TEXT NOT NULL, judge TEXT "
-      "NOT NULL, input_method TEXT NOT NULL, time_limit_ms INTEGER NOT NULL, elapsed_ms INTEGER "
-      "NOT NULL, correct_chars INTEGER NOT NULL, attempts INTEGER NOT NULL, correct_attempts "
-      "INTEGER NOT NULL, misses INTEGER NOT NULL, corrections INTEGER NOT NULL, completed "
-      "INTEGER NOT NULL, platform TEXT NOT NULL, app_version TEXT NOT NULL);"
-      "CREATE INDEX sessions_condition ON sessions(set_id, practice, judge, input_method, "
-      "time_limit_ms);"
-      "CREATE TABLE session_problems(session_id INTEGER NOT NULL REFERENCES sessions(id) ON "
-      "DELETE CASCADE, seq INTEGER NOT NULL, problem_id TEXT NOT NULL, text TEXT NOT NULL, "
-      "PRIMARY KEY (session_id, seq));"
-      "CREATE TABLE events(session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE "
-      "CASCADE, seq INTEGER NOT NULL, t_ms INTEGER NOT NULL, problem_seq INTEGER NOT NULL, pos "
-      "INTEGER NOT NULL, expected INTEGER NOT NULL, actual INTEGER NOT NULL, kind INTEGER NOT "
-      "NULL, correct INTEGER NOT NULL, PRIMARY KEY (session_id, seq));"
-      "INSERT INTO sessions VALUES(7, '2025-05-31T12:00:00Z', 'set', '0000000000000001', 'G', "
-      "'free', 'strict', '', 0, 12000, 3, 3, 3, 0, 0, 1, 'windows-x86', '1.1.0');"
-      "INSERT INTO session_problems VALUES(7, 0, 'e40c292c', 'abc');"
-      "INSERT INTO events VALUES(7, 0, 0, 0, 0, 97, 97, 0, 1);"
-      "INSERT INTO events VALUES(7, 1, 5, 0, 1, 98, 98, 0, 1);");
-}
-
 std::string schema_of(RawDb& db) {
   return db.rows("SELECT type, name, tbl_name FROM sqlite_master ORDER BY type, name;");
 }
@@ -112,23 +84,27 @@ TEST(HistoryOpen, NewFileHasTheVersion2Schema) {
   EXPECT_EQ(db.rows("SELECT key, value, typeof(value) FROM meta;"), "schema_version|2|text");
 }
 
+// The first release's own file, statement texts and all.
 TEST(HistoryOpen, Version1FileKeepsItsDataAndGainsGoalsAndSettings) {
   TempDir dir;
   const std::string path = dir.path("history.sqlite3");
-  write_version1_file(path);
+  write_release1_file(path);
+  constexpr const char* kProblems =
+      "SELECT session_id, seq, problem_id, text FROM session_problems;";
   std::string before;
   {
     RawDb db(path);
     before = db.rows("SELECT * FROM sessions;") + "\n" + db.rows("SELECT * FROM events;") + "\n" +
-             db.rows("SELECT * FROM session_problems;");
+             db.rows(kProblems);
   }
   { StorePtr store = open_store(path); }
   {
     RawDb db(path);
     EXPECT_EQ(db.rows("SELECT * FROM sessions;") + "\n" + db.rows("SELECT * FROM events;") + "\n" +
-                  db.rows("SELECT * FROM session_problems;"),
+                  db.rows(kProblems),
               before);
-    EXPECT_EQ(db.text("SELECT value FROM meta WHERE key = 'schema_version';"), "2");
+    EXPECT_EQ(db.text("SELECT value FROM meta WHERE key = 'schema_version';"),
+              std::to_string(HISTORY_SCHEMA_VERSION));
     EXPECT_EQ(
         db.integer("SELECT COUNT(*) FROM goals;") + db.integer("SELECT COUNT(*) FROM settings;"),
         0);
@@ -147,25 +123,27 @@ TEST(HistoryOpen, Version1FileKeepsItsDataAndGainsGoalsAndSettings) {
 TEST(HistoryOpen, RefusesNewerAndBrokenFilesWithoutChangingThem) {
   struct Case {
     const char* name;
-    const char* setup;  // SQL that makes the file
+    std::string setup;  // SQL that makes the file
     Status expected;
     const char* schema_after;  // tables afterwards
   };
   const Case cases[] = {
-      {"version 3",
+      {"a later version",
        "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-       "INSERT INTO meta VALUES('schema_version', '3');"
-       "CREATE TABLE future(x);",
+       "INSERT INTO meta VALUES('schema_version', '" +
+           std::to_string(HISTORY_SCHEMA_VERSION + 1) +
+           "');"
+           "CREATE TABLE future(x);",
        StatusDatabaseTooNew, "future,meta"},
       {"version 10 as text",
        "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
        "INSERT INTO meta VALUES('schema_version', '10');",
        StatusDatabaseTooNew, "meta"},
-      // Tables without a version row: the migration fails as a whole and
-      // leaves only the empty meta table behind.
+      // Tables without a version row are not the program's: refused before
+      // anything is written, not even the meta table.
       {"sessions without meta", "CREATE TABLE sessions(id INTEGER PRIMARY KEY, x);",
-       StatusDatabaseError, "meta,sessions"},
-      {"goals without meta", "CREATE TABLE goals(a);", StatusDatabaseError, "goals,meta"},
+       StatusDatabaseError, "sessions"},
+      {"goals without meta", "CREATE TABLE goals(a);", StatusDatabaseError, "goals"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,7 +214,7 @@ TEST(HistoryOpen, JapaneseFolderNames) {
   EXPECT_TRUE(std::filesystem::exists(utf8_path(path)));
 }
 
-TEST(HistoryOpen, LockedDatabaseFailsAfterTheBusyTimeout) {
+TEST(HistoryOpen, LockedDatabaseIsBusyAfterTheBusyTimeout) {
   TempDir dir;
   const std::string path = dir.path("history.sqlite3");
   { StorePtr store = open_store(path); }
@@ -244,7 +222,7 @@ TEST(HistoryOpen, LockedDatabaseFailsAfterTheBusyTimeout) {
   other.exec("BEGIN EXCLUSIVE;");
   HistoryStore* store = nullptr;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(history_open(&store, path.c_str()), StatusDatabaseError);
+  EXPECT_EQ(history_open(&store, path.c_str()), StatusBusy);
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(store, nullptr);
   EXPECT_GE(waited, std::chrono::milliseconds(HISTORY_BUSY_TIMEOUT_MS - 100));
@@ -309,7 +287,7 @@ TEST(HistoryOpen, ReadOnlyFileRefusesWritesAndStaysIntact) {
   TempDir dir;
   const std::string v1 = dir.path("v1.sqlite3");
   const std::string v2 = dir.path("v2.sqlite3");
-  write_version1_file(v1);
+  write_release1_file(v1);
   { StorePtr store = open_store(v2); }
   const std::string v1_bytes = read_file(v1);
   const std::string v2_bytes = read_file(v2);

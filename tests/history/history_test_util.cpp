@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "history/history_schema.h"
+#include "history/history_schema_check.h"
+#include "history/sql_statement.h"
+
 RawDb::RawDb(const std::string& path, int flags) {
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     ADD_FAILURE() << "cannot open " << path;
@@ -130,6 +134,52 @@ std::int64_t save_run(HistoryStore* store, const RunScript& script, const Sessio
   std::int64_t id = -1;
   EXPECT_EQ(history_save_session(store, &info, session.get(), &id), StatusOk);
   return id;
+}
+
+void write_schema_file(const std::string& path, int version, int made,
+                       const std::string& sessions_from) {
+  RawDb db(path);
+  EXPECT_TRUE(history_exec(db.get(), kHistoryCreateMetaSql));
+  EXPECT_TRUE(history_schema_run_steps(db.get(), 0, made));
+  EXPECT_TRUE(history_schema_run_steps(db.get(), made, version));
+  db.exec("INSERT INTO meta VALUES('schema_version', '" + std::to_string(version) + "');");
+  if (sessions_from.empty()) return;
+  db.exec("ATTACH '" + sessions_from + "' AS source;");
+  db.exec(
+      "INSERT INTO sessions SELECT * FROM source.sessions;"
+      "INSERT INTO session_problems(session_id, seq, problem_id, text) "
+      "SELECT session_id, seq, problem_id, text FROM source.session_problems;"
+      "INSERT INTO events(session_id, seq, t_ms, problem_seq, pos, expected, actual, kind, "
+      "correct) SELECT session_id, seq, t_ms, problem_seq, pos, expected, actual, kind, correct "
+      "FROM source.events;");
+  db.exec("DETACH source;");
+}
+
+void write_release1_file(const std::string& path) {
+  RawDb db(path);
+  db.exec(
+      "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+      "INSERT INTO meta VALUES('schema_version', '1');"
+      "CREATE TABLE sessions(id INTEGER PRIMARY KEY, started_at TEXT NOT NULL, set_id TEXT NOT "
+      "NULL, set_version TEXT NOT NULL, genre TEXT NOT NULL, practice TEXT NOT NULL, judge TEXT "
+      "NOT NULL, input_method TEXT NOT NULL, time_limit_ms INTEGER NOT NULL, elapsed_ms INTEGER "
+      "NOT NULL, correct_chars INTEGER NOT NULL, attempts INTEGER NOT NULL, correct_attempts "
+      "INTEGER NOT NULL, misses INTEGER NOT NULL, corrections INTEGER NOT NULL, completed "
+      "INTEGER NOT NULL, platform TEXT NOT NULL, app_version TEXT NOT NULL);"
+      "CREATE INDEX sessions_condition ON sessions(set_id, practice, judge, input_method, "
+      "time_limit_ms);"
+      "CREATE TABLE session_problems(session_id INTEGER NOT NULL REFERENCES sessions(id) ON "
+      "DELETE CASCADE, seq INTEGER NOT NULL, problem_id TEXT NOT NULL, text TEXT NOT NULL, "
+      "PRIMARY KEY (session_id, seq));"
+      "CREATE TABLE events(session_id INTEGER NOT NULL REFERENCES sessions(id) ON DELETE "
+      "CASCADE, seq INTEGER NOT NULL, t_ms INTEGER NOT NULL, problem_seq INTEGER NOT NULL, pos "
+      "INTEGER NOT NULL, expected INTEGER NOT NULL, actual INTEGER NOT NULL, kind INTEGER NOT "
+      "NULL, correct INTEGER NOT NULL, PRIMARY KEY (session_id, seq));"
+      "INSERT INTO sessions VALUES(7, '2025-05-31T12:00:00Z', 'set', '0000000000000001', 'G', "
+      "'free', 'strict', '', 0, 12000, 3, 3, 3, 0, 0, 1, 'windows-x86', '1.1.0');"
+      "INSERT INTO session_problems VALUES(7, 0, 'e40c292c', 'abc');"
+      "INSERT INTO events VALUES(7, 0, 0, 0, 0, 97, 97, 0, 1);"
+      "INSERT INTO events VALUES(7, 1, 5, 0, 1, 98, 98, 0, 1);");
 }
 
 void use_japan_time() {

@@ -66,6 +66,18 @@ SessionRecordInfo record_info(const char* set_id = "set", std::int64_t unix = 17
 std::int64_t save_run(HistoryStore* store, const RunScript& script,
                       const SessionRecordInfo& info = record_info());
 
+// Writes at `path` (which must not exist) a file of schema `version` as the
+// program's own steps make one that was created at version `made` and
+// migrated to `version` since (made <= version; 0 = created at `version`).
+// With `sessions_from` (a file of the current version), its sessions come
+// along with their exercises and keystrokes, in the columns every version has.
+void write_schema_file(const std::string& path, int version, int made = 0,
+                       const std::string& sessions_from = "");
+
+// The version-1 tables as an earlier release wrote them (its own statement
+// texts, which differ from today's in layout only), with one session.
+void write_release1_file(const std::string& path);
+
 // Sets the process's local time zone to Japan's (UTC+9, no daylight saving
 // time), written so that no zone database is needed.
 void use_japan_time();

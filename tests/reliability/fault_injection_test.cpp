@@ -1,9 +1,12 @@
-// Fault injection into the history file: every write, sync and lock (alone,
-// or with every later one failing too) of the schema migration, of goal and setting changes and of
-// recording a session fails in turn. After each failure the operation reports a database error, the
-// file is sound and holds all of the change or none of it, no earlier session is lost, and the same
-// store goes on working; a copy taken at the moment of the failure (a power cut there) recovers to
-// the same.
+// Fault injection into the history file: every write (failing with an I/O
+// error, or refused by a full disk), sync and lock (alone, or with every later
+// one failing too) of the schema migration, of goal and setting changes, of
+// recording a session and of deleting one fails in turn. After each failure
+// the operation reports the failure (StatusDiskFull for the full disk,
+// StatusDatabaseError otherwise), the file is sound and holds all of the
+// change or none of it, no session is lost but the one deleted, and the same
+// store goes on working; a copy taken at the moment of the failure (a power
+// cut there) recovers to the same.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "history/history_delete.h"
 #include "history/history_goals.h"
 #include "history/history_record.h"
 #include "history/history_store.h"
@@ -22,7 +26,11 @@
 
 namespace {
 
-constexpr IoFault kFaults[] = {IoFault::Write, IoFault::Sync, IoFault::Lock};
+constexpr IoFault kFaults[] = {IoFault::Write, IoFault::Full, IoFault::Sync, IoFault::Lock};
+
+Status status_of_failed(IoFault kind) {
+  return kind == IoFault::Full ? StatusDiskFull : StatusDatabaseError;
+}
 
 long g_points = 0;
 long g_sessions_lost = 0;
@@ -85,16 +93,17 @@ void copy_over(const std::string& from, const std::string& to) {
   std::filesystem::remove(utf8_path(to + "-journal"));
 }
 
-// A version-2 file with three recorded sessions, a goal and a setting, and
-// the same history as a version-1 file (no goals or settings tables).
+// A file of the current version with three recorded sessions, a goal and a
+// setting, and the same sessions in a version-1 file as the program's own
+// steps make one.
 struct Templates {
   TempDir dir;
-  std::string v2 = dir.path("v2.sqlite3");
+  std::string current = dir.path("current.sqlite3");
   std::string v1 = dir.path("v1.sqlite3");
 
   Templates() {
     {
-      StorePtr store = open_store(v2);
+      StorePtr store = open_store(current);
       RunScript strict;
       strict.exercises = {"abc", "日本語"};
       strict.typos = 2;
@@ -109,9 +118,7 @@ struct Templates {
       EXPECT_EQ(history_set_goal(store.get(), "other", &goal), StatusOk);
       EXPECT_EQ(history_set_setting(store.get(), "language", "en"), StatusOk);
     }
-    copy_over(v2, v1);
-    RawDb db(v1);
-    db.exec("DROP TABLE goals; DROP TABLE settings; UPDATE meta SET value = '1';");
+    write_schema_file(v1, 1, 0, current);
   }
 };
 
@@ -157,6 +164,14 @@ const Operation kOperations[] = {
     {"replacing a setting", false,
      [](HistoryStore* s) { return history_set_setting(s, "language", "ja"); }},
     {"recording a session", false, save_new_session},
+    {"deleting a session", false,
+     [](HistoryStore* s) {
+       std::int64_t id = 0;
+       int found = 0;
+       const Status status =
+           history_query_int64(s->db, "SELECT MIN(id) FROM sessions;", &id, &found);
+       return status == StatusOk ? history_delete_session(s, id) : status;
+     }},
 };
 
 // Runs the operation on the file at `path`: opening it (a migration) or
@@ -188,14 +203,15 @@ class FaultInjection : public ::testing::TestWithParam<int> {
 TEST_P(FaultInjection, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
   const Operation& op = kOperations[GetParam()];
   const Templates& t = templates();
-  const std::string& source = op.from_version1 ? t.v1 : t.v2;
+  const std::string& source = op.from_version1 ? t.v1 : t.current;
   TempDir dir;
   const std::string path = dir.path("history.sqlite3");
   const std::string snapshots = dir.path("cut");
   std::filesystem::create_directory(utf8_path(snapshots));
   const std::string cut = snapshots + "/history.sqlite3";
 
-  // The states before and after the change, and the sessions that must survive.
+  // The states before and after the change, and the sessions that must
+  // survive: those that are there before and after.
   copy_over(source, path);
   const std::string before = file_state(path);
   std::set<std::string> old_sessions;
@@ -209,6 +225,12 @@ TEST_P(FaultInjection, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
   history_close(store);
   const std::string after = file_state(path);
   ASSERT_NE(before, after);
+  {
+    RawDb db(path);
+    const std::set<std::string> new_sessions = session_lines(db);
+    std::erase_if(old_sessions,
+                  [&](const std::string& line) { return !new_sessions.contains(line); });
+  }
 
   // One failure and then the disk works again; or every operation of the
   // kind failing from the n-th on (a full disk, a device gone) until the
@@ -229,7 +251,7 @@ TEST_P(FaultInjection, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
           break;
         }
         ASSERT_FALSE(io_fault_snapshot_failed());
-        EXPECT_EQ(status, StatusDatabaseError);
+        EXPECT_EQ(status, status_of_failed(kind));
         if (op.from_version1) {
           EXPECT_EQ(store, nullptr);
         }
