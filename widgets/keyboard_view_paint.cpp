@@ -141,12 +141,18 @@ RECT key_rect(const LayoutKey& key, const KeyboardViewGeometry& g) {
               static_cast<int>((key.row + 1) * s) - 1};
 }
 
-// Everything a key can paint: its rectangle plus half the widest outline.
-RECT key_paint_area(const LayoutKey& key, const KeyboardViewGeometry& g) {
+// Everything a key paints: its rectangle plus what its outline reaches
+// outside it (a lit key's outline is wider). Keys are apart by more than
+// that, so redoing a lit key does not redo its neighbours.
+RECT key_paint_area(const LayoutKey& key, const KeyboardViewGeometry& g, bool lit) {
   RECT r = key_rect(key, g);
-  const int margin = ui_scale(2) + 2;
+  const int margin = lit ? (ui_scale(2) + 1) / 2 + 1 : 1;
   InflateRect(&r, margin, margin);
   return r;
+}
+
+bool is_lit(const KeyboardViewState* st, int i) {
+  return !st->levels_mode && (i == st->highlight_key || i == st->shift_key);
 }
 
 RECT hint_band(const KeyboardLayout* layout, const KeyboardViewGeometry& g, int width, int height) {
@@ -209,7 +215,7 @@ bool has_kana(const KeyboardViewState* st, int i) {
 void draw_key(HDC dc, KeyboardViewState* st, int i, const KeyboardViewGeometry& g) {
   const LayoutKey& key = st->layout->keys[i];
   const float s = g.scale;
-  const bool lit = !st->levels_mode && (i == st->highlight_key || i == st->shift_key);
+  const bool lit = is_lit(st, i);
   const RECT r = key_rect(key, g);
   const KeyColors colors = key_colors(st, i, lit);
   {
@@ -348,7 +354,7 @@ void keyboard_view_render(HDC dc, KeyboardViewState* st, int width, int height,
     SetBkMode(dc, TRANSPARENT);
     const int count = std::min<int>(layout->key_count, kKeyboardViewMaxKeys);
     for (int i = 0; i < count; ++i) {
-      if (!redo.touches(key_paint_area(layout->keys[i], g))) continue;
+      if (!redo.touches(key_paint_area(layout->keys[i], g, is_lit(st, i)))) continue;
       draw_key(dc, st, i, g);
     }
     const RECT band = hint_band(layout, g, width, height);
@@ -371,7 +377,7 @@ HRGN keyboard_view_changed_region(const KeyboardViewState* st, int width, int he
                        st->shift_key};
   for (int k : keys) {
     if (k < 0 || k >= layout->key_count || k >= kKeyboardViewMaxKeys) continue;
-    const RECT area = key_paint_area(layout->keys[k], g);
+    const RECT area = key_paint_area(layout->keys[k], g, true);  // lit before or now
     HRGN key_region = CreateRectRgnIndirect(&area);
     if (key_region == nullptr) {
       DeleteObject(region);

@@ -187,33 +187,46 @@ TEST_F(KeyboardView, NoKeyWithTheCallersHintTwiceLeavesNothingToDo) {
 // the copy to the window is clipped to the region that was rendered again.
 TEST_F(KeyboardView, MovingTheNextKeyRedoesPartOfTheRenderingWithTheSamePixels) {
   const std::uint32_t kSteps[] = {'k', '"', ' ', '?', '_', 'p'};
-  for (bool kana : {false, true}) {
-    for (KeyboardLayoutId id : {LayoutJis, LayoutUs}) {
-      keyboard_view_set_layout(view_, keyboard_layout_get(id));
-      if (kana) set_some_kana();
-      keyboard_view_show_next_key(view_, 'A');
-      for (std::uint32_t cp : kSteps) {
+  const int saved_dpi = ui_dpi;
+  for (int dpi : {96, 144}) {
+    if (dpi != ui_dpi) {  // the outlines and their margins grow with the DPI
+      DestroyWindow(view_);
+      ui_dpi = dpi;
+      view_ = CreateWindowExW(0, kKeyboardViewClass, L"", WS_POPUP, 0, 0, ui_scale(580),
+                              ui_scale(206), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+      ShowWindow(view_, SW_SHOWNOACTIVATE);
+      UpdateWindow(view_);
+    }
+    for (bool kana : {false, true}) {
+      for (KeyboardLayoutId id : {LayoutJis, LayoutUs}) {
+        keyboard_view_set_layout(view_, keyboard_layout_get(id));
+        if (kana) set_some_kana();
+        keyboard_view_show_next_key(view_, 'A');
+        for (std::uint32_t cp : kSteps) {
+          const long long renders = state()->full_renders;
+          keyboard_view_show_next_key(view_, cp);
+          EXPECT_EQ(state()->full_renders, renders) << "U+" << std::hex << cp;
+          const std::vector<std::uint32_t> partial = pixels();
+          state()->full_render = 1;
+          state()->dirty = 1;
+          paint();
+          EXPECT_TRUE(pixels() == partial)
+              << "U+" << std::hex << cp << (kana ? " with kana " : " ") << std::dec << dpi;
+        }
+        // Backspace and a key by index move the light the same way.
         const long long renders = state()->full_renders;
-        keyboard_view_show_next_key(view_, cp);
-        EXPECT_EQ(state()->full_renders, renders) << "U+" << std::hex << cp;
+        keyboard_view_show_backspace(view_, "BS");
+        keyboard_view_show_key(view_, key_index('j'), 1, nullptr);
+        EXPECT_EQ(state()->full_renders, renders);
         const std::vector<std::uint32_t> partial = pixels();
         state()->full_render = 1;
         state()->dirty = 1;
         paint();
-        EXPECT_TRUE(pixels() == partial) << "U+" << std::hex << cp << (kana ? " with kana" : "");
+        EXPECT_TRUE(pixels() == partial) << dpi;
       }
-      // Backspace and a key by index move the light the same way.
-      const long long renders = state()->full_renders;
-      keyboard_view_show_backspace(view_, "BS");
-      keyboard_view_show_key(view_, key_index('j'), 1, nullptr);
-      EXPECT_EQ(state()->full_renders, renders);
-      const std::vector<std::uint32_t> partial = pixels();
-      state()->full_render = 1;
-      state()->dirty = 1;
-      paint();
-      EXPECT_TRUE(pixels() == partial);
     }
   }
+  ui_dpi = saved_dpi;
   const long long renders = state()->full_renders;
   keyboard_view_show_next_key(view_, 0x3042);  // nothing lit: every key changes colour
   EXPECT_EQ(state()->full_renders, renders + 1);
