@@ -26,7 +26,7 @@ enum DisplayLanguage : int {
 // Index into the catalog: 0 to kMessageCount - 1. Plain numbers, because the
 // ids are the catalog's public contract and most have no role beyond their text.
 using MessageId = int;
-inline constexpr MessageId kMessageCount = 263;
+inline constexpr MessageId kMessageCount = 278;
 
 // Ids with a fixed role.
 inline constexpr MessageId kMessageStatusFirst = 0;  // 0-8: texts of Status 0-8
@@ -71,6 +71,22 @@ inline constexpr MessageId kMessageDeleteFailed = 259;
 inline constexpr MessageId kMessageDeleteSessionButton = 260;
 inline constexpr MessageId kMessageDeleteSessionConfirm = 261;
 inline constexpr MessageId kMessageSessionDeleted = 262;
+// Input methods, the weak-spots notice with its targets, the course.
+inline constexpr MessageId kMessageInputLabel = 263;
+inline constexpr MessageId kMessageInputSystem = 264;
+inline constexpr MessageId kMessageInputRomaji = 265;
+inline constexpr MessageId kMessageInputKana = 266;
+inline constexpr MessageId kMessageNoTypeable = 267;
+inline constexpr MessageId kMessageSpeedWithKeys = 268;
+inline constexpr MessageId kMessageWeakTargets = 269;
+inline constexpr MessageId kMessageWeakPartChars = 270;
+inline constexpr MessageId kMessageWeakPartSlow = 271;
+inline constexpr MessageId kMessageWeakPartPairs = 272;
+inline constexpr MessageId kMessageWeakPartJoin = 273;
+inline constexpr MessageId kMessagePassedLabel = 274;
+inline constexpr MessageId kMessageCoursePassed = 275;
+inline constexpr MessageId kMessageCoursePassedLast = 276;
+inline constexpr MessageId kMessageCourseMark = 277;
 
 // The text of `id` in the current display language; "" for an id outside the
 // catalog. Never null; the text is constant and must not be freed.
