@@ -67,7 +67,7 @@ Status to_atomic(void* sink, const char* data, std::size_t n) noexcept {
 }
 
 Status to_stream(void* sink, const char* data, std::size_t n) noexcept {
-  return text_file_write(static_cast<std::FILE*>(sink), data, n);
+  return std::fwrite(data, 1, n, static_cast<std::FILE*>(sink)) == n ? StatusOk : StatusWriteFailed;
 }
 
 // Collects small writes into a caller's buffer and hands them on in large
