@@ -74,7 +74,7 @@ Status key_backspace(PracticeSession* s, std::uint64_t now) noexcept {
     const StandingKey w = s->wrong.back();
     s->wrong.pop_back();
     s->wrong_utf8.resize(s->wrong_utf8.size() - w.bytes);
-    v = {false, w.pos, w.expected};
+    v = {w.pos, w.expected, false};
     key = w.key;
   } else if (romaji(s)) {
     romaji_matcher_back(&s->romaji, &v, &key);
@@ -122,7 +122,7 @@ Status practice_session_feed_key(PracticeSession* session, std::uint32_t key,
   KeyVerdict v{};
   if (!s->wrong.empty()) {
     // Nothing is right while a wrong key stands: the guide asks for Backspace.
-    v = {false, s->wrong.back().pos, kBackspaceKey};
+    v = {s->wrong.back().pos, kBackspaceKey, false};
   } else {
     v = romaji(s) ? romaji_matcher_feed(&s->romaji, key) : kana_matcher_feed(&s->kana, key);
   }
