@@ -587,6 +587,34 @@ constexpr const char* kMessageCatalog[] = {
     /* 276 en */ "Passed! That was the last category of the course.",
     /* 277 ja */ "合格の目安：%.0f 文字/分・正確性 %.0f%% 以上（%u 秒以上の練習）",
     /* 277 en */ "To pass: %.0f chars/min and %.0f%% accuracy or more, in practice of %u seconds or longer",
+    /* 278 ja */ "%s／%s／%s／%s（%d回）",
+    /* 278 en */ "%s / %s / %s / %s (%d)",
+    /* 279 ja */ "すべての入力方法",
+    /* 279 en */ "All input methods",
+    /* 280 ja */ "誤入力率で色分け(&E)",
+    /* 280 en */ "Color by &error rate",
+    /* 281 ja */ "速度で色分け(&P)",
+    /* 281 en */ "Color by s&peed",
+    /* 282 ja */ "キーごとの平均入力時間（ミリ秒）",
+    /* 282 en */ "Average time per key (ms)",
+    /* 283 ja */ "速度",
+    /* 283 en */ "Speed",
+    /* 284 ja */ "%.0f ms（%.0f/分）",
+    /* 284 en */ "%.0f ms (%.0f/min)",
+    /* 285 ja */ "—",
+    /* 285 en */ "—",
+    /* 286 ja */ "誤入力率 = 誤入力 ÷ 試行。試行が %d 回未満は「不足」（データ不足）として苦手と判定しません。「よくある誤り」は代わりに入力した文字（ローマ字入力・かな入力では、そのかなで打ったキー）です。「速度」は続けて正しく打てたキーの平均時間で、%d 回未満は「—」です。「誤入力も残す」で誤りが残っている間の入力は数えません。「苦手克服」で練習すると、苦手な文字や遅いキーを含む問題が多めに出ます。",
+    /* 286 en */ "Rate = errors ÷ tries. Under %d tries a character shows “Low” (not enough data) and is not judged weak. “Typed as” is the key you hit by mistake (in romaji and kana input, the keys you typed for that kana). “Speed” is the average time of keys typed right in a row; under %d of them it shows “—”. In “Weak spots” mode, exercises with your weak characters and slow keys come up more often.",
+    /* 287 ja */ "読み",
+    /* 287 en */ "Reading",
+    /* 288 ja */ "読みはひらがなで、省略できます（漢字を含む問題をローマ字入力・かな入力で練習するときに使います）",
+    /* 288 en */ "The reading, in hiragana, is optional (it lets exercises with kanji be typed in romaji or kana input)",
+    /* 289 ja */ "追加した問題は、メイン画面のジャンルに「（自作）」として表示されます。\r\n"
+                 "「TXTファイルを読み込む…」で、ほかのTXTファイルの問題をまとめて登録できます。上で選んだジャンルに追加し、「新しいジャンルを作る」のときは名前の欄（空ならファイル名）のジャンルを作ります。書き方：1行に1問。説明を付けるときは「問題文」「タブ」「説明」の順で、読みを付けるときはその後に「タブ」「読み」と続けます（説明がないときは「問題文」「タブ」「タブ」「読み」）。UTF-8・Shift_JIS のどちらでも読めます。\r\n"
+                 "修正や削除は「問題のフォルダを開く」から、メモ帳などで直接編集できます。",
+    /* 289 en */ "Exercises you add appear on the main screen as “(custom)” categories.\r\n"
+                 "With “Import TXT File…” you can add all the exercises in another TXT file at once. They go into the category chosen above; with “Create a new category”, a new category is made with the name in the Name field (or the file name if it is empty). Format: one exercise per line. To add a note, write the text, a tab, then the note; to add a reading, follow with another tab and the reading (with no note, the text, two tabs, then the reading). UTF-8 or Shift_JIS.\r\n"
+                 "To edit or delete exercises, click “Open Exercises Folder” and edit the files in Notepad or another editor.",
 };
 // clang-format on
 
