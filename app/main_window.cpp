@@ -10,6 +10,7 @@
 
 #include "app/app_context.h"
 #include "app/catalog_view.h"
+#include "app/input_chooser.h"
 #include "app/main_layout.h"
 #include "app/main_view.h"
 #include "app/menus.h"
@@ -63,6 +64,8 @@ void create_controls(MainWindow& w) {
   w.judge_label = make_control(w, L"STATIC", message_text(kMessageJudgeLabel), V, 0, nullptr, true);
   w.judge_list =
       make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | T, IdJudgeList, nullptr, true);
+  w.input_label = make_control(w, L"STATIC", message_text(kMessageInputLabel), 0, 0, nullptr, true);
+  w.input_list = make_control(w, L"ComboBox", "", CBS_DROPDOWNLIST | T, IdInputList, nullptr, true);
   w.start = make_control(w, L"BUTTON", message_text(kMessageStartButton), V | T | BS_DEFPUSHBUTTON,
                          IdStart, nullptr, true);
   w.stop =
@@ -93,6 +96,7 @@ void create_controls(MainWindow& w) {
   add_combo_item(w.judge_list, message_text(48));
   SendMessageW(w.judge_list, CB_SETCURSEL, 0, 0);
   fill_category_list(w, -1);
+  input_chooser_fill(w);
 }
 
 void refresh_catalogue(AppContext& app, int only_if_changed) {
@@ -123,8 +127,7 @@ void initial_state(MainWindow& w) {
     keyboard_view_set_hint(w.keyboard_view, message_text(kMessageFingerColours));
   }
   update_keyboard_toggle(w);
-  measure_category(w, 0);
-  layout_main_window(w);
+  practice_category_changed(w);  // measures the first category and lays the window out
 }
 
 void on_command(MainWindow& w, int id, int code) {
@@ -137,6 +140,9 @@ void on_command(MainWindow& w, int id, int code) {
       if (code == CBN_CLOSEUP && idle &&
           SendMessageW(w.category_list, CB_GETCURSEL, 0, 0) != w.measured_index)
         practice_category_changed(w);
+      return;
+    case IdInputList:
+      if (code == CBN_SELCHANGE && idle) input_chooser_changed(w);
       return;
     case IdStart:
     case IDOK:  // Enter, through the dialog-style keyboard handling

@@ -24,6 +24,7 @@ enum MainCommand : int {
   IdHistory = 107,
   IdWeakSpots = 108,
   IdDiscard = 109,
+  IdInputList = 110,
   IdMenuAddExercises = 205,
 };
 
@@ -47,6 +48,8 @@ struct MainWindow {
   HWND mode_list = nullptr;
   HWND judge_label = nullptr;
   HWND judge_list = nullptr;
+  HWND input_label = nullptr;  // shown for categories with Japanese exercises
+  HWND input_list = nullptr;
   HWND start = nullptr;
   HWND stop = nullptr;
   HWND exercise_panel = nullptr;

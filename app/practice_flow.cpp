@@ -8,6 +8,8 @@
 #include "analysis/weak_analysis.h"
 #include "analysis/weak_weights.h"
 #include "app/practice_flow_internal.h"
+#include "core/kana_matcher.h"
+#include "core/romaji_matcher.h"
 #include "core/text.h"
 
 namespace {
@@ -43,10 +45,21 @@ void add_to_review(PracticeFlow& flow, const Exercise& ex, FlowView& view) {
 
 void add_current_exercise(PracticeRun& run) {
   run.last_input_wrong = 0;
-  if (run.run_current < run.run_set.count) {
-    const Exercise& ex = run.run_set.items[run.run_current];
-    (void)practice_session_add_exercise(run.run_session.get(), ex.code_points, ex.length);
+  run.shown_wrong = 0;
+  run.run_reading.clear();
+  if (run.run_current >= run.run_set.count) return;
+  const Exercise& ex = run.run_set.items[run.run_current];
+  if (run.run_input_method != InputMethodText && ex.reading) {
+    try {
+      run.run_reading = text_code_points(ex.reading);
+    } catch (const std::bad_alloc&) {
+      run.run_reading.clear();
+    }
   }
+  (void)practice_session_add_exercise_with_reading(
+      run.run_session.get(), ex.code_points, ex.length,
+      run.run_reading.empty() ? nullptr : run.run_reading.data(),
+      static_cast<std::uint32_t>(run.run_reading.size()));
 }
 
 // Picks and adds the exercise after the one just completed.
@@ -56,17 +69,16 @@ void next_exercise(PracticeFlow& flow, FlowView& view) {
     add_to_review(flow, *done, view);
     flow_show_previous(flow, *done, view);
   }
-  const std::uint32_t count = run.run_set.count;
   if (run.has_run_weights) {
     std::uint32_t pick = 0;
     for (std::uint32_t draws = 0; draws < kWeakRepeatAvoidDraws; ++draws) {
       pick = weak_weighted_pick(run.run_weights, random_fraction(flow.random));
-      if (pick != run.run_current || count <= 1) break;
+      if (pick != run.run_current || run.run_order.size() <= 1) break;
     }
     run.run_current = pick;
   } else {
     ++run.run_order_pos;
-    if (run.run_order_pos >= count) {
+    if (run.run_order_pos >= run.run_order.size()) {
       shuffle_order(run.run_order, flow.random);
       run.run_order_pos = 0;
     }
@@ -107,6 +119,8 @@ bool weigh_exercises(PracticeFlow& flow, const WeakAnalysis* weak, std::string& 
   const WeakAnalysis none{};
   const WeakAnalysis& analysis = weak ? *weak : none;
   weak_exercise_weights(&analysis, &run.run_set, run.run_weights);
+  for (std::uint32_t i = 0; i < run.run_set.count; ++i)
+    if (!exercise_typeable(run.run_set.items[i], run.run_input_method)) run.run_weights[i] = 0.0;
   notice = weak_notice(analysis);
   run.has_run_weights = 1;
   run.run_current = weak_weighted_pick(run.run_weights, random_fraction(flow.random));
@@ -119,6 +133,7 @@ bool create_session(PracticeRun& run, const FlowStart& start) {
   if (!run.run_session) return false;
   // Idle time never lowers the speed, in any mode.
   (void)practice_session_set_idle_limit(run.run_session.get(), kIdleLimitMs);
+  (void)practice_session_set_input_method(run.run_session.get(), start.input_method);
   if (start.mode == PracticeModeTimed) {
     (void)practice_session_set_time_limit(run.run_session.get(), kTimedTestMs);
   } else if (start.has_notes) {
@@ -143,9 +158,17 @@ bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   run.run_genre = start.genre ? start.genre : "";
   run.run_ascii_only = exercise_set_ascii_only(run.run_set);
 
+  run.run_input_method = start.input_method;
+  // Key input offers only the exercises whose every character has keys.
   const std::uint32_t count = run.run_set.count;
-  run.run_order.resize(count);
-  for (std::uint32_t i = 0; i < count; ++i) run.run_order[i] = i;
+  run.run_order.clear();
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (exercise_typeable(run.run_set.items[i], start.input_method)) run.run_order.push_back(i);
+  if (run.run_order.empty()) {
+    view.result = message_text(kMessageNoTypeable);
+    view.result_changed = true;
+    return false;
+  }
   shuffle_order(run.run_order, flow.random);
   run.run_order_pos = 0;
   run.run_current = run.run_order[0];
@@ -200,6 +223,11 @@ PracticeFlow::~PracticeFlow() {
   end_practice_run(*this);
 }
 
+SpeedUnit practice_speed_unit(const PracticeRun& run) noexcept {
+  if (run.run_input_method != InputMethodText) return SpeedKeys;
+  return run.run_ascii_only ? SpeedWords : SpeedCharacters;
+}
+
 bool practice_in_progress(const PracticeFlow& flow) noexcept {
   return flow.run.run_session != nullptr;
 }
@@ -249,6 +277,13 @@ bool refuses_more(const PracticeFlow& flow) {
   const PracticeSession* session = flow.run.run_session.get();
   const Exercise* ex = practice_current_exercise(flow);
   if (!ex || practice_session_judge_mode(session) != JudgeFree) return false;
+  if (flow.run.run_input_method != InputMethodText) {
+    PracticeGuide guide{};
+    practice_session_guide(session, &guide);
+    std::uint32_t wrong_keys = 0;  // code points: count the UTF-8 lead bytes
+    for (const char c : guide.wrong) wrong_keys += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return wrong_keys >= kFreeErrorsStanding;
+  }
   std::uint32_t typed = 0;
   (void)practice_session_typed(session, &typed);
   const std::uint32_t prefix = practice_session_correct_prefix(session);
@@ -301,6 +336,54 @@ void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t n
     // otherwise repaint it at every key.
   } catch (const std::bad_alloc&) {
     // The screen catches up with the session at the next keystroke.
+  }
+}
+
+void practice_on_key(PracticeFlow& flow, std::uint32_t key, std::uint64_t now,
+                     FlowView& view) noexcept {
+  if (!practice_in_progress(flow) || flow.run.run_input_method == InputMethodText) return;
+  PracticeSession* session = flow.run.run_session.get();
+  if (refuses_more(flow)) {
+    view.error_beep = true;
+    refresh_key_hint(flow, view);
+    return;
+  }
+  SessionResult before{};
+  practice_session_result(session, &before);
+  const Status s = practice_session_feed_key(session, key, now);
+  if (s == StatusInvalidState && practice_session_is_time_up(session, now)) {
+    view.timer_off = true;
+    view.finish = true;
+    return;
+  }
+  SessionResult after{};
+  practice_session_result(session, &after);
+  flow.run.last_input_wrong = after.misses > before.misses;
+  view.error_beep = flow.run.last_input_wrong != 0;
+  flow.run.shown_wrong =
+      flow.run.last_input_wrong && practice_session_judge_mode(session) == JudgeStrict ? key : 0;
+  try {
+    view.log.push_back(text_format("  キー st=%d 完了=%d 誤入力=%u 経過=%u", static_cast<int>(s),
+                                   practice_session_is_exercise_complete(session), after.misses,
+                                   practice_session_elapsed(session, now)));
+    if (practice_session_is_exercise_complete(session)) next_exercise(flow, view);
+    flow_show_exercise(flow, view);
+    flow_show_input(flow, view);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+bool exercise_typeable(const Exercise& exercise, InputMethod method) noexcept {
+  if (method == InputMethodText) return true;
+  try {
+    const std::vector<std::uint32_t> reading =
+        exercise.reading ? text_code_points(exercise.reading) : std::vector<std::uint32_t>();
+    const std::span<const std::uint32_t> judged =
+        reading.empty() ? std::span<const std::uint32_t>(exercise.code_points, exercise.length)
+                        : std::span<const std::uint32_t>(reading);
+    return method == InputMethodRomaji ? romaji_text_typeable(judged) : kana_text_typeable(judged);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 

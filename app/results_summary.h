@@ -28,6 +28,15 @@ enum RecordOutcome : int {
   RecordCompared = 4,       // stored and compared: `comparison` holds the answer
 };
 
+// How the speed is shown besides characters per minute: English (ASCII)
+// runs also in words per minute (chars/min / 5), key input also in
+// keystrokes per minute.
+enum SpeedUnit : int {
+  SpeedCharacters = 0,
+  SpeedWords = 1,
+  SpeedKeys = 2,
+};
+
 // Everything the summary is made of, gathered by the end of a run.
 struct ResultsSummaryInput {
   SessionResult result{};  // counters of the finished run
@@ -39,8 +48,8 @@ struct ResultsSummaryInput {
   Goal goal{};
   GoalState speed_state = GoalNone;  // goal_check of `goal` and `result`
   GoalState accuracy_state = GoalNone;
-  std::int64_t session_id = 0;    // the stored session, when there is one
-  bool words_per_minute = false;  // an English (ASCII) run: speed also in words per minute
+  std::int64_t session_id = 0;  // the stored session, when there is one
+  SpeedUnit speed_unit = SpeedCharacters;
 };
 
 // The record line: the history notice, message 32, 33 or 34, or the best and
@@ -60,9 +69,9 @@ std::string results_goal_line(const ResultsSummaryInput& input, DisplayLanguage 
 std::string results_summary_text(const ResultsSummaryInput& input,
                                  DisplayLanguage language) noexcept;
 
-// The speed text of a run: message 74, with words per minute (chars/min / 5)
-// for English runs, or message 73 when it cannot be measured.
-std::string results_speed_text(const SessionResult& result, bool words_per_minute,
+// The speed text of a run: message 74, with words or keystrokes per minute
+// as `unit` asks, or message 73 when it cannot be measured.
+std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
                                DisplayLanguage language) noexcept;
 
 // The summary as the result panel shows it: the headline with speed and
@@ -88,5 +97,8 @@ struct KeyResults {
 // key types are skipped; Shift keys are never charged) and fills *out.
 // Status: StatusOk; StatusInvalidArgument (null layout or out, or null events
 // with a count); StatusOutOfMemory (*out is left empty).
+// In kana input the expected kana is charged to its key of the JIS
+// arrangement (`layout` must then be the JIS layout).
 Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events,
-                          std::uint32_t count, KeyResults* out) noexcept;
+                          std::uint32_t count, KeyResults* out,
+                          InputMethod method = InputMethodText) noexcept;
