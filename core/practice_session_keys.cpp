@@ -109,6 +109,21 @@ std::uint32_t key_next(const PracticeSession* s) noexcept {
 
 }  // namespace session_internal
 
+int input_method_can_type(InputMethod method, const std::uint32_t* code_points,
+                          std::uint32_t count) noexcept {
+  if (!code_points || count == 0) return 0;
+  const std::span<const std::uint32_t> text(code_points, count);
+  switch (method) {
+    case InputMethodText:
+      return 1;
+    case InputMethodRomaji:
+      return romaji_text_typeable(text) ? 1 : 0;
+    case InputMethodKana:
+      return kana_text_typeable(text) ? 1 : 0;
+  }
+  return 0;
+}
+
 Status practice_session_feed_key(PracticeSession* session, std::uint32_t key,
                                  std::uint64_t now) noexcept {
   if (!session) return StatusInvalidArgument;
