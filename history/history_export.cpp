@@ -54,7 +54,7 @@ constexpr int kAccuracyColumn = 18;
 // another program waits at most that long. Sessions per CSV chunk, and rows
 // (sessions, exercises and events) after which a JSON chunk ends.
 constexpr std::int64_t kCsvChunkSessions = 4096;
-constexpr std::int64_t kJsonChunkRows = 40000;
+constexpr std::int64_t kJsonChunkRows = 20000;
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
