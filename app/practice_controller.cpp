@@ -8,6 +8,8 @@
 #include "analysis/weak_analysis.h"
 #include "analysis/weak_weights.h"
 #include "app/app_context.h"
+#include "app/catalog_view.h"
+#include "app/course.h"
 #include "app/input_chooser.h"
 #include "app/key_input.h"
 #include "app/main_layout.h"
@@ -38,6 +40,28 @@ struct AnalysisOwner {
 void apply(MainWindow& w) noexcept {
   main_view_apply(w, w.view);
   if (w.view.finish) practice_finish(w, FinishTimeUp);
+}
+
+// Whether a finished run of a course category passed it, and the next
+// category of the course (-1: none).
+int judge_course(const AppContext& app, ResultsSummaryInput& input) {
+  const auto& entries = app.catalog.entries;
+  const int index = app.flow.run.run_category;
+  if (index < 0 || index >= static_cast<int>(entries.size())) return -1;
+  const ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(index)];
+  CourseMark mark{};
+  if (!course_mark(entry.set_id) || !course_mark_for(app.history, entry.set_id, &mark)) return -1;
+  input.course_cpm = mark.cpm;
+  input.course_accuracy = mark.accuracy;
+  const bool stored = input.outcome == RecordCompared || input.outcome == RecordCompareFailed;
+  if (!stored || !course_run_passes(mark, input.result)) {
+    input.course = CourseNotYet;
+    return -1;
+  }
+  input.course = CoursePassed;
+  const int next = course_next(app.catalog, index);
+  if (next >= 0) input.course_next = entries[static_cast<std::size_t>(next)].category_label;
+  return next;
 }
 
 // The input method for a category: the learner's choice where the category
@@ -102,8 +126,12 @@ void practice_start(MainWindow& w) noexcept {
   AnalysisOwner weak;
   if (start.mode == PracticeModeWeak && app.history) {
     // A failed analysis leaves it empty: every exercise then weighs the same.
-    (void)weak_analysis_run(app.history, entry.set_id.c_str(), kWeakPracticeDays,
-                            start.started_unix, &weak.analysis);
+    WeakQuery query;
+    query.set_id = entry.set_id.c_str();
+    query.input_method = input_method_setting_value(start.input_method);
+    query.days = kWeakPracticeDays;
+    query.now = start.started_unix;
+    (void)weak_analysis_query(app.history, &query, &weak.analysis);
     start.weak = &weak.analysis;
   }
   w.view.clear();
@@ -127,12 +155,18 @@ void practice_finish(MainWindow& w, FinishReason reason) noexcept {
   KillTimer(w.hwnd, kPracticeTimer);
   practice_finish_session(app.flow, app_now_ms(app));
   key_input_end(w);
-  const ResultsSummaryInput input = practice_record_run(
+  ResultsSummaryInput input = practice_record_run(
       app.flow, app.history, app.has_history_notice ? app.history_notice.c_str() : nullptr);
+  const int next = judge_course(app, input);
   w.view.clear();
   practice_finish_view(app.flow, input, app.layout, reason, w.view);
   main_view_apply(w, w.view);
   offer_discard(w, input, reason);
+  if (input.course == CoursePassed) {
+    // The passed mark in the list, and the next category ready for Enter.
+    fill_category_list(w, next >= 0 ? next : selection(w.category_list));
+    practice_category_changed(w);
+  }
   if (w.view.protect_end) {
     w.end_protected = true;
     EnableWindow(w.start, FALSE);

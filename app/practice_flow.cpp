@@ -89,22 +89,59 @@ void next_exercise(PracticeFlow& flow, FlowView& view) {
     view.log.push_back(text_format("次の問題 「%s」", ex->text));
 }
 
-std::string weak_notice(const WeakAnalysis& analysis) {
-  const WeakNoticeChars chars = weak_notice_characters(&analysis);
-  if (chars.count == 0)
-    return message_format(kMessageWeakNoData, static_cast<int>(kWeakPracticeDays));
-  std::string list;
-  for (std::uint32_t i = 0; i < chars.count; ++i) {
-    if (i) list += ' ';
-    if (chars.code_points[i] == U' ') {
-      list += message_text(kMessageSpace);
-    } else {
-      char bytes[4];
-      const std::size_t n = text_encode_code_point(chars.code_points[i], bytes);
-      list.append(bytes, n);
-    }
+// A character as the notice names it: the space bar by its name.
+void append_character(std::string& out, std::uint32_t cp) {
+  if (cp == U' ') {
+    out += message_text(kMessageSpace);
+    return;
   }
-  return message_format(kMessageWeakChars, static_cast<int>(kWeakPracticeDays), list.c_str());
+  char bytes[4];
+  out.append(bytes, text_encode_code_point(cp, bytes));
+}
+
+std::string character_list(const std::uint32_t* cps, std::uint32_t count) {
+  std::string list;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i) list += ' ';
+    append_character(list, cps[i]);
+  }
+  return list;
+}
+
+// The start notice: what the weights favour. Weak characters alone keep the
+// notice's first wording; slow keys, confusions and weak kana add their parts.
+std::string weak_notice(const WeakAnalysis& analysis) {
+  const int days = static_cast<int>(kWeakPracticeDays);
+  const WeakNoticeTargets targets = weak_notice_targets(&analysis);
+  std::string weak = character_list(targets.weak.code_points, targets.weak.count);
+  for (std::uint32_t i = 0; i < targets.kana_count; ++i) {
+    if (!weak.empty()) weak += ' ';
+    weak += targets.kana[i];
+  }
+  if (targets.slow_count == 0 && targets.pair_count == 0) {
+    if (weak.empty()) return message_format(kMessageWeakNoData, days);
+    return message_format(kMessageWeakChars, days, weak.c_str());
+  }
+  std::string parts;
+  const auto add_part = [&parts](const std::string& part) {
+    if (!parts.empty()) parts += message_text(kMessageWeakPartJoin);
+    parts += part;
+  };
+  if (!weak.empty()) add_part(message_format(kMessageWeakPartChars, weak.c_str()));
+  if (targets.slow_count)
+    add_part(message_format(kMessageWeakPartSlow,
+                            character_list(targets.slow, targets.slow_count).c_str()));
+  if (targets.pair_count) {
+    std::string pairs;
+    for (std::uint32_t i = 0; i < targets.pair_count; ++i) {
+      if (i) pairs += ' ';
+      append_character(pairs, targets.pairs[i].expected);
+      pairs += "\u2192";
+      append_character(pairs, targets.pairs[i].typed_as);
+    }
+    add_part(message_format(kMessageWeakPartPairs, pairs.c_str()));
+  }
+  return message_format(kMessageWeakTargets, days, parts.c_str());
 }
 
 // Weights and the first draw of weak-spots mode; false without memory for

@@ -180,7 +180,7 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
     large.font = FlowFontResult;
     FlowTextStyle highlight;
     highlight.font = FlowFontUiBold;
-    highlight.text_color = best ? kFlowBestColour : kFlowColorWindowText;
+    highlight.text_color = kFlowBestColour;
     FlowTextStyle small;
     small.font = FlowFontSmallUi;
     small.text_color = kFlowColorGrayText;
@@ -197,6 +197,19 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
       panel.append("\n", 0);
       panel.append(std::string_view(record).substr(0, goal), best ? 2 : 0);
       panel.append(std::string_view(record).substr(goal), 0);
+    }
+    if (input.course == CoursePassed) {
+      panel.append("\n", 2);
+      panel.append(
+          input.course_next.empty()
+              ? std::string(message_text_in(language, kMessageCoursePassedLast))
+              : message_format_in(language, kMessageCoursePassed, input.course_next.c_str()),
+          2);
+    } else if (input.course == CourseNotYet) {
+      panel.append("\n", 3);
+      panel.append(message_format_in(language, kMessageCourseMark, input.course_cpm,
+                                     input.course_accuracy, kResultsCompareSeconds),
+                   3);
     }
     panel.append("\n", 3);
     panel.append(message_format_in(language, kMessageResultCounters, r.correct_chars, r.completed,

@@ -37,6 +37,12 @@ enum SpeedUnit : int {
   SpeedKeys = 2,
 };
 
+enum CourseOutcome : int {
+  CourseNone = 0,    // not a course category
+  CoursePassed = 1,  // this run met the pass mark
+  CourseNotYet = 2,  // it did not: the mark is shown
+};
+
 // Everything the summary is made of, gathered by the end of a run.
 struct ResultsSummaryInput {
   SessionResult result{};  // counters of the finished run
@@ -50,6 +56,12 @@ struct ResultsSummaryInput {
   GoalState accuracy_state = GoalNone;
   std::int64_t session_id = 0;  // the stored session, when there is one
   SpeedUnit speed_unit = SpeedCharacters;
+  // The course: a category with a pass mark says whether this run passed
+  // (and which category comes next: "" after the last) or what it takes.
+  CourseOutcome course = CourseNone;
+  double course_cpm = 0;
+  double course_accuracy = 0;
+  std::string course_next;
 };
 
 // The record line: the history notice, message 32, 33 or 34, or the best and
@@ -76,7 +88,8 @@ std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
 
 // The summary as the result panel shows it: the headline with speed and
 // accuracy (style 1, large), the record line (style 2 when it is a new
-// personal best, else style 0), then the counters (style 3). Styles: 0 the UI
+// personal best, else style 0), the course line (style 2 when passed, else
+// 3), then the counters (style 3). Styles: 0 the UI
 // font, 1 the large result font, 2 the UI font in bold and the best colour,
 // 3 the small UI font in grey. Without memory the panel is left empty.
 struct FlowPanel;

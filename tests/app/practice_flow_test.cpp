@@ -369,6 +369,34 @@ TEST_F(PracticeFlowTest, NothingTypeableBeginsNoKeyRun) {
   EXPECT_EQ(view_.result, message_text(kMessageNoTypeable));
 }
 
+TEST_F(PracticeFlowTest, WeakSpotsNoticeNamesSlowKeysAndMixUps) {
+  // 'a' is often typed as 's'; 'b' takes more than twice the learner's median.
+  CharStat chars[2] = {};
+  chars[0].code_point = 'a';
+  chars[0].tries = 100;
+  chars[0].errors = 40;
+  chars[0].typed_as = 's';
+  chars[0].typed_as_count = 30;
+  chars[1].code_point = 'b';
+  chars[1].tries = 40;
+  chars[1].timed = 40;
+  chars[1].time_ms = 40 * 900;
+  WeakAnalysis analysis{};
+  analysis.chars = chars;
+  analysis.char_count = 2;
+  analysis.char_median_ms = 400;
+  start("as\nbbb\nccc\n", PracticeModeWeak, JudgeStrict, 0, &analysis);
+  const std::string parts =
+      message_format(kMessageWeakPartChars, "a") + message_text(kMessageWeakPartJoin) +
+      message_format(kMessageWeakPartSlow, "b") + message_text(kMessageWeakPartJoin) +
+      message_format(kMessageWeakPartPairs, "a\u2192s");
+  EXPECT_EQ(view_.result, message_format(kMessageWeakTargets, 30, parts.c_str()));
+  // The exercise holding the mix-up and the slow key's both weigh more than
+  // the one with neither.
+  EXPECT_GT(flow_.run.run_weights[0], flow_.run.run_weights[2]);
+  EXPECT_GT(flow_.run.run_weights[1], flow_.run.run_weights[2]);
+}
+
 TEST_F(PracticeFlowTest, AnUnreadableFileBeginsNoRun) {
   FlowStart s;
   const std::string missing = dir_.path("missing.txt");
