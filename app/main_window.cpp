@@ -15,6 +15,8 @@
 #include "app/main_view.h"
 #include "app/menus.h"
 #include "app/practice_controller.h"
+#include "history/history_store.h"
+#include "history/history_summary.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr int kMenuShowKeyboard = 202;
+constexpr UINT kSummaryStepMs = 100;
 constexpr MessageId kMessageNoExercises = 216;
 constexpr MessageId kMessagePressStart = 51;
 constexpr MessageId kMessageFingerColours = 65;
@@ -99,6 +102,24 @@ void create_controls(MainWindow& w) {
   input_chooser_fill(w);
 }
 
+// One step of summarising the sessions an older version recorded, so the
+// analysis can read summaries instead of every keystroke. Another instance
+// holding the file only postpones it: the attempt does not wait.
+void summarise_step(MainWindow& w) {
+  AppContext& app = *w.app;
+  if (!app.history) {
+    KillTimer(w.hwnd, kSummaryTimer);
+    return;
+  }
+  if (practice_in_progress(app.flow)) return;
+  std::int64_t remaining = 0;
+  sqlite3_busy_timeout(app.history->db, 0);
+  const Status s = history_summarise_pending(app.history, HISTORY_SUMMARY_STEP_EVENTS, &remaining);
+  sqlite3_busy_timeout(app.history->db, HISTORY_BUSY_TIMEOUT_MS);
+  if ((s == StatusOk && remaining == 0) || (s != StatusOk && s != StatusBusy))
+    KillTimer(w.hwnd, kSummaryTimer);
+}
+
 void refresh_catalogue(AppContext& app, int only_if_changed) {
   if (MainWindow* w = main_window_state(app.main_window))
     refresh_exercise_catalog(*w, only_if_changed);
@@ -128,6 +149,10 @@ void initial_state(MainWindow& w) {
   }
   update_keyboard_toggle(w);
   practice_category_changed(w);  // measures the first category and lays the window out
+  std::int64_t pending = 0;
+  if (app.history && history_summary_pending_count(app.history, &pending) == StatusOk &&
+      pending > 0)
+    SetTimer(w.hwnd, kSummaryTimer, kSummaryStepMs, nullptr);
 }
 
 void on_command(MainWindow& w, int id, int code) {
@@ -218,6 +243,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == kPracticeTimer) practice_timer(*w);
       if (wparam == kKeyboardTimer) keyboard_animation_step(*w);
       if (wparam == kProtectTimer) practice_protect_over(*w);
+      if (wparam == kSummaryTimer) summarise_step(*w);
       return 0;
     case WM_NEXTDLGCTL: {
       // The dialog-style keyboard handling moves the focus with this message

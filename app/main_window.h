@@ -34,6 +34,8 @@ inline constexpr UINT_PTR kKeyboardTimer = 2;
 // Ends the protected moment after a run the time limit ended.
 inline constexpr UINT_PTR kProtectTimer = 3;
 inline constexpr UINT kProtectMs = 1000;
+// Summarises sessions an older version recorded, a step at a time, while idle.
+inline constexpr UINT_PTR kSummaryTimer = 5;
 
 inline constexpr int kKeyboardFullHeight = 210;
 
