@@ -8,8 +8,6 @@
 #include "analysis/weak_analysis.h"
 #include "analysis/weak_weights.h"
 #include "app/practice_flow_internal.h"
-#include "core/kana_matcher.h"
-#include "core/romaji_matcher.h"
 #include "core/text.h"
 
 namespace {
@@ -327,6 +325,20 @@ bool refuses_more(const PracticeFlow& flow) {
   return typed >= ex->length || typed - prefix >= kFreeErrorsStanding;
 }
 
+// Romaji spells kana in lower case: Shift or Caps Lock must not make a right
+// key wrong, except where the exercise itself holds a Latin letter.
+std::uint32_t key_for_romaji(const PracticeSession* session, std::uint32_t key) {
+  if (practice_session_input_method(session) != InputMethodRomaji || key < 'A' || key > 'Z')
+    return key;
+  std::uint32_t count = 0;
+  const std::uint32_t* judged = practice_session_judged(session, &count);
+  const std::uint32_t at = practice_session_correct_prefix(session);
+  const std::uint32_t next = at < count ? judged[at] : 0;
+  const bool latin = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') ||
+                     (next >= 0xFF21 && next <= 0xFF3A) || (next >= 0xFF41 && next <= 0xFF5A);
+  return latin ? key : key - 'A' + 'a';
+}
+
 // The character of the latest keystroke, when it was a wrong one.
 std::uint32_t last_wrong_character(const PracticeSession* session) {
   std::uint32_t count = 0;
@@ -380,6 +392,7 @@ void practice_on_key(PracticeFlow& flow, std::uint32_t key, std::uint64_t now,
                      FlowView& view) noexcept {
   if (!practice_in_progress(flow) || flow.run.run_input_method == InputMethodText) return;
   PracticeSession* session = flow.run.run_session.get();
+  key = key_for_romaji(session, key);
   if (refuses_more(flow)) {
     view.error_beep = true;
     refresh_key_hint(flow, view);
@@ -412,13 +425,12 @@ void practice_on_key(PracticeFlow& flow, std::uint32_t key, std::uint64_t now,
 
 bool exercise_typeable(const Exercise& exercise, InputMethod method) noexcept {
   if (method == InputMethodText) return true;
+  if (!exercise.reading)
+    return input_method_can_type(method, exercise.code_points, exercise.length);
   try {
-    const std::vector<std::uint32_t> reading =
-        exercise.reading ? text_code_points(exercise.reading) : std::vector<std::uint32_t>();
-    const std::span<const std::uint32_t> judged =
-        reading.empty() ? std::span<const std::uint32_t>(exercise.code_points, exercise.length)
-                        : std::span<const std::uint32_t>(reading);
-    return method == InputMethodRomaji ? romaji_text_typeable(judged) : kana_text_typeable(judged);
+    const std::vector<std::uint32_t> reading = text_code_points(exercise.reading);
+    return input_method_can_type(method, reading.data(),
+                                 static_cast<std::uint32_t>(reading.size()));
   } catch (const std::bad_alloc&) {
     return false;
   }

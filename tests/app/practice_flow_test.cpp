@@ -339,7 +339,7 @@ TEST_F(PracticeFlowTest, RomajiRunsJudgeKeysAndFollowTheLearnersSpelling) {
   EXPECT_TRUE(view_.error_beep);
   EXPECT_EQ(utf8_of(view_.input.code_points), "syqashinn");
   EXPECT_EQ(view_.next_code_point, U'a');
-  keys("ashinn", 1200);
+  keys("aSHinn", 1200);  // Shift or Caps Lock does not matter for kana
   EXPECT_EQ(view_.log.back().rfind("次の問題", 0), 0u);  // complete: the next exercise
   SessionResult r{};
   practice_session_result(flow_.run.run_session.get(), &r);
