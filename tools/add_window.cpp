@@ -1,6 +1,6 @@
-// The Add Exercises tool window: its state, its controls, the category list
-// from the exercise folder, the add and import commands and the window
-// procedure.
+// The Add Exercises tool window: its state, its controls sized from their
+// texts, the category list from the exercise folder, the add and import
+// commands and the window procedure.
 #include "tools/add_window.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "app/messages.h"
 #include "tools/add_window_logic.h"
 #include "tools/file_dialog.h"
+#include "tools/tool_layout.h"
 #include "tools/tool_window.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/ui.h"
@@ -68,6 +69,12 @@ struct AddWindowState {
   std::vector<std::wstring> paths;  // custom category files, sorted; combo entry i is paths[i]
   int failed = 0;
   AddWindowControls controls{};
+  // The labels in front of the fields, placed with them.
+  HWND category_label = nullptr;
+  HWND name_label = nullptr;
+  HWND text_label = nullptr;
+  HWND note_label = nullptr;
+  HWND reading_label = nullptr;
 };
 
 AddWindowState* state_of(HWND window) noexcept {
@@ -230,8 +237,11 @@ std::string chosen_category_path(const AddWindowState& s) {
 
 void add_exercise(AddWindowState& s) {
   const AddWindowControls& c = s.controls;
-  std::string name, text, note;
-  if (!edit_text_trimmed(c.text, &text) || !edit_text_trimmed(c.note, &note)) return;
+  std::string name, text, note, reading;
+  if (!edit_text_trimmed(c.text, &text) || !edit_text_trimmed(c.note, &note) ||
+      !edit_text_trimmed(c.reading, &reading)) {
+    return;
+  }
   const bool custom = custom_category_selected(s);
   if (!custom) edit_text_trimmed(c.name, &name);
   const std::string folder = s.folder.empty() ? std::string() : ui_utf8(s.folder.c_str(), -1);
@@ -242,11 +252,13 @@ void add_exercise(AddWindowState& s) {
   request.name = name;
   request.text = text;
   request.note = note;
+  request.reading = reading;
   const AddResult r = add_window_add_to_file(request);
   show_result(s, r);
   if (r.kind == AddResultSuccess) {
     SetWindowTextW(c.text, L"");
     SetWindowTextW(c.note, L"");
+    SetWindowTextW(c.reading, L"");
     after_change(s, r.target_path);
   }
   focus(s, r.focus);
@@ -300,32 +312,95 @@ bool create_controls(HWND window, AddWindowState& s) noexcept {
   const HFONT small = s.small_font;
   const HFONT text_font = static_cast<HFONT>(s.text_font.handle);
   const DWORD field = WS_TABSTOP | ES_AUTOHSCROLL;
-  ui_create_control(window, L"STATIC", message_text(41), 0, 0, ui, 20, 22, 80, 20);
+  auto make = [window](const wchar_t* type, const char* text, DWORD style, int id, HFONT font) {
+    return ui_create_control(window, type, text, style, id, font, 0, 0, 10, 10);
+  };
+  s.category_label = make(L"STATIC", message_text(41), 0, 0, ui);
   c.category =
-      ui_create_control(window, L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
-                        AddCmdCategory, ui, 100, 18, 250, 300);
-  ui_create_control(window, L"STATIC", message_text(185), 0, 0, ui, 366, 22, 44, 20);
-  c.name = ui_create_control(window, L"EDIT", nullptr, field, 0, ui, 410, 18, 170, 26);
-  ui_create_control(window, L"STATIC", message_text(186), 0, 0, ui, 20, 66, 80, 20);
-  c.text = ui_create_control(window, L"EDIT", nullptr, field, 0, text_font, 100, 60, 480, 32);
-  ui_create_control(window, L"STATIC", message_text(158), 0, 0, ui, 20, 108, 80, 20);
-  c.note = ui_create_control(window, L"EDIT", nullptr, field, 0, ui, 100, 104, 480, 26);
-  c.hint = ui_create_control(window, L"STATIC", message_text(187), SS_NOPREFIX, 0, small, 100, 134,
-                             480, 18);
-  c.result = ui_create_control(window, L"STATIC", nullptr, SS_NOPREFIX, 0, ui, 20, 166, 440, 20);
-  c.add = ui_create_control(window, L"BUTTON", message_text(188), BS_DEFPUSHBUTTON | WS_TABSTOP,
-                            AddCmdAdd, ui, 476, 160, 104, 30);
-  c.help = ui_create_control(window, L"STATIC", message_text(kMessageAddHelp), SS_NOPREFIX, 0,
-                             small, 20, 200, 560, 100);
-  c.import = ui_create_control(window, L"BUTTON", message_text(191), WS_TABSTOP, AddCmdImport, ui,
-                               20, 308, 200, 30);
-  c.open_folder = ui_create_control(window, L"BUTTON", message_text(193), WS_TABSTOP,
-                                    AddCmdOpenFolder, ui, 228, 308, 180, 30);
-  for (HWND control : {c.category, c.name, c.text, c.note, c.hint, c.result, c.add, c.help,
-                       c.import, c.open_folder}) {
+      make(L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, AddCmdCategory, ui);
+  s.name_label = make(L"STATIC", message_text(185), 0, 0, ui);
+  c.name = make(L"EDIT", nullptr, field, 0, ui);
+  s.text_label = make(L"STATIC", message_text(186), 0, 0, ui);
+  c.text = make(L"EDIT", nullptr, field, 0, text_font);
+  s.note_label = make(L"STATIC", message_text(158), 0, 0, ui);
+  c.note = make(L"EDIT", nullptr, field, 0, ui);
+  c.hint = make(L"STATIC", message_text(187), SS_NOPREFIX, 0, small);
+  s.reading_label = make(L"STATIC", message_text(kMessageAddReadingLabel), 0, 0, ui);
+  c.reading = make(L"EDIT", nullptr, field, 0, ui);
+  c.reading_hint = make(L"STATIC", message_text(kMessageAddReadingHint), SS_NOPREFIX, 0, small);
+  // Two lines: the longer results wrap instead of being cut.
+  c.result = make(L"STATIC", nullptr, SS_NOPREFIX, 0, ui);
+  c.add = make(L"BUTTON", message_text(188), BS_DEFPUSHBUTTON | WS_TABSTOP, AddCmdAdd, ui);
+  c.help = make(L"STATIC", message_text(kMessageAddHelpWithReading), SS_NOPREFIX, 0, small);
+  c.import = make(L"BUTTON", message_text(191), WS_TABSTOP, AddCmdImport, ui);
+  c.open_folder = make(L"BUTTON", message_text(193), WS_TABSTOP, AddCmdOpenFolder, ui);
+  for (HWND control : {s.category_label, s.name_label, s.text_label, s.note_label, s.reading_label,
+                       c.category, c.name, c.text, c.note, c.hint, c.reading, c.reading_hint,
+                       c.result, c.add, c.help, c.import, c.open_folder}) {
     if (control == nullptr) return false;
   }
   return true;
+}
+
+// The height of a grey line of help under a field: its text broken into
+// lines of `width`, at least the usual 18 (96 DPI).
+int hint_height(HWND hint, HFONT font, int width) noexcept {
+  const UiUtf8String text = ui_get_text_utf8(hint);
+  return std::max(ui_scale(18), tool_text_height(hint, font, text ? text.get() : "", width));
+}
+
+// Places every control from the widths its text needs in its font, the
+// window growing from its usual 600 x 350 where they need more room.
+void layout(HWND window, const AddWindowState& s) noexcept {
+  const auto S = [](int value) { return ui_scale(value); };
+  const AddWindowControls& c = s.controls;
+  const HFONT ui = s.ui_font;
+  int labels = S(80);
+  for (HWND label : {s.category_label, s.text_label, s.note_label, s.reading_label}) {
+    labels = std::max(labels, tool_fit_label(label, ui, 80));
+  }
+  const int name_label = tool_fit_label(s.name_label, ui, 44);
+  const int add = tool_fit_button(c.add, ui, 104);
+  const int import = tool_fit_button(c.import, ui, 200);
+  const int open_folder = tool_fit_button(c.open_folder, ui, 180);
+  const int width =
+      std::max({S(kClientWidth), S(20) + labels + S(250) + S(16) + name_label + S(170) + S(20),
+                S(20) + labels + S(480) + S(20), S(20) + import + S(8) + open_folder + S(20)});
+  const int field_x = S(20) + labels;
+  const int field_width = width - S(20) - field_x;
+  const int line = std::max(S(16), tool_line_height(window, ui));
+
+  tool_place(s.category_label, S(20), S(22), labels, S(20));
+  tool_place(c.category, field_x, S(18), S(250), S(300));
+  const int name_x = field_x + S(250) + S(16);
+  tool_place(s.name_label, name_x, S(22), name_label, S(20));
+  tool_place(c.name, name_x + name_label, S(18), width - S(20) - name_x - name_label, S(26));
+  tool_place(s.text_label, S(20), S(66), labels, S(20));
+  tool_place(c.text, field_x, S(60), field_width, S(32));
+  tool_place(s.note_label, S(20), S(108), labels, S(20));
+  tool_place(c.note, field_x, S(104), field_width, S(26));
+  const int note_hint = hint_height(c.hint, s.small_font, field_width);
+  tool_place(c.hint, field_x, S(134), field_width, note_hint);
+  const int reading_y = S(134) + note_hint + S(8);
+  tool_place(s.reading_label, S(20), reading_y + S(4), labels, S(20));
+  tool_place(c.reading, field_x, reading_y, field_width, S(26));
+  const int reading_hint = hint_height(c.reading_hint, s.small_font, field_width);
+  tool_place(c.reading_hint, field_x, reading_y + S(30), field_width, reading_hint);
+
+  const int add_y = reading_y + S(30) + reading_hint + S(10);
+  tool_place(c.add, width - S(20) - add, add_y, add, S(30));
+  const int result_height = 2 * line + S(2);
+  tool_place(c.result, S(20), add_y + S(15) - result_height / 2,
+             width - S(20) - add - S(16) - S(20), result_height);
+  const int help_y = add_y + S(40);
+  const UiUtf8String help = ui_get_text_utf8(c.help);
+  const int help_height = std::max(
+      S(100), tool_text_height(c.help, s.small_font, help ? help.get() : "", width - S(40)));
+  tool_place(c.help, S(20), help_y, width - S(40), help_height);
+  const int buttons_y = help_y + help_height + S(8);
+  tool_place(c.import, S(20), buttons_y, import, S(30));
+  tool_place(c.open_folder, S(20) + import + S(8), buttons_y, open_folder, S(30));
+  tool_set_client_size(window, width, std::max(S(kClientHeight), buttons_y + S(30) + S(12)));
 }
 
 LRESULT on_ctlcolor_static(const AddWindowState& s, HWND window, WPARAM wparam, LPARAM lparam) {
@@ -337,7 +412,7 @@ LRESULT on_ctlcolor_static(const AddWindowState& s, HWND window, WPARAM wparam, 
   SetBkMode(dc, TRANSPARENT);
   COLORREF colour = GetSysColor(COLOR_WINDOWTEXT);
   if (control == c.result) colour = s.failed ? kFailureText : kSuccessText;
-  if (control == c.hint || control == c.help) colour = kGreyText;
+  if (control == c.hint || control == c.reading_hint || control == c.help) colour = kGreyText;
   SetTextColor(dc, colour);
   return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
@@ -389,7 +464,12 @@ LRESULT add_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_CREATE:
-      return create_controls(window, *s) ? 0 : -1;
+      if (!create_controls(window, *s)) return -1;
+      layout(window, *s);
+      return 0;
+    case WM_GETMINMAXINFO:
+      tool_window_on_minmax_info(reinterpret_cast<MINMAXINFO*>(lparam));
+      return 0;
     case kMessageOpen:
       open(window, *s);
       return 0;

@@ -45,9 +45,10 @@ struct AddWindowConfig {
   const AddWindowDialogs* dialogs;  // copied; null: the system's Open dialog and message box
 };
 
-// Registers the window's class and creates it, hidden, with all its controls.
-// Null when the class cannot be registered or the window or one of its
-// controls cannot be created (memory ran out).
+// Registers the window's class and creates it, hidden, with all its controls
+// sized for their texts in the fonts given (the window grows beyond its usual
+// 600 x 350 as they need). Null when the class cannot be registered or the
+// window or one of its controls cannot be created (memory ran out).
 HWND add_window_create(const AddWindowConfig& config) noexcept;
 
 // Relists the categories, clears the result line, shows the window (placed
@@ -55,7 +56,8 @@ HWND add_window_create(const AddWindowConfig& config) noexcept;
 // Name field (or the Text field when the Name field is disabled).
 void add_window_open(HWND window) noexcept;
 
-// The Add button: adds the Text and Note fields to the chosen category.
+// The Add button: adds the Text, Note and Reading fields to the chosen
+// category.
 void add_window_add_exercise(HWND window) noexcept;
 
 // The Import button: asks for a file and merges it into the chosen category.
@@ -70,6 +72,8 @@ struct AddWindowControls {
   HWND text;
   HWND note;
   HWND hint;
+  HWND reading;  // the kana of the text, for romaji and kana input; optional
+  HWND reading_hint;
   HWND result;
   HWND add;
   HWND help;

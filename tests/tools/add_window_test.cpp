@@ -175,7 +175,8 @@ TEST_F(AddWindowTest, AnEmptyFolderOffersOnlyANewCategory) {
   EXPECT_EQ(selection(c.category), 0);
   EXPECT_TRUE(IsWindowEnabled(c.name));
   expect_focus(c.window, c.name);
-  EXPECT_EQ(text_of(c.help), message_text(190));
+  EXPECT_EQ(text_of(c.help), message_text(kMessageAddHelpWithReading));
+  EXPECT_EQ(text_of(c.reading_hint), message_text(kMessageAddReadingHint));
   EXPECT_EQ(text_of(c.result), "");
 }
 
@@ -223,6 +224,42 @@ TEST_F(AddWindowTest, AddsToANewCategoryAndRefusesTheSameTextTwice) {
   EXPECT_EQ(read_file(file), bytes);
   EXPECT_EQ(text_of(c.text), "日本語の文");  // kept for correcting
   EXPECT_EQ(g_catalogue_calls, 1);
+}
+
+// The reading is the line's third field, after the note or an empty one,
+// trimmed; a refused exercise keeps it in its field.
+TEST_F(AddWindowTest, TheReadingIsStoredAsTheThirdField) {
+  const AddWindowControls c = open();
+  EXPECT_EQ(GetWindowLongPtrW(c.reading, GWL_STYLE) & WS_TABSTOP, WS_TABSTOP);
+  set_text(c.name, "ことわざ");
+  const struct {
+    const char* text;
+    const char* note;
+    const char* reading;
+    const char* line;
+  } cases[] = {
+      {"猫に小判", "", " ねこにこばん\xE3\x80\x80", "猫に小判\t\tねこにこばん\n"},
+      {"急がば回れ", "急ぐなら", "いそがばまわれ", "急がば回れ\t急ぐなら\tいそがばまわれ\n"},
+      {"石の上にも三年", "", "", "石の上にも三年\n"},
+  };
+  std::string bytes = kBom;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    set_text(c.text, k.text);
+    set_text(c.note, k.note);
+    set_text(c.reading, k.reading);
+    click(c.add);
+    EXPECT_EQ(failed(), 0) << text_of(c.result);
+    bytes += k.line;
+    EXPECT_EQ(read_file(dir_.path("ことわざ.txt")), bytes);
+    EXPECT_EQ(text_of(c.reading), "");
+  }
+  set_text(c.text, "猫に小判");
+  set_text(c.reading, "ねこにこばん");
+  click(c.add);
+  EXPECT_EQ(text_of(c.result), message_text(199));
+  EXPECT_EQ(text_of(c.reading), "ねこにこばん");
+  EXPECT_EQ(read_file(dir_.path("ことわざ.txt")), bytes);
 }
 
 TEST_F(AddWindowTest, RefusalsLeaveTheCategoryFileAsItWas) {

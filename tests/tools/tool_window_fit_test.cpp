@@ -14,10 +14,12 @@
 
 #include "app/messages.h"
 #include "tests/analysis/recorded_history.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
 #include "tests/tools/fit_check.h"
 #include "tests/tools/history_window_fixture.h"
 #include "tests/tools/key_runs.h"
+#include "tools/add_window.h"
 #include "tools/history_window.h"
 #include "tools/weak_window.h"
 #include "widgets/keyboard_layout.h"
@@ -160,6 +162,30 @@ TEST_P(FitTest, WeakSpotsWindow) {
     }
   }
   SendMessageW(c.by_speed, BM_CLICK, 0, 0);
+  EXPECT_EQ(joined(fit_check_cuts(window)), "");
+  DestroyWindow(window);
+}
+
+// A folder with one category; the result line holds the longest of its
+// messages, about a long category name.
+TEST_P(FitTest, AddExercisesWindow) {
+  TempDir folder;
+  write_file(folder.path("ことわざ.txt"), "\xEF\xBB\xBF猫に小判\n");
+  const std::wstring path = wide(folder.path());
+  AddWindowConfig config{};
+  config.instance = GetModuleHandleW(nullptr);
+  config.owner = owner_;
+  config.ui_font = ui_font_;
+  config.small_ui_font = small_font_;
+  config.exercise_folder = path.c_str();
+  const HWND window = add_window_create(config);
+  ASSERT_NE(window, nullptr);
+  add_window_open(window);
+  const AddWindowControls c = add_window_controls(window);
+  EXPECT_EQ(joined(fit_check_cuts(window)), "");
+  set_text(c.result, message_format(210, "日本のことわざと故事成語", 1200u, "Shift_JIS", 120u));
+  EXPECT_EQ(joined(fit_check_cuts(window)), "");
+  choose(c.category, 1);  // a new category: the Name field is enabled
   EXPECT_EQ(joined(fit_check_cuts(window)), "");
   DestroyWindow(window);
 }

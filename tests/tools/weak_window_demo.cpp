@@ -136,14 +136,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   const AddWindowControls add = add_window_controls(add_window);
   SetWindowPos(add.window, nullptr, 0, weak_rect.bottom + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ui_set_text_utf8(add.text, "石の上にも三年");
-  ui_set_text_utf8(add.note, "いしのうえにもさんねん");
+  ui_set_text_utf8(add.reading, "いしのうえにもさんねん");
   add_window_add_exercise(add_window);
   if (std::wcsstr(command_line, L"--refusal")) {
     ui_set_text_utf8(add.text, "石の上にも三年");  // already there: a red result line
     add_window_add_exercise(add_window);
   } else {
     ui_set_text_utf8(add.text, "急がば回れ");
-    ui_set_text_utf8(add.note, "いそがばまわれ");
+    ui_set_text_utf8(add.note, "遠回りでも安全な道を");
+    ui_set_text_utf8(add.reading, "いそがばまわれ");
   }
 
   if (close_after > 0) SetTimer(nullptr, 0, static_cast<UINT>(close_after), nullptr);
