@@ -48,7 +48,7 @@ void record_demo_history(RecordedHistory& history) {
   romaji.set_id = "my:基本";
   romaji.genre = "基本（自作）";
   romaji.slow_keys = "t";
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 6; ++i) {
     romaji.started_unix = now - (1 + i) * day;
     romaji.exercises = {{"写真を撮る", "しゃしんをとる", "sqyashinnwotoru"},
                         {"つくえ", "", "tukue"},
