@@ -1,9 +1,13 @@
-// Recording a finished practice session (summary, exercises, keystrokes) in one
-// transaction, and comparing a stored session with its condition's records.
+// Recording a finished practice session (summary, exercises, keystrokes and
+// their statistics) in one transaction, and comparing a stored session with its condition's
+// records.
 #include "history/history_record.h"
+
+#include <new>
 
 #include "core/practice_session.h"
 #include "history/history_failure.h"
+#include "history/history_summary.h"
 #include "history/history_values.h"
 #include "history/sql_statement.h"
 
@@ -15,7 +19,8 @@ constexpr const char* kInsertSession =
     "misses, corrections, completed, platform, app_version) "
     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);";
 constexpr const char* kInsertProblem =
-    "INSERT INTO session_problems(session_id, seq, problem_id, text) VALUES(?,?,?,?);";
+    "INSERT INTO session_problems(session_id, seq, problem_id, text, reading) "
+    "VALUES(?,?,?,?,?);";
 constexpr const char* kInsertEvent =
     "INSERT INTO events(session_id, seq, t_ms, problem_seq, pos, expected, actual, kind, "
     "correct) VALUES(?,?,?,?,?,?,?,?,?);";
@@ -50,8 +55,8 @@ constexpr const char* kSelectPrevious =
 #undef P_ATTEMPTS
 #undef P_CORRECT_ATTEMPTS
 
-bool insert_summary(sqlite3* db, const SessionRecordInfo& info, const PracticeSession* session,
-                    const SessionResult& result, std::int64_t* out_id) noexcept {
+bool insert_session_row(sqlite3* db, const SessionRecordInfo& info, const PracticeSession* session,
+                        const SessionResult& result, std::int64_t* out_id) noexcept {
   char started[HISTORY_TIME_TEXT_SIZE];
   history_format_utc(info.started_unix, started);
   char version[kHashHexSize];
@@ -86,8 +91,11 @@ bool insert_problems(sqlite3* db, const PracticeSession* session, std::int64_t i
     char problem_id[kHashHexSize];
     text_hash_hex(hash, problem_id);
     stmt.reset();
+    // The kana string romaji and kana input judged; '' when it was the text.
     if (!stmt.bind_int64(1, id) || !stmt.bind_u32(2, i) || !stmt.bind_text(3, problem_id) ||
-        !stmt.bind_text(4, text) || stmt.step() != SQLITE_DONE)
+        !stmt.bind_text(4, text) ||
+        !stmt.bind_text(5, practice_session_exercise_reading(session, i)) ||
+        stmt.step() != SQLITE_DONE)
       return false;
   }
   return true;
@@ -111,6 +119,18 @@ bool insert_events(sqlite3* db, const PracticeSession* session, std::int64_t id)
   return true;
 }
 
+// The summary the weak-spot analysis reads instead of the events, written
+// with them so that the two always agree.
+Status insert_statistics(sqlite3* db, const PracticeSession* session, std::int64_t id) noexcept {
+  try {
+    SessionTally tally;
+    history_summary_tally_practice(session, id, &tally);
+    return history_summary_store(db, id, tally);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
+
 }  // namespace
 
 Status history_save_session(HistoryStore* store, const SessionRecordInfo* info,
@@ -123,9 +143,17 @@ Status history_save_session(HistoryStore* store, const SessionRecordInfo* info,
   sqlite3* db = store->db;
   if (!history_exec(db, "BEGIN;")) return history_failure_of(db);
   std::int64_t id = 0;
-  if (!insert_summary(db, *info, session, result, &id) || !insert_problems(db, session, id) ||
-      !insert_events(db, session, id) || !history_exec(db, "COMMIT;")) {
-    const Status status = history_failure_of(db);  // before the rollback replaces the error
+  Status status = StatusDatabaseError;
+  if (insert_session_row(db, *info, session, result, &id) && insert_problems(db, session, id) &&
+      insert_events(db, session, id)) {
+    status = insert_statistics(db, session, id);
+    // The cause of a failed statement, busy or full disk, from the connection.
+    if (status == StatusDatabaseError) status = history_failure_of(db);
+  } else {
+    status = history_failure_of(db);  // before the rollback replaces the error
+  }
+  if (status == StatusOk && !history_exec(db, "COMMIT;")) status = history_failure_of(db);
+  if (status != StatusOk) {
     (void)history_exec(db, "ROLLBACK;");
     return status;
   }

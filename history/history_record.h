@@ -18,7 +18,7 @@ struct SessionRecordInfo {
   ExerciseHash set_version_hash = 0;   // hash of the whole exercise file
   const char* genre = nullptr;         // display name of the category
   const char* practice = nullptr;      // "free", "timed" or "weak"
-  const char* input_method = nullptr;  // "" in this version
+  const char* input_method = nullptr;  // "" (text or IME), "romaji" or "kana"
   const char* platform = nullptr;      // "windows-x86"
   const char* app_version = nullptr;   // "1.2.0"
 };
@@ -35,7 +35,9 @@ struct SessionComparison {
   double previous_accuracy = 0;  // its accuracy, -1 when it had no attempts
 };
 
-// Stores the session's summary, its exercises and every keystroke in one
+// Stores the session's summary, its exercises (with the kana reading romaji
+// and kana input judged), every keystroke and the statistics of those
+// keystrokes (session_summaries, which the weak-spot analysis reads) in one
 // transaction. *out_session_id (may be null) receives the new id on success.
 // Status: StatusOk; StatusInvalidArgument (null store, info, session or
 // set id); StatusNoData (nothing typed: nothing is written);

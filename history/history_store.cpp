@@ -1,5 +1,5 @@
-// Opening the history database, its schema (version 2) and the migration from
-// earlier files, closing, and the shared one-value query and time helpers.
+// Opening the history database, bringing earlier files to the current schema
+// version, closing, and the shared one-value query and time helpers.
 #include "history/history_store.h"
 
 #include <ctime>
@@ -8,36 +8,10 @@
 
 #include "history/history_failure.h"
 #include "history/history_schema_check.h"
+#include "history/history_schema.h"
 #include "history/sql_statement.h"
 
 namespace {
-
-// The tables of the first schema version.
-constexpr const char* kSchemaGroupA =
-    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, started_at TEXT NOT NULL, "
-    "set_id TEXT NOT NULL, set_version TEXT NOT NULL, genre TEXT NOT NULL, "
-    "practice TEXT NOT NULL, judge TEXT NOT NULL, input_method TEXT NOT NULL, "
-    "time_limit_ms INTEGER NOT NULL, elapsed_ms INTEGER NOT NULL, "
-    "correct_chars INTEGER NOT NULL, attempts INTEGER NOT NULL, "
-    "correct_attempts INTEGER NOT NULL, misses INTEGER NOT NULL, "
-    "corrections INTEGER NOT NULL, completed INTEGER NOT NULL, platform TEXT NOT NULL, "
-    "app_version TEXT NOT NULL);"
-    "CREATE INDEX sessions_condition ON sessions(set_id, practice, judge, input_method, "
-    "time_limit_ms);"
-    "CREATE TABLE session_problems(session_id INTEGER NOT NULL REFERENCES sessions(id) "
-    "ON DELETE CASCADE, seq INTEGER NOT NULL, problem_id TEXT NOT NULL, text TEXT NOT NULL, "
-    "PRIMARY KEY (session_id, seq));"
-    "CREATE TABLE events(session_id INTEGER NOT NULL REFERENCES sessions(id) "
-    "ON DELETE CASCADE, seq INTEGER NOT NULL, t_ms INTEGER NOT NULL, "
-    "problem_seq INTEGER NOT NULL, pos INTEGER NOT NULL, expected INTEGER NOT NULL, "
-    "actual INTEGER NOT NULL, kind INTEGER NOT NULL, correct INTEGER NOT NULL, "
-    "PRIMARY KEY (session_id, seq));";
-
-// The tables added by version 2.
-constexpr const char* kSchemaGroupB =
-    "CREATE TABLE goals(set_id TEXT PRIMARY KEY, target_cpm REAL, target_accuracy REAL, "
-    "updated_at TEXT NOT NULL);"
-    "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
 
 struct StoreCloser {
   void operator()(HistoryStore* store) const noexcept { history_close(store); }
@@ -55,11 +29,11 @@ StoreOwner make_store() noexcept {
 constexpr const char* kReadVersion =
     "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'schema_version';";
 
-// Brings the file to version 2 in one transaction; a failure rolls back all
-// of it. The write lock is taken first and the version read again under it:
-// two instances starting together on the same older file both saw the old
-// version, and the second must find the first one's work done instead of
-// running the same CREATE TABLE statements into an error.
+// Brings the file to the current version in one transaction; a failure
+// rolls back all of it. The write lock is taken first and the version read
+// again under it: two instances starting together on the same older file
+// both saw the old version, and the second must find the first one's work
+// done instead of running the same CREATE TABLE statements into an error.
 Status migrate(sqlite3* db) noexcept {
   if (!history_exec(db, "BEGIN IMMEDIATE;")) return history_failure_of(db);
   std::int64_t version = 0;
@@ -67,11 +41,13 @@ Status migrate(sqlite3* db) noexcept {
   Status status = history_query_int64(db, kReadVersion, &version, &found);
   if (status == StatusOk && version > HISTORY_SCHEMA_VERSION) status = StatusDatabaseTooNew;
   if (status == StatusOk && version < HISTORY_SCHEMA_VERSION) {
-    const bool ok = (version == 1 || history_exec(db, kSchemaGroupA)) &&
-                    history_exec(db, kSchemaGroupB) &&
+    // 0 (a new file) and anything unknown start from nothing; the tables
+    // already there then make the first group fail, as they should.
+    const std::int64_t from = version == 1 || version == 2 ? version : 0;
+    const bool ok = history_schema_run_steps(db, from, HISTORY_SCHEMA_VERSION) &&
                     history_exec(db,
                                  "INSERT OR REPLACE INTO meta(key, value) "
-                                 "VALUES('schema_version', '2');");
+                                 "VALUES('schema_version', '3');");
     if (!ok) status = history_failure_of(db);
   }
   if (status == StatusOk && history_exec(db, "COMMIT;")) return StatusOk;

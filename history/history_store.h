@@ -10,7 +10,7 @@
 #include "core/status.h"
 
 // Schema version written to `meta` and to the JSON export.
-inline constexpr int HISTORY_SCHEMA_VERSION = 2;
+inline constexpr int HISTORY_SCHEMA_VERSION = 3;
 // Busy timeout of the connection; it only matters when another process holds
 // a lock on the file.
 inline constexpr int HISTORY_BUSY_TIMEOUT_MS = 2000;
@@ -26,7 +26,7 @@ struct HistoryStore {
 };
 
 // Opens (creating if needed) the database at the UTF-8 `path` and brings it to
-// schema version 2. On success *out_store receives a store that the caller
+// the current schema version (migrating versions 1 and 2). On success *out_store receives a store that the caller
 // releases with history_close; on any failure *out_store is null and nothing
 // stays open.
 // Before anything reads or writes a table, the connection is hardened (no
