@@ -587,6 +587,32 @@ constexpr const char* kMessageCatalog[] = {
     /* 276 en */ "Passed! That was the last category of the course.",
     /* 277 ja */ "合格の目安：%.0f 文字/分・正確性 %.0f%% 以上（%u 秒以上の練習）",
     /* 277 en */ "To pass: %.0f chars/min and %.0f%% accuracy or more, in practice of %u seconds or longer",
+    /* 278 ja */ "記録はまだ保存できていません（%s）。記録は預かっていて、保存できるようになりしだい自動で保存します。",
+    /* 278 en */ "The record could not be saved yet (%s). It is kept and will be saved automatically as soon as possible.",
+    /* 279 ja */ "保存を待っている記録：%u 件（%s）",
+    /* 279 en */ "Records waiting to be saved: %u (%s)",
+    /* 280 ja */ "保存を待っている記録：%u 件（%s）。保存できしだい終了します。",
+    /* 280 en */ "Records waiting to be saved: %u (%s). The program closes once they are saved.",
+    /* 281 ja */ "保存を待っていた記録を履歴に保存しました。",
+    /* 281 en */ "The records that were waiting have been saved to your history.",
+    /* 282 ja */ "履歴をほかのプログラムが使用中です。使えるようになりしだい開きます。それまでの練習結果も、そのときに保存します。",
+    /* 282 en */ "Your history is in use by another program. It will be opened as soon as it is free, and the results of practice until then will be saved at that time.",
+    /* 283 ja */ "履歴が使えるようになるのを待っています…",
+    /* 283 en */ "Waiting for your history to become free…",
+    /* 284 ja */ "履歴を開きました。",
+    /* 284 en */ "Your history is open now.",
+    /* 285 ja */ "保存を待っている記録が %u 件あります（%s）。\n\n"
+                 "［はい］保存できるまで待ちます。保存できしだい終了します。\n"
+                 "［いいえ］記録をファイルに保存して、いま終了します。記録は次の起動時に履歴へ取り込みます。",
+    /* 285 en */ "Records are still waiting to be saved: %u (%s).\n\n"
+                 "Yes: keep waiting, and close once they are saved.\n"
+                 "No: save them to a file and close now. They are added to your history at the next start.",
+    /* 286 ja */ "記録をファイルに保存できませんでした（%s）。記録を失わないよう、ウィンドウは閉じずにおきます。",
+    /* 286 en */ "Could not save the records to a file (%s). The window stays open so that they are not lost.",
+    /* 287 ja */ "前回までに保存できなかった記録 %u 件を履歴に取り込みました。",
+    /* 287 en */ "Records kept from an earlier run of the program were added to your history: %u.",
+    /* 288 ja */ "記録のファイル「%s」を履歴に取り込めませんでした（%s）。ファイルはそのまま残してあります。",
+    /* 288 en */ "Could not add the record file “%s” to your history (%s). The file has been left as it is.",
 };
 // clang-format on
 
