@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/main_layout.h"
 #include "app/main_view.h"
+#include "app/pending_view.h"
 #include "app/practice_finish.h"
 #include "app/tool_windows.h"
 #include "history/history_delete.h"
@@ -92,11 +93,14 @@ void practice_finish(MainWindow& w, FinishReason reason) noexcept {
   if (!practice_in_progress(app.flow)) return;
   KillTimer(w.hwnd, kPracticeTimer);
   practice_finish_session(app.flow, app_now_ms(app));
-  const ResultsSummaryInput input = practice_record_run(
+  ResultsSummaryInput input = practice_record_run(
       app.flow, app.history, app.has_history_notice ? app.history_notice.c_str() : nullptr);
+  PendingRun kept;
+  const bool keep = pending_view_prepare(app, input, &kept);
   w.view.clear();
-  practice_finish_view(app.flow, input, app.layout, reason, w.view);
+  practice_finish_view(app.flow, input, app.layout, reason, w.view, keep ? &kept.session : nullptr);
   main_view_apply(w, w.view);
+  if (keep) pending_view_keep(w, std::move(kept));
   offer_discard(w, input, reason);
   if (w.view.protect_end) {
     w.end_protected = true;
