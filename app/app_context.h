@@ -83,7 +83,8 @@ struct AppContext {
   ExerciseCatalog catalog;
   const KeyboardLayout* layout = nullptr;
   int keyboard_shown = 1;
-  int error_sound = 0;  // beep on a wrong key ("error_sound" setting)
+  int error_sound = 0;                         // beep on a wrong key ("error_sound" setting)
+  InputMethod input_method = InputMethodText;  // chosen for Japanese exercises ("input_method")
   MainFonts fonts;
   HWND main_window = nullptr;
   HMENU menu = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/course.h"
 #include "app/main_view.h"
 #include "app/practice_controller.h"
 #include "app/tool_windows.h"
@@ -33,8 +34,18 @@ void fill_category_list(MainWindow& w, int select) noexcept {
     SendMessageW(w.category_list, CB_SETCURSEL, 0, 0);
     return;
   }
-  for (const ExerciseCatalogEntry& entry : entries)
-    add_combo_item(w.category_list, entry.category_label.c_str());
+  for (const ExerciseCatalogEntry& entry : entries) {
+    // A course category the learner has passed says so.
+    CourseMark mark{};
+    bool passed = false;
+    if (course_mark(entry.set_id) && course_mark_for(w.app->history, entry.set_id, &mark) &&
+        w.app->history)
+      (void)course_is_passed(w.app->history, entry.set_id, mark, &passed);
+    add_combo_item(w.category_list,
+                   passed
+                       ? message_format(kMessagePassedLabel, entry.category_label.c_str()).c_str()
+                       : entry.category_label.c_str());
+  }
   const int count = static_cast<int>(entries.size());
   SendMessageW(w.category_list, CB_SETCURSEL, (select >= 0 && select < count) ? select : 0, 0);
 }

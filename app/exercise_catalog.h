@@ -13,6 +13,7 @@ struct ExerciseCatalogEntry {
   int measured = 0;            // panel_height and has_notes are valid
   int panel_height = 0;        // pixels the exercise panel needs for this category
   int has_notes = 0;           // at least one exercise of the file has a note
+  int ascii_only = 1;          // every character of every exercise is ASCII (no input choice)
 };
 
 // In the order shown: built-in categories first, then the learner's own.

@@ -88,7 +88,14 @@ void measure_set(HDC dc, const ExerciseSet& set, const MainFonts& fonts, int wid
         HFONT font = ascii            ? fonts.exercise_font_mono
                      : ex.length > 60 ? fonts.exercise_font_small
                                       : fonts.exercise_font_large;
-        h = std::max(h, measure_text(dc, ex.code_points, ex.length, font, width));
+        int th = measure_text(dc, ex.code_points, ex.length, font, width);
+        // Key input shows the reading under the text.
+        if (ex.reading) {
+          const std::vector<std::uint32_t> reading = text_code_points(ex.reading);
+          th += measure_text(dc, reading.data(), static_cast<std::uint32_t>(reading.size()), font,
+                             width);
+        }
+        h = std::max(h, th);
       }
     }
     for (const std::uint32_t i : noted) {
@@ -114,6 +121,8 @@ void show_without_activation(HWND control, bool show) {
 
 // Room around a button's caption and after a label's text.
 constexpr int kButtonPadding = 20;
+// The extra row of the Input chooser.
+constexpr int kInputRowHeight = 34;
 constexpr int kLabelPadding = 6;
 
 // The width a label or button needs for its own text in `font`, never less
@@ -130,27 +139,34 @@ int fitted_width(HWND control, HFONT font, int minimum, int padding) {
 // is left in the proportions of their usual widths.
 void place_top_row(MainWindow& w) {
   const HFONT font = w.app->fonts.ui_font;
-  const int labels[3] = {fitted_width(w.category_label, font, 60, kLabelPadding),
-                         fitted_width(w.mode_label, font, 36, kLabelPadding),
-                         fitted_width(w.judge_label, font, 36, kLabelPadding)};
+  const HWND label_of[3] = {w.category_label, w.mode_label, w.judge_label};
+  const HWND list_of[3] = {w.category_list, w.mode_list, w.judge_list};
+  constexpr int kMinimum[3] = {60, 36, 36};
+  constexpr int kShares[3] = {184, 134, 154};
+  constexpr int kHeights[3] = {400, 200, 200};
+  int labels[3] = {};
+  for (int i = 0; i < 3; ++i)
+    labels[i] = fitted_width(label_of[i], font, kMinimum[i], kLabelPadding);
   const int stop = fitted_width(w.stop, font, 64, kButtonPadding);
   const int start = fitted_width(w.start, font, 64, kButtonPadding);
   const int stop_x = S(790) - stop;
   const int start_x = stop_x - S(4) - start;
-  constexpr int kShares[3] = {184, 134, 154};
   const int gaps = S(10) + 2 * S(12);
   const int room = start_x - S(20) - gaps - labels[0] - labels[1] - labels[2];
   int x = S(20);
-  const HWND label_of[3] = {w.category_label, w.mode_label, w.judge_label};
-  const HWND list_of[3] = {w.category_list, w.mode_list, w.judge_list};
-  const int heights[3] = {400, 200, 200};
   for (int i = 0; i < 3; ++i) {
     const int list = std::max(S(60), room * kShares[i] / (184 + 134 + 154));
     place(label_of[i], x, S(19), labels[i], S(20));
     x += labels[i];
-    place(list_of[i], x, S(14), list, S(heights[i]));
+    place(list_of[i], x, S(14), list, S(kHeights[i]));
     x += list + (i < 2 ? S(12) : S(10));
   }
+  // The Input chooser, for categories with Japanese exercises, on a row of
+  // its own under the category.
+  const int input_label = fitted_width(w.input_label, font, 36, kLabelPadding);
+  const int input_list = fitted_width(w.input_list, font, 184, 30);
+  place(w.input_label, S(20), S(19) + S(kInputRowHeight), input_label, S(20));
+  place(w.input_list, S(20) + input_label, S(14) + S(kInputRowHeight), input_list, S(200));
   place(w.start, start_x, S(12), start, S(30));
   place(w.stop, stop_x, S(12), stop, S(30));
 }
@@ -173,8 +189,10 @@ int measure_category(MainWindow& w, int index) noexcept {
     int notes = 0;
     ExerciseSet set;
     HDC dc = GetDC(w.hwnd);
-    if (exercise_set_load(&set, entry.path.c_str()) == StatusOk && set.count > 0 && dc)
+    if (exercise_set_load(&set, entry.path.c_str()) == StatusOk && set.count > 0 && dc) {
+      entry.ascii_only = exercise_set_ascii_only(set);
       measure_set(dc, set, w.app->fonts, width, h, n, notes);
+    }
     exercise_set_free(&set);
     if (h > S(136)) h = S(136);
     if (dc) {
@@ -199,7 +217,10 @@ int measure_category(MainWindow& w, int index) noexcept {
 void layout_main_window(MainWindow& w) noexcept {
   const int K = w.keyboard_height;
   const int N = w.has_notes;
-  const int F = (N ? 348 : 312) + K;
+  const bool input_row =
+      w.input_list && (GetWindowLongPtrW(w.input_list, GWL_STYLE) & WS_VISIBLE) != 0;
+  const int T = input_row ? kInputRowHeight : 0;
+  const int F = (N ? 348 : 312) + K + T;
   RECT wr{};
   RECT cr{};
   RECT area{};
@@ -225,11 +246,11 @@ void layout_main_window(MainWindow& w) noexcept {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   place_top_row(w);
-  place(w.exercise_panel, S(20), S(58), S(760), P);
-  place(w.input_box, S(20), P + S(68), S(760), S(84));
+  place(w.exercise_panel, S(20), S(58 + T), S(760), P);
+  place(w.input_box, S(20), P + S(68 + T), S(760), S(84));
   show_without_activation(w.previous_panel, N == 1);
-  place(w.previous_panel, S(20), P + S(68) + S(90), S(760), S(36));
-  const int Y = P + S(68) + S(90) + (N ? S(36) : 0);
+  place(w.previous_panel, S(20), P + S(68 + T) + S(90), S(760), S(36));
+  const int Y = P + S(68 + T) + S(90) + (N ? S(36) : 0);
   const int toggle = fitted_width(w.keyboard_toggle, w.app->fonts.ui_font, 124, kButtonPadding);
   place(w.status_line, S(20), Y + S(5), S(780) - toggle - S(8) - S(20), S(22));
   place(w.keyboard_toggle, S(780) - toggle, Y + S(1), toggle, S(26));

@@ -7,6 +7,7 @@
 
 #include "app/app_context.h"
 #include "widgets/diag_log.h"
+#include "widgets/kana_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
@@ -104,6 +105,13 @@ void show_keyboard(const MainWindow& w, const FlowView& view) {
           kb, view.next_code_point,
           view.hint_message >= 0 ? message_text(view.hint_message) : nullptr);
       return;
+    case FlowKeyboardKanaKey: {
+      int key = -1;
+      int shift = 0;
+      if (!kana_layout_find_key(view.next_code_point, &key, &shift)) key = -1;
+      keyboard_view_show_key(kb, key, shift, nullptr);
+      return;
+    }
     case FlowKeyboardBackspace:
       keyboard_view_show_backspace(kb, message_text(view.hint_message));
       return;
@@ -171,6 +179,7 @@ void set_practice_controls(MainWindow& w, bool practising) noexcept {
   EnableWindow(w.category_list, idle);
   EnableWindow(w.mode_list, idle);
   EnableWindow(w.judge_list, idle);
+  if (w.input_list) EnableWindow(w.input_list, idle);
   EnableWindow(w.start, practising || w.end_protected ? FALSE : !w.app->catalog.entries.empty());
   EnableWindow(w.stop, practising ? TRUE : FALSE);
   if (w.input_box) styled_text_enable_input(w.input_box, practising ? 1 : 0);

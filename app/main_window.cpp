@@ -10,11 +10,14 @@
 
 #include "app/app_context.h"
 #include "app/catalog_view.h"
+#include "app/input_chooser.h"
 #include "app/main_layout.h"
 #include "app/main_view.h"
 #include "app/menus.h"
 #include "app/pending_view.h"
 #include "app/practice_controller.h"
+#include "history/history_store.h"
+#include "history/history_summary.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr int kMenuShowKeyboard = 202;
+constexpr UINT kSummaryStepMs = 100;
 constexpr MessageId kMessageNoExercises = 216;
 constexpr MessageId kMessagePressStart = 51;
 constexpr MessageId kMessageFingerColours = 65;
@@ -64,6 +68,8 @@ void create_controls(MainWindow& w) {
   w.judge_label = make_control(w, L"STATIC", message_text(kMessageJudgeLabel), V, 0, nullptr, true);
   w.judge_list =
       make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | T, IdJudgeList, nullptr, true);
+  w.input_label = make_control(w, L"STATIC", message_text(kMessageInputLabel), 0, 0, nullptr, true);
+  w.input_list = make_control(w, L"ComboBox", "", CBS_DROPDOWNLIST | T, IdInputList, nullptr, true);
   w.start = make_control(w, L"BUTTON", message_text(kMessageStartButton), V | T | BS_DEFPUSHBUTTON,
                          IdStart, nullptr, true);
   w.stop =
@@ -94,6 +100,25 @@ void create_controls(MainWindow& w) {
   add_combo_item(w.judge_list, message_text(48));
   SendMessageW(w.judge_list, CB_SETCURSEL, 0, 0);
   fill_category_list(w, -1);
+  input_chooser_fill(w);
+}
+
+// One step of summarising the sessions an older version recorded, so the
+// analysis can read summaries instead of every keystroke. Another instance
+// holding the file only postpones it: the attempt does not wait.
+void summarise_step(MainWindow& w) {
+  AppContext& app = *w.app;
+  if (!app.history) {
+    KillTimer(w.hwnd, kSummaryTimer);
+    return;
+  }
+  if (practice_in_progress(app.flow)) return;
+  std::int64_t remaining = 0;
+  sqlite3_busy_timeout(app.history->db, 0);
+  const Status s = history_summarise_pending(app.history, HISTORY_SUMMARY_STEP_EVENTS, &remaining);
+  sqlite3_busy_timeout(app.history->db, HISTORY_BUSY_TIMEOUT_MS);
+  if ((s == StatusOk && remaining == 0) || (s != StatusOk && s != StatusBusy))
+    KillTimer(w.hwnd, kSummaryTimer);
 }
 
 void refresh_catalogue(AppContext& app, int only_if_changed) {
@@ -124,8 +149,11 @@ void initial_state(MainWindow& w) {
     keyboard_view_set_hint(w.keyboard_view, message_text(kMessageFingerColours));
   }
   update_keyboard_toggle(w);
-  measure_category(w, 0);
-  layout_main_window(w);
+  practice_category_changed(w);  // measures the first category and lays the window out
+  std::int64_t pending = 0;
+  if (app.history && history_summary_pending_count(app.history, &pending) == StatusOk &&
+      pending > 0)
+    SetTimer(w.hwnd, kSummaryTimer, kSummaryStepMs, nullptr);
 }
 
 void on_command(MainWindow& w, int id, int code) {
@@ -138,6 +166,9 @@ void on_command(MainWindow& w, int id, int code) {
       if (code == CBN_CLOSEUP && idle &&
           SendMessageW(w.category_list, CB_GETCURSEL, 0, 0) != w.measured_index)
         practice_category_changed(w);
+      return;
+    case IdInputList:
+      if (code == CBN_SELCHANGE && idle) input_chooser_changed(w);
       return;
     case IdStart:
     case IDOK:  // Enter, through the dialog-style keyboard handling
@@ -222,6 +253,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == kPracticeTimer) practice_timer(*w);
       if (wparam == kKeyboardTimer) keyboard_animation_step(*w);
       if (wparam == kProtectTimer) practice_protect_over(*w);
+      if (wparam == kSummaryTimer) summarise_step(*w);
       if (wparam == kPendingTimer) pending_view_timer(*w);
       return 0;
     case WM_NEXTDLGCTL: {

@@ -24,6 +24,7 @@ enum MainCommand : int {
   IdHistory = 107,
   IdWeakSpots = 108,
   IdDiscard = 109,
+  IdInputList = 110,
   IdMenuAddExercises = 205,
 };
 
@@ -33,6 +34,8 @@ inline constexpr UINT_PTR kKeyboardTimer = 2;
 // Ends the protected moment after a run the time limit ended.
 inline constexpr UINT_PTR kProtectTimer = 3;
 inline constexpr UINT kProtectMs = 1000;
+// Summarises sessions an older version recorded, a step at a time, while idle.
+inline constexpr UINT_PTR kSummaryTimer = 5;
 
 inline constexpr int kKeyboardFullHeight = 210;
 
@@ -47,6 +50,8 @@ struct MainWindow {
   HWND mode_list = nullptr;
   HWND judge_label = nullptr;
   HWND judge_list = nullptr;
+  HWND input_label = nullptr;  // shown for categories with Japanese exercises
+  HWND input_list = nullptr;
   HWND start = nullptr;
   HWND stop = nullptr;
   HWND exercise_panel = nullptr;

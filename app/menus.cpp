@@ -9,6 +9,7 @@
 #include "app/about_box.h"
 #include "app/app_context.h"
 #include "app/catalog_view.h"
+#include "app/input_chooser.h"
 #include "app/main_layout.h"
 #include "app/main_window.h"
 #include "app/messages.h"
@@ -137,6 +138,7 @@ void switch_keyboard_layout(MainWindow& w, int layout_id) noexcept {
     (void)history_set_setting(app.history, "keyboard", keyboard_layout_setting_value(layout_id));
   practice_layout_changed(w);
   update_keyboard_toggle(w);
+  if (!practice_in_progress(app.flow)) input_chooser_fill(w);
 }
 
 void update_error_sound_check(AppContext& app) noexcept {

@@ -30,6 +30,9 @@ void practice_discard(MainWindow& w) noexcept;
 void practice_text_callback(void* context, const wchar_t* units, int count) noexcept;
 void practice_backspace_callback(void* context) noexcept;
 
+// One key of a romaji or kana run, from the input box.
+void practice_key(MainWindow& w, std::uint32_t key) noexcept;
+
 // Timer 1.
 void practice_timer(MainWindow& w) noexcept;
 

@@ -6,6 +6,7 @@
 #include "history/history_goals.h"
 #include "history/history_record.h"
 #include "tapwise_version.h"
+#include "widgets/keyboard_layout.h"
 
 namespace {
 
@@ -22,11 +23,13 @@ const char* practice_name(const PracticeRun& run) {
 // The mistyped keys for runs whose every character has a key; false when the
 // keyboard keeps its finger colours.
 bool key_results(const PracticeRun& run, const KeyboardLayout* layout, FlowView& view) {
-  if (!run.run_ascii_only || !layout) return false;
+  const InputMethod method = run.run_input_method;
+  if ((!run.run_ascii_only && method == InputMethodText) || !layout) return false;
+  if (method == InputMethodKana && layout != keyboard_layout_get(LayoutJis)) return false;
   std::uint32_t count = 0;
   const InputEvent* events = practice_session_events(run.run_session.get(), &count);
   KeyResults keys;
-  if (results_key_levels(layout, events, count, &keys) != StatusOk) return false;
+  if (results_key_levels(layout, events, count, &keys, method) != StatusOk) return false;
   view.key_levels = std::move(keys.levels);
   view.key_texts = std::move(keys.texts);
   view.keyboard = FlowKeyboardLevels;
@@ -44,7 +47,7 @@ SessionRecordInfo practice_record_info(const PracticeFlow& flow) noexcept {
   info.set_version_hash = run.run_set.file_hash;
   info.genre = run.run_genre.c_str();
   info.practice = practice_name(run);
-  info.input_method = "";
+  info.input_method = input_method_setting_value(run.run_input_method);
   info.platform = "windows-x86";
   info.app_version = TAPWISE_VERSION;
   return info;
@@ -55,7 +58,7 @@ ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* 
   const PracticeRun& run = flow.run;
   ResultsSummaryInput in;
   practice_session_result(run.run_session.get(), &in.result);
-  in.words_per_minute = run.run_ascii_only != 0;
+  in.speed_unit = practice_speed_unit(run);
   if (!history) {
     in.outcome = RecordNoHistory;
     in.history_notice = history_notice;

@@ -43,10 +43,21 @@ void add_to_review(PracticeFlow& flow, const Exercise& ex, FlowView& view) {
 
 void add_current_exercise(PracticeRun& run) {
   run.last_input_wrong = 0;
-  if (run.run_current < run.run_set.count) {
-    const Exercise& ex = run.run_set.items[run.run_current];
-    (void)practice_session_add_exercise(run.run_session.get(), ex.code_points, ex.length);
+  run.shown_wrong = 0;
+  run.run_reading.clear();
+  if (run.run_current >= run.run_set.count) return;
+  const Exercise& ex = run.run_set.items[run.run_current];
+  if (run.run_input_method != InputMethodText && ex.reading) {
+    try {
+      run.run_reading = text_code_points(ex.reading);
+    } catch (const std::bad_alloc&) {
+      run.run_reading.clear();
+    }
   }
+  (void)practice_session_add_exercise_with_reading(
+      run.run_session.get(), ex.code_points, ex.length,
+      run.run_reading.empty() ? nullptr : run.run_reading.data(),
+      static_cast<std::uint32_t>(run.run_reading.size()));
 }
 
 // Picks and adds the exercise after the one just completed.
@@ -56,17 +67,16 @@ void next_exercise(PracticeFlow& flow, FlowView& view) {
     add_to_review(flow, *done, view);
     flow_show_previous(flow, *done, view);
   }
-  const std::uint32_t count = run.run_set.count;
   if (run.has_run_weights) {
     std::uint32_t pick = 0;
     for (std::uint32_t draws = 0; draws < kWeakRepeatAvoidDraws; ++draws) {
       pick = weak_weighted_pick(run.run_weights, random_fraction(flow.random));
-      if (pick != run.run_current || count <= 1) break;
+      if (pick != run.run_current || run.run_order.size() <= 1) break;
     }
     run.run_current = pick;
   } else {
     ++run.run_order_pos;
-    if (run.run_order_pos >= count) {
+    if (run.run_order_pos >= run.run_order.size()) {
       shuffle_order(run.run_order, flow.random);
       run.run_order_pos = 0;
     }
@@ -77,22 +87,59 @@ void next_exercise(PracticeFlow& flow, FlowView& view) {
     view.log.push_back(text_format("次の問題 「%s」", ex->text));
 }
 
-std::string weak_notice(const WeakAnalysis& analysis) {
-  const WeakNoticeChars chars = weak_notice_characters(&analysis);
-  if (chars.count == 0)
-    return message_format(kMessageWeakNoData, static_cast<int>(kWeakPracticeDays));
-  std::string list;
-  for (std::uint32_t i = 0; i < chars.count; ++i) {
-    if (i) list += ' ';
-    if (chars.code_points[i] == U' ') {
-      list += message_text(kMessageSpace);
-    } else {
-      char bytes[4];
-      const std::size_t n = text_encode_code_point(chars.code_points[i], bytes);
-      list.append(bytes, n);
-    }
+// A character as the notice names it: the space bar by its name.
+void append_character(std::string& out, std::uint32_t cp) {
+  if (cp == U' ') {
+    out += message_text(kMessageSpace);
+    return;
   }
-  return message_format(kMessageWeakChars, static_cast<int>(kWeakPracticeDays), list.c_str());
+  char bytes[4];
+  out.append(bytes, text_encode_code_point(cp, bytes));
+}
+
+std::string character_list(const std::uint32_t* cps, std::uint32_t count) {
+  std::string list;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i) list += ' ';
+    append_character(list, cps[i]);
+  }
+  return list;
+}
+
+// The start notice: what the weights favour. Weak characters alone keep the
+// notice's first wording; slow keys, confusions and weak kana add their parts.
+std::string weak_notice(const WeakAnalysis& analysis) {
+  const int days = static_cast<int>(kWeakPracticeDays);
+  const WeakNoticeTargets targets = weak_notice_targets(&analysis);
+  std::string weak = character_list(targets.weak.code_points, targets.weak.count);
+  for (std::uint32_t i = 0; i < targets.kana_count; ++i) {
+    if (!weak.empty()) weak += ' ';
+    weak += targets.kana[i];
+  }
+  if (targets.slow_count == 0 && targets.pair_count == 0) {
+    if (weak.empty()) return message_format(kMessageWeakNoData, days);
+    return message_format(kMessageWeakChars, days, weak.c_str());
+  }
+  std::string parts;
+  const auto add_part = [&parts](const std::string& part) {
+    if (!parts.empty()) parts += message_text(kMessageWeakPartJoin);
+    parts += part;
+  };
+  if (!weak.empty()) add_part(message_format(kMessageWeakPartChars, weak.c_str()));
+  if (targets.slow_count)
+    add_part(message_format(kMessageWeakPartSlow,
+                            character_list(targets.slow, targets.slow_count).c_str()));
+  if (targets.pair_count) {
+    std::string pairs;
+    for (std::uint32_t i = 0; i < targets.pair_count; ++i) {
+      if (i) pairs += ' ';
+      append_character(pairs, targets.pairs[i].expected);
+      pairs += "\u2192";
+      append_character(pairs, targets.pairs[i].typed_as);
+    }
+    add_part(message_format(kMessageWeakPartPairs, pairs.c_str()));
+  }
+  return message_format(kMessageWeakTargets, days, parts.c_str());
 }
 
 // Weights and the first draw of weak-spots mode; false without memory for
@@ -107,6 +154,8 @@ bool weigh_exercises(PracticeFlow& flow, const WeakAnalysis* weak, std::string& 
   const WeakAnalysis none{};
   const WeakAnalysis& analysis = weak ? *weak : none;
   weak_exercise_weights(&analysis, &run.run_set, run.run_weights);
+  for (std::uint32_t i = 0; i < run.run_set.count; ++i)
+    if (!exercise_typeable(run.run_set.items[i], run.run_input_method)) run.run_weights[i] = 0.0;
   notice = weak_notice(analysis);
   run.has_run_weights = 1;
   run.run_current = weak_weighted_pick(run.run_weights, random_fraction(flow.random));
@@ -119,6 +168,7 @@ bool create_session(PracticeRun& run, const FlowStart& start) {
   if (!run.run_session) return false;
   // Idle time never lowers the speed, in any mode.
   (void)practice_session_set_idle_limit(run.run_session.get(), kIdleLimitMs);
+  (void)practice_session_set_input_method(run.run_session.get(), start.input_method);
   if (start.mode == PracticeModeTimed) {
     (void)practice_session_set_time_limit(run.run_session.get(), kTimedTestMs);
   } else if (start.has_notes) {
@@ -143,9 +193,17 @@ bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   run.run_genre = start.genre ? start.genre : "";
   run.run_ascii_only = exercise_set_ascii_only(run.run_set);
 
+  run.run_input_method = start.input_method;
+  // Key input offers only the exercises whose every character has keys.
   const std::uint32_t count = run.run_set.count;
-  run.run_order.resize(count);
-  for (std::uint32_t i = 0; i < count; ++i) run.run_order[i] = i;
+  run.run_order.clear();
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (exercise_typeable(run.run_set.items[i], start.input_method)) run.run_order.push_back(i);
+  if (run.run_order.empty()) {
+    view.result = message_text(kMessageNoTypeable);
+    view.result_changed = true;
+    return false;
+  }
   shuffle_order(run.run_order, flow.random);
   run.run_order_pos = 0;
   run.run_current = run.run_order[0];
@@ -200,6 +258,11 @@ PracticeFlow::~PracticeFlow() {
   end_practice_run(*this);
 }
 
+SpeedUnit practice_speed_unit(const PracticeRun& run) noexcept {
+  if (run.run_input_method != InputMethodText) return SpeedKeys;
+  return run.run_ascii_only ? SpeedWords : SpeedCharacters;
+}
+
 bool practice_in_progress(const PracticeFlow& flow) noexcept {
   return flow.run.run_session != nullptr;
 }
@@ -249,10 +312,31 @@ bool refuses_more(const PracticeFlow& flow) {
   const PracticeSession* session = flow.run.run_session.get();
   const Exercise* ex = practice_current_exercise(flow);
   if (!ex || practice_session_judge_mode(session) != JudgeFree) return false;
+  if (flow.run.run_input_method != InputMethodText) {
+    PracticeGuide guide{};
+    practice_session_guide(session, &guide);
+    std::uint32_t wrong_keys = 0;  // code points: count the UTF-8 lead bytes
+    for (const char c : guide.wrong) wrong_keys += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return wrong_keys >= kFreeErrorsStanding;
+  }
   std::uint32_t typed = 0;
   (void)practice_session_typed(session, &typed);
   const std::uint32_t prefix = practice_session_correct_prefix(session);
   return typed >= ex->length || typed - prefix >= kFreeErrorsStanding;
+}
+
+// Romaji spells kana in lower case: Shift or Caps Lock must not make a right
+// key wrong, except where the exercise itself holds a Latin letter.
+std::uint32_t key_for_romaji(const PracticeSession* session, std::uint32_t key) {
+  if (practice_session_input_method(session) != InputMethodRomaji || key < 'A' || key > 'Z')
+    return key;
+  std::uint32_t count = 0;
+  const std::uint32_t* judged = practice_session_judged(session, &count);
+  const std::uint32_t at = practice_session_correct_prefix(session);
+  const std::uint32_t next = at < count ? judged[at] : 0;
+  const bool latin = (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') ||
+                     (next >= 0xFF21 && next <= 0xFF3A) || (next >= 0xFF41 && next <= 0xFF5A);
+  return latin ? key : key - 'A' + 'a';
 }
 
 // The character of the latest keystroke, when it was a wrong one.
@@ -301,6 +385,54 @@ void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t n
     // otherwise repaint it at every key.
   } catch (const std::bad_alloc&) {
     // The screen catches up with the session at the next keystroke.
+  }
+}
+
+void practice_on_key(PracticeFlow& flow, std::uint32_t key, std::uint64_t now,
+                     FlowView& view) noexcept {
+  if (!practice_in_progress(flow) || flow.run.run_input_method == InputMethodText) return;
+  PracticeSession* session = flow.run.run_session.get();
+  key = key_for_romaji(session, key);
+  if (refuses_more(flow)) {
+    view.error_beep = true;
+    refresh_key_hint(flow, view);
+    return;
+  }
+  SessionResult before{};
+  practice_session_result(session, &before);
+  const Status s = practice_session_feed_key(session, key, now);
+  if (s == StatusInvalidState && practice_session_is_time_up(session, now)) {
+    view.timer_off = true;
+    view.finish = true;
+    return;
+  }
+  SessionResult after{};
+  practice_session_result(session, &after);
+  flow.run.last_input_wrong = after.misses > before.misses;
+  view.error_beep = flow.run.last_input_wrong != 0;
+  flow.run.shown_wrong =
+      flow.run.last_input_wrong && practice_session_judge_mode(session) == JudgeStrict ? key : 0;
+  try {
+    view.log.push_back(text_format("  キー st=%d 完了=%d 誤入力=%u 経過=%u", static_cast<int>(s),
+                                   practice_session_is_exercise_complete(session), after.misses,
+                                   practice_session_elapsed(session, now)));
+    if (practice_session_is_exercise_complete(session)) next_exercise(flow, view);
+    flow_show_exercise(flow, view);
+    flow_show_input(flow, view);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+bool exercise_typeable(const Exercise& exercise, InputMethod method) noexcept {
+  if (method == InputMethodText) return true;
+  if (!exercise.reading)
+    return input_method_can_type(method, exercise.code_points, exercise.length);
+  try {
+    const std::vector<std::uint32_t> reading = text_code_points(exercise.reading);
+    return input_method_can_type(method, reading.data(),
+                                 static_cast<std::uint32_t>(reading.size()));
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "app/results_summary.h"
 #include "core/exercise_set.h"
 #include "core/practice_session.h"
 
@@ -100,6 +101,7 @@ enum FlowKeyboardMode : std::uint8_t {
   FlowKeyboardNextKey,    // next_code_point lit (0: none) with hint_message (-1: the key's own)
   FlowKeyboardLevels,     // the per-key result of the finished run (key_levels, key_texts)
   FlowKeyboardBackspace,  // the Backspace key lit with hint_message: a wrong character stands
+  FlowKeyboardKanaKey,    // kana input: the JIS key that types next_code_point (a kana) lit
 };
 
 // Everything one event asks the window to change; parts not marked are left
@@ -159,6 +161,8 @@ struct PracticeRun {
   std::int64_t run_started_unix = 0;
   std::string run_set_id;  // of the run's category, for recording
   std::string run_genre;
+  InputMethod run_input_method = InputMethodText;
+  std::vector<std::uint32_t> run_reading;  // the current exercise's reading, decoded
 };
 
 // The exercises with notes completed in the current (or latest) run.
@@ -193,9 +197,15 @@ struct FlowStart {
   const WeakAnalysis* weak = nullptr;
   std::int64_t started_unix = 0;
   std::uint64_t now = 0;  // clock value of the Start command
+  // Text (committed characters, the system input method) or one key at a
+  // time in romaji or kana; key input takes only the exercises it can type.
+  InputMethod input_method = InputMethodText;
 };
 
 bool practice_in_progress(const PracticeFlow& flow) noexcept;
+
+// How a run's speed is shown besides chars/min (results_summary.h).
+SpeedUnit practice_speed_unit(const PracticeRun& run) noexcept;
 
 // Begins a run. A file that cannot be loaded puts message 61 into the result
 // and begins nothing; without memory the run silently does not begin.
@@ -205,6 +215,15 @@ void start_practice(PracticeFlow& flow, const FlowStart& start, FlowView& view) 
 void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t now,
                       FlowView& view) noexcept;
 void practice_on_backspace(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept;
+// One key of romaji or kana input: its character (ASCII in romaji, the kana
+// of the key in kana input); ignored while idle or for text input.
+void practice_on_key(PracticeFlow& flow, std::uint32_t key, std::uint64_t now,
+                     FlowView& view) noexcept;
+
+// True when `exercise` can be typed with `method` (every exercise can with
+// text input; key input needs every character of its reading, or of its text
+// when it has none, to have keys).
+bool exercise_typeable(const Exercise& exercise, InputMethod method) noexcept;
 
 // The practice tick: time-limit check, pause logging and the status line.
 void practice_tick(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept;

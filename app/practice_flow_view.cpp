@@ -101,6 +101,25 @@ void flow_input_empty(FlowPanel& panel) noexcept {
   }
 }
 
+// Key input: the exercise's text, and under it the reading that is judged,
+// coloured as far as its kana are typed (a text without a reading is itself
+// what is judged, and coloured).
+void show_judged(const PracticeFlow& flow, const Exercise& ex, FlowPanel& panel) {
+  const PracticeSession* session = flow.run.run_session.get();
+  std::uint32_t n = 0;
+  const std::uint32_t* judged = practice_session_judged(session, &n);
+  const std::uint32_t p = std::min(practice_session_correct_prefix(session), n);
+  if (!flow.run.run_reading.empty()) {
+    panel.append(ex.code_points, ex.length, 2);
+    panel.append("\n", 2);
+  }
+  panel.append(judged, p, 0);
+  if (p < n) {
+    panel.append(judged + p, 1, 1);
+    panel.append(judged + p + 1, n - p - 1, 2);
+  }
+}
+
 void flow_show_exercise(const PracticeFlow& flow, FlowView& view) {
   const Exercise* ex = practice_current_exercise(flow);
   if (!ex) return;
@@ -119,10 +138,14 @@ void flow_show_exercise(const PracticeFlow& flow, FlowView& view) {
   current.underline = true;
   panel.styles = {style(font, kFlowColorGrayText), current, style(font, kFlowColorWindowText),
                   style(FlowFontNote, kFlowColorWindowText)};
-  panel.append(ex->code_points, p, 0);
-  if (p < n) {
-    panel.append(ex->code_points + p, 1, 1);
-    panel.append(ex->code_points + p + 1, n - p - 1, 2);
+  if (run.run_input_method != InputMethodText) {
+    show_judged(flow, *ex, panel);
+  } else {
+    panel.append(ex->code_points, p, 0);
+    if (p < n) {
+      panel.append(ex->code_points + p, 1, 1);
+      panel.append(ex->code_points + p + 1, n - p - 1, 2);
+    }
   }
   if (ex->note && *ex->note) {
     panel.append("\n", 3);
@@ -137,8 +160,21 @@ void flow_show_input(const PracticeFlow& flow, FlowView& view) {
   view.input_changed = true;
   const Exercise* ex = practice_current_exercise(flow);
   if (!ex) return;
-  if (flow.run.run_ascii_only)
+  if (flow.run.run_ascii_only || flow.run.run_input_method == InputMethodRomaji)
     for (FlowTextStyle& s : panel.styles) s.font = FlowFontInputMono;
+  if (flow.run.run_input_method != InputMethodText) {
+    // The keys typed as typed, wrong ones in the error colour, then the guide:
+    // the keys still to type, in the spelling that follows what was typed.
+    PracticeGuide guide{};
+    practice_session_guide(flow.run.run_session.get(), &guide);
+    panel.styles.push_back(panel.styles[0]);
+    panel.styles.back().text_color = kFlowColorGrayText;
+    panel.append(guide.done, 0);
+    panel.append(guide.wrong, 1);
+    if (flow.run.shown_wrong) panel.append(&flow.run.shown_wrong, 1, 1);
+    panel.append(guide.todo, 2);
+    return;
+  }
   std::uint32_t count = 0;
   const std::uint32_t* typed = practice_session_typed(flow.run.run_session.get(), &count);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -200,7 +236,8 @@ std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now,
   // Speed and accuracy once a second of typing gives them some meaning.
   if (!figures || r.elapsed_ms < kLiveFiguresAfterMs)
     return message_format(kMessageStatusLine, time_part.c_str(), r.completed, r.misses);
-  const std::string speed = results_speed_text(r, flow.run.run_ascii_only != 0, display_language());
+  const std::string speed =
+      results_speed_text(r, practice_speed_unit(flow.run), display_language());
   return message_format(kMessageStatusLive, time_part.c_str(), speed.c_str(),
                         session_result_accuracy(r), r.completed, r.misses);
 }
@@ -211,6 +248,17 @@ void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
   view.keyboard = FlowKeyboardNextKey;
   view.next_code_point = 0;
   view.hint_message = -1;
+  if (flow.run.run_input_method != InputMethodText) {
+    const std::uint32_t key = practice_session_next_key(flow.run.run_session.get());
+    if (key == kBackspaceKey) {
+      view.keyboard = FlowKeyboardBackspace;
+      view.hint_message = kMessageErrorStands;
+      return;
+    }
+    if (flow.run.run_input_method == InputMethodKana) view.keyboard = FlowKeyboardKanaKey;
+    view.next_code_point = key;
+    return;
+  }
   if (!flow.run.run_ascii_only) {
     view.hint_message = kMessageJapaneseNoKey;
     return;

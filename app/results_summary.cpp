@@ -8,6 +8,7 @@
 
 #include "app/practice_flow.h"
 
+#include "widgets/kana_layout.h"
 #include "widgets/keyboard_layout.h"
 
 namespace {
@@ -110,7 +111,7 @@ std::string results_summary_text(const ResultsSummaryInput& input,
 }
 
 Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events,
-                          std::uint32_t count, KeyResults* out) noexcept {
+                          std::uint32_t count, KeyResults* out, InputMethod method) noexcept {
   if (!layout || !out || (!events && count > 0)) return StatusInvalidArgument;
   *out = KeyResults{};
   try {
@@ -124,7 +125,10 @@ Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events
       const InputEvent& event = events[i];
       if (event.kind == EventKindBackspace || event.expected == 0) continue;
       int key = -1;
-      if (!keyboard_layout_find_key(layout, event.expected, &key, nullptr)) continue;
+      const bool found = method == InputMethodKana
+                             ? kana_layout_find_key(event.expected, &key, nullptr) != 0
+                             : keyboard_layout_find_key(layout, event.expected, &key, nullptr) != 0;
+      if (!found) continue;
       if (key < 0 || static_cast<std::size_t>(key) >= n) continue;
       ++keys.typed[static_cast<std::size_t>(key)];
       if (!event.correct) {
@@ -148,12 +152,19 @@ Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events
   }
 }
 
-std::string results_speed_text(const SessionResult& result, bool words_per_minute,
+std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
                                DisplayLanguage language) noexcept {
   const double speed = session_result_speed(result);
   if (speed < 0) return message_text_in(language, 73);
-  if (words_per_minute)
-    return message_format_in(language, kMessageSpeedWithWords, speed, speed / 5);
+  switch (unit) {
+    case SpeedWords:
+      return message_format_in(language, kMessageSpeedWithWords, speed, speed / 5);
+    case SpeedKeys:
+      return message_format_in(language, kMessageSpeedWithKeys, speed,
+                               result.correct_attempts * 60000.0 / result.elapsed_ms);
+    case SpeedCharacters:
+      break;
+  }
   return message_format_in(language, 74, speed);
 }
 
@@ -172,13 +183,13 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
     large.font = FlowFontResult;
     FlowTextStyle highlight;
     highlight.font = FlowFontUiBold;
-    highlight.text_color = best ? kFlowBestColour : kFlowColorWindowText;
+    highlight.text_color = kFlowBestColour;
     FlowTextStyle small;
     small.font = FlowFontSmallUi;
     small.text_color = kFlowColorGrayText;
     panel.styles = {plain, large, highlight, small};
     panel.append(message_format_in(language, kMessageResultHeadline,
-                                   results_speed_text(r, input.words_per_minute, language).c_str(),
+                                   results_speed_text(r, input.speed_unit, language).c_str(),
                                    accuracy_text.c_str()),
                  1);
     // The comparison stands out when it is a new best; the goal line after
@@ -189,6 +200,19 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
       panel.append("\n", 0);
       panel.append(std::string_view(record).substr(0, goal), best ? 2 : 0);
       panel.append(std::string_view(record).substr(goal), 0);
+    }
+    if (input.course == CoursePassed) {
+      panel.append("\n", 2);
+      panel.append(
+          input.course_next.empty()
+              ? std::string(message_text_in(language, kMessageCoursePassedLast))
+              : message_format_in(language, kMessageCoursePassed, input.course_next.c_str()),
+          2);
+    } else if (input.course == CourseNotYet) {
+      panel.append("\n", 3);
+      panel.append(message_format_in(language, kMessageCourseMark, input.course_cpm,
+                                     input.course_accuracy, kResultsCompareSeconds),
+                   3);
     }
     panel.append("\n", 3);
     panel.append(message_format_in(language, kMessageResultCounters, r.correct_chars, r.completed,

@@ -29,6 +29,21 @@ enum RecordOutcome : int {
   RecordKept = 5,           // not saved yet (save_status says why): kept and retried
 };
 
+// How the speed is shown besides characters per minute: English (ASCII)
+// runs also in words per minute (chars/min / 5), key input also in
+// keystrokes per minute.
+enum SpeedUnit : int {
+  SpeedCharacters = 0,
+  SpeedWords = 1,
+  SpeedKeys = 2,
+};
+
+enum CourseOutcome : int {
+  CourseNone = 0,    // not a course category
+  CoursePassed = 1,  // this run met the pass mark
+  CourseNotYet = 2,  // it did not: the mark is shown
+};
+
 // Everything the summary is made of, gathered by the end of a run.
 struct ResultsSummaryInput {
   SessionResult result{};  // counters of the finished run
@@ -40,8 +55,14 @@ struct ResultsSummaryInput {
   Goal goal{};
   GoalState speed_state = GoalNone;  // goal_check of `goal` and `result`
   GoalState accuracy_state = GoalNone;
-  std::int64_t session_id = 0;    // the stored session, when there is one
-  bool words_per_minute = false;  // an English (ASCII) run: speed also in words per minute
+  std::int64_t session_id = 0;  // the stored session, when there is one
+  SpeedUnit speed_unit = SpeedCharacters;
+  // The course: a category with a pass mark says whether this run passed
+  // (and which category comes next: "" after the last) or what it takes.
+  CourseOutcome course = CourseNone;
+  double course_cpm = 0;
+  double course_accuracy = 0;
+  std::string course_next;
 };
 
 // The record line: the history notice, message 32, 33, 34 or kMessageRecordKept, or the best and
@@ -61,14 +82,15 @@ std::string results_goal_line(const ResultsSummaryInput& input, DisplayLanguage 
 std::string results_summary_text(const ResultsSummaryInput& input,
                                  DisplayLanguage language) noexcept;
 
-// The speed text of a run: message 74, with words per minute (chars/min / 5)
-// for English runs, or message 73 when it cannot be measured.
-std::string results_speed_text(const SessionResult& result, bool words_per_minute,
+// The speed text of a run: message 74, with words or keystrokes per minute
+// as `unit` asks, or message 73 when it cannot be measured.
+std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
                                DisplayLanguage language) noexcept;
 
 // The summary as the result panel shows it: the headline with speed and
 // accuracy (style 1, large), the record line (style 2 when it is a new
-// personal best, else style 0), then the counters (style 3). Styles: 0 the UI
+// personal best, else style 0), the course line (style 2 when passed, else
+// 3), then the counters (style 3). Styles: 0 the UI
 // font, 1 the large result font, 2 the UI font in bold and the best colour,
 // 3 the small UI font in grey. Without memory the panel is left empty.
 struct FlowPanel;
@@ -89,5 +111,8 @@ struct KeyResults {
 // key types are skipped; Shift keys are never charged) and fills *out.
 // Status: StatusOk; StatusInvalidArgument (null layout or out, or null events
 // with a count); StatusOutOfMemory (*out is left empty).
+// In kana input the expected kana is charged to its key of the JIS
+// arrangement (`layout` must then be the JIS layout).
 Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events,
-                          std::uint32_t count, KeyResults* out) noexcept;
+                          std::uint32_t count, KeyResults* out,
+                          InputMethod method = InputMethodText) noexcept;

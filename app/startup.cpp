@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "app/input_chooser.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/pending_view.h"
@@ -67,6 +68,9 @@ void read_preferences(AppContext& app) {
   char shown[16] = {};
   if (history_get_setting(app.history, "show_keyboard", "1", shown, sizeof shown) == StatusOk)
     app.keyboard_shown = std::string(shown) != "0";
+  char input[16] = {};
+  if (history_get_setting(app.history, "input_method", "", input, sizeof input) == StatusOk)
+    app.input_method = input_method_from_setting(input);
   char sound[16] = {};
   if (history_get_setting(app.history, "error_sound", "0", sound, sizeof sound) == StatusOk)
     app.error_sound = std::string(sound) == "1";

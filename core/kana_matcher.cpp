@@ -2,6 +2,7 @@
 #include "core/kana_matcher.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <string_view>
 
@@ -24,29 +25,51 @@ constexpr std::u32string_view kSemiVoiced = U"ぱぴぷぺぽ";
 constexpr std::u32string_view kSemiVoicedBase = U"はひふへほ";
 static_assert(kVoiced.size() == kVoicedBase.size() && kSemiVoiced.size() == kSemiVoicedBase.size());
 
+// The keys of each character of U+3000 to U+30FF (hiragana, marks, signs),
+// found in one step: the kana itself when a key types it, else the kana of
+// the first key and ゛ or ゜; nothing for the rest.
+constexpr std::uint32_t kTableFirst = 0x3000;
+constexpr std::size_t kTableSize = 0x100;
+
+struct Keys {
+  char16_t first = 0;
+  char16_t second = 0;
+};
+
+constexpr std::array<Keys, kTableSize> build_keys() {
+  std::array<Keys, kTableSize> t{};
+  for (char32_t c : kKeyKana) {
+    if (c >= kTableFirst) t[c - kTableFirst] = {static_cast<char16_t>(c), 0};
+  }
+  for (std::size_t i = 0; i < kVoiced.size(); ++i)
+    t[kVoiced[i] - kTableFirst] = {static_cast<char16_t>(kVoicedBase[i]), kKanaVoicedMark};
+  for (std::size_t i = 0; i < kSemiVoiced.size(); ++i)
+    t[kSemiVoiced[i] - kTableFirst] = {static_cast<char16_t>(kSemiVoicedBase[i]),
+                                       kKanaSemiVoicedMark};
+  return t;
+}
+
+constexpr std::array<Keys, kTableSize> kKeys = build_keys();
+
 }  // namespace
 
 bool kana_is_key(std::uint32_t folded) noexcept {
-  return folded != 0 && kKeyKana.find(static_cast<char32_t>(folded)) != std::u32string_view::npos;
+  if (folded == ' ') return true;
+  if (folded < kTableFirst || folded >= kTableFirst + kTableSize) return false;
+  const Keys& k = kKeys[folded - kTableFirst];
+  return k.first != 0 && k.second == 0;
 }
 
 int kana_keys_for(std::uint32_t folded, std::uint32_t out[2]) noexcept {
-  const auto c = static_cast<char32_t>(folded);
-  if (kana_is_key(folded)) {
-    out[0] = folded;
+  if (folded == ' ') {
+    out[0] = ' ';
     return 1;
   }
-  if (const std::size_t i = kVoiced.find(c); c != 0 && i != std::u32string_view::npos) {
-    out[0] = kVoicedBase[i];
-    out[1] = kKanaVoicedMark;
-    return 2;
-  }
-  if (const std::size_t i = kSemiVoiced.find(c); c != 0 && i != std::u32string_view::npos) {
-    out[0] = kSemiVoicedBase[i];
-    out[1] = kKanaSemiVoicedMark;
-    return 2;
-  }
-  return 0;
+  if (folded < kTableFirst || folded >= kTableFirst + kTableSize) return 0;
+  const Keys& k = kKeys[folded - kTableFirst];
+  out[0] = k.first;
+  out[1] = k.second;
+  return k.first == 0 ? 0 : k.second == 0 ? 1 : 2;
 }
 
 bool kana_text_typeable(std::span<const std::uint32_t> text) noexcept {
@@ -65,6 +88,13 @@ Status kana_matcher_load(KanaMatcher* matcher, std::span<const std::uint32_t> te
     std::transform(text.begin(), text.end(), folded.begin(), kana_fold);
     std::vector<std::uint32_t> unit(text.size());
     kana_unit_starts(folded, unit);
+    const std::size_t most = 2 * text.size();
+    fresh.keys.reserve(most);
+    fresh.key_kana.reserve(most);
+    fresh.key_unit.reserve(most);
+    fresh.byte_at.reserve(most + 1);
+    fresh.first_key.reserve(text.size() + 1);
+    fresh.guide.reserve(3 * most);
     for (std::uint32_t k = 0; k < folded.size(); ++k) {
       std::uint32_t keys[2];
       const int count = kana_keys_for(folded[k], keys);
@@ -88,7 +118,7 @@ Status kana_matcher_load(KanaMatcher* matcher, std::span<const std::uint32_t> te
 }
 
 KeyVerdict kana_matcher_feed(KanaMatcher* matcher, std::uint32_t key) noexcept {
-  KeyVerdict v{false, 0, 0};
+  KeyVerdict v{0, 0, false};
   if (!matcher || kana_matcher_complete(matcher)) return v;
   const std::uint32_t at = matcher->typed;
   v.expected = matcher->keys[at];
@@ -101,7 +131,7 @@ KeyVerdict kana_matcher_feed(KanaMatcher* matcher, std::uint32_t key) noexcept {
 bool kana_matcher_back(KanaMatcher* matcher, KeyVerdict* verdict, std::uint32_t* key) noexcept {
   if (!matcher || matcher->typed == 0) return false;
   const std::uint32_t at = --matcher->typed;
-  if (verdict) *verdict = {true, matcher->key_unit[at], matcher->keys[at]};
+  if (verdict) *verdict = {matcher->key_unit[at], matcher->keys[at], true};
   if (key) *key = matcher->keys[at];
   return true;
 }

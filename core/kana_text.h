@@ -8,9 +8,9 @@
 
 // The outcome of one key against the text, for the keystroke log.
 struct KeyVerdict {
-  bool accepted;           // the key agrees with a spelling of the text
   std::uint32_t pos;       // index of the first kana of the unit the key belongs to
   std::uint32_t expected;  // the key the guide asked for, 0 at the end of the text
+  bool accepted;           // the key agrees with a spelling of the text
 };
 
 inline constexpr std::uint32_t kKanaSmallTsu = 0x3063;  // っ

@@ -147,6 +147,14 @@ InputMethod practice_session_input_method(const PracticeSession* session) noexce
 // The value stored as the session's input_method: "" for InputMethodText (and
 // any value that names no method), "romaji", "kana".
 const char* input_method_setting_value(InputMethod method) noexcept;
+// 1 when an exercise whose judged string (its reading, or its text) is
+// `code_points` can be typed with `method`; 0 when some character of it has
+// no key sequence (kanji without a reading, and in kana input Latin letters
+// and digits too), for an empty string and for a value that names no method.
+// Text input takes any non-empty string. The practice flow leaves out of a
+// key-input run the exercises this refuses.
+int input_method_can_type(InputMethod method, const std::uint32_t* code_points,
+                          std::uint32_t count) noexcept;
 
 // Makes a copy of the code points the new current exercise; its typed text
 // starts empty. The clock and the counters are not touched.

@@ -74,7 +74,7 @@ Status key_backspace(PracticeSession* s, std::uint64_t now) noexcept {
     const StandingKey w = s->wrong.back();
     s->wrong.pop_back();
     s->wrong_utf8.resize(s->wrong_utf8.size() - w.bytes);
-    v = {false, w.pos, w.expected};
+    v = {w.pos, w.expected, false};
     key = w.key;
   } else if (romaji(s)) {
     romaji_matcher_back(&s->romaji, &v, &key);
@@ -109,6 +109,21 @@ std::uint32_t key_next(const PracticeSession* s) noexcept {
 
 }  // namespace session_internal
 
+int input_method_can_type(InputMethod method, const std::uint32_t* code_points,
+                          std::uint32_t count) noexcept {
+  if (!code_points || count == 0) return 0;
+  const std::span<const std::uint32_t> text(code_points, count);
+  switch (method) {
+    case InputMethodText:
+      return 1;
+    case InputMethodRomaji:
+      return romaji_text_typeable(text) ? 1 : 0;
+    case InputMethodKana:
+      return kana_text_typeable(text) ? 1 : 0;
+  }
+  return 0;
+}
+
 Status practice_session_feed_key(PracticeSession* session, std::uint32_t key,
                                  std::uint64_t now) noexcept {
   if (!session) return StatusInvalidArgument;
@@ -122,7 +137,7 @@ Status practice_session_feed_key(PracticeSession* session, std::uint32_t key,
   KeyVerdict v{};
   if (!s->wrong.empty()) {
     // Nothing is right while a wrong key stands: the guide asks for Backspace.
-    v = {false, s->wrong.back().pos, kBackspaceKey};
+    v = {s->wrong.back().pos, kBackspaceKey, false};
   } else {
     v = romaji(s) ? romaji_matcher_feed(&s->romaji, key) : kana_matcher_feed(&s->kana, key);
   }

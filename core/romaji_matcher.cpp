@@ -3,7 +3,6 @@
 #include "core/romaji_matcher.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -17,12 +16,6 @@ namespace {
 // (a chain of greedy spellings from any position meets the one from the start
 // within one spelling), each at most four keys plus a doubled consonant.
 constexpr std::uint32_t kTodoRoom = 32;
-
-constexpr std::array<char, 95> kAsciiKeys = [] {
-  std::array<char, 95> keys{};
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<char>(0x20 + i);
-  return keys;
-}();
 
 bool is_ascii_key(std::uint32_t cp) noexcept {
   return cp >= 0x20 && cp < 0x7F;
@@ -48,7 +41,7 @@ std::uint32_t plain_candidates(std::span<const std::uint32_t> kana, std::uint32_
                                RomajiCandidate* out, std::uint32_t count) noexcept {
   const std::uint32_t cp = kana[pos];
   if (is_ascii_key(cp)) {
-    out[count++] = {std::string_view(&kAsciiKeys[cp - 0x20], 1), 1, 1, RomajiPlain};
+    out[count++] = {{static_cast<char>(cp)}, 1, 1, RomajiPlain};
     return count;
   }
   const std::uint32_t next = pos + 1 < kana.size() ? kana[pos + 1] : 0;
@@ -56,11 +49,23 @@ std::uint32_t plain_candidates(std::span<const std::uint32_t> kana, std::uint32_
     if (e.kana[1] != 0 && e.kana[1] != next) continue;
     const auto covered = static_cast<std::uint8_t>(e.kana[1] ? 2 : 1);
     for (int i = 0; i < e.spelling_count && count < kRomajiMaxCandidates; ++i) {
-      out[count++] = {e.spellings[i], static_cast<std::uint8_t>(e.spellings[i].size()), covered,
-                      RomajiPlain};
+      RomajiCandidate& c = out[count++];
+      c = {{}, static_cast<std::uint8_t>(e.spellings[i].size()), covered, RomajiPlain};
+      e.spellings[i].copy(c.key, c.keys);
     }
   }
   return count;
+}
+
+// っ and the candidate `next` of the kana after it, typed after `first`.
+RomajiCandidate doubled(const RomajiCandidate& next, char first,
+                        RomajiCandidateKind kind) noexcept {
+  RomajiCandidate c{{first},
+                    static_cast<std::uint8_t>(next.keys + 1),
+                    static_cast<std::uint8_t>(next.kana + 1),
+                    kind};
+  std::copy(next.key, next.key + next.keys, c.key + 1);
+  return c;
 }
 
 // っ and the kana after it: the doubled consonants first when the preferred
@@ -71,17 +76,14 @@ std::uint32_t small_tsu_candidates(std::span<const std::uint32_t> kana, std::uin
   std::uint32_t next_count = 0;
   if (pos + 1 < kana.size() && !is_ascii_key(kana[pos + 1]))
     next_count = plain_candidates(kana, pos + 1, next, 0);
-  const bool prefer_doubled = next_count > 0 && doubles_to_small_tsu(next[0].spelling[0]);
+  const bool prefer_doubled = next_count > 0 && doubles_to_small_tsu(next[0].key[0]);
   std::uint32_t count = prefer_doubled ? 0 : plain_candidates(kana, pos, out, 0);
   // Each spelling of the next kana in its own order of preference: doubled,
   // then after a "t" when it starts with "ch" (ccha, tcha, ttya, ccya).
   for (std::uint32_t i = 0; i < next_count && count + 2 <= kRomajiMaxCandidates; ++i) {
     const RomajiCandidate& n = next[i];
-    const auto keys = static_cast<std::uint8_t>(n.keys + 1);
-    const auto covered = static_cast<std::uint8_t>(n.kana + 1);
-    if (doubles_to_small_tsu(n.spelling[0]))
-      out[count++] = {n.spelling, keys, covered, RomajiDoubled};
-    if (n.spelling.starts_with("ch")) out[count++] = {n.spelling, keys, covered, RomajiDoubledT};
+    if (doubles_to_small_tsu(n.key[0])) out[count++] = doubled(n, n.key[0], RomajiDoubled);
+    if (n.key[0] == 'c' && n.key[1] == 'h') out[count++] = doubled(n, 't', RomajiDoubledT);
   }
   return prefer_doubled ? plain_candidates(kana, pos, out, count) : count;
 }
@@ -96,7 +98,7 @@ std::uint32_t preferred_first_key(std::span<const std::uint32_t> kana, std::uint
 
 std::uint32_t n_candidates(std::span<const std::uint32_t> kana, std::uint32_t pos,
                            RomajiCandidate* out) noexcept {
-  const RomajiCandidate single{"n", 1, 1, RomajiSingleN};
+  const RomajiCandidate single{{'n'}, 1, 1, RomajiSingleN};
   if (pos + 1 >= kana.size()) return plain_candidates(kana, pos, out, 0);
   if (follows_single_n(preferred_first_key(kana, pos + 1))) {
     out[0] = single;
@@ -119,8 +121,15 @@ int first_alive(const RomajiMatcher* m) noexcept {
   return m->state.alive ? std::countr_zero(m->state.alive) : -1;
 }
 
-void regenerate(RomajiMatcher* m) noexcept {
-  m->candidate_count = romaji_candidates(m->kana, m->state.pos, m->candidates);
+// The candidates at `pos` (none at the end).
+std::span<const RomajiCandidate> candidates_at(const RomajiMatcher* m, std::uint32_t pos) noexcept {
+  if (pos >= m->kana.size()) return {};
+  return std::span(m->pool).subspan(m->first_candidate[pos],
+                                    m->first_candidate[pos + 1] - m->first_candidate[pos]);
+}
+
+std::span<const RomajiCandidate> here(const RomajiMatcher* m) noexcept {
+  return candidates_at(m, m->state.pos);
 }
 
 // Writes the keys still to type for the kana in progress just before the
@@ -135,18 +144,17 @@ void write_todo(RomajiMatcher* m) noexcept {
   std::uint32_t q = m->state.pos;
   const int first = first_alive(m);
   if (m->state.typed > 0 && first >= 0) {
-    const RomajiCandidate& c = m->candidates[first];
+    const RomajiCandidate& c = here(m)[first];
     for (std::size_t i = m->state.typed; i < c.keys; ++i)
       head[length++] = romaji_candidate_key(c, i);
     q += c.kana;
   }
   const auto n = static_cast<std::uint32_t>(m->kana.size());
-  RomajiCandidate next[kRomajiMaxCandidates];
-  while (q < n && m->offset[q] == kRomajiOffChain && romaji_candidates(m->kana, q, next) > 0 &&
-         length + next[0].keys <= kTodoRoom) {
-    for (std::size_t i = 0; i < next[0].keys; ++i)
-      head[length++] = romaji_candidate_key(next[0], i);
-    q += next[0].kana;
+  while (q < n && m->offset[q] == kRomajiOffChain) {
+    const RomajiCandidate& c = candidates_at(m, q)[0];
+    if (length + c.keys > kTodoRoom) break;
+    for (std::size_t i = 0; i < c.keys; ++i) head[length++] = romaji_candidate_key(c, i);
+    q += c.kana;
   }
   // Never taken (see kTodoRoom); it keeps the writes inside the buffer.
   while (m->offset[q] == kRomajiOffChain) ++q;
@@ -157,32 +165,54 @@ void write_todo(RomajiMatcher* m) noexcept {
   m->written_end = end;
 }
 
-// Records an agreeing key: the candidates in `agree` stay, and a candidate
-// that the key completes moves on to the next kana.
-void take_key(RomajiMatcher* m, char key, std::uint32_t agree) noexcept {
+// After an accepted key: a key the guide asked for leaves the preferred
+// spelling as it was, one key on (the candidate it followed is still the
+// first alive, and what comes after it is unchanged); another key changes
+// the spelling, which is written anew.
+void follow_todo(RomajiMatcher* m, bool as_guided) noexcept {
+  if (as_guided) {
+    ++m->todo_begin;
+  } else {
+    write_todo(m);
+  }
+}
+
+// Counts an agreeing key (already added to the typed string): the candidates
+// in `agree` stay, and a candidate that the key completes moves on to the
+// next kana.
+void take_key(RomajiMatcher* m, std::uint32_t agree) noexcept {
   RomajiState& s = m->state;
-  s.keys[s.typed++] = key;
+  ++s.typed;
   s.alive = agree;
+  const std::span<const RomajiCandidate> c = here(m);
   for (std::uint32_t bits = agree; bits; bits &= bits - 1) {
-    const RomajiCandidate& c = m->candidates[std::countr_zero(bits)];
-    if (c.keys == s.typed && c.kind != RomajiSingleN) {
-      s.pos += c.kana;
+    const RomajiCandidate& done = c[std::countr_zero(bits)];
+    if (done.keys == s.typed && done.kind != RomajiSingleN) {
+      s.pos += done.kana;
       s.typed = 0;
-      regenerate(m);
-      s.alive = all_alive(m->candidate_count);
+      s.alive = all_alive(static_cast<std::uint32_t>(here(m).size()));
       return;
     }
   }
 }
 
-std::uint32_t agreeing(const RomajiCandidate* c, std::uint32_t count, std::uint32_t alive,
-                       std::size_t index, char key) noexcept {
+std::uint32_t agreeing(std::span<const RomajiCandidate> c, std::uint32_t alive, std::size_t index,
+                       char key) noexcept {
   std::uint32_t agree = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
+  for (std::uint32_t i = 0; i < c.size(); ++i) {
     if ((alive >> i & 1) && c[i].keys > index && romaji_candidate_key(c[i], index) == key)
       agree |= 1u << i;
   }
   return agree;
+}
+
+RomajiStep step_of(const RomajiState& before, const KeyVerdict& v, char key) noexcept {
+  return {before.pos,
+          before.alive,
+          v.pos,
+          static_cast<std::uint8_t>(before.typed),
+          static_cast<char>(v.expected),
+          key};
 }
 
 // Where the key the guide asks for is recorded.
@@ -190,26 +220,16 @@ std::uint32_t expected_pos(const RomajiMatcher* m) noexcept {
   const RomajiState& s = m->state;
   const int first = first_alive(m);
   if (first < 0) return s.pos;
-  const RomajiCandidate& c = m->candidates[first];
+  const RomajiCandidate& c = here(m)[first];
   if (s.typed < c.keys) return key_pos(m, c, s.typed, s.pos);
-  RomajiCandidate next[kRomajiMaxCandidates];
-  if (romaji_candidates(m->kana, s.pos + 1, next) == 0) return s.pos;
-  return key_pos(m, next[0], 0, s.pos + 1);
+  const std::span<const RomajiCandidate> next = candidates_at(m, s.pos + 1);
+  return next.empty() ? s.pos : key_pos(m, next[0], 0, s.pos + 1);
 }
 
 }  // namespace
 
 char romaji_candidate_key(const RomajiCandidate& candidate, std::size_t index) noexcept {
-  switch (candidate.kind) {
-    case RomajiDoubled:
-      return candidate.spelling[index == 0 ? 0 : index - 1];
-    case RomajiDoubledT:
-      return index == 0 ? 't' : candidate.spelling[index - 1];
-    case RomajiPlain:
-    case RomajiSingleN:
-      break;
-  }
-  return candidate.spelling[index];
+  return candidate.key[index];
 }
 
 bool romaji_text_typeable(std::span<const std::uint32_t> text) noexcept {
@@ -229,6 +249,8 @@ std::uint32_t romaji_candidates(std::span<const std::uint32_t> kana, std::uint32
 Status romaji_matcher_load(RomajiMatcher* matcher, std::span<const std::uint32_t> text) noexcept {
   if (!matcher || !romaji_text_typeable(text)) return StatusInvalidArgument;
   RomajiMatcher fresh;
+  bool reuse_typed = false;
+  bool reuse_steps = false;
   try {
     const auto n = static_cast<std::uint32_t>(text.size());
     fresh.kana.resize(n);
@@ -236,24 +258,47 @@ Status romaji_matcher_load(RomajiMatcher* matcher, std::span<const std::uint32_t
     fresh.unit.resize(n);
     kana_unit_starts(fresh.kana, fresh.unit);
     fresh.offset.assign(std::size_t{n} + 1, kRomajiOffChain);
+    fresh.preferred.reserve(std::size_t{4} * n);
+    fresh.first_candidate.reserve(std::size_t{n} + 1);
+    fresh.pool.reserve(std::size_t{3} * n);
     RomajiCandidate c[kRomajiMaxCandidates];
+    for (std::uint32_t q = 0; q < n; ++q) {
+      fresh.first_candidate.push_back(static_cast<std::uint32_t>(fresh.pool.size()));
+      fresh.pool.insert(fresh.pool.end(), c, c + romaji_candidates(fresh.kana, q, c));
+    }
+    fresh.first_candidate.push_back(static_cast<std::uint32_t>(fresh.pool.size()));
     for (std::uint32_t q = 0; q < n;) {
-      romaji_candidates(fresh.kana, q, c);
+      const RomajiCandidate& first = candidates_at(&fresh, q)[0];
       fresh.offset[q] = static_cast<std::uint32_t>(fresh.preferred.size());
-      for (std::size_t i = 0; i < c[0].keys; ++i) fresh.preferred += romaji_candidate_key(c[0], i);
-      q += c[0].kana;
+      for (std::size_t i = 0; i < first.keys; ++i)
+        fresh.preferred += romaji_candidate_key(first, i);
+      q += first.kana;
     }
     fresh.offset[n] = static_cast<std::uint32_t>(fresh.preferred.size());
     fresh.todo = std::make_unique_for_overwrite<char[]>(kTodoRoom + fresh.preferred.size());
     std::memcpy(fresh.todo.get() + kTodoRoom, fresh.preferred.data(), fresh.preferred.size());
-    fresh.typed.reserve(fresh.preferred.size());
-    fresh.steps.reserve(fresh.preferred.size());
+    // The arrays that grow with each key keep the previous text's room when
+    // it is enough; new room is taken before anything of the old is given up.
+    // No spelling of a kana takes more than four keys, so with room for four
+    // keys a kana no key ever needs to make room (Backspace takes keys off).
+    const std::size_t most_keys = std::size_t{kRomajiMaxSpellingLength} * n;
+    reuse_typed = matcher->typed.capacity() >= most_keys;
+    reuse_steps = matcher->steps.capacity() >= most_keys;
+    if (!reuse_typed) fresh.typed.reserve(most_keys);
+    if (!reuse_steps) fresh.steps.reserve(most_keys);
   } catch (const std::bad_alloc&) {
     return StatusOutOfMemory;
   }
+  if (reuse_typed) {
+    fresh.typed = std::move(matcher->typed);
+    fresh.typed.clear();
+  }
+  if (reuse_steps) {
+    fresh.steps = std::move(matcher->steps);
+    fresh.steps.clear();
+  }
   fresh.written_begin = fresh.written_end = kTodoRoom;
-  regenerate(&fresh);
-  fresh.state.alive = all_alive(fresh.candidate_count);
+  fresh.state.alive = all_alive(static_cast<std::uint32_t>(here(&fresh).size()));
   write_todo(&fresh);
   *matcher = std::move(fresh);
   return StatusOk;
@@ -274,45 +319,38 @@ Status romaji_matcher_reserve(RomajiMatcher* matcher) noexcept {
 
 KeyVerdict romaji_matcher_feed(RomajiMatcher* matcher, std::uint32_t key) noexcept {
   RomajiMatcher* m = matcher;
-  KeyVerdict v{false, 0, 0};
-  if (!m || romaji_matcher_complete(m)) return v;
-  v.expected = romaji_matcher_next_key(m);
-  v.pos = expected_pos(m);
-  if (!is_ascii_key(key)) return v;
+  if (!m || romaji_matcher_complete(m)) return {0, 0, false};
+  const std::uint32_t expected = romaji_matcher_next_key(m);
+  auto refused = [&] { return KeyVerdict{expected_pos(m), expected, false}; };
+  if (!is_ascii_key(key)) return refused();
   const char k = static_cast<char>(key);
   RomajiState& s = m->state;
 
-  if (const std::uint32_t agree =
-          agreeing(m->candidates, m->candidate_count, s.alive, s.typed, k)) {
-    v.accepted = true;
-    v.pos = key_pos(m, m->candidates[std::countr_zero(agree)], s.typed, s.pos);
-    m->steps.push_back({s, v, k});
+  const std::span<const RomajiCandidate> c = here(m);
+  if (const std::uint32_t agree = agreeing(c, s.alive, s.typed, k)) {
+    const KeyVerdict v{key_pos(m, c[std::countr_zero(agree)], s.typed, s.pos), expected, true};
+    m->steps.push_back(step_of(s, v, k));
     m->typed.push_back(k);
-    take_key(m, k, agree);
-    write_todo(m);
+    take_key(m, agree);
+    follow_todo(m, key == expected);
     return v;
   }
 
   // A single n read as ん because of the key after it, which starts the next kana.
-  const bool single_n_stands =
-      s.typed == 1 &&
-      std::any_of(m->candidates, m->candidates + m->candidate_count, [&](const RomajiCandidate& c) {
-        return c.kind == RomajiSingleN && (s.alive >> (&c - m->candidates) & 1);
-      });
-  if (!single_n_stands || !follows_single_n(key)) return v;
-  RomajiCandidate next[kRomajiMaxCandidates];
-  const std::uint32_t next_count = romaji_candidates(m->kana, s.pos + 1, next);
-  const std::uint32_t agree = agreeing(next, next_count, all_alive(next_count), 0, k);
-  if (!agree) return v;
-  v.accepted = true;
-  v.pos = key_pos(m, next[std::countr_zero(agree)], 0, s.pos + 1);
-  m->steps.push_back({s, v, k});
+  bool single_n_stands = false;
+  for (std::uint32_t i = 0; s.typed == 1 && i < c.size(); ++i)
+    single_n_stands |= c[i].kind == RomajiSingleN && (s.alive >> i & 1);
+  if (!single_n_stands || !follows_single_n(key)) return refused();
+  const std::span<const RomajiCandidate> next = candidates_at(m, s.pos + 1);
+  const std::uint32_t agree =
+      agreeing(next, all_alive(static_cast<std::uint32_t>(next.size())), 0, k);
+  if (!agree) return refused();
+  const KeyVerdict v{key_pos(m, next[std::countr_zero(agree)], 0, s.pos + 1), expected, true};
+  m->steps.push_back(step_of(s, v, k));
   m->typed.push_back(k);
-  s = RomajiState{s.pos + 1, 0, 0, {}};
-  std::copy(next, next + next_count, m->candidates);
-  m->candidate_count = next_count;
-  take_key(m, k, agree);
-  write_todo(m);
+  s = RomajiState{s.pos + 1, 0, 0};
+  take_key(m, agree);
+  follow_todo(m, key == expected);
   return v;
 }
 
@@ -321,10 +359,9 @@ bool romaji_matcher_back(RomajiMatcher* matcher, KeyVerdict* verdict, std::uint3
   const RomajiStep step = matcher->steps.back();
   matcher->steps.pop_back();
   matcher->typed.pop_back();
-  matcher->state = step.before;
-  regenerate(matcher);
+  matcher->state = {step.before_pos, step.before_alive, step.before_typed};
   write_todo(matcher);
-  if (verdict) *verdict = step.verdict;
+  if (verdict) *verdict = {step.pos, static_cast<unsigned char>(step.expected), true};
   if (key) *key = static_cast<unsigned char>(step.key);
   return true;
 }
@@ -348,7 +385,9 @@ std::string_view romaji_matcher_todo(const RomajiMatcher* matcher) noexcept {
 }
 
 std::string_view romaji_matcher_pending(const RomajiMatcher* matcher) noexcept {
-  return matcher ? std::string_view(matcher->state.keys, matcher->state.typed) : std::string_view();
+  if (!matcher) return {};
+  const std::string_view typed = matcher->typed;
+  return typed.substr(typed.size() - matcher->state.typed);
 }
 
 std::uint32_t romaji_matcher_next_key(const RomajiMatcher* matcher) noexcept {

@@ -38,29 +38,34 @@ enum RomajiCandidateKind : std::uint8_t {
   RomajiSingleN,   // ん as one n, complete only when the next key allows it
 };
 
+inline constexpr int kRomajiMaxCandidateKeys = 5;  // four of the table's and a doubled one
+
 struct RomajiCandidate {
-  std::string_view spelling;  // the table's spelling (of the next kana for the doubled kinds)
-  std::uint8_t keys;          // number of keys in all
-  std::uint8_t kana;          // number of kana it types
+  char key[kRomajiMaxCandidateKeys];  // its keys in order
+  std::uint8_t keys;                  // how many
+  std::uint8_t kana;                  // number of kana it types
   RomajiCandidateKind kind;
 };
 
 // The key at `index` (below keys) of a candidate.
 char romaji_candidate_key(const RomajiCandidate& candidate, std::size_t index) noexcept;
 
-// Where the judging stands: the first kana not yet typed, the keys typed
-// towards it and which of its candidates still agree with them.
+// Where the judging stands: the first kana not yet typed, how many keys have
+// been typed towards it (the last ones of the typed string) and which of its
+// candidates still agree with them.
 struct RomajiState {
   std::uint32_t pos;
   std::uint32_t alive;  // bit i: candidate i agrees with the keys typed
-  std::uint8_t typed;   // keys typed towards the kana at pos
-  char keys[7];         // those keys
+  std::uint32_t typed;  // keys typed towards the kana at pos
 };
 
 // What Backspace needs to take one accepted key back.
 struct RomajiStep {
-  RomajiState before;
-  KeyVerdict verdict;
+  std::uint32_t before_pos;  // the state before the key
+  std::uint32_t before_alive;
+  std::uint32_t pos;  // where the key was recorded
+  std::uint8_t before_typed;
+  char expected;  // the key the guide asked for
   char key;
 };
 
@@ -83,8 +88,11 @@ struct RomajiMatcher {
   std::string typed;  // the accepted keys, the guide's done part
   std::vector<RomajiStep> steps;
   RomajiState state{};
-  RomajiCandidate candidates[kRomajiMaxCandidates];
-  std::uint32_t candidate_count = 0;
+  // The candidates at every position, worked out once when the text is
+  // loaded: those at position q are pool[first_candidate[q] ...
+  // first_candidate[q + 1]).
+  std::vector<RomajiCandidate> pool;
+  std::vector<std::uint32_t> first_candidate;
 };
 
 // True when every character of the text (folded with kana_fold) can be typed

@@ -1,7 +1,6 @@
 // The romaji table and its lookup by first kana.
 #include "core/romaji_table.h"
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 
@@ -112,15 +111,42 @@ constexpr bool spellings_fit() {
 }
 static_assert(spellings_fit(), "every entry has 1 to 4 spellings of 1 to 4 keys");
 
+// Every kana and sign of the table lies in U+3000 to U+30FF: the entries of
+// each first kana are found there in one step.
+constexpr std::uint32_t kIndexedFirst = 0x3000;
+constexpr std::size_t kIndexed = 0x100;
+
+struct EntryRange {
+  std::uint16_t begin = 0;
+  std::uint16_t end = 0;
+};
+
+constexpr std::array<EntryRange, kIndexed> build_index() {
+  std::array<EntryRange, kIndexed> index{};
+  for (std::size_t i = kEntryCount; i-- > 0;) {
+    EntryRange& r = index[kTable[i].kana[0] - kIndexedFirst];
+    if (r.end == 0) r.end = static_cast<std::uint16_t>(i + 1);
+    r.begin = static_cast<std::uint16_t>(i);
+  }
+  return index;
+}
+
+constexpr bool all_indexed() {
+  for (const RomajiEntry& e : kTable) {
+    if (e.kana[0] < kIndexedFirst || e.kana[0] >= kIndexedFirst + kIndexed) return false;
+  }
+  return true;
+}
+static_assert(all_indexed(), "the index covers every first kana of the table");
+
+constexpr std::array<EntryRange, kIndexed> kIndex = build_index();
+
 }  // namespace
 
 std::span<const RomajiEntry> romaji_entries(std::uint32_t first) noexcept {
-  const auto begin =
-      std::lower_bound(kTable.begin(), kTable.end(), first,
-                       [](const RomajiEntry& e, std::uint32_t kana) { return e.kana[0] < kana; });
-  auto end = begin;
-  while (end != kTable.end() && end->kana[0] == first) ++end;
-  return {begin, end};
+  if (first < kIndexedFirst || first >= kIndexedFirst + kIndexed) return {};
+  const EntryRange r = kIndex[first - kIndexedFirst];
+  return {kTable.data() + r.begin, kTable.data() + r.end};
 }
 
 std::span<const RomajiEntry> romaji_table() noexcept {

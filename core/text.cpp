@@ -487,12 +487,39 @@ int text_file_exists(const char* path) noexcept {
 
 #endif
 
+// The bytes go to the file's descriptor (or handle) directly, not through the
+// stream's buffer (the stream is unbuffered, so nothing waits there): the
+// runtime's own write does not report a full disk reliably (under Wine, a
+// write the disk takes only in part returns short without an error, and the
+// next one fails as an invalid argument). A write that the disk takes only
+// in part is continued; the one that takes nothing names the cause.
 Status text_file_write(std::FILE* file, const void* bytes, std::size_t n) noexcept {
   if (!file || (!bytes && n > 0)) return StatusInvalidArgument;
   if (n == 0) return StatusOk;
   if (const Status fault = injected_fault(TextStepWrite); fault != StatusOk) return fault;
-  clear_errors();
-  if (std::fwrite(bytes, 1, n, file) != n) return write_failure(errno);
+  const auto* p = static_cast<const char*>(bytes);
+#ifdef _WIN32
+  const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (h == INVALID_HANDLE_VALUE) return StatusWriteFailed;
+  while (n > 0) {
+    const DWORD want = static_cast<DWORD>(n < 0x40000000 ? n : 0x40000000);
+    DWORD done = 0;
+    clear_errors();
+    if (!WriteFile(h, p, want, &done, nullptr) || done == 0) return write_failure(0);
+    p += done;
+    n -= done;
+  }
+#else
+  const int fd = fileno(file);
+  while (n > 0) {
+    clear_errors();
+    const ssize_t done = write(fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return write_failure(done < 0 ? errno : ENOSPC);
+    p += done;
+    n -= static_cast<std::size_t>(done);
+  }
+#endif
   return StatusOk;
 }
 

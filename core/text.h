@@ -81,7 +81,9 @@ std::FILE* text_create_new(const char* path) noexcept;
 // The checked steps of writing a file. Each returns StatusOk,
 // StatusDiskFull (no space or quota left) or StatusWriteFailed (any other
 // failure); a null stream or path is StatusInvalidArgument.
-// text_file_write writes every byte or fails.
+// text_file_write writes every byte or fails; it writes to the stream's file
+// directly, past its buffer, so it is for the unbuffered streams of
+// text_create_new.
 [[nodiscard]] Status text_file_write(std::FILE* file, const void* bytes, std::size_t n) noexcept;
 // Pushes the stream's buffer out and checks its error flag: a stream that
 // ever failed a write fails here, whatever fclose would say later.

@@ -54,7 +54,7 @@ constexpr int kAccuracyColumn = 18;
 // another program waits at most that long. Sessions per CSV chunk, and rows
 // (sessions, exercises and events) after which a JSON chunk ends.
 constexpr std::int64_t kCsvChunkSessions = 4096;
-constexpr std::int64_t kJsonChunkRows = 40000;
+constexpr std::int64_t kJsonChunkRows = 20000;
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
@@ -67,7 +67,7 @@ Status to_atomic(void* sink, const char* data, std::size_t n) noexcept {
 }
 
 Status to_stream(void* sink, const char* data, std::size_t n) noexcept {
-  return text_file_write(static_cast<std::FILE*>(sink), data, n);
+  return std::fwrite(data, 1, n, static_cast<std::FILE*>(sink)) == n ? StatusOk : StatusWriteFailed;
 }
 
 // Collects small writes into a caller's buffer and hands them on in large

@@ -61,57 +61,49 @@ bool starts_with(const std::vector<std::string>& words,
   return std::equal(lead.begin(), lead.end(), words.begin());
 }
 
-// Prepares `sql` with ?1 bound to `name` and appends every row under `tag`.
-Status append_rows(sqlite3* db, const char* sql, const std::string& name, const char* tag,
-                   int kept_case, std::string* out, std::vector<std::string>* first_column) {
+// Column by column, index by index and reference by reference, one query
+// each for all tables; column 0 names the table the row belongs to. The
+// views and virtual tables are refused before these run, so that none of
+// them is compiled.
+struct TableQuery {
+  const char* tag;
+  const char* sql;
+  int kept_case;  // the column whose letter case counts (a default value), or -1
+};
+constexpr TableQuery kTableQueries[] = {
+    {"column ",
+     "SELECT m.name, c.cid, c.name, c.type, c.\"notnull\", c.dflt_value, c.pk, c.hidden "
+     "FROM main.sqlite_schema AS m, pragma_table_xinfo(m.name, 'main') AS c "
+     "WHERE m.type = 'table' ORDER BY m.name, c.cid;",
+     5},
+    {"index ",
+     "SELECT m.name, l.name, l.\"unique\", l.origin, l.partial, x.seqno, x.cid, x.name, "
+     "x.\"desc\", x.coll, x.key FROM main.sqlite_schema AS m, "
+     "pragma_index_list(m.name, 'main') AS l, pragma_index_xinfo(l.name, 'main') AS x "
+     "WHERE m.type = 'table' ORDER BY m.name, l.name, x.seqno;",
+     -1},
+    {"reference ",
+     "SELECT m.name, f.id, f.seq, f.\"table\", f.\"from\", f.\"to\", f.on_update, "
+     "f.on_delete, f.match FROM main.sqlite_schema AS m, "
+     "pragma_foreign_key_list(m.name, 'main') AS f "
+     "WHERE m.type = 'table' ORDER BY m.name, f.id, f.seq;",
+     -1},
+};
+
+// Appends every row of `query` to the description of its table in `out`.
+Status append_table_rows(sqlite3* db, const TableQuery& query, Schema* out) {
   SqlStatement stmt;
-  if (!stmt.prepare(db, sql)) return history_failure_of(db);
-  if (!stmt.bind_text(1, name.c_str())) return StatusDatabaseError;
+  if (!stmt.prepare(db, query.sql)) return history_failure_of(db);
   const int columns = sqlite3_column_count(stmt.get());
   int rc;
   while ((rc = stmt.step()) == SQLITE_ROW) {
-    *out += tag;
-    append_row(stmt, columns, kept_case, out);
-    if (first_column) first_column->push_back(column_string(stmt, 0));
+    const auto table = out->find(lower(column_string(stmt, 0)));
+    if (table == out->end()) return StatusDatabaseError;
+    std::string& description = table->second;
+    description += query.tag;
+    append_row(stmt, columns, query.kept_case, &description);
   }
   return rc == SQLITE_DONE ? StatusOk : history_failure_status(rc);
-}
-
-// One table: its kind from the table list, its columns, each index with its
-// key columns, its foreign keys and the clause words of its statement.
-Status describe_table(sqlite3* db, const std::string& name, const std::string& listed,
-                      const std::vector<std::string>& words, std::string* out) {
-  *out = "table " + listed + "\n";
-  Status status = append_rows(db,
-                              "SELECT cid, name, type, \"notnull\", dflt_value, pk, hidden "
-                              "FROM pragma_table_xinfo(?1, 'main');",
-                              name, "column ", 4, out, nullptr);
-  if (status != StatusOk) return status;
-  std::vector<std::string> indexes;
-  status = append_rows(db,
-                       "SELECT name, \"unique\", origin, partial FROM pragma_index_list(?1, "
-                       "'main') ORDER BY name;",
-                       name, "index ", -1, out, &indexes);
-  for (const std::string& index : indexes) {
-    if (status != StatusOk) return status;
-    status = append_rows(db,
-                         "SELECT seqno, cid, name, \"desc\", coll, key FROM "
-                         "pragma_index_xinfo(?1, 'main') ORDER BY seqno;",
-                         index, "key ", -1, out, nullptr);
-  }
-  if (status != StatusOk) return status;
-  status = append_rows(db,
-                       "SELECT id, seq, \"table\", \"from\", \"to\", on_update, on_delete, match "
-                       "FROM pragma_foreign_key_list(?1, 'main') ORDER BY id, seq;",
-                       name, "reference ", -1, out, nullptr);
-  if (status != StatusOk) return status;
-  *out += "clauses";
-  for (std::string_view word : kClauseWords) {
-    *out += ' ';
-    *out += std::to_string(std::count(words.begin(), words.end(), word));
-  }
-  *out += '\n';
-  return StatusOk;
 }
 
 // The kind, column count and rowid and strict flags of every table SQLite
@@ -132,17 +124,15 @@ Status list_tables(sqlite3* db, std::map<std::string, std::string>* out) {
   return rc == SQLITE_DONE ? StatusOk : history_failure_status(rc);
 }
 
-// Reads the description of every object of the main database. Anything that
-// is not a plain table or an index of one (a trigger, a view, a virtual
+// Reads the description of every object of the main database: for a table,
+// its kind from the table list, its columns, each index with its key
+// columns, its foreign keys and the clause words of its statement. Anything
+// that is not a plain table or an index of one (a trigger, a view, a virtual
 // table, a statement that does not match its entry) gives StatusDatabaseError
 // before any pragma looks at it.
 Status describe_schema(sqlite3* db, Schema* out) {
   out->clear();
-  struct Table {
-    std::string name;
-    std::vector<std::string> words;
-  };
-  std::vector<Table> tables;
+  std::map<std::string, std::vector<std::string>> table_words;
   {
     SqlStatement stmt;
     if (!stmt.prepare(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_schema;"))
@@ -156,8 +146,7 @@ Status describe_schema(sqlite3* db, Schema* out) {
       std::vector<std::string> words = history_sql_words(has_sql ? column_string(stmt, 3) : "");
       std::string description;
       if (type == "table" && has_sql && name == owner && starts_with(words, {"create", "table"})) {
-        tables.push_back({name, std::move(words)});
-        description = "table";
+        table_words[name] = std::move(words);
       } else if (type == "index" && (has_sql ? starts_with(words, {"create", "index"}) ||
                                                    starts_with(words, {"create", "unique", "index"})
                                              : name.starts_with("sqlite_autoindex_"))) {
@@ -174,12 +163,24 @@ Status describe_schema(sqlite3* db, Schema* out) {
   std::map<std::string, std::string> listed;
   Status status = list_tables(db, &listed);
   if (status != StatusOk) return status;
-  if (listed.size() != tables.size()) return StatusDatabaseError;
-  for (const Table& table : tables) {
-    const auto found = listed.find(table.name);
+  if (listed.size() != table_words.size()) return StatusDatabaseError;
+  for (const auto& [name, words] : table_words) {
+    const auto found = listed.find(name);
     if (found == listed.end() || !found->second.starts_with("table|")) return StatusDatabaseError;
-    status = describe_table(db, table.name, found->second, table.words, &(*out)[table.name]);
+    (*out)[name] = "table " + found->second + "\n";
+  }
+  for (const TableQuery& query : kTableQueries) {
+    status = append_table_rows(db, query, out);
     if (status != StatusOk) return status;
+  }
+  for (const auto& [name, words] : table_words) {
+    std::string& description = (*out)[name];
+    description += "clauses";
+    for (std::string_view word : kClauseWords) {
+      description += ' ';
+      description += std::to_string(std::count(words.begin(), words.end(), word));
+    }
+    description += '\n';
   }
   return StatusOk;
 }
@@ -194,37 +195,30 @@ struct MemoryDb {
 };
 
 // The schema of a file made at version `made` and stepped on to `version` by
-// the program's own statements; with `stat_table`, also the statistics table
-// that ANALYZE adds to it.
-Status made_schema(std::int64_t made, std::int64_t version, Schema* out, std::string* stat_table) {
+// the program's own statements; with `analysed`, as ANALYZE leaves it.
+Status made_schema(std::int64_t made, std::int64_t version, bool analysed, Schema* out) {
   MemoryDb memory;
   if (sqlite3_open_v2(":memory:", &memory.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                       nullptr) != SQLITE_OK)
     return history_failure_of(memory.db);
-  Status status = history_connection_harden(memory.db);
+  const Status status = history_connection_harden(memory.db);
   if (status != StatusOk) return status;
   if (!history_exec(memory.db, kHistoryCreateMetaSql) ||
       !history_schema_run_steps(memory.db, 0, made) ||
-      !history_schema_run_steps(memory.db, made, version))
+      !history_schema_run_steps(memory.db, made, version) ||
+      (analysed && !history_exec(memory.db, "ANALYZE;")))
     return history_failure_of(memory.db);
-  status = describe_schema(memory.db, out);
-  if (status != StatusOk || !stat_table) return status;
-  if (!history_exec(memory.db, "ANALYZE;")) return history_failure_of(memory.db);
-  Schema analysed;
-  status = describe_schema(memory.db, &analysed);
-  if (status != StatusOk) return status;
-  *stat_table = analysed[kStatTable];
-  return StatusOk;
+  return describe_schema(memory.db, out);
 }
 
-// Every schema a file of `version` can have: made at that version, or made
-// at any earlier one and migrated since (a migration may keep an older form,
-// so the shapes can differ). Version 0 is `meta` alone.
+// Every schema a file of `version` (at least 1) can have: made at that
+// version, or made at any earlier one and migrated since (a migration may
+// keep an older form, so the shapes can differ).
 Status expected_schemas(std::int64_t version, std::vector<Schema>* out) {
   out->clear();
-  for (std::int64_t made = 0; made < version || made == 0; ++made) {
+  for (std::int64_t made = 0; made < version; ++made) {
     Schema schema;
-    const Status status = made_schema(made, version, &schema, nullptr);
+    const Status status = made_schema(made, version, false, &schema);
     if (status != StatusOk) return status;
     if (std::find(out->begin(), out->end(), schema) == out->end())
       out->push_back(std::move(schema));
@@ -232,28 +226,32 @@ Status expected_schemas(std::int64_t version, std::vector<Schema>* out) {
   return StatusOk;
 }
 
-// The file's objects, less an allowed statistics table, against one of the
-// program's own schemas.
-bool matches(Schema file, const std::vector<Schema>& expected, const std::string& stat_table) {
-  const auto stat = file.find(kStatTable);
-  if (stat != file.end() && stat->second == stat_table) file.erase(stat);
-  return std::find(expected.begin(), expected.end(), file) != expected.end();
+// Drops from `file` a statistics table that is exactly as ANALYZE makes it;
+// built only for a file that has one.
+Status drop_allowed_stat_table(Schema* file) {
+  const auto stat = file->find(kStatTable);
+  if (stat == file->end()) return StatusOk;
+  Schema analysed;
+  const Status status = made_schema(0, 0, true, &analysed);
+  if (status != StatusOk) return status;
+  if (stat->second == analysed[kStatTable]) file->erase(stat);
+  return StatusOk;
 }
 
 Status check_in_transaction(sqlite3* db, std::int64_t* out_version) {
   Schema file;
   Status status = describe_schema(db, &file);
+  if (status == StatusOk) status = drop_allowed_stat_table(&file);
   if (status != StatusOk) return status;
 
-  // The current schema gives the shape of `meta` and of the statistics table.
-  Schema current;
-  std::string stat_table;
-  status = made_schema(0, HISTORY_SCHEMA_VERSION, &current, &stat_table);
-  if (status != StatusOk) return status;
+  // A file without `meta` must be empty. Otherwise `meta` must be the
+  // program's own before it is read: the schema of version 0.
   *out_version = 0;
-  if (!file.contains("meta"))
-    return matches(std::move(file), {Schema{}}, stat_table) ? StatusOk : StatusDatabaseError;
-  if (file["meta"] != current["meta"]) return StatusDatabaseError;
+  if (!file.contains("meta")) return file.empty() ? StatusOk : StatusDatabaseError;
+  std::vector<Schema> expected(1);
+  status = made_schema(0, 0, false, &expected[0]);
+  if (status != StatusOk) return status;
+  if (file["meta"] != expected[0]["meta"]) return StatusDatabaseError;
 
   // `meta` is now known to be a plain table of the program's shape, and no
   // trigger or view exists anywhere: reading it runs nothing.
@@ -262,12 +260,15 @@ Status check_in_transaction(sqlite3* db, std::int64_t* out_version) {
   status = history_query_int64(db, kReadVersion, &version, &found);
   if (status != StatusOk) return status;
   if (version > HISTORY_SCHEMA_VERSION) return StatusDatabaseTooNew;
-  if (version < 0) version = 0;
-  std::vector<Schema> expected;
-  status = expected_schemas(version, &expected);
-  if (status != StatusOk) return status;
+  if (version > 0) {
+    status = expected_schemas(version, &expected);
+    if (status != StatusOk) return status;
+  } else {
+    version = 0;
+  }
   *out_version = version;
-  return matches(std::move(file), expected, stat_table) ? StatusOk : StatusDatabaseError;
+  return std::find(expected.begin(), expected.end(), file) != expected.end() ? StatusOk
+                                                                             : StatusDatabaseError;
 }
 
 }  // namespace

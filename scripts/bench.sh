@@ -39,7 +39,7 @@ if [ -x "$native/bench/core/core_bench" ]; then
   "$native/bench/core/core_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_format=json >"$out/core.json" 2>"$out/core-stderr.txt"
 fi
-log "bench/history (about 30 s)"
+log "bench/history (about 70 s: ten alternating runs of each export and of the sqlite3 tool)"
 "$native/bench/history/bench_history_export" >"$out/history.txt" 2>&1
 log "bench/analysis (about a minute)"
 "$native/bench/analysis/analysis_bench" "$out/analysis-data" 7 >"$out/analysis.txt" 2>&1

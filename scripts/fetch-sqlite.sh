@@ -20,7 +20,15 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "[sqlite] fetching $package"
-(cd "$work" && npm pack --silent "$package" >/dev/null) || { echo "[sqlite] npm pack $package failed" >&2; exit 1; }
+# npm's own words say why a fetch failed (no network, a proxy, a certificate
+# the machine does not trust...): keep them and show its error lines.
+if ! (cd "$work" && npm pack --loglevel=error "$package" >"$work/npm.log" 2>&1); then
+  echo "[sqlite] npm pack $package failed:" >&2
+  # Its error lines without the stack trace and the dump of the error object.
+  grep -E '^npm (ERR!|error)' "$work/npm.log" | grep -vE '^npm (ERR!|error) +(at |[{}]|[a-z]+: )' |
+    grep -vE '^npm (ERR!|error) *$' | head -n 8 >&2 || tail -n 20 "$work/npm.log" >&2
+  exit 1
+fi
 tgz=$(ls "$work"/*.tgz)
 verify "$tgz" $tgz_sha || { echo "[sqlite] checksum mismatch for $(basename "$tgz")" >&2; exit 1; }
 tar -xzf "$tgz" -C "$work" package/deps/sqlite3/sqlite3.c package/deps/sqlite3/sqlite3.h

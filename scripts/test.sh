@@ -89,6 +89,38 @@ else
   broken=1
 fi
 
+# The package as the README makes it, from a shell with no locale set: the
+# zip must hold Tapwise.exe and every committed exercise file, byte for byte,
+# and nothing else. Counts as one test.
+if [ $built_win = 1 ]; then
+  note "package, built with no LANG or LC_* set"
+  rm -f build/win/Tapwise-*.zip build/win/Tapwise-*.zip.part
+  if env -i PATH="$PATH" HOME="$HOME" cmake --build build/win --target package >"$logs/package.log" 2>&1 &&
+    git ls-files -z problems | python3 -c '
+import glob, sys, zipfile
+zips = glob.glob("build/win/Tapwise-*-win64.zip")
+assert len(zips) == 1, zips
+want = {"Tapwise.exe": "build/win/app/Tapwise.exe"}
+want.update({p: p for p in sys.stdin.buffer.read().decode("utf-8").split("\0") if p})
+with zipfile.ZipFile(zips[0]) as z:
+    files = [i for i in z.infolist() if not i.is_dir()]
+    for i in files:
+        print(i.file_size, i.filename)
+    names = {i.filename for i in files}
+    assert names == set(want), (sorted(names ^ set(want)))
+    for name, path in want.items():
+        assert z.read(name) == open(path, "rb").read(), name
+print(len(files), "entries, each the same as its file")
+' >>"$logs/package.log" 2>&1; then
+    passed=$((passed + 1))
+    note "package: $(tail -1 "$logs/package.log")"
+  else
+    failed=$((failed + 1))
+    note "package FAILED (log: $logs/package.log)"
+    tail -20 "$logs/package.log"
+  fi
+fi
+
 # Fuzz smoke run: every libFuzzer target for 5 s from its committed seeds
 # with a fixed seed (scripts/fuzz.sh); each target counts as one test.
 note "fuzz smoke run"

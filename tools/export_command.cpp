@@ -1,4 +1,5 @@
-// Export commands: proposed file name, Save As dialog, exporter, status line.
+// Export commands: proposed file name, Save As dialog, exporter with its
+// progress window and message pump, status line.
 #include "tools/export_command.h"
 
 #include <cwchar>
@@ -6,14 +7,95 @@
 
 #include "app/messages.h"
 #include "history/history_export.h"
+#include "tools/export_progress_window.h"
 #include "tools/file_dialog.h"
+#include "widgets/clock.h"
 
 namespace {
 
 SaveFileDialogFunction g_dialog_for_testing = nullptr;
+std::uint64_t g_progress_delay_ms = 500;
+ExportProgressObserver g_progress_observer = nullptr;
 
 constexpr DWORD kFileNameUnits = 520;
 constexpr std::size_t kProposedNameMax = 259;
+
+// One export under way: when it began, and the progress window with the
+// windows it disabled once it runs long enough to show one.
+struct ExportRun {
+  HWND owner = nullptr;
+  HFONT font = nullptr;
+  std::uint64_t started_ms = 0;
+  HWND progress = nullptr;
+  HWND disabled[2] = {};  // the owner and the main window, when this run disabled them
+  bool quit = false;
+  WPARAM quit_code = 0;
+};
+
+void disable(ExportRun& run, HWND window) noexcept {
+  if (window == nullptr || !IsWindowEnabled(window)) return;
+  EnableWindow(window, FALSE);
+  for (HWND& slot : run.disabled) {
+    if (slot == nullptr) {
+      slot = window;
+      return;
+    }
+  }
+}
+
+void show_progress(ExportRun& run) noexcept {
+  run.progress = export_progress_create(run.owner, run.font);
+  if (run.progress == nullptr) return;
+  // Like a modal dialog: nothing else can start an export or close the
+  // program under this one.
+  disable(run, run.owner);
+  HWND root = run.owner;
+  while (HWND next = GetWindow(root, GW_OWNER)) root = next;
+  if (root != run.owner) disable(run, root);
+  if (g_progress_observer != nullptr) g_progress_observer(run.progress);
+}
+
+// Dispatches what is waiting, the progress window's keys first.
+void pump(ExportRun& run) noexcept {
+  MSG msg;
+  while (!run.quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      run.quit = true;
+      run.quit_code = msg.wParam;
+      break;
+    }
+    if (IsDialogMessageW(run.progress, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+bool on_progress(void* context, std::int64_t done, std::int64_t total) noexcept {
+  ExportRun& run = *static_cast<ExportRun*>(context);
+  if (run.progress == nullptr) {
+    if (clock_now_ms() - run.started_ms < g_progress_delay_ms) return true;
+    show_progress(run);
+    if (run.progress == nullptr) return true;  // no window: run on without one
+  }
+  export_progress_update(run.progress, done, total);
+  pump(run);
+  return !run.quit && !export_progress_cancelled(run.progress);
+}
+
+void end_run(ExportRun& run) noexcept {
+  for (HWND window : run.disabled) {
+    if (window != nullptr) EnableWindow(window, TRUE);
+  }
+  export_progress_destroy(run.progress);
+  if (run.progress != nullptr && IsWindow(run.owner)) SetActiveWindow(run.owner);
+  if (run.quit) PostQuitMessage(static_cast<int>(run.quit_code));
+}
+
+std::string outcome_text(Status status, const char* path) noexcept {
+  if (status == StatusOk) return message_format(134, path);
+  if (status == StatusCancelled) return message_format(kMessageExportCancelled);
+  return message_format(135, status_text(status));
+}
 
 }  // namespace
 
@@ -54,6 +136,14 @@ void export_set_save_dialog_for_testing(SaveFileDialogFunction dialog) noexcept 
   g_dialog_for_testing = dialog;
 }
 
+void export_set_progress_delay_for_testing(std::uint64_t delay_ms) noexcept {
+  g_progress_delay_ms = delay_ms;
+}
+
+void export_set_progress_observer_for_testing(ExportProgressObserver observer) noexcept {
+  g_progress_observer = observer;
+}
+
 void history_export_command(HWND owner, HistoryStore* store, HWND status_line,
                             ExportKind kind) noexcept {
   if (store == nullptr) return;
@@ -65,10 +155,14 @@ void history_export_command(HWND owner, HistoryStore* store, HWND status_line,
                           ? g_dialog_for_testing(owner, proposed.c_str(), filters, extension)
                           : save_file_dialog(owner, proposed.c_str(), filters, extension);
   if (!path) return;
-  const Status status =
-      json ? history_export_json(store, path.get())
-           : history_export_csv(store, path.get(), message_text(kMessageCsvHeader));
-  const std::string outcome = status == StatusOk ? message_format(134, path.get())
-                                                 : message_format(135, status_text(status));
-  ui_set_text_utf8(status_line, outcome.c_str());
+  ExportRun run;
+  run.owner = owner;
+  run.font = reinterpret_cast<HFONT>(SendMessageW(status_line, WM_GETFONT, 0, 0));
+  run.started_ms = clock_now_ms();
+  const Status status = json
+                            ? history_export_json(store, path.get(), on_progress, &run)
+                            : history_export_csv(store, path.get(), message_text(kMessageCsvHeader),
+                                                 on_progress, &run);
+  end_run(run);
+  ui_set_text_utf8(status_line, outcome_text(status, path.get()).c_str());
 }

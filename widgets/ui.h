@@ -95,3 +95,8 @@ std::wstring ui_wide_from_code_points(const std::uint32_t* code_points, std::siz
 // ui_set_text_utf8, but leaves the window alone when it already shows that
 // text: a label repaints on every WM_SETTEXT, even to the same text.
 void ui_set_text_if_changed(HWND window, const char* utf8) noexcept;
+
+// Width in pixels of `utf8` on one line in `font`, measured on `window`'s
+// screen; with `access_key` an '&' marks the next character as the access key
+// and takes no room, as in labels and buttons. 0 when it cannot be measured.
+int ui_text_width(HWND window, HFONT font, const char* utf8, bool access_key = false) noexcept;

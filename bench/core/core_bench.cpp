@@ -1,6 +1,7 @@
 // Practice core benchmarks, each beside a baseline measured in the same run:
-// per-keystroke cost of the session engine, and loading and importing an
-// 8 MB exercise file of 400,000 lines with 10% duplicates.
+// per-keystroke cost of the session engine (committed characters, and keys
+// of romaji and kana input against an ASCII keystroke), and loading and
+// importing an 8 MB exercise file of 400,000 lines with 10% duplicates.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -70,6 +71,158 @@ void BM_FeedBaseline(benchmark::State& state) {
                              expected, cp, EventKindChar, cp == expected});
     if (cp == expected && ++pos == kExerciseLength) pos = 0;
     benchmark::DoNotOptimize(log.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// --- keys of romaji and kana input ----------------------------------------
+
+// The keystroke benchmarks below start a new session after this many events:
+// a practice run logs a few thousand keystrokes, not millions, and the
+// figures are then about judging rather than about a log of millions.
+constexpr std::uint32_t kRunEvents = 65536;
+
+std::uint32_t events_of(const PracticeSession* s) {
+  std::uint32_t n = 0;
+  practice_session_events(s, &n);
+  return n;
+}
+
+// One exercise of 4096 characters of the given pieces, in the given input
+// method, with the idle limit the practice flow sets.
+struct KeyRun {
+  std::vector<std::uint32_t> exercise;
+  std::vector<std::uint32_t> keys;  // the keys that type it, following the guide
+  PracticeSessionPtr session;
+
+  KeyRun(InputMethod method, const std::vector<const char*>& pieces) {
+    for (std::size_t i = 0; exercise.size() < kExerciseLength; ++i) {
+      for (std::uint32_t cp : text_code_points(pieces[i % pieces.size()])) exercise.push_back(cp);
+    }
+    exercise.resize(kExerciseLength);
+    session = start(method);
+    // The keys come from the guide of a run typed once beforehand.
+    PracticeSessionPtr probe = start(method);
+    while (!practice_session_is_exercise_complete(probe.get())) {
+      keys.push_back(practice_session_next_key(probe.get()));
+      if (practice_session_feed_key(probe.get(), keys.back(), 0) != StatusOk) break;
+    }
+  }
+
+  PracticeSessionPtr start(InputMethod method) const {
+    PracticeSessionPtr s(practice_session_create(JudgeStrict));
+    (void)practice_session_set_input_method(s.get(), method);
+    (void)practice_session_set_idle_limit(s.get(), kIdleLimitMs);
+    (void)practice_session_add_exercise(s.get(), exercise.data(), kExerciseLength);
+    return s;
+  }
+};
+
+// One key per iteration through a long run, every 16th key wrong, the next
+// exercise added at each completion as in BM_FeedUtf8, but outside the timed
+// part: what is measured is the judging of a key (BM_AddExercise measures the
+// adding).
+void feed_keys(benchmark::State& state, InputMethod method, const std::vector<const char*>& pieces,
+               std::uint32_t wrong_key) {
+  KeyRun run(method, pieces);
+  std::uint64_t now = 1000;
+  std::size_t i = 0;
+  std::size_t pos = 0;
+  for (auto _ : state) {
+    const bool wrong = ++i % 16 == 0;
+    benchmark::DoNotOptimize(practice_session_feed_key(
+        run.session.get(), wrong ? wrong_key : run.keys[pos], now += 150));
+    if (practice_session_is_exercise_complete(run.session.get())) {
+      state.PauseTiming();
+      if (events_of(run.session.get()) >= kRunEvents) {
+        run.session = run.start(method);
+      } else if (practice_session_add_exercise(run.session.get(), run.exercise.data(),
+                                               kExerciseLength) != StatusOk) {
+        state.SkipWithError("add failed");
+      }
+      state.ResumeTiming();
+      pos = 0;
+    } else if (!wrong) {
+      ++pos;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+const std::vector<const char*> kSentence = {
+    "しゃしん", "を", "とって", "ください", "、", "きょう", "は", "いい", "てんき", "です", "。"};
+
+void BM_FeedKeyRomaji(benchmark::State& state) {
+  feed_keys(state, InputMethodRomaji, kSentence, 'v');
+}
+
+void BM_FeedKeyKana(benchmark::State& state) {
+  feed_keys(state, InputMethodKana, kSentence, U'ぬ');
+}
+
+// The ASCII keystroke the key input is measured against: one committed ASCII
+// character through the engine, in the same conditions (the adding of the
+// next exercise outside the timed part).
+void BM_FeedAscii(benchmark::State& state) {
+  std::vector<std::uint32_t> exercise(kExerciseLength);
+  const std::string letters = "shashinwottekudasai";
+  for (std::size_t i = 0; i < kExerciseLength; ++i) exercise[i] = letters[i % letters.size()];
+  auto start = [&] {
+    PracticeSessionPtr fresh(practice_session_create(JudgeStrict));
+    (void)practice_session_set_idle_limit(fresh.get(), kIdleLimitMs);
+    (void)practice_session_add_exercise(fresh.get(), exercise.data(), kExerciseLength);
+    return fresh;
+  };
+  PracticeSessionPtr s = start();
+  std::uint64_t now = 1000;
+  std::size_t i = 0;
+  std::size_t pos = 0;
+  for (auto _ : state) {
+    const bool wrong = ++i % 16 == 0;
+    const char key = wrong ? 'q' : static_cast<char>(exercise[pos]);
+    benchmark::DoNotOptimize(practice_session_feed_utf8(s.get(), &key, 1, now += 150));
+    if (practice_session_is_exercise_complete(s.get())) {
+      state.PauseTiming();
+      if (events_of(s.get()) >= kRunEvents) {
+        s = start();
+      } else if (practice_session_add_exercise(s.get(), exercise.data(), kExerciseLength) !=
+                 StatusOk) {
+        state.SkipWithError("add failed");
+      }
+      state.ResumeTiming();
+      pos = 0;
+    } else if (!wrong) {
+      ++pos;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Adding one exercise of 40 kana (a sentence with its reading), in text
+// input (argument 0), romaji (1) and kana input (2): what the engine does
+// between two exercises.
+void BM_AddExercise(benchmark::State& state) {
+  const auto method = static_cast<InputMethod>(state.range(0));
+  std::vector<std::uint32_t> reading;
+  while (reading.size() < 40) {
+    for (const char* piece : kSentence)
+      for (std::uint32_t cp : text_code_points(piece)) reading.push_back(cp);
+  }
+  reading.resize(40);
+  const std::vector<std::uint32_t> text =
+      text_code_points("写真を撮ってください。今日はいい天気です。");
+  PracticeSessionPtr s;
+  int added = 0;
+  for (auto _ : state) {
+    if (added++ % 1024 == 0) {
+      state.PauseTiming();
+      s.reset(practice_session_create(JudgeStrict));
+      (void)practice_session_set_input_method(s.get(), method);
+      state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(practice_session_add_exercise_with_reading(
+        s.get(), text.data(), static_cast<std::uint32_t>(text.size()), reading.data(),
+        static_cast<std::uint32_t>(reading.size())));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -193,6 +346,10 @@ void BM_ImportBaseline(benchmark::State& state) {
 
 BENCHMARK(BM_FeedUtf8);
 BENCHMARK(BM_FeedBaseline);
+BENCHMARK(BM_FeedAscii);
+BENCHMARK(BM_FeedKeyRomaji);
+BENCHMARK(BM_FeedKeyKana);
+BENCHMARK(BM_AddExercise)->Arg(InputMethodText)->Arg(InputMethodRomaji)->Arg(InputMethodKana);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,13 @@
 // Export benchmark: a history of 2,000,000 keystroke events exported as CSV
 // and JSON, against the sqlite3 command-line tool writing the same rows in the
-// same run. Each export runs in a fresh process so that its peak memory
-// (ru_maxrss) shows whether it streams.
+// same run, ten alternating runs each, medians compared. Each export runs in a
+// fresh process so that its peak memory (ru_maxrss) shows whether it streams;
+// the export also tells how long its longest chunk held the read lock.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,14 +72,46 @@ Run run_process(const std::vector<std::string>& args, const char* stdin_path = n
   return run;
 }
 
-// Child mode: one export, exit code = Status.
+// Time between two progress calls of an export: how long one chunk held
+// the read lock (the longest gap is what a recording elsewhere waits at most).
+struct Gaps {
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+  double longest_ms = 0;
+};
+
+bool note_gap(void* context, std::int64_t, std::int64_t) noexcept {
+  auto* gaps = static_cast<Gaps*>(context);
+  const auto now = std::chrono::steady_clock::now();
+  gaps->longest_ms = std::max(gaps->longest_ms,
+                              std::chrono::duration<double, std::milli>(now - gaps->last).count());
+  gaps->last = now;
+  return true;
+}
+
+// Child mode: one export, exit code = Status; the longest chunk goes to
+// "<out>.gap".
 int export_child(const char* kind, const char* db_path, const char* out_path) {
   HistoryStore* store = nullptr;
   if (history_open(&store, db_path) != StatusOk) return 100;
-  const Status status = std::strcmp(kind, "csv") == 0 ? history_export_csv(store, out_path, kHeader)
-                                                      : history_export_json(store, out_path);
+  Gaps gaps;
+  const Status status = std::strcmp(kind, "csv") == 0
+                            ? history_export_csv(store, out_path, kHeader, note_gap, &gaps)
+                            : history_export_json(store, out_path, note_gap, &gaps);
   history_close(store);
+  if (FILE* f = std::fopen((std::string(out_path) + ".gap").c_str(), "w")) {
+    std::fprintf(f, "%.1f\n", gaps.longest_ms);
+    std::fclose(f);
+  }
   return status;
+}
+
+double read_gap(const std::string& out_path) {
+  double ms = 0;
+  if (FILE* f = std::fopen((out_path + ".gap").c_str(), "r")) {
+    if (std::fscanf(f, "%lf", &ms) != 1) ms = 0;
+    std::fclose(f);
+  }
+  return ms;
 }
 
 bool build_history(const std::string& db_path) {
@@ -179,45 +213,82 @@ int main(int argc, char** argv) {
   const std::string cli_csv = (dir / "cli.csv").string();
   const std::string cli_json = (dir / "cli.json").string();
 
-  const int rounds = 3;
-  Run best[4];
+  const std::string csv_script = (dir / "csv.sql").string();
+  const std::string json_script = (dir / "json.sql").string();
+  if (have_cli) {
+    FILE* f = std::fopen(csv_script.c_str(), "w");
+    std::fprintf(f, ".mode csv\n.output %s\n%s\n", cli_csv.c_str(), kSessionQuery);
+    std::fclose(f);
+    f = std::fopen(json_script.c_str(), "w");
+    std::fprintf(f,
+                 ".mode json\n.output %s\n%s\n"
+                 "SELECT session_id, seq, problem_id, text FROM session_problems ORDER BY "
+                 "session_id, seq;\n"
+                 "SELECT session_id, seq, t_ms, problem_seq, pos, expected, actual, kind, "
+                 "correct FROM events ORDER BY session_id, seq;\n",
+                 cli_json.c_str(), kSessionQuery);
+    std::fclose(f);
+  }
+
+  // Ten rounds; in each, the export and the tool run one after the other,
+  // the first of them alternating from round to round, so that neither side
+  // always meets a warmer cache or a quieter machine.
+  const int rounds = 10;
+  std::vector<Run> runs[4];
+  std::vector<double> gaps[2];
   for (int r = 0; r < rounds; ++r) {
-    Run runs[4];
-    runs[0] = run_process({argv[0], "--export", "csv", db, csv});
-    runs[1] = run_process({argv[0], "--export", "json", db, json});
-    if (have_cli) {
-      const std::string csv_script = (dir / "csv.sql").string();
-      const std::string json_script = (dir / "json.sql").string();
-      FILE* f = std::fopen(csv_script.c_str(), "w");
-      std::fprintf(f, ".mode csv\n.output %s\n%s\n", cli_csv.c_str(), kSessionQuery);
-      std::fclose(f);
-      f = std::fopen(json_script.c_str(), "w");
-      std::fprintf(f,
-                   ".mode json\n.output %s\n%s\n"
-                   "SELECT session_id, seq, problem_id, text FROM session_problems ORDER BY "
-                   "session_id, seq;\n"
-                   "SELECT session_id, seq, t_ms, problem_seq, pos, expected, actual, kind, "
-                   "correct FROM events ORDER BY session_id, seq;\n",
-                   cli_json.c_str(), kSessionQuery);
-      std::fclose(f);
-      runs[2] = run_process({"sqlite3", db}, csv_script.c_str());
-      runs[3] = run_process({"sqlite3", db}, json_script.c_str());
-    }
-    for (int i = 0; i < 4; ++i) {
-      if (r == 0 || runs[i].seconds < best[i].seconds) best[i] = runs[i];
+    for (int format = 0; format < 2; ++format) {
+      const std::string& out = format == 0 ? csv : json;
+      auto ours = [&] {
+        runs[format].push_back(
+            run_process({argv[0], "--export", format == 0 ? "csv" : "json", db, out}));
+        gaps[format].push_back(read_gap(out));
+      };
+      auto theirs = [&] {
+        if (have_cli)
+          runs[2 + format].push_back(
+              run_process({"sqlite3", db}, (format == 0 ? csv_script : json_script).c_str()));
+      };
+      if (r % 2 == 0) {
+        ours();
+        theirs();
+      } else {
+        theirs();
+        ours();
+      }
     }
   }
-  std::printf("best of %d runs:\n", rounds);
-  report("tapwise CSV export", best[0], csv);
-  report("tapwise JSON export", best[1], json);
+  auto median = [](std::vector<Run> v) {
+    std::sort(v.begin(), v.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    Run m = v[v.size() / 2];
+    if (v.size() % 2 == 0) m.seconds = (v[v.size() / 2 - 1].seconds + m.seconds) / 2;
+    for (const Run& x : v) {
+      if (x.exit_code != 0) m.exit_code = x.exit_code;
+      m.peak_kib = std::max(m.peak_kib, x.peak_kib);
+    }
+    return m;
+  };
+  Run med[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!runs[i].empty()) med[i] = median(runs[i]);
+  }
+  std::printf("median of %d alternating runs (peak memory: the largest of them):\n", rounds);
+  report("tapwise CSV export", med[0], csv);
+  report("tapwise JSON export", med[1], json);
+  for (int format = 0; format < 2; ++format) {
+    std::printf("%s export, longest chunk (read lock held): %.1f ms at most over the runs\n",
+                format == 0 ? "CSV" : "JSON",
+                *std::max_element(gaps[format].begin(), gaps[format].end()));
+  }
   if (have_cli) {
-    report("sqlite3 CLI .mode csv", best[2], cli_csv);
-    report("sqlite3 CLI .mode json", best[3], cli_json);
+    report("sqlite3 CLI .mode csv", med[2], cli_csv);
+    report("sqlite3 CLI .mode json", med[3], cli_json);
     std::printf("time ratio tapwise / CLI: CSV %.2f, JSON %.2f (goal: at most 1.00)\n",
-                best[0].seconds / best[2].seconds, best[1].seconds / best[3].seconds);
+                med[0].seconds / med[2].seconds, med[1].seconds / med[3].seconds);
   } else {
     std::printf("sqlite3 command-line tool not found: baseline skipped\n");
   }
+  const Run* best = med;
   if (!std::getenv("TAPWISE_BENCH_KEEP")) std::filesystem::remove_all(dir);
   return best[0].exit_code == 0 && best[1].exit_code == 0 ? 0 : 1;
 }

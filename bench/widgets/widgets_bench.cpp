@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,42 @@ int main(int argc, char** argv) {
   }
   practice.timing = false;
 
+  // The status line after a keystroke: a standard label, which repaints
+  // inside WM_SETTEXT, against a text panel showing the same text.
+  std::vector<double> label_us, status_panel_us;
+  {
+    HWND label = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX,
+                                 ui_scale(620), ui_scale(10), ui_scale(580), ui_scale(24),
+                                 main_window, nullptr, instance, nullptr);
+    SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    HWND status =
+        CreateWindowExW(0, kTextPanelClass, L"", WS_CHILD | WS_VISIBLE, ui_scale(620), ui_scale(40),
+                        ui_scale(580), ui_scale(24), main_window, nullptr, instance, nullptr);
+    const TextStyle status_style{font, RGB(0, 0, 0), 0, 0, 0};
+    UpdateWindow(main_window);
+    idle();
+    for (int i = 0; i < 300; ++i) {
+      wchar_t text[96];
+      std::swprintf(text, 96, L"0:%02d.%d    Completed: 3    Errors: %d    %d chars/min",
+                    i / 10 % 60, i % 10, i / 7, 200 + i % 50);
+      const double t0 = now_us();
+      SetWindowTextW(label, text);
+      UpdateWindow(label);
+      const double t1 = now_us();
+      idle();
+      const double t2 = now_us();
+      styled_text_set_content(status, text, nullptr, static_cast<int>(std::wcslen(text)),
+                              &status_style, 1);
+      UpdateWindow(status);
+      const double t3 = now_us();
+      idle();
+      label_us.push_back(t1 - t0);
+      status_panel_us.push_back(t3 - t2);
+    }
+    DestroyWindow(label);
+    DestroyWindow(status);
+  }
+
   // Floors: what the same windows cost with nothing new to show, and the
   // layout and drawing of the exercise alone into a memory bitmap.
   std::vector<double> empty_paint_us, edit_repaint_us, panel_repaint_us, keyboard_copy_us,
@@ -300,6 +337,8 @@ int main(int argc, char** argv) {
   line("floor: text panel repaint, nothing changed", panel_repaint_us);
   line("floor: keyboard repaint from its cache", keyboard_copy_us);
   line("floor: exercise layout + draw, memory bitmap", draw_only_us);
+  line("status line as a label: WM_SETTEXT + UpdateWindow", label_us);
+  line("status line as a text panel: update + UpdateWindow", status_panel_us);
   line("keystroke on a 100 KB one-line exercise (panel)", long_runs[0].us);
   line("keystroke on a 10 MB one-line exercise (panel)", long_runs[1].us);
   line("the same, the changed units named (replace_range)", long_runs[2].us);

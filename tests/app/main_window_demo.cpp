@@ -1,12 +1,14 @@
 // The main window in a chosen state, for screenshots: idle, mid-run (after
 // a wrong key) or after a run, with the exercises of a given folder.
 //   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result [--lang=en]
+//                        [--category=N] [--input=romaji|kana]
 #include <windows.h>
 
 #include <cwchar>
 #include <string>
 
 #include "app/main_window.h"
+#include "app/practice_controller.h"
 #include "app/startup.h"
 #include "widgets/ui.h"
 
@@ -26,6 +28,16 @@ std::wstring option(int argc, wchar_t** argv, const wchar_t* name) {
 
 // Types `count` keys of the current exercise, every `wrong_at`-th one wrong.
 void type_keys(MainWindow& w, int count, int wrong_at) {
+  if (w.app->flow.run.run_input_method != InputMethodText) {
+    for (int i = 0; i < count; ++i) {
+      std::uint32_t key = practice_session_next_key(w.app->flow.run.run_session.get());
+      if (wrong_at && i % wrong_at == wrong_at - 1) key = key == 'x' ? 'y' : 'x';
+      g_now += 180;
+      practice_key(w, key);
+    }
+    SendMessageW(w.hwnd, WM_TIMER, kPracticeTimer, 0);
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     const Exercise* ex = practice_current_exercise(w.app->flow);
     if (!ex) return;
@@ -52,6 +64,17 @@ int wmain(int argc, wchar_t** argv) {
   std::unique_ptr<AppContext> app = app_startup(GetModuleHandleW(nullptr), options);
   if (!app) return 1;
   MainWindow* w = main_window_state(app->main_window);
+  // --category=N and --input=romaji|kana choose as the learner would.
+  const std::wstring category = option(argc, argv, L"--category=");
+  const std::wstring input = option(argc, argv, L"--input=");
+  if (w && !category.empty()) {
+    SendMessageW(w->category_list, CB_SETCURSEL, _wtoi(category.c_str()), 0);
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE), 0);
+  }
+  if (w && !input.empty()) {
+    SendMessageW(w->input_list, CB_SETCURSEL, input == L"kana" ? 2 : 1, 0);
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdInputList, CBN_SELCHANGE), 0);
+  }
   if (w && stage != L"idle") {
     SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
     type_keys(*w, stage == L"result" ? 70 : 12, 9);

@@ -49,7 +49,8 @@ class PracticeFlowTest : public ::testing::Test {
   }
 
   void start(const std::string& lines, PracticeMode mode = PracticeModeFree,
-             JudgeMode judge = JudgeStrict, int has_notes = 0, const WeakAnalysis* weak = nullptr) {
+             JudgeMode judge = JudgeStrict, int has_notes = 0, const WeakAnalysis* weak = nullptr,
+             InputMethod method = InputMethodText) {
     path_ = dir_.path("set.txt");
     write_file(path_, std::string(kBom) + lines);
     FlowStart s;
@@ -60,6 +61,7 @@ class PracticeFlowTest : public ::testing::Test {
     s.mode = mode;
     s.judge = judge;
     s.weak = weak;
+    s.input_method = method;
     s.started_unix = 1700000000;
     s.now = 0;
     view_.clear();
@@ -74,6 +76,16 @@ class PracticeFlowTest : public ::testing::Test {
   void type_next(std::uint64_t now) {
     const std::uint32_t at = practice_session_correct_prefix(flow_.run.run_session.get());
     type(current().substr(at, 1), now);
+  }
+  void keys(const std::string& ascii, std::uint64_t now) {
+    for (const char c : ascii) {
+      view_.clear();
+      practice_on_key(flow_, static_cast<unsigned char>(c), now, view_);
+    }
+  }
+  void key(std::uint32_t k, std::uint64_t now) {
+    view_.clear();
+    practice_on_key(flow_, k, now, view_);
   }
   void backspace(std::uint64_t now) {
     view_.clear();
@@ -311,6 +323,80 @@ TEST_F(PracticeFlowTest, WeakSpotsDrawByWeightAvoidRepeatsAndName) {
   EXPECT_EQ(view_.result, message_format(59, 30));
 }
 
+TEST_F(PracticeFlowTest, RomajiRunsJudgeKeysAndFollowTheLearnersSpelling) {
+  // 写真 has its reading; 漢字 has none and is left out of the run.
+  start("写真\t\tしゃしん\n漢字\n", PracticeModeFree, JudgeStrict, 0, nullptr, InputMethodRomaji);
+  ASSERT_TRUE(practice_in_progress(flow_));
+  EXPECT_EQ(flow_.run.run_order, (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(utf8_of(view_.exercise.code_points), "写真\nしゃしん");
+  // The table's preferred spelling; a final ん takes "nn".
+  EXPECT_EQ(utf8_of(view_.input.code_points), "shashinn");
+  EXPECT_EQ(view_.next_code_point, U's');
+  keys("sy", 1000);  // the learner's own spelling, followed from here on
+  EXPECT_EQ(utf8_of(view_.input.code_points), "syashinn");
+  EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{0, 0, 2, 2, 2, 2, 2, 2}));
+  keys("q", 1100);  // wrong: one error, shown, the guide does not move
+  EXPECT_TRUE(view_.error_beep);
+  EXPECT_EQ(utf8_of(view_.input.code_points), "syqashinn");
+  EXPECT_EQ(view_.next_code_point, U'a');
+  keys("aSHinn", 1200);  // Shift or Caps Lock does not matter for kana
+  EXPECT_EQ(view_.log.back().rfind("次の問題", 0), 0u);  // complete: the next exercise
+  SessionResult r{};
+  practice_session_result(flow_.run.run_session.get(), &r);
+  EXPECT_EQ(r.correct_chars, 4u);  // kana
+  EXPECT_EQ(r.attempts, 9u);       // keys
+  EXPECT_EQ(r.misses, 1u);
+  EXPECT_EQ(practice_speed_unit(flow_.run), SpeedKeys);
+}
+
+TEST_F(PracticeFlowTest, KanaRunsTypeVoicedKanaAsTwoKeys) {
+  start("がか\n", PracticeModeFree, JudgeStrict, 0, nullptr, InputMethodKana);
+  ASSERT_TRUE(practice_in_progress(flow_));
+  EXPECT_EQ(view_.keyboard, FlowKeyboardKanaKey);
+  EXPECT_EQ(view_.next_code_point, U'か');
+  key(U'か', 1000);
+  EXPECT_EQ(view_.next_code_point, U'゛');
+  key(U'゛', 1100);
+  SessionResult r{};
+  practice_session_result(flow_.run.run_session.get(), &r);
+  EXPECT_EQ(r.correct_chars, 1u);
+  EXPECT_EQ(view_.exercise.style_index, (std::vector<std::uint8_t>{0, 1}));
+}
+
+TEST_F(PracticeFlowTest, NothingTypeableBeginsNoKeyRun) {
+  start("漢字\n", PracticeModeFree, JudgeStrict, 0, nullptr, InputMethodRomaji);
+  EXPECT_FALSE(practice_in_progress(flow_));
+  EXPECT_EQ(view_.result, message_text(kMessageNoTypeable));
+}
+
+TEST_F(PracticeFlowTest, WeakSpotsNoticeNamesSlowKeysAndMixUps) {
+  // 'a' is often typed as 's'; 'b' takes more than twice the learner's median.
+  CharStat chars[2] = {};
+  chars[0].code_point = 'a';
+  chars[0].tries = 100;
+  chars[0].errors = 40;
+  chars[0].typed_as = 's';
+  chars[0].typed_as_count = 30;
+  chars[1].code_point = 'b';
+  chars[1].tries = 40;
+  chars[1].timed = 40;
+  chars[1].time_ms = 40 * 900;
+  WeakAnalysis analysis{};
+  analysis.chars = chars;
+  analysis.char_count = 2;
+  analysis.char_median_ms = 400;
+  start("as\nbbb\nccc\n", PracticeModeWeak, JudgeStrict, 0, &analysis);
+  const std::string parts =
+      message_format(kMessageWeakPartChars, "a") + message_text(kMessageWeakPartJoin) +
+      message_format(kMessageWeakPartSlow, "b") + message_text(kMessageWeakPartJoin) +
+      message_format(kMessageWeakPartPairs, "a\u2192s");
+  EXPECT_EQ(view_.result, message_format(kMessageWeakTargets, 30, parts.c_str()));
+  // The exercise holding the mix-up and the slow key's both weigh more than
+  // the one with neither.
+  EXPECT_GT(flow_.run.run_weights[0], flow_.run.run_weights[2]);
+  EXPECT_GT(flow_.run.run_weights[1], flow_.run.run_weights[2]);
+}
+
 TEST_F(PracticeFlowTest, AnUnreadableFileBeginsNoRun) {
   FlowStart s;
   const std::string missing = dir_.path("missing.txt");
@@ -341,12 +427,12 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   EXPECT_EQ(view_.status, message_text(76));
   // Speed and accuracy large, the record line, the counters small.
   const std::string result = utf8_of(view_.result_panel.code_points);
-  EXPECT_EQ(
-      result.rfind(
-          message_format(kMessageResultHeadline,
-                         results_speed_text(in.result, true, LanguageEnglish).c_str(), "66.7 %"),
-          0),
-      0u)
+  EXPECT_EQ(result.rfind(
+                message_format(kMessageResultHeadline,
+                               results_speed_text(in.result, SpeedWords, LanguageEnglish).c_str(),
+                               "66.7 %"),
+                0),
+            0u)
       << result;
   EXPECT_NE(result.find("\nno history\n"), std::string::npos) << result;
   EXPECT_EQ(view_.result_panel.style_index.front(), 1);

@@ -107,10 +107,13 @@ struct Script {
 Status run_step(PracticeSession* s, const Step& step) {
   switch (step.op) {
     case Op::Add:
+      if (step.reading.empty()) {
+        return practice_session_add_exercise(s, step.points.data(),
+                                             static_cast<std::uint32_t>(step.points.size()));
+      }
       return practice_session_add_exercise_with_reading(
           s, step.points.data(), static_cast<std::uint32_t>(step.points.size()),
-          step.reading.empty() ? nullptr : step.reading.data(),
-          static_cast<std::uint32_t>(step.reading.size()));
+          step.reading.data(), static_cast<std::uint32_t>(step.reading.size()));
     case Op::Keys: {
       std::uint64_t now = step.now;
       for (const std::uint32_t k : text_code_points(step.text)) {
@@ -161,8 +164,12 @@ PracticeSessionPtr start(const Script& script) {
   if (script.pause_between) {
     EXPECT_EQ(practice_session_set_pause_between(s.get(), 1), StatusOk);
   }
-  EXPECT_EQ(practice_session_set_idle_limit(s.get(), script.idle), StatusOk);
-  EXPECT_EQ(practice_session_set_input_method(s.get(), script.method), StatusOk);
+  if (script.idle) {
+    EXPECT_EQ(practice_session_set_idle_limit(s.get(), script.idle), StatusOk);
+  }
+  if (script.method != InputMethodText) {
+    EXPECT_EQ(practice_session_set_input_method(s.get(), script.method), StatusOk);
+  }
   return s;
 }
 
@@ -765,6 +772,29 @@ TEST(PracticeSession, KeyInputQueries) {
   practice_session_guide(t.get(), &g);
   EXPECT_TRUE(g.done.empty() && g.todo.empty() && g.pending.empty() && g.wrong.empty());
   EXPECT_EQ(session_result_keys_per_minute(SessionResult{}), -1.0);
+}
+
+TEST(PracticeSession, WhichExercisesEachInputMethodCanType) {
+  struct Case {
+    const char* text;
+    int text_input, romaji, kana;
+  };
+  const Case cases[] = {
+      {"しゃしん", 1, 1, 1}, {"写真", 1, 0, 0},   {"コーヒー、ください。", 1, 1, 1},
+      {"Tシャツ", 1, 1, 0},  {"ＡＢＣ", 1, 1, 0}, {"がっこう　ゔ", 1, 1, 1},
+      {"ゎ", 1, 1, 0},       {"♪", 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto cps = text_code_points(c.text);
+    const auto n = static_cast<std::uint32_t>(cps.size());
+    EXPECT_EQ(input_method_can_type(InputMethodText, cps.data(), n), c.text_input) << c.text;
+    EXPECT_EQ(input_method_can_type(InputMethodRomaji, cps.data(), n), c.romaji) << c.text;
+    EXPECT_EQ(input_method_can_type(InputMethodKana, cps.data(), n), c.kana) << c.text;
+  }
+  const std::uint32_t a = 'a';
+  EXPECT_EQ(input_method_can_type(InputMethodText, &a, 0), 0);
+  EXPECT_EQ(input_method_can_type(InputMethodRomaji, nullptr, 1), 0);
+  EXPECT_EQ(input_method_can_type(static_cast<InputMethod>(9), &a, 1), 0);
 }
 
 TEST(PracticeSession, StoresExercisesWithHashesOfTheirUtf8) {

@@ -261,8 +261,8 @@ TEST_F(TextFiles, ReadFileIsBoundedAndTakesOnlyRegularFiles) {
   bool specials = false;
   if (!host_folder.empty()) {
     test_host_shell("cd '" + host_folder + "' && mkfifo fifo && ln -s /dev/zero zero && " +
-                    "ln -s /dev/urandom random && ln -s fifo link-to-fifo");
-    specials = std::filesystem::exists(utf8_path(path("zero")));
+                    "ln -s /dev/urandom random && ln -s fifo link-to-fifo && touch made");
+    specials = std::filesystem::exists(utf8_path(path("made")));
   }
   struct Case {
     const char* name;
@@ -288,6 +288,10 @@ TEST_F(TextFiles, ReadFileIsBoundedAndTakesOnlyRegularFiles) {
   std::string bytes;
   EXPECT_EQ(text_read_file(nullptr, kMax, &bytes), StatusInvalidArgument);
   EXPECT_EQ(text_read_file(path("over.txt").c_str(), kMax, nullptr), StatusInvalidArgument);
+  // Wine cannot delete a FIFO, and would wait on it for ever when removing
+  // the folder: the host removes them.
+  if (!host_folder.empty())
+    test_host_shell("cd '" + host_folder + "' && rm -f fifo zero random link-to-fifo");
   if (!specials) GTEST_SKIP() << "could not make a FIFO and device links on the host";
 }
 

@@ -24,9 +24,9 @@ std::string make_current_file(const TempDir& dir, const std::string& name = "bas
   return path;
 }
 
+// Byte for byte, over any earlier file (MinGW's copy_file cannot overwrite).
 void copy_file(const std::string& from, const std::string& to) {
-  std::filesystem::copy_file(utf8_path(from), utf8_path(to),
-                             std::filesystem::copy_options::overwrite_existing);
+  write_file(to, read_file(from));
 }
 
 // Opens `path` with the store and closes it again; the status of the open.

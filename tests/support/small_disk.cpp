@@ -37,18 +37,35 @@ std::string host_path(const std::string& utf8) {
 }
 
 // Runs a shell command line on the host (Wine starts Unix programs given by
-// their Unix path) and waits for it.
+// their Unix path) and waits for it. Wine does not follow a Unix process, so
+// its handle tells nothing: the command leaves a marker file when it is done,
+// and that is waited for (a minute at most, for a host that is very busy).
 bool shell(const std::string& command) {
-  std::wstring line = L"/bin/sh -c \"" + utf8_path(command).wstring() + L"\"";
+  static int serial = 0;
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring marker = std::wstring(temp) + L"tapwise-shell-" +
+                              std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(serial++) + L".done";
+  const std::string host_marker = host_path(path_utf8(std::filesystem::path(marker)));
+  if (host_marker.empty()) return false;
+  const std::string script = command + "; touch '" + host_marker + "'";
+  std::wstring line = L"/bin/sh -c \"" + utf8_path(script).wstring() + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return false;
-  WaitForSingleObject(pi.hProcess, 30000);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  return true;
+  for (int waited = 0; waited < 60000; waited += 20) {
+    if (GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      DeleteFileW(marker.c_str());
+      return true;
+    }
+    Sleep(20);
+  }
+  return false;
 }
 
 std::uintmax_t total_bytes(const std::string& utf8) {
@@ -98,8 +115,8 @@ SmallDisk::SmallDisk(std::size_t kilobytes) {
     return;
   }
 #endif
-  shell("mount -t tmpfs -o size=" + std::to_string(kilobytes) + "k tapwise-small '" +
-             unix_point + "' 2>/dev/null");
+  shell("mount -t tmpfs -o size=" + std::to_string(kilobytes) + "k tapwise-small '" + unix_point +
+        "' 2>/dev/null");
   // Whether the mount took effect is read back: the folder's file system is
   // the small one.
   const std::uintmax_t total = total_bytes(mount_point_);

@@ -1,17 +1,21 @@
 // The real Save As dialog of the export commands, answered from a timer that
-// runs inside the dialog's own message loop.
+// runs inside the dialog's own message loop; and the export command itself
+// with its progress window, cancel, a quitting program and a full disk.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/messages.h"
+#include "tests/support/file_fault.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tools/history_window_fixture.h"
 #include "tools/export_command.h"
 #include "widgets/ui.h"
 
@@ -115,6 +119,174 @@ TEST(ExportDialogTest, CancelGivesNothing) {
   const UiUtf8String path = run_dialog({});
   EXPECT_TRUE(g_script.seen);
   EXPECT_FALSE(path);
+}
+
+// ---- The export command: progress window, cancel, quit, failures ----------
+
+std::string g_target;  // what the stand-in Save As dialog answers
+
+UiUtf8String answer_target(HWND, const char*, const char*, const wchar_t*) {
+  return ui_utf8_from_utf16(wide(g_target).c_str(), -1);
+}
+
+// What the progress observer saw, and what it does: post Cancel, post a quit
+// message, or nothing.
+enum class Then { Nothing, Cancel, Quit };
+struct ProgressSeen {
+  Then then = Then::Nothing;
+  int windows = 0;
+  std::wstring caption;
+  std::wstring button;
+  bool owner_enabled = true;
+  bool main_enabled = true;
+};
+ProgressSeen g_seen;
+HWND g_owner = nullptr;
+HWND g_main = nullptr;
+
+void observe_progress(HWND progress) {
+  ++g_seen.windows;
+  wchar_t text[128] = {};
+  GetWindowTextW(progress, text, 128);
+  g_seen.caption = text;
+  GetWindowTextW(GetDlgItem(progress, IDCANCEL), text, 128);
+  g_seen.button = text;
+  g_seen.owner_enabled = IsWindowEnabled(g_owner) != FALSE;
+  g_seen.main_enabled = IsWindowEnabled(g_main) != FALSE;
+  if (g_seen.then == Then::Cancel) {
+    PostMessageW(progress, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(progress, IDCANCEL)));
+  } else if (g_seen.then == Then::Quit) {
+    PostQuitMessage(7);
+  }
+}
+
+// A history of 5,000 sessions, a main window owning a stand-in History window
+// with its status line, and the stand-in dialog answering `target`.
+class ExportCommandTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    history_.record(FixtureRun{});
+    ASSERT_EQ(sqlite3_exec(history_.store()->db,
+                           "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k "
+                           "WHERE i < 4999) INSERT INTO sessions(started_at, set_id, "
+                           "set_version, genre, practice, judge, input_method, time_limit_ms, "
+                           "elapsed_ms, correct_chars, attempts, correct_attempts, misses, "
+                           "corrections, completed, platform, app_version) SELECT started_at, "
+                           "set_id, set_version, genre, practice, judge, input_method, "
+                           "time_limit_ms, elapsed_ms, correct_chars, attempts, "
+                           "correct_attempts, misses, corrections, completed, platform, "
+                           "app_version FROM k, sessions WHERE sessions.id = 1;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    g_main = CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    g_owner = CreateWindowExW(0, L"STATIC", L"history", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, g_main,
+                              nullptr, GetModuleHandleW(nullptr), nullptr);
+    status_ = CreateWindowExW(0, L"STATIC", L"before", WS_CHILD, 0, 0, 300, 20, g_owner, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    g_target = out_.path("履歴 export.csv");
+    g_seen = ProgressSeen{};
+    export_set_save_dialog_for_testing(answer_target);
+    export_set_progress_observer_for_testing(observe_progress);
+  }
+  void TearDown() override {
+    export_set_save_dialog_for_testing(nullptr);
+    export_set_progress_observer_for_testing(nullptr);
+    export_set_progress_delay_for_testing(500);
+    DestroyWindow(g_main);
+  }
+  std::string status_text_now() {
+    const UiUtf8String text = ui_get_text_utf8(status_);
+    return text ? text.get() : "";
+  }
+  bool progress_window_left() { return FindWindowW(L"TCExportProgress", nullptr) != nullptr; }
+
+  HistoryFile history_;
+  TempDir out_;
+  HWND status_ = nullptr;
+};
+
+TEST_F(ExportCommandTest, AShortExportReportsThePathWithoutAProgressWindow) {
+  export_set_progress_delay_for_testing(60000);
+  for (const ExportKind kind : {ExportCsv, ExportJson}) {
+    g_target = out_.path(kind == ExportCsv ? "短い.csv" : "短い.json");
+    history_export_command(g_owner, history_.store(), status_, kind);
+    EXPECT_EQ(status_text_now(), message_format(134, g_target.c_str()));
+    EXPECT_GT(read_file(g_target).size(), 5000u * 50);
+  }
+  EXPECT_EQ(g_seen.windows, 0);
+}
+
+TEST_F(ExportCommandTest, ALongExportShowsItsProgressAndFinishes) {
+  export_set_progress_delay_for_testing(0);
+  history_export_command(g_owner, history_.store(), status_, ExportJson);
+  EXPECT_EQ(g_seen.windows, 1);
+  EXPECT_EQ(g_seen.caption, wide(message_text(kMessageExportProgressTitle)));
+  EXPECT_EQ(g_seen.button, wide(message_text(209)));
+  EXPECT_FALSE(g_seen.owner_enabled);
+  EXPECT_FALSE(g_seen.main_enabled);
+  EXPECT_TRUE(IsWindowEnabled(g_owner));
+  EXPECT_TRUE(IsWindowEnabled(g_main));
+  EXPECT_FALSE(progress_window_left());
+  EXPECT_EQ(status_text_now(), message_format(134, g_target.c_str()));
+}
+
+// Each case shows the window (which takes Wine about two seconds to take
+// down without a window manager), so the table pairs the cases up.
+TEST_F(ExportCommandTest, CancelAndQuitLeaveTheFileAsItWas) {
+  export_set_progress_delay_for_testing(0);
+  const struct {
+    Then then;
+    ExportKind kind;
+    bool existing;
+  } cases[] = {
+      {Then::Cancel, ExportCsv, false},
+      {Then::Cancel, ExportJson, true},
+      {Then::Quit, ExportCsv, true},
+      {Then::Quit, ExportJson, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.then == Then::Cancel ? "cancel" : "quit") +
+                 (c.kind == ExportCsv ? ", CSV" : ", JSON") + (c.existing ? ", over a file" : ""));
+    if (c.existing) write_file(g_target, "older export");
+    g_seen = ProgressSeen{};
+    g_seen.then = c.then;
+    history_export_command(g_owner, history_.store(), status_, c.kind);
+    EXPECT_EQ(g_seen.windows, 1);
+    EXPECT_EQ(status_text_now(), message_text(kMessageExportCancelled));
+    EXPECT_EQ(read_file(g_target), c.existing ? "older export" : "");
+    EXPECT_EQ(folder_entries(out_.path()).size(), c.existing ? 1u : 0u);
+    EXPECT_TRUE(IsWindowEnabled(g_owner));
+    EXPECT_TRUE(IsWindowEnabled(g_main));
+    EXPECT_FALSE(progress_window_left());
+    MSG quit{};
+    const bool quit_posted = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+    EXPECT_EQ(quit_posted, c.then == Then::Quit);
+    if (quit_posted) {
+      EXPECT_EQ(quit.wParam, 7u);
+    }
+    std::filesystem::remove(utf8_path(g_target));
+  }
+}
+
+// A full disk or a failed write is named in the status line, in both
+// languages; "Exported" is never shown, and an older file stays.
+TEST_F(ExportCommandTest, AFailedWriteNamesItsCause) {
+  write_file(g_target, "older export");
+  for (const Status cause : {StatusDiskFull, StatusWriteFailed}) {
+    for (const DisplayLanguage language : {LanguageJapanese, LanguageEnglish}) {
+      set_display_language(language);
+      file_fault_arm(1, cause, true);
+      history_export_command(g_owner, history_.store(), status_, ExportCsv);
+      file_fault_disarm();
+      EXPECT_EQ(status_text_now(),
+                message_format_in(language, 135, status_text_in(language, cause)));
+      EXPECT_EQ(read_file(g_target), "older export");
+      EXPECT_EQ(folder_entries(out_.path()).size(), 1u);
+    }
+  }
+  set_display_language(LanguageJapanese);
 }
 
 }  // namespace

@@ -380,6 +380,30 @@ TEST_F(InputBox, ChangesAreDrawnAtOnceAndUnchangedContentNotAtAll) {
   EXPECT_EQ(state()->back_valid, 0);
 }
 
+// Drawn at once, the text still moves the caret with it (the caret is hidden
+// around the copy to the window and put at the new end).
+TEST_F(InputBox, CaretFollowsTextDrawnAtOnce) {
+  ShowWindow(box_, SW_SHOW);
+  SetForegroundWindow(box_);
+  SetFocus(box_);
+  if (GetFocus() != box_) GTEST_SKIP() << "the box did not get the focus";
+  ASSERT_EQ(state()->has_caret, 1);
+  show(L"");  // painted once: from now on updates are drawn at once
+  std::wstring text;
+  for (wchar_t c : std::wstring(L"caret after each key\n\x65E5\x672C")) {
+    text.push_back(c);
+    const long long drawn = state()->direct_updates;
+    show(text);
+    EXPECT_EQ(state()->direct_updates, drawn + 1);
+    POINT caret{};
+    GetCaretPos(&caret);
+    EXPECT_EQ(caret.x, state()->caret_x) << text.size();
+    EXPECT_EQ(caret.y, state()->caret_y) << text.size();
+  }
+  const int pad = ui_scale(6);
+  EXPECT_EQ(state()->caret_x, pad + advance(L"\x65E5\x672C"));
+}
+
 TEST_F(InputBox, ContentIsCopied) {
   std::wstring text = L"copy";
   const std::uint8_t index[4] = {0, 1, 0, 1};

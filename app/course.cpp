@@ -1,0 +1,102 @@
+// Pass marks of the built-in categories and passing, from the history.
+//
+// The marks rise with the stage: the home row asks for about 12 words per
+// minute at 90 % accuracy, a first milestone for a new touch typist; the rows
+// and symbols a little more or a little less (symbols are slow for everyone);
+// words and sentences ask for the pace of fluent everyday typing. Japanese
+// categories count kana (romaji and kana input) or committed characters (the
+// system input method) per minute, so their marks are lower in number.
+#include "app/course.h"
+
+#include <array>
+#include <string>
+
+#include "app/exercise_catalog.h"
+#include "history/history_goals.h"
+#include "history/history_store.h"
+#include "history/sql_statement.h"
+
+namespace {
+
+struct CourseEntry {
+  std::string_view set_id;
+  CourseMark mark;
+};
+
+constexpr std::array<CourseEntry, 12> kCourse = {{
+    {"01_ホームポジション_ja", {60, 90}},
+    {"02_ひらがなの単語_ja", {40, 90}},
+    {"03_カタカナの単語_ja", {40, 90}},
+    {"04_短い文_ja", {50, 92}},
+    {"05_ことわざ・慣用句_ja", {50, 92}},
+    {"06_英単語_ja", {100, 93}},
+    {"en:01_Home row_en", {60, 90}},
+    {"en:02_Upper and lower rows_en", {70, 90}},
+    {"en:03_Numbers and symbols_en", {50, 88}},
+    {"en:04_Common words_en", {100, 92}},
+    {"en:05_Short sentences_en", {120, 93}},
+    {"en:06_Idioms_en", {120, 93}},
+}};
+
+}  // namespace
+
+const CourseMark* course_mark(std::string_view set_id) noexcept {
+  for (const CourseEntry& entry : kCourse)
+    if (entry.set_id == set_id) return &entry.mark;
+  return nullptr;
+}
+
+bool course_mark_for(HistoryStore* history, std::string_view set_id, CourseMark* out) noexcept {
+  const CourseMark* mark = course_mark(set_id);
+  Goal goal{};
+  bool has_goal = false;
+  if (history) {
+    try {
+      has_goal = history_get_goal(history, std::string(set_id).c_str(), &goal) == StatusOk &&
+                 (goal.has_target_cpm || goal.has_target_accuracy);
+    } catch (...) {
+      has_goal = false;
+    }
+  }
+  if (!mark && !has_goal) return false;
+  *out = mark ? *mark : CourseMark{0, 0};
+  if (has_goal && goal.has_target_cpm) out->cpm = goal.target_cpm;
+  if (has_goal && goal.has_target_accuracy) out->accuracy = goal.target_accuracy;
+  return true;
+}
+
+bool course_run_passes(const CourseMark& mark, const SessionResult& result) noexcept {
+  if (result.elapsed_ms < HISTORY_MIN_COMPARE_MS) return false;
+  return session_result_speed(result) >= mark.cpm &&
+         session_result_accuracy(result) >= mark.accuracy;
+}
+
+Status course_is_passed(HistoryStore* history, std::string_view set_id, const CourseMark& mark,
+                        bool* passed) noexcept {
+  if (!history || !passed) return StatusInvalidArgument;
+  *passed = false;
+  SqlStatement st;
+  if (!st.prepare(history->db,
+                  "SELECT 1 FROM sessions WHERE set_id = ?1 AND elapsed_ms >= ?2 AND "
+                  "correct_chars * 60000.0 / elapsed_ms >= ?3 AND attempts > 0 AND "
+                  "correct_attempts * 100.0 / attempts >= ?4 LIMIT 1;"))
+    return StatusDatabaseError;
+  sqlite3_bind_text(st.get(), 1, set_id.data(), static_cast<int>(set_id.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_int64(st.get(), 2, HISTORY_MIN_COMPARE_MS);
+  sqlite3_bind_double(st.get(), 3, mark.cpm);
+  sqlite3_bind_double(st.get(), 4, mark.accuracy);
+  const int rc = sqlite3_step(st.get());
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return StatusDatabaseError;
+  *passed = rc == SQLITE_ROW;
+  return StatusOk;
+}
+
+int course_next(const ExerciseCatalog& catalog, int index) noexcept {
+  const int count = static_cast<int>(catalog.entries.size());
+  if (index < 0 || index >= count ||
+      !course_mark(catalog.entries[static_cast<std::size_t>(index)].set_id))
+    return -1;
+  for (int i = index + 1; i < count; ++i)
+    if (course_mark(catalog.entries[static_cast<std::size_t>(i)].set_id)) return i;
+  return -1;
+}

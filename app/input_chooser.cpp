@@ -1,0 +1,62 @@
+// The Input chooser: its items, its visibility and its setting.
+#include "app/input_chooser.h"
+
+#include <cstring>
+
+#include "app/app_context.h"
+#include "history/history_goals.h"
+#include "widgets/keyboard_layout.h"
+#include "widgets/ui.h"
+
+namespace {
+
+int item_count(const MainWindow& w) {
+  return static_cast<int>(SendMessageW(w.input_list, CB_GETCOUNT, 0, 0));
+}
+
+void add_item(HWND combo, MessageId text) {
+  const UiWideString wide = ui_utf16_from_utf8(message_text(text));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide ? wide.get() : L""));
+}
+
+}  // namespace
+
+InputMethod input_method_from_setting(const char* value) noexcept {
+  if (value && std::strcmp(value, "romaji") == 0) return InputMethodRomaji;
+  if (value && std::strcmp(value, "kana") == 0) return InputMethodKana;
+  return InputMethodText;
+}
+
+void input_chooser_fill(MainWindow& w) noexcept {
+  if (!w.input_list) return;
+  const AppContext& app = *w.app;
+  const bool jis = app.layout == keyboard_layout_get(LayoutJis);
+  SendMessageW(w.input_list, CB_RESETCONTENT, 0, 0);
+  add_item(w.input_list, kMessageInputSystem);
+  add_item(w.input_list, kMessageInputRomaji);
+  if (jis) add_item(w.input_list, kMessageInputKana);
+  int select = static_cast<int>(app.input_method);
+  if (select >= item_count(w)) select = 0;
+  SendMessageW(w.input_list, CB_SETCURSEL, select, 0);
+}
+
+void input_chooser_show_for(MainWindow& w, const ExerciseCatalogEntry* entry) noexcept {
+  const bool show = entry && !entry->ascii_only;
+  if (w.input_label) ShowWindow(w.input_label, show ? SW_SHOWNA : SW_HIDE);
+  if (w.input_list) ShowWindow(w.input_list, show ? SW_SHOWNA : SW_HIDE);
+}
+
+InputMethod input_method_of_item(const MainWindow& w, int item) noexcept {
+  if (item == 1) return InputMethodRomaji;
+  if (item == 2 && item_count(w) > 2) return InputMethodKana;
+  return InputMethodText;
+}
+
+void input_chooser_changed(MainWindow& w) noexcept {
+  AppContext& app = *w.app;
+  app.input_method =
+      input_method_of_item(w, static_cast<int>(SendMessageW(w.input_list, CB_GETCURSEL, 0, 0)));
+  if (app.history)
+    (void)history_set_setting(app.history, "input_method",
+                              input_method_setting_value(app.input_method));
+}

@@ -1,0 +1,155 @@
+// Romaji and kana runs through the real main window under Wine: the Input
+// chooser, the keys as a keyboard delivers them (WM_CHAR for romaji;
+// WM_KEYDOWN with the JIS scan codes for kana, whatever character Windows
+// would make of them), and the recorded run read back with plain SQL.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/jis_scan_codes.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "history/history_goals.h"
+#include "tests/app/app_harness.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/window_readback.h"
+#include "widgets/kana_layout.h"
+#include "widgets/keyboard_layout.h"
+
+namespace {
+
+const char kBom[] = "\xEF\xBB\xBF";
+
+struct Recorded {
+  std::string input_method;
+  int keys = 0;         // kind 2 events
+  int wrong = 0;        // kind 2 events not accepted
+  std::string reading;  // of the first exercise
+};
+
+Recorded read_back(const std::string& path) {
+  Recorded r;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return r;
+  }
+  auto text = [db](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    std::string out;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  };
+  r.input_method = text("SELECT input_method FROM sessions ORDER BY id DESC LIMIT 1");
+  auto number = [db](const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int out = -1;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      out = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return out;
+  };
+  r.keys = number("SELECT COUNT(*) FROM events WHERE kind = 2");
+  r.wrong = number("SELECT COUNT(*) FROM events WHERE kind = 2 AND correct = 0");
+  r.reading = text("SELECT reading FROM session_problems ORDER BY seq LIMIT 1");
+  sqlite3_close(db);
+  return r;
+}
+
+class KeyInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(utf8_path(exe_.path("problems")));
+    write_file(exe_.path("problems\\01_ことば_ja.txt"),
+               std::string(kBom) + "写真\t\tしゃしん\nがっこう\n");
+    data_root_ = wide(data_.path());
+    exe_folder_ = exe_.path();
+    harness_.options.data_root = data_root_.c_str();
+    harness_.options.exe_folder = exe_folder_.c_str();
+    app_harness_now = 1000;
+    ASSERT_TRUE(harness_.start(L"Tapwise.exe --lang=ja"));
+    w_ = harness_.window();
+    ASSERT_NE(w_, nullptr);
+  }
+
+  AppContext& app() { return harness_.app(); }
+  std::uint32_t next_key() { return practice_session_next_key(app().flow.run.run_session.get()); }
+  void choose_input(int item) {
+    ASSERT_TRUE(GetWindowLongPtrW(w_->input_list, GWL_STYLE) & WS_VISIBLE);
+    SendMessageW(w_->input_list, CB_SETCURSEL, item, 0);
+    SendMessageW(w_->hwnd, WM_COMMAND, MAKEWPARAM(IdInputList, CBN_SELCHANGE), 0);
+  }
+  void start() { SendMessageW(w_->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0); }
+  void stop() { SendMessageW(w_->hwnd, WM_COMMAND, MAKEWPARAM(IdStop, BN_CLICKED), 0); }
+  std::string history_path() const { return data_.path("Mirelane\\history.sqlite3"); }
+
+  TempDir data_;
+  TempDir exe_;
+  std::wstring data_root_;
+  std::string exe_folder_;
+  AppHarness harness_;
+  MainWindow* w_ = nullptr;
+};
+
+TEST_F(KeyInputTest, RomajiRunIsJudgedKeyByKeyAndRecordedAsRomaji) {
+  choose_input(1);
+  start();
+  ASSERT_TRUE(practice_in_progress(app().flow));
+  SendMessageW(w_->input_box, WM_CHAR, L'q', 1);  // wrong: one error
+  for (int i = 0; i < 40; ++i) {
+    app_harness_now += 200;
+    SendMessageW(w_->input_box, WM_CHAR, static_cast<wchar_t>(next_key()), 1);
+  }
+  stop();
+  const Recorded r = read_back(history_path());
+  EXPECT_EQ(r.input_method, "romaji");
+  EXPECT_EQ(r.wrong, 1);
+  EXPECT_EQ(r.keys, 41);
+  char setting[16] = {};
+  ASSERT_EQ(history_get_setting(app().history, "input_method", "", setting, sizeof setting),
+            StatusOk);
+  EXPECT_STREQ(setting, "romaji");
+}
+
+TEST_F(KeyInputTest, KanaRunFollowsTheJisKeyPositions) {
+  choose_input(2);
+  start();
+  ASSERT_TRUE(practice_in_progress(app().flow));
+  const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
+  for (int i = 0; i < 12; ++i) {
+    int key = -1;
+    int shift = 0;
+    ASSERT_TRUE(kana_layout_find_key(next_key(), &key, &shift)) << next_key();
+    std::uint32_t scan = 0;
+    for (std::uint32_t s = 1; s < 0x80 && !scan; ++s)
+      if (jis_key_for_scan_code(jis, s) == key) scan = s;
+    ASSERT_NE(scan, 0u);
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(state);
+    // The character Windows would make of the key does not matter.
+    app_harness_now += 200;
+    const LPARAM data = 1 | static_cast<LPARAM>(scan << 16);
+    SendMessageW(w_->input_box, WM_KEYDOWN, 'A', data);
+    SendMessageW(w_->input_box, WM_CHAR, L'a', data);
+    state[VK_SHIFT] = 0;
+    SetKeyboardState(state);
+  }
+  stop();
+  const Recorded r = read_back(history_path());
+  EXPECT_EQ(r.input_method, "kana");
+  EXPECT_EQ(r.keys, 12);
+  EXPECT_EQ(r.wrong, 0);
+}
+
+}  // namespace
