@@ -340,6 +340,18 @@ TEST_F(PendingWindowTest, RunMeetingAFullDiskIsSavedOnceThereIsRoom) {
   EXPECT_EQ(recorded(history_path()).sessions, 0);
   EXPECT_TRUE(read_file(history_path()) == before);
 
+  // Closing asks; the file cannot be written on the full disk either, so the
+  // window says so and stays, with the run.
+  g_answer = IDNO;
+  SendMessageW(w_->hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(g_asked, 2);
+  EXPECT_EQ(utf8(g_last_text.c_str()),
+            message_format(kMessagePendingFileFailed, status_text(StatusDiskFull)));
+  ASSERT_TRUE(IsWindow(w_->hwnd));
+  EXPECT_EQ(app().pending.runs.size(), 1u);
+  for (const std::string& name : folder_entries(pending_folder()))
+    EXPECT_EQ(name.find(".sqlite3"), std::string::npos) << name;
+
   std::filesystem::remove(utf8_path(disk.path("filler.bin")));
   retry_tick();
   EXPECT_TRUE(app().pending.runs.empty());
@@ -347,5 +359,5 @@ TEST_F(PendingWindowTest, RunMeetingAFullDiskIsSavedOnceThereIsRoom) {
   EXPECT_EQ(r.sessions, 1);
   EXPECT_EQ(r.events, 80);
   close_window();
-  EXPECT_EQ(g_asked, 0);
+  EXPECT_EQ(g_asked, 2);
 }
