@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 constexpr std::string_view kPendingSuffix = ".sqlite3";
 
 fs::path path_of(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  return {std::u8string(utf8.begin(), utf8.end())};
 }
 
 std::string utf8_of(const fs::path& path) {
   const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
+  return {text.begin(), text.end()};
 }
 
 std::string joined(const std::string& folder, const std::string& name) {
@@ -299,7 +299,9 @@ PendingTick pending_tick(PendingState& state, HistoryStore* history, int wait_ms
     }
     state.history_waiting = 0;
     if (status != StatusOk) {
+      // The runs wait for the close now, which puts them in a pending file.
       tick.open_failed = status;
+      for (PendingRun& run : state.runs) run.last_status = status;
       return tick;
     }
     tick.opened = opened;

@@ -140,7 +140,10 @@ struct PendingTick {
 // One step of the retry timer: opens the history that waits (when the file is
 // free within `wait_ms`), imports pending files once the history allows it,
 // then retries the waiting runs. Nothing here waits longer than `wait_ms` for
-// a lock. `history` is the open history, or null.
+// a lock (but the moment between the look at the lock and the open, see
+// history_open_when_free). A history that fails to open for another cause
+// ends the wait, and the runs take that cause as their last_status.
+// `history` is the open history, or null.
 PendingTick pending_tick(PendingState& state, HistoryStore* history, int wait_ms) noexcept;
 
 // True while something waits that the retry timer can do: the history to

@@ -225,6 +225,8 @@ void pending_view_end_session(MainWindow& w) noexcept {
     const HistoryBriefWait brief(app.history ? app.history->db : nullptr, kEndSessionWaitMs);
     practice_finish(w, FinishAsked);
   }
-  (void)pending_end_session(app.pending, app.history, kEndSessionWaitMs, unix_now(), process_id());
+  // The run just finished has had its wait; the others get a short one.
+  (void)pending_end_session(app.pending, app.history, HISTORY_RETRY_WAIT_MS, unix_now(),
+                            process_id());
   keep_timer(w, pending_work_left(app.pending, app.history));
 }

@@ -404,7 +404,8 @@ TEST_F(PendingRuns, WaitingHistoryThatTurnsOutDamagedStopsTheWait) {
   EXPECT_EQ(tick.opened, nullptr);
   EXPECT_EQ(tick.open_failed, StatusDatabaseError);
   EXPECT_FALSE(tick.work_left);
-  EXPECT_EQ(state_.runs.size(), 1u);  // written to a file at close
+  ASSERT_EQ(state_.runs.size(), 1u);  // written to a file at close
+  EXPECT_EQ(state_.runs[0].last_status, StatusDatabaseError);
 }
 
 TEST_F(PendingRuns, EndOfSessionSavesWhatItCanAndFilesTheRest) {
