@@ -615,8 +615,8 @@ constexpr const char* kMessageCatalog[] = {
     /* 289 en */ "Exercises you add appear on the main screen as “(custom)” categories.\r\n"
                  "With “Import TXT File…” you can add all the exercises in another TXT file at once. They go into the category chosen above; with “Create a new category”, a new category is made with the name in the Name field (or the file name if it is empty). Format: one exercise per line. To add a note, write the text, a tab, then the note; to add a reading, follow with another tab and the reading (with no note, the text, two tabs, then the reading). UTF-8 or Shift_JIS.\r\n"
                  "To edit or delete exercises, click “Open Exercises Folder” and edit the files in Notepad or another editor.",
-    /* 290 ja */ "記録はまだ保存できていません（%s）。記録は預かっていて、保存できるようになりしだい自動で保存します。",
-    /* 290 en */ "The record could not be saved yet (%s). It is kept and will be saved automatically as soon as possible.",
+    /* 290 ja */ "記録は保存を待っています（%s）。",
+    /* 290 en */ "Record kept, to be saved later (%s).",
     /* 291 ja */ "保存を待っている記録：%u 件（%s）",
     /* 291 en */ "Records waiting to be saved: %u (%s)",
     /* 292 ja */ "保存を待っている記録：%u 件（%s）。保存できしだい終了します。",
