@@ -60,6 +60,11 @@ std::string content(const std::string& path) {
     out += db.rows(query);
     out += '\n';
   }
+  // The per-session summaries, in the versions that keep them.
+  if (db.integer("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'session_summaries';") > 0)
+    out += db.rows(
+        "SELECT s.started_at, m.format, hex(m.summary) FROM session_summaries m "
+        "JOIN sessions s ON s.id = m.session_id ORDER BY s.started_at;");
   return out;
 }
 
