@@ -180,9 +180,15 @@ bool create_session(PracticeRun& run, const FlowStart& start) {
 bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   PracticeRun& run = flow.run;
   const Status load = exercise_set_load(&run.run_set, start.path);
+  // Lines too long to be exercises are left out, and the learner told so.
+  const std::string left_out =
+      run.run_set.long_lines
+          ? message_format(kMessageLongLinesLeftOut, run.run_set.long_lines, kExerciseMaxCodePoints)
+          : std::string();
   if (load != StatusOk) {
     exercise_set_free(&run.run_set);
     view.result = message_format(kMessageLoadFailed, status_text(load));
+    if (!left_out.empty()) view.result += "\n" + left_out;
     view.result_changed = true;
     return false;
   }
@@ -219,6 +225,7 @@ bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   flow_previous_empty(view.previous);
   view.previous_changed = true;
   clear_review_list(flow, view);
+  if (!left_out.empty()) notice += (notice.empty() ? "" : "\n") + left_out;
   view.result = std::move(notice);
   view.result_changed = true;
   view.controls_changed = true;

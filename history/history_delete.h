@@ -13,5 +13,5 @@
 // Status: StatusOk; StatusInvalidArgument (null store); StatusNoData (no
 // such session: nothing changed); StatusBusy (another connection held the
 // file beyond the busy timeout: nothing changed, a later call may succeed);
-// StatusDiskFull; StatusOutOfMemory; StatusDatabaseError (nothing changed).
+// StatusDiskFull; StatusDatabaseError (nothing changed).
 Status history_delete_session(HistoryStore* store, std::int64_t session_id) noexcept;

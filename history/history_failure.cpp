@@ -8,8 +8,6 @@ Status history_failure_status(int rc) noexcept {
       return StatusBusy;
     case SQLITE_FULL:
       return StatusDiskFull;
-    case SQLITE_NOMEM:
-      return StatusOutOfMemory;
     default:
       return StatusDatabaseError;
   }

@@ -211,21 +211,6 @@ Status made_schema(std::int64_t made, std::int64_t version, bool analysed, Schem
   return describe_schema(memory.db, out);
 }
 
-// Every schema a file of `version` (at least 1) can have: made at that
-// version, or made at any earlier one and migrated since (a migration may
-// keep an older form, so the shapes can differ).
-Status expected_schemas(std::int64_t version, std::vector<Schema>* out) {
-  out->clear();
-  for (std::int64_t made = 0; made < version; ++made) {
-    Schema schema;
-    const Status status = made_schema(made, version, false, &schema);
-    if (status != StatusOk) return status;
-    if (std::find(out->begin(), out->end(), schema) == out->end())
-      out->push_back(std::move(schema));
-  }
-  return StatusOk;
-}
-
 // Drops from `file` a statistics table that is exactly as ANALYZE makes it;
 // built only for a file that has one.
 Status drop_allowed_stat_table(Schema* file) {
@@ -238,6 +223,15 @@ Status drop_allowed_stat_table(Schema* file) {
   return StatusOk;
 }
 
+// The objects of `schema` that make up `meta`: the table and its index.
+Schema meta_only(const Schema& schema) {
+  Schema out;
+  for (const auto& [name, description] : schema) {
+    if (name == "meta" || description == "index on meta") out.emplace(name, description);
+  }
+  return out;
+}
+
 Status check_in_transaction(sqlite3* db, std::int64_t* out_version) {
   Schema file;
   Status status = describe_schema(db, &file);
@@ -245,13 +239,13 @@ Status check_in_transaction(sqlite3* db, std::int64_t* out_version) {
   if (status != StatusOk) return status;
 
   // A file without `meta` must be empty. Otherwise `meta` must be the
-  // program's own before it is read: the schema of version 0.
+  // program's own before it is read.
   *out_version = 0;
   if (!file.contains("meta")) return file.empty() ? StatusOk : StatusDatabaseError;
-  std::vector<Schema> expected(1);
-  status = made_schema(0, 0, false, &expected[0]);
+  Schema current;
+  status = made_schema(0, HISTORY_SCHEMA_VERSION, false, &current);
   if (status != StatusOk) return status;
-  if (file["meta"] != expected[0]["meta"]) return StatusDatabaseError;
+  if (file["meta"] != current["meta"]) return StatusDatabaseError;
 
   // `meta` is now known to be a plain table of the program's shape, and no
   // trigger or view exists anywhere: reading it runs nothing.
@@ -260,15 +254,24 @@ Status check_in_transaction(sqlite3* db, std::int64_t* out_version) {
   status = history_query_int64(db, kReadVersion, &version, &found);
   if (status != StatusOk) return status;
   if (version > HISTORY_SCHEMA_VERSION) return StatusDatabaseTooNew;
-  if (version > 0) {
-    status = expected_schemas(version, &expected);
-    if (status != StatusOk) return status;
-  } else {
-    version = 0;
-  }
+  if (version <= 0) return file == meta_only(current) ? StatusOk : StatusDatabaseError;
   *out_version = version;
-  return std::find(expected.begin(), expected.end(), file) != expected.end() ? StatusOk
-                                                                             : StatusDatabaseError;
+
+  // Every schema a file of this version can have: made at that version, or
+  // made at an earlier one and migrated since (a migration may keep an older
+  // form). Built one at a time until one matches; a file made at the current
+  // version matches the first.
+  for (std::int64_t made = 0; made < version; ++made) {
+    Schema expected;
+    if (made == 0 && version == HISTORY_SCHEMA_VERSION) {
+      expected = std::move(current);
+    } else {
+      status = made_schema(made, version, false, &expected);
+      if (status != StatusOk) return status;
+    }
+    if (file == expected) return StatusOk;
+  }
+  return StatusDatabaseError;
 }
 
 }  // namespace

@@ -1,18 +1,23 @@
-// The Practice History window: its state, its controls, the rebuild from the
-// history queries, goal editing and the export buttons.
+// The Practice History window: its procedure, the rebuild from the history
+// queries, goal editing, deleting a session and the export buttons.
 #include "tools/history_window.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "app/messages.h"
+#include "history/history_delete.h"
 #include "history/history_goals.h"
 #include "history/history_query.h"
 #include "tools/chart.h"
 #include "tools/export_command.h"
+#include "tools/history_window_state.h"
 #include "tools/history_window_text.h"
 #include "tools/tool_window.h"
 #include "widgets/ui.h"
@@ -20,11 +25,12 @@
 
 namespace {
 
-constexpr int kClientWidth = 840;
-constexpr int kClientHeight = 640;
 constexpr std::uint32_t kSessionListLimit = 500;
 constexpr int kRememberedFilterMax = 510;
 constexpr COLORREF kStatusColor = RGB(110, 110, 110);
+// The class is registered with the window's size, which the layout changes.
+constexpr int kCreatedWidth = 840;
+constexpr int kCreatedHeight = 640;
 
 // The public functions reach the window through these, so that their work
 // runs inside the window procedure's boundary.
@@ -33,72 +39,18 @@ enum : UINT {
   kMessageRefreshIfVisible = WM_APP + 2,
 };
 
-struct HistoryFree {
-  void operator()(void* items) const noexcept { history_free(items); }
-};
+int system_confirm(HWND owner, const wchar_t* text, const wchar_t* caption) {
+  return MessageBoxW(owner, text, caption, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
 
-struct HistoryWindowState {
-  explicit HistoryWindowState(const HistoryWindowConfig& c) noexcept : config(c) {}
-  HistoryWindowConfig config;
-  std::unique_ptr<HistoryCondition, HistoryFree> conditions;
-  std::size_t condition_count = 0;
-  HistoryWindowControls controls{};
-  HWND focus = nullptr;  // the control that had the focus when the window was deactivated
-  bool shown_before = false;
-};
+HistoryWindowDialogs dialogs_of(const HistoryWindowDialogs* given) noexcept {
+  HistoryWindowDialogs d = given != nullptr ? *given : HistoryWindowDialogs{};
+  if (d.confirm == nullptr) d.confirm = system_confirm;
+  return d;
+}
 
 HistoryWindowState* state_of(HWND window) noexcept {
   return tool_window_state_of_class<HistoryWindowState>(window, kHistoryWindowClassName);
-}
-
-// False when a control could not be made: the window is then refused.
-bool create_controls(HWND w, HistoryWindowState& s) noexcept {
-  HFONT font = s.config.ui_font;
-  HistoryWindowControls& c = s.controls;
-  c.window = w;
-  const DWORD label = SS_NOPREFIX;
-  const DWORD edit = ES_AUTOHSCROLL | WS_TABSTOP;
-  const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-  ui_create_control(w, L"STATIC", message_text(101), label, 0, font, 20, 20, 40, 20);
-  c.filter = ui_create_control(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
-                               HistoryCmdFilter, font, 60, 16, 470, 300);
-  ui_create_control(w, L"STATIC", message_text(102), label, 0, font, 550, 20, 40, 20);
-  c.period = ui_create_control(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, HistoryCmdPeriod,
-                               font, 590, 16, 230, 200);
-  c.totals =
-      ui_create_control(w, L"STATIC", "", SS_NOPREFIX | SS_ENDELLIPSIS, 0, font, 20, 54, 470, 20);
-  ui_create_control(w, L"STATIC", message_text(107), label | SS_RIGHT, 0, font, 494, 54, 116, 20);
-  c.goal_speed = ui_create_control(w, L"EDIT", "", edit, 0, font, 614, 50, 52, 24);
-  ui_create_control(w, L"STATIC", message_text(108), label | SS_RIGHT, 0, font, 668, 54, 58, 20);
-  c.goal_accuracy = ui_create_control(w, L"EDIT", "", edit, 0, font, 730, 50, 40, 24);
-  c.set_goal = ui_create_control(w, L"BUTTON", message_text(109), button, HistoryCmdSetGoal, font,
-                                 774, 49, 50, 26);
-  c.chart = ui_create_control(w, kChartClassName, "", 0, 0, nullptr, 20, 84, 800, 260);
-
-  const char* titles[9] = {message_text(110), message_text(41),  message_text(42),
-                           message_text(46),  message_text(111), message_text(108),
-                           message_text(112), message_text(113), message_text(114)};
-  static constexpr int kWidths[9] = {136, 104, 88, 106, 92, 64, 56, 44, 56};
-  static constexpr int kRight[9] = {0, 0, 0, 0, 1, 1, 1, 1, 1};
-  c.sessions = ui_create_list_view(w, font, 20, 354, 800, 232, titles, kWidths, kRight, 9);
-
-  c.export_csv = ui_create_control(w, L"BUTTON", message_text(115), button, HistoryCmdExportCsv,
-                                   font, 20, 600, 160, 28);
-  c.export_json = ui_create_control(w, L"BUTTON", message_text(116), button, HistoryCmdExportJson,
-                                    font, 188, 600, 160, 28);
-  c.status = ui_create_control(w, L"STATIC", "", SS_NOPREFIX | SS_PATHELLIPSIS, 0,
-                               s.config.small_ui_font, 360, 606, 460, 18);
-
-  for (MessageId id : {103, 104, 105, 106}) {
-    const UiWideString text = ui_utf16_from_utf8(message_text(id));
-    SendMessageW(c.period, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
-  }
-  SendMessageW(c.period, CB_SETCURSEL, 0, 0);
-  for (HWND control : {c.filter, c.period, c.totals, c.goal_speed, c.goal_accuracy, c.set_goal,
-                       c.chart, c.sessions, c.export_csv, c.export_json, c.status}) {
-    if (control == nullptr) return false;
-  }
-  return true;
 }
 
 void add_combo_item(HWND combo, const std::string& utf8) noexcept {
@@ -113,7 +65,17 @@ const HistoryCondition* selected_condition(const HistoryWindowState& s) noexcept
   return s.conditions.get() + (item - 1);
 }
 
-void fill_filter(HistoryWindowState& s) noexcept {
+bool same_condition(const HistoryCondition& a, const HistoryCondition& b) noexcept {
+  return std::strcmp(a.set_id, b.set_id) == 0 && std::strcmp(a.practice, b.practice) == 0 &&
+         std::strcmp(a.judge, b.judge) == 0 && std::strcmp(a.input_method, b.input_method) == 0 &&
+         a.time_limit_ms == b.time_limit_ms;
+}
+
+// Rebuilds the filter list. With `keep`, the item of that condition is
+// selected again when it is still there (its count may have changed);
+// otherwise the item whose text was selected, else the most recently used
+// condition.
+void fill_filter(HistoryWindowState& s, const HistoryCondition* keep = nullptr) {
   HWND combo = s.controls.filter;
   // Item 0 is only a choice the learner made when conditions were offered
   // beside it; otherwise it is the fallback, and the first recorded run should
@@ -142,16 +104,16 @@ void fill_filter(HistoryWindowState& s) noexcept {
 
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   add_combo_item(combo, message_text(117));
+  LRESULT select = CB_ERR;
   for (std::size_t i = 0; i < s.condition_count; ++i) {
     const HistoryCondition& c = s.conditions.get()[i];
-    add_combo_item(
-        combo,
-        message_format(118, c.genre, practice_mode_label(c.practice, c.time_limit_ms).c_str(),
-                       judge_label(c.judge).c_str(), static_cast<int>(c.session_count)));
+    add_combo_item(combo, history_condition_text(c));
+    if (keep != nullptr && select == CB_ERR && same_condition(c, *keep)) {
+      select = static_cast<LRESULT>(i) + 1;
+    }
   }
 
-  LRESULT select = CB_ERR;
-  if (has_remembered) {
+  if (select == CB_ERR && has_remembered && keep == nullptr) {
     select = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                           reinterpret_cast<LPARAM>(remembered));
   }
@@ -182,6 +144,17 @@ void load_goal(HistoryWindowState& s) noexcept {
                  goal.has_target_accuracy ? goal.target_accuracy : -1);
 }
 
+// Only while a row is selected and there is a history to delete it from.
+void update_delete_button(const HistoryWindowState& s) noexcept {
+  const int row = static_cast<int>(
+      SendMessageW(s.controls.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  const bool enabled =
+      s.config.store != nullptr && row >= 0 && static_cast<std::size_t>(row) < s.rows.size();
+  HWND button = s.controls.delete_session;
+  if (!enabled && GetFocus() == button) SetFocus(s.controls.sessions);
+  EnableWindow(button, enabled);
+}
+
 void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   HWND list = s.controls.sessions;
   HistorySessionRow* rows = nullptr;
@@ -191,8 +164,10 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   const std::unique_ptr<HistorySessionRow, HistoryFree> owned(rows);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
+  s.rows.clear();
   for (std::size_t i = 0; ok && i < count; ++i) {
     const HistorySessionRow& r = rows[i];
+    s.rows.push_back(HistoryListRow{r.id, r.started_local});
     const int row = static_cast<int>(i);
     ui_list_view_set_cell(list, row, 0, r.started_local);
     ui_list_view_set_cell(list, row, 1, r.genre);
@@ -210,13 +185,14 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   }
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
+  update_delete_button(s);
 }
 
 void refresh(HistoryWindowState& s) {
   const HistoryWindowControls& c = s.controls;
   const HistoryCondition* condition = selected_condition(s);
   if (s.config.store == nullptr) {
-    ui_set_text_utf8(c.totals, message_text(125));
+    history_window_set_totals(s, message_text(125));
     chart_set_points(c.chart, nullptr, 0, nullptr);
     load_goal(s);  // disables the goal boxes: there is nowhere to store a goal
     return;
@@ -226,10 +202,10 @@ void refresh(HistoryWindowState& s) {
   if (history_totals(s.config.store, condition, &totals) == StatusOk) {
     const std::string time = history_practice_time_text(totals.total_elapsed_ms);
     const std::string chars = history_grouped_digits(totals.total_correct_chars);
-    ui_set_text_utf8(c.totals, message_format(126, message_text(condition ? 127 : 128),
-                                              static_cast<int>(totals.session_count), time.c_str(),
-                                              chars.c_str())
-                                   .c_str());
+    history_window_set_totals(
+        s, message_format(126, message_text(condition ? 127 : 128),
+                          static_cast<int>(totals.session_count), time.c_str(), chars.c_str())
+               .c_str());
   }
 
   load_goal(s);
@@ -291,6 +267,51 @@ void rebuild(HistoryWindowState& s) {
   refresh(s);
 }
 
+int selected_row(const HistoryWindowState& s) noexcept {
+  const int row = static_cast<int>(
+      SendMessageW(s.controls.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  return row >= 0 && static_cast<std::size_t>(row) < s.rows.size() ? row : -1;
+}
+
+void select_row(HWND list, int row) noexcept {
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  SendMessageW(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
+// Asks, deletes the selected row's session and rebuilds the views on the
+// same condition, with the row after it selected; a busy or failing history
+// leaves everything as it was and says why.
+void delete_selected(HWND window, HistoryWindowState& s) {
+  const int row = selected_row(s);
+  if (row < 0 || s.config.store == nullptr) return;
+  const HistoryListRow target = s.rows[static_cast<std::size_t>(row)];
+  const std::wstring question =
+      ui_wide(message_format(kMessageDeleteSessionConfirm, target.started_local.c_str()).c_str());
+  const std::wstring caption = ui_wide(message_text(100));
+  if (!s.dialogs.confirm(window, question.c_str(), caption.c_str())) return;
+
+  const Status status = history_delete_session(s.config.store, target.session_id);
+  // Already gone (another instance deleted it): the views catch up all the same.
+  if (status != StatusOk && status != StatusNoData) {
+    ui_set_text_utf8(s.controls.status,
+                     message_format(kMessageDeleteFailed, status_text(status)).c_str());
+    return;
+  }
+  std::optional<HistoryCondition> kept;
+  if (const HistoryCondition* condition = selected_condition(s)) kept = *condition;
+  fill_filter(s, kept ? &*kept : nullptr);
+  refresh(s);
+  if (!s.rows.empty()) {
+    select_row(s.controls.sessions, std::min(row, static_cast<int>(s.rows.size()) - 1));
+  }
+  if (GetFocus() == nullptr || !IsWindowEnabled(GetFocus())) SetFocus(s.controls.sessions);
+  ui_set_text_utf8(s.controls.status, message_text(kMessageSessionDeleted));
+  if (s.config.sessions_changed) s.config.sessions_changed(s.config.context);
+}
+
 void on_show(HWND window, HistoryWindowState& s) {
   rebuild(s);
   if (!IsWindowVisible(window)) ui_set_text_utf8(s.controls.status, "");
@@ -340,6 +361,9 @@ bool on_command(HWND window, HistoryWindowState& s, int id, int code) {
         refresh(s);
       }
       return true;
+    case HistoryCmdDeleteSession:
+      if (code == BN_CLICKED) delete_selected(window, s);
+      return true;
     case HistoryCmdExportCsv:
     case HistoryCmdExportJson:
       if (code == BN_CLICKED) {
@@ -349,6 +373,18 @@ bool on_command(HWND window, HistoryWindowState& s, int id, int code) {
       return true;
     default:
       return false;
+  }
+}
+
+// The session list's notifications: the selection decides whether Delete
+// Session can be pressed, and the Delete key presses it.
+void on_list_notify(HWND window, HistoryWindowState& s, const NMHDR& header) {
+  if (header.hwndFrom != s.controls.sessions) return;
+  if (header.code == LVN_ITEMCHANGED) {
+    update_delete_button(s);
+  } else if (header.code == LVN_KEYDOWN &&
+             reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {
+    delete_selected(window, s);
   }
 }
 
@@ -366,7 +402,12 @@ LRESULT history_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM l
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_CREATE:
-      return create_controls(window, *s) ? 0 : -1;
+      if (!history_window_create_controls(window, *s)) return -1;
+      history_window_layout(window, *s);
+      return 0;
+    case WM_NOTIFY:
+      on_list_notify(window, *s, *reinterpret_cast<const NMHDR*>(lparam));
+      break;
     case kMessageShow:
       on_show(window, *s);
       return 0;
@@ -376,6 +417,9 @@ LRESULT history_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_ACTIVATE:
       if (on_activate(window, *s, wparam)) return 0;
       break;
+    case WM_GETMINMAXINFO:
+      tool_window_on_minmax_info(reinterpret_cast<MINMAXINFO*>(lparam));
+      return 0;
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);
       return 0;
@@ -400,10 +444,13 @@ LRESULT CALLBACK history_window_procedure(HWND window, UINT message, WPARAM wpar
 
 }  // namespace
 
+HistoryWindowState::HistoryWindowState(const HistoryWindowConfig& c) noexcept
+    : config(c), dialogs(dialogs_of(c.dialogs)) {}
+
 HWND history_window_create(const HistoryWindowConfig& config) noexcept {
   if (!chart_register(config.instance)) return nullptr;
   const ToolWindowClass window_class{kHistoryWindowClassName, history_window_procedure,
-                                     kClientWidth, kClientHeight};
+                                     kCreatedWidth, kCreatedHeight};
   return tool_window_create(config.instance, window_class, config.owner, message_text(100),
                             &config);
 }
@@ -414,6 +461,11 @@ void history_window_show(HWND window) noexcept {
 
 void history_window_refresh_if_visible(HWND window) noexcept {
   if (state_of(window) != nullptr) SendMessageW(window, kMessageRefreshIfVisible, 0, 0);
+}
+
+void history_window_delete_selected(HWND window) noexcept {
+  if (state_of(window) == nullptr) return;
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(HistoryCmdDeleteSession, BN_CLICKED), 0);
 }
 
 HistoryWindowControls history_window_controls(HWND window) noexcept {

@@ -17,7 +17,19 @@ enum HistoryWindowCommand : int {
   HistoryCmdSetGoal = 302,
   HistoryCmdExportCsv = 303,
   HistoryCmdExportJson = 304,
+  HistoryCmdDeleteSession = 305,
 };
+
+// The confirmation before a session is deleted, replaceable for tests:
+// nonzero for Yes.
+struct HistoryWindowDialogs {
+  int (*confirm)(HWND owner, const wchar_t* text, const wchar_t* caption);
+};
+
+// Called with the configuration's context after a session was deleted, so
+// that views built on the history (the main window's comparisons, the Weak
+// Spots window) can be brought up to date.
+using HistoryWindowSessionsChanged = void (*)(void* context);
 
 // What the window works with, copied into its state when it is created.
 // `store` may be null (the history could not be opened); `ui_font` serves
@@ -30,11 +42,16 @@ struct HistoryWindowConfig {
   HistoryStore* store;
   HFONT ui_font;
   HFONT small_ui_font;
+  const HistoryWindowDialogs* dialogs = nullptr;  // copied; null: the system's message box
+  HistoryWindowSessionsChanged sessions_changed = nullptr;  // may be null
+  void* context = nullptr;                                  // handed to sessions_changed
 };
 
 // Registers the window's classes and creates it, hidden, with all its
-// controls. Null when a class cannot be registered or the window or one of
-// its controls cannot be created (memory ran out).
+// controls sized for their texts in the fonts given (the window grows when
+// its texts need more room than its usual 840 x 640). Null when a class
+// cannot be registered or the window or one of its controls cannot be
+// created (memory ran out).
 HWND history_window_create(const HistoryWindowConfig& config) noexcept;
 
 // Rebuilds the window from the history, shows it (placed over its owner when
@@ -45,6 +62,11 @@ void history_window_show(HWND window) noexcept;
 // After a run was recorded: rebuilds the filter list and the views when the
 // window is visible.
 void history_window_refresh_if_visible(HWND window) noexcept;
+
+// The Delete Session button: asks, then deletes the session of the selected
+// row with everything recorded of it, rebuilds the views and says on the
+// status line what happened. A busy or failing history keeps the row.
+void history_window_delete_selected(HWND window) noexcept;
 
 // The window and its controls, for tests; all null for a null handle or a
 // window of another class.
@@ -60,6 +82,7 @@ struct HistoryWindowControls {
   HWND sessions;
   HWND export_csv;
   HWND export_json;
+  HWND delete_session;
   HWND status;
 };
 HistoryWindowControls history_window_controls(HWND window) noexcept;

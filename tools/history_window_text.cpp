@@ -6,7 +6,7 @@
 
 #include "app/messages.h"
 
-std::string practice_mode_label(const char* practice, std::uint32_t time_limit_ms) noexcept {
+std::string practice_mode_label(const char* practice, std::uint32_t time_limit_ms) {
   if (practice != nullptr && std::strcmp(practice, "timed") == 0) {
     if (time_limit_ms % 60000 == 0) return message_format(119, time_limit_ms / 60000);
     return message_format(120, time_limit_ms / 1000);
@@ -15,8 +15,26 @@ std::string practice_mode_label(const char* practice, std::uint32_t time_limit_m
   return message_text(43);
 }
 
-std::string judge_label(const char* judge) noexcept {
+std::string judge_label(const char* judge) {
   return message_text(judge != nullptr && std::strcmp(judge, "free") == 0 ? 48 : 47);
+}
+
+std::string input_method_label(const char* input_method) {
+  if (input_method == nullptr || input_method[0] == '\0') return {};
+  if (std::strcmp(input_method, "romaji") == 0) return message_text(kMessageInputRomaji);
+  if (std::strcmp(input_method, "kana") == 0) return message_text(kMessageInputKana);
+  return text_format("%s", input_method);
+}
+
+std::string history_condition_text(const HistoryCondition& c) {
+  const std::string mode = practice_mode_label(c.practice, c.time_limit_ms);
+  const std::string judge = judge_label(c.judge);
+  const int count = static_cast<int>(c.session_count);
+  if (c.input_method[0] == '\0') {
+    return message_format(118, c.genre, mode.c_str(), judge.c_str(), count);
+  }
+  return message_format(kMessageHistoryFilterWithInput, c.genre, mode.c_str(), judge.c_str(),
+                        input_method_label(c.input_method).c_str(), count);
 }
 
 std::string history_practice_time_text(std::int64_t elapsed_ms) noexcept {

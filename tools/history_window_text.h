@@ -1,16 +1,27 @@
-// Texts of the Practice History window: practice-mode labels, practice time,
-// digit grouping, and reading a goal box.
+// Texts of the Practice History window: practice-mode, judge and input-method
+// labels, filter entries, practice time, digit grouping, and reading a goal box.
+// The labels and entries throw std::bad_alloc when memory runs out.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "history/history_query.h"
+
 // "5-minute test" / "90-second test" for "timed", "Weak spots" for "weak",
 // "Free practice" for anything else (catalog texts).
-std::string practice_mode_label(const char* practice, std::uint32_t time_limit_ms) noexcept;
+std::string practice_mode_label(const char* practice, std::uint32_t time_limit_ms);
 
 // "Stop on error", or "Keep errors" when `judge` is "free".
-std::string judge_label(const char* judge) noexcept;
+std::string judge_label(const char* judge);
+
+// "Romaji" for "romaji", "Kana (JIS)" for "kana", "" for the text and IME
+// input ("" or null), and any other stored value as it is.
+std::string input_method_label(const char* input_method);
+
+// The filter list's entry for a condition: category, mode and typos, the
+// input method when it is not the text input, and the session count.
+std::string history_condition_text(const HistoryCondition& condition);
 
 // A total practice time: hours and minutes from one hour, minutes from one
 // minute, otherwise seconds (all whole, cut toward zero).

@@ -3,6 +3,8 @@
 // Escape (command 2) without being dialogs themselves.
 #include "tools/tool_window.h"
 
+#include <algorithm>
+
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
 
@@ -23,6 +25,13 @@ HWND tool_window_create(HINSTANCE instance, const ToolWindowClass& window_class,
                          CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
                          rect.bottom - rect.top, owner, nullptr, instance,
                          const_cast<void*>(config));
+}
+
+void tool_window_on_minmax_info(MINMAXINFO* info) noexcept {
+  constexpr LONG kLargest = 16384;
+  if (info == nullptr) return;
+  info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, kLargest);
+  info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, kLargest);
 }
 
 void tool_window_present(HWND window, HWND owner) noexcept {

@@ -62,6 +62,11 @@ void tool_window_free_state(HWND window) noexcept {
   SetWindowLongPtrW(window, GWLP_USERDATA, 0);
 }
 
+// WM_GETMINMAXINFO: a tool window is as large as its texts make it, even
+// beyond a small screen (whose work area then shows its top left part), so
+// the system must not shrink it to the screen's size.
+void tool_window_on_minmax_info(MINMAXINFO* info) noexcept;
+
 // Shows a hidden tool window centred over `owner` (inside the work area),
 // restores a minimised one and brings it to the front.
 void tool_window_present(HWND window, HWND owner) noexcept;

@@ -380,8 +380,9 @@ TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
       {"a_invalid_utf8.txt", std::string("ab\xFF\xFEz\n\xC3\x28\tnote \xE0\x80\n", 15), true},
       {"b_nul_bytes.txt", std::string("ab\0cd\nef\tno\0te\n\0\n", 18), true},
       {"c_million_lines.txt", million, true},
-      {"d_one_megabyte_line.txt", one_line, true},
-      {"e_only_nul.txt", std::string(4096, '\0'), true},
+      // Lines longer than an exercise may be are left out, and said so.
+      {"d_one_megabyte_line.txt", one_line, false},
+      {"e_only_nul.txt", std::string(4096, '\0'), false},
       {"f_only_bom_and_tabs.txt", std::string(kBom) + "\tx\n\t\n\r\n", false},
   };
   for (const Case& c : cases) write_file(own_folder() + "\\" + c.file, c.bytes);
@@ -406,14 +407,20 @@ TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
                       std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count()));
       EXPECT_EQ(practised, cases[i].practises);
       if (!practised) {
-        EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusNoData)));
+        EXPECT_EQ(result_text().rfind(
+                      message_format_in(LanguageEnglish, 61, status_text(StatusNoData)), 0),
+                  0u);
+        EXPECT_EQ(
+            result_text().find(message_format_in(LanguageEnglish, kMessageLongLinesLeftOut, 1u,
+                                                 kExerciseMaxCodePoints)) != std::string::npos,
+            cases[i].file[0] != 'f');
       }
       EXPECT_FALSE(running());
     }
   }
   close_window();
   EXPECT_TRUE(snapshot(own_folder()) == before);
-  EXPECT_EQ(count_sessions(history_path()), 10);
+  EXPECT_EQ(count_sessions(history_path()), 6);
 }
 
 // Measured by its longest lines, a huge file still gets the panel that its
@@ -496,8 +503,9 @@ TEST_F(BadInputTest, FolderWhereTheHistoryFileShouldBe) {
   EXPECT_EQ(snapshot(history_path()), (Snapshot{{history_path() + "\\keep.txt", "kept"}}));
 }
 
-// Another program holding the history: without sharing, or as a second
-// SQLite writer that keeps its lock past the busy timeout.
+// Another program holding the history: without sharing (the file cannot be
+// opened at all), or as a second SQLite writer that keeps its lock past the
+// busy timeout (busy, not broken).
 TEST_F(BadInputTest, HistoryHeldByAnotherProgram) {
   make_folder(mirelane());
   {
@@ -711,12 +719,13 @@ TEST_F(BadInputTest, PathsLongerThan260Characters) {
   EXPECT_EQ(read_file(source), std::string(kBom) + "zxcv\n");
 }
 
-// Drawn on screen, a run over a file whose one line is a megabyte long.
-TEST_F(BadInputTest, OneMegabyteLineOnScreen) {
+// Drawn on screen, a run over the longest exercise a file may hold (a
+// longer line is left out).
+TEST_F(BadInputTest, LongestExerciseOnScreen) {
   make_folder(mirelane());
   make_folder(own_folder());
   std::string line;
-  for (int i = 0; i < 200'000; ++i) line += "asdf ";
+  for (std::uint32_t i = 0; i < kExerciseMaxCodePoints / 5; ++i) line += "asdf ";
   write_file(own_folder() + "\\long.txt", line + "\n");
   const Snapshot before = snapshot(own_folder());
   open();

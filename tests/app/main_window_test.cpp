@@ -168,7 +168,9 @@ TEST_F(MainWindowTest, StartsIdleWithTheCatalogueAndTheLayout) {
                reinterpret_cast<LPARAM>(w_->category_list));
   GetClientRect(hwnd_, &client);
   EXPECT_EQ(w_->has_notes, 1);
-  EXPECT_EQ(client.bottom, ui_scale(348 + 210) + w_->panel_height);
+  // It is Japanese: the Input chooser's row comes too (34).
+  EXPECT_TRUE(GetWindowLongPtrW(w_->input_list, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_EQ(client.bottom, ui_scale(348 + 210 + 34) + w_->panel_height);
 }
 
 TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {

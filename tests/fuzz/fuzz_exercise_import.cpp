@@ -3,12 +3,12 @@
 // lines a reference merge written from the import rules expects (or not at
 // all), and every added line must read back as one exercise with the same
 // text, note and reading.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <algorithm>
 #include <unordered_set>
 #include <vector>
 

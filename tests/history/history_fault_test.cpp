@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "history/history_delete.h"
 #include "history/history_export.h"
 #include "history/history_goals.h"
 #include "history/history_record.h"
@@ -111,11 +112,14 @@ TEST_F(HistoryFault, SavingASessionIsAllOrNothing) {
   EXPECT_GT(points, 2);
 }
 
-TEST_F(HistoryFault, GoalsAndSettingsKeepTheOldOrTheNewValue) {
+// Goals, settings and deleting a session, each write failing in turn with an
+// I/O error and as a full disk refuses it.
+TEST_F(HistoryFault, GoalsSettingsAndDeletionKeepTheOldOrTheNewState) {
   TempDir dir;
   const std::string path = dir.path("history.sqlite3");
   {
     StorePtr store = open_store(path);
+    save_run(store.get(), long_run());
     const Goal goal{1, 100, 0, 0};
     ASSERT_EQ(history_set_goal(store.get(), "s", &goal), StatusOk);
     ASSERT_EQ(history_set_setting(store.get(), "keyboard", "jis"), StatusOk);
@@ -146,21 +150,31 @@ TEST_F(HistoryFault, GoalsAndSettingsKeepTheOldOrTheNewValue) {
        "SELECT COUNT(*) FROM goals;", "1", "0"},
       {"setting", [](HistoryStore* s) { return history_set_setting(s, "keyboard", "us"); },
        "SELECT value FROM settings WHERE key = 'keyboard';", "jis", "us"},
+      {"session deleted", [](HistoryStore* s) { return history_delete_session(s, 1); },
+       "SELECT (SELECT COUNT(*) FROM sessions) || ' ' || (SELECT COUNT(*) > 0 FROM events) || "
+       "' ' || (SELECT COUNT(*) FROM session_problems);",
+       "1 1 4", "0 0 0"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const long points = each_write(
-        [&] {
-          restore(path, base);
-          StorePtr store = open_store(path);
-          return c.op(store.get());
-        },
-        [&](Status status, bool) {
-          RawDb db(path);
-          EXPECT_EQ(db.text("PRAGMA integrity_check;"), "ok");
-          EXPECT_EQ(db.text(c.query), status == StatusOk ? c.after : c.before);
-        });
-    EXPECT_GT(points, 1);
+  for (const IoFault kind : {IoFault::Write, IoFault::Full}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", failing a " + io_fault_name(kind));
+      const long points = each_write(
+          [&] {
+            restore(path, base);
+            StorePtr store = open_store(path);
+            return c.op(store.get());
+          },
+          [&](Status status, bool fired) {
+            if (fired) {
+              EXPECT_EQ(status, kind == IoFault::Full ? StatusDiskFull : StatusDatabaseError);
+            }
+            RawDb db(path);
+            EXPECT_EQ(db.text("PRAGMA integrity_check;"), "ok");
+            EXPECT_EQ(db.text(c.query), status == StatusOk ? c.after : c.before);
+          },
+          kind);
+      EXPECT_GT(points, 1);
+    }
   }
 }
 

@@ -56,7 +56,8 @@ TEST(HistorySave, StoresSummaryExercisesAndEveryKeystroke) {
     if (i) problems += '\n';
     problems += join({id, i}) + "|" + hex(hash) + "|" + text;
   }
-  EXPECT_EQ(db.rows("SELECT * FROM session_problems ORDER BY seq;"), problems);
+  EXPECT_EQ(db.rows("SELECT session_id, seq, problem_id, text FROM session_problems ORDER BY seq;"),
+            problems);
   EXPECT_EQ(hex(text_hash("ab", 2)),
             db.text("SELECT problem_id FROM session_problems WHERE seq = 0;"));
 

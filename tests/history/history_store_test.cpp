@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -15,35 +16,18 @@
 #include <unistd.h>
 #endif
 
-namespace {
+namespace {}  // namespace
 
-std::string schema_of(RawDb& db) {
-  return db.rows("SELECT type, name, tbl_name FROM sqlite_master ORDER BY type, name;");
-}
-
-}  // namespace
-
-// The columns of every table as the file format defines them:
-// name, declared type, NOT NULL, primary-key position.
-TEST(HistoryOpen, NewFileHasTheVersion2Schema) {
+// The tables of the first two versions, which every later file keeps, with
+// their columns as the file format defines them: name, declared type, NOT
+// NULL, primary-key position (columns a later version added come after
+// these). What later versions add is tested with them.
+TEST(HistoryOpen, NewFileHasTheTablesOfVersions1And2) {
   TempDir dir;
   const std::string path = dir.path("history.sqlite3");
   { StorePtr store = open_store(path); }
 
   RawDb db(path);
-  EXPECT_EQ(schema_of(db),
-            "index|sessions_condition|sessions\n"
-            "index|sqlite_autoindex_events_1|events\n"
-            "index|sqlite_autoindex_goals_1|goals\n"
-            "index|sqlite_autoindex_meta_1|meta\n"
-            "index|sqlite_autoindex_session_problems_1|session_problems\n"
-            "index|sqlite_autoindex_settings_1|settings\n"
-            "table|events|events\n"
-            "table|goals|goals\n"
-            "table|meta|meta\n"
-            "table|session_problems|session_problems\n"
-            "table|sessions|sessions\n"
-            "table|settings|settings");
   struct Table {
     const char* name;
     const char* columns;
@@ -66,11 +50,11 @@ TEST(HistoryOpen, NewFileHasTheVersion2Schema) {
       {"settings", "key TEXT 0 1,value TEXT 1 0"},
   };
   for (const Table& t : tables) {
-    EXPECT_EQ(db.text(std::string("SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" "
-                                  "|| ' ' || pk, ',') FROM pragma_table_info('") +
-                      t.name + "');"),
-              t.columns)
-        << t.name;
+    const std::string columns =
+        db.text(std::string("SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" "
+                            "|| ' ' || pk, ',') FROM pragma_table_info('") +
+                t.name + "');");
+    EXPECT_EQ(columns.substr(0, std::strlen(t.columns)), t.columns) << t.name;
   }
   EXPECT_EQ(db.rows("SELECT name FROM pragma_index_info('sessions_condition') ORDER BY seqno;"),
             "set_id\npractice\njudge\ninput_method\ntime_limit_ms");
@@ -81,7 +65,8 @@ TEST(HistoryOpen, NewFileHasTheVersion2Schema) {
               "sessions session_id id CASCADE")
         << child;
   }
-  EXPECT_EQ(db.rows("SELECT key, value, typeof(value) FROM meta;"), "schema_version|2|text");
+  EXPECT_EQ(db.rows("SELECT key, value, typeof(value) FROM meta;"),
+            "schema_version|" + std::to_string(HISTORY_SCHEMA_VERSION) + "|text");
 }
 
 // The first release's own file, statement texts and all.

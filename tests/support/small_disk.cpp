@@ -125,7 +125,9 @@ SmallDisk::SmallDisk(std::size_t kilobytes) {
 }
 
 SmallDisk::~SmallDisk() {
-  if (mounted_) shell("umount '" + host_path(mount_point_) + "' 2>/dev/null");
+  // Lazily: a file that Wine still holds open on it must not keep the small
+  // disk mounted and its folder in place.
+  if (mounted_) shell("umount -l '" + host_path(mount_point_) + "' 2>/dev/null");
 }
 
 std::string SmallDisk::path(std::string_view name) const {

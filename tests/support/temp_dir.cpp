@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -42,6 +43,12 @@ LiveFolders& live_folders() {
   static LiveFolders* live = [] {
     auto* folders = new LiveFolders;  // outlives every static TempDir
     std::atexit([] {
+#ifdef _WIN32
+      // An open file keeps Windows from removing its folder; a test that
+      // left a log open gets it closed here, a moment before the exit would
+      // close it anyway.
+      _fcloseall();
+#endif
       LiveFolders& l = live_folders();
       const std::lock_guard<std::mutex> guard(l.lock);
       for (const fs::path& root : l.roots) remove_folder(root);
@@ -74,6 +81,8 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   remove_folder(root_);
+  std::error_code ec;
+  if (fs::exists(root_, ec)) return;  // a file still open in it: removed at exit
   LiveFolders& live = live_folders();
   const std::lock_guard<std::mutex> guard(live.lock);
   live.roots.erase(root_);

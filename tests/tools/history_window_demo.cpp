@@ -1,11 +1,13 @@
 // Shows the Practice History window on a recorded history for screenshots:
 //   history_window_demo [--sessions N] [--period P] [--no-store] [--lang=en]
-//                       [--save-dialog] [--dpi N] [--wait MS]
+//                       [--save-dialog] [--delete] [--dpi N] [--wait MS]
 // --sessions records N days of practice (0: an empty history), --period picks
 // the chart's grouping (0-3), --no-store shows the window as it is when the
 // history could not be opened, --save-dialog opens the real Save As dialog of
-// the CSV export, --dpi lays it out for that screen density. The program
-// ends after --wait milliseconds.
+// the CSV export, --delete selects the newest session and asks to delete it,
+// --dpi lays it out for that screen density (default: the screen's). The
+// window is in the application's fonts, at the screen's top left corner; the
+// program ends after --wait milliseconds.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -62,6 +64,12 @@ int wmain(int argc, wchar_t** argv) {
   int wait_ms = 4000;
   bool no_store = false;
   bool save_dialog = false;
+  bool delete_prompt = false;
+  {
+    const HDC screen = GetDC(nullptr);
+    ui_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+  }
   for (int i = 1; i < argc; ++i) {
     if (std::wcscmp(argv[i], L"--sessions") == 0 && i + 1 < argc) {
       sessions = _wtoi(argv[++i]);
@@ -73,6 +81,8 @@ int wmain(int argc, wchar_t** argv) {
       no_store = true;
     } else if (std::wcscmp(argv[i], L"--save-dialog") == 0) {
       save_dialog = true;
+    } else if (std::wcscmp(argv[i], L"--delete") == 0) {
+      delete_prompt = true;
     } else if (std::wcscmp(argv[i], L"--dpi") == 0 && i + 1 < argc) {
       ui_dpi = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--lang=en") == 0) {
@@ -83,8 +93,8 @@ int wmain(int argc, wchar_t** argv) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   const bool english = display_language() == LanguageEnglish;
-  HFONT ui_font = ui_create_font(english ? ui_faces_english_ui : ui_faces_japanese_ui, 12, 0);
-  HFONT small_font = ui_create_font(english ? ui_faces_english_ui : ui_faces_japanese_ui, 11, 0);
+  HFONT ui_font = ui_create_font(english ? ui_faces_english_ui : ui_faces_japanese_ui, 14, 0);
+  HFONT small_font = ui_create_font(english ? ui_faces_english_ui : ui_faces_japanese_ui, 12, 0);
   HWND owner = CreateWindowExW(0, L"STATIC", L"Tapwise", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 
@@ -104,8 +114,16 @@ int wmain(int argc, wchar_t** argv) {
     SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(HistoryCmdPeriod, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(c.period));
   }
+  SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   SetTimer(nullptr, 0, static_cast<UINT>(wait_ms), quit_now);
   if (save_dialog) PostMessageW(c.export_csv, BM_CLICK, 0, 0);
+  if (delete_prompt) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(c.sessions, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    PostMessageW(c.delete_session, BM_CLICK, 0, 0);
+  }
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -90,6 +90,27 @@ inline UiUtf8String fake_save_dialog(HWND, const char* proposed, const char* fil
   return path;
 }
 
+// What the confirmation seam was asked and answers.
+struct ConfirmCall {
+  int calls = 0;
+  std::string text;
+  std::string caption;
+  int answer = 0;
+};
+inline ConfirmCall g_confirm;
+inline int g_sessions_changed = 0;
+
+inline int fake_confirm(HWND, const wchar_t* text, const wchar_t* caption) {
+  ++g_confirm.calls;
+  g_confirm.text = utf8(text);
+  g_confirm.caption = utf8(caption);
+  return g_confirm.answer;
+}
+
+inline void on_sessions_changed(void* context) {
+  if (context == &g_sessions_changed) ++g_sessions_changed;
+}
+
 class HistoryWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,6 +122,8 @@ class HistoryWindowTest : public ::testing::Test {
     font_ = ui_create_font(ui_faces_japanese_ui, 12, 0);
     small_font_ = ui_create_font(ui_faces_japanese_ui, 11, 0);
     g_dialog = DialogCall{};
+    g_confirm = ConfirmCall{};
+    g_sessions_changed = 0;
     export_set_save_dialog_for_testing(fake_save_dialog);
   }
   void TearDown() override {
@@ -114,7 +137,10 @@ class HistoryWindowTest : public ::testing::Test {
   }
 
   void open(HistoryStore* store) {
-    const HistoryWindowConfig config{GetModuleHandleW(nullptr), owner_, store, font_, small_font_};
+    static const HistoryWindowDialogs dialogs{fake_confirm};
+    const HistoryWindowConfig config{
+        GetModuleHandleW(nullptr), owner_, store, font_, small_font_, &dialogs, on_sessions_changed,
+        &g_sessions_changed};
     HWND window = history_window_create(config);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindowVisible(window));  // until it is shown
@@ -133,6 +159,18 @@ class HistoryWindowTest : public ::testing::Test {
     SendMessageW(c_.window, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
   }
   int selected(HWND combo) { return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)); }
+  // Selects one row of the session list as a click would.
+  void select_session(int row) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(c_.sessions, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(&item));
+  }
+  int selected_session() {
+    return static_cast<int>(
+        SendMessageW(c_.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  }
 
   HWND owner_ = nullptr;
   HFONT font_ = nullptr;

@@ -11,6 +11,7 @@
 #include "history/history_goals.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/history_window_fixture.h"
+#include "tests/tools/key_runs.h"
 #include "tools/history_window_text.h"
 
 namespace {
@@ -448,10 +449,14 @@ TEST_F(HistoryWindowTest, WithoutStoreOnlyTheNoticeIsShown) {
   EXPECT_EQ(list_rows(c_.sessions), 0);
   EXPECT_FALSE(IsWindowEnabled(c_.goal_speed));
   g_dialog.answer = "C:\\never.csv";
+  g_confirm.answer = 1;
   click(HistoryCmdSetGoal);
   click(HistoryCmdExportCsv);
   click(HistoryCmdExportJson);
+  click(HistoryCmdDeleteSession);
   EXPECT_EQ(g_dialog.calls, 0);
+  EXPECT_EQ(g_confirm.calls, 0);
+  EXPECT_FALSE(IsWindowEnabled(c_.delete_session));
   EXPECT_EQ(text_of(c_.status), "");
 }
 
@@ -493,6 +498,177 @@ TEST_F(HistoryWindowTest, ExportThroughTheCommand) {
   g_dialog.answer = out.path("missing-folder/history.csv");
   click(HistoryCmdExportCsv);
   EXPECT_EQ(text_of(c_.status), message_format(135, status_text(StatusWriteFailed)));
+}
+
+// Rows of one session in each table that holds what was recorded of it.
+struct SessionRows {
+  long long sessions, problems, events, summaries;
+  bool operator==(const SessionRows&) const = default;
+};
+
+long long count_of(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
+  long long count = -1;
+  if (stmt != nullptr && sqlite3_step(stmt) == SQLITE_ROW) count = sqlite3_column_int64(stmt, 0);
+  sqlite3_finalize(stmt);
+  return count;
+}
+
+SessionRows rows_of(sqlite3* db, std::int64_t id) {
+  const std::string where = " WHERE session_id = " + std::to_string(id);
+  return {count_of(db, "SELECT COUNT(*) FROM sessions WHERE id = " + std::to_string(id)),
+          count_of(db, "SELECT COUNT(*) FROM session_problems" + where),
+          count_of(db, "SELECT COUNT(*) FROM events" + where),
+          count_of(db, "SELECT COUNT(*) FROM session_summaries" + where)};
+}
+
+// Asked first; No keeps everything; Yes deletes the session with its
+// exercises, keystrokes and summary and nothing else, keeps the condition
+// chosen and selects the next row; the Delete key does the same; the last
+// session of a condition takes its filter entry with it.
+TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
+  HistoryFile history;
+  FixtureRun other;
+  other.set_id = "other";
+  other.genre = "Other";
+  other.started_unix = kFixtureNow - 5 * kFixtureDay;
+  const std::int64_t other_older = history.record(other);  // first: basic is the most recent
+  other.started_unix = kFixtureNow - 4 * kFixtureDay;
+  const std::int64_t other_id = history.record(other);
+  std::vector<std::int64_t> ids;
+  FixtureRun run;
+  for (int i = 0; i < 3; ++i) {
+    run.started_unix = kFixtureNow - (3 - i) * kFixtureDay;
+    run.typos = i;
+    ids.push_back(history.record(run));
+  }
+  sqlite3* db = history.store()->db;
+  std::vector<SessionRows> before;
+  for (std::int64_t id : ids) before.push_back(rows_of(db, id));
+  const SessionRows other_before = rows_of(db, other_id);
+  ASSERT_GT(before[2].events, 0);
+  ASSERT_EQ(before[2].summaries, 1);
+
+  open(history.store());
+  ASSERT_EQ(selected(c_.filter), 1);
+  EXPECT_EQ(text_of(c_.delete_session), message_text(kMessageDeleteSessionButton));
+  EXPECT_FALSE(IsWindowEnabled(c_.delete_session));  // nothing selected yet
+  ASSERT_EQ(list_rows(c_.sessions), 3);
+  const std::string newest_date = list_row(c_.sessions, 0)[0];
+  select_session(0);
+  EXPECT_TRUE(IsWindowEnabled(c_.delete_session));
+
+  g_confirm.answer = 0;
+  click(HistoryCmdDeleteSession);
+  EXPECT_EQ(g_confirm.calls, 1);
+  EXPECT_EQ(g_confirm.text, message_format(kMessageDeleteSessionConfirm, newest_date.c_str()));
+  EXPECT_EQ(g_confirm.caption, message_text(100));
+  EXPECT_EQ(rows_of(db, ids[2]), before[2]);
+  EXPECT_EQ(list_rows(c_.sessions), 3);
+  EXPECT_EQ(text_of(c_.status), "");
+
+  g_confirm.answer = 1;
+  click(HistoryCmdDeleteSession);
+  EXPECT_EQ(rows_of(db, ids[2]), (SessionRows{0, 0, 0, 0}));
+  EXPECT_EQ(rows_of(db, ids[0]), before[0]);
+  EXPECT_EQ(rows_of(db, ids[1]), before[1]);
+  EXPECT_EQ(rows_of(db, other_id), other_before);
+  EXPECT_EQ(text_of(c_.status), message_text(kMessageSessionDeleted));
+  EXPECT_EQ(g_sessions_changed, 1);
+  EXPECT_EQ(selected(c_.filter), 1);
+  EXPECT_EQ(combo_items(c_.filter)[1], filter_item("基本", message_text(43), 47, 2));
+  EXPECT_EQ(list_rows(c_.sessions), 2);
+  EXPECT_EQ(selected_session(), 0);  // the next one, ready to be deleted too
+
+  // The Delete key in the list asks in the same way.
+  SendMessageW(c_.sessions, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(g_confirm.calls, 3);
+  EXPECT_EQ(rows_of(db, ids[1]).sessions, 0);
+  EXPECT_EQ(rows_of(db, ids[0]), before[0]);
+
+  // A condition that is not the most recent one stays chosen while it has
+  // sessions, and goes from the list with its last one.
+  choose(c_.filter, 2);
+  ASSERT_EQ(list_rows(c_.sessions), 2);
+  select_session(0);
+  click(HistoryCmdDeleteSession);
+  EXPECT_EQ(rows_of(db, other_id).sessions, 0);
+  EXPECT_EQ(selected(c_.filter), 2);
+  EXPECT_EQ(combo_items(c_.filter)[2], filter_item("Other", message_text(43), 47, 1));
+  click(HistoryCmdDeleteSession);
+  EXPECT_EQ(rows_of(db, other_older).sessions, 0);
+  EXPECT_EQ(combo_items(c_.filter), (std::vector<std::string>{
+                                        message_text(117),
+                                        filter_item("基本", message_text(43), 47, 1),
+                                    }));
+  EXPECT_EQ(selected(c_.filter), 1);
+  EXPECT_EQ(rows_of(db, ids[0]), before[0]);
+}
+
+// Another program holding the file's write lock: the deletion is refused
+// with the cause on the status line and the row stays; once the lock is
+// gone the same click deletes it.
+TEST_F(HistoryWindowTest, DeleteWhileTheHistoryIsBusyKeepsTheRow) {
+  HistoryFile history;
+  const std::int64_t id = history.record(FixtureRun{});
+  open(history.store());
+  select_session(0);
+  g_confirm.answer = 1;
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((history.folder() + "/history.sqlite3").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+  click(HistoryCmdDeleteSession);
+  EXPECT_EQ(text_of(c_.status), message_format(kMessageDeleteFailed, status_text(StatusBusy)));
+  EXPECT_EQ(list_rows(c_.sessions), 1);
+  EXPECT_EQ(selected_session(), 0);
+  EXPECT_EQ(g_sessions_changed, 0);
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(rows_of(history.store()->db, id).sessions, 1);
+
+  click(HistoryCmdDeleteSession);
+  EXPECT_EQ(rows_of(history.store()->db, id).sessions, 0);
+  EXPECT_EQ(text_of(c_.status), message_text(kMessageSessionDeleted));
+  EXPECT_EQ(list_rows(c_.sessions), 0);
+  EXPECT_FALSE(IsWindowEnabled(c_.delete_session));
+}
+
+// Conditions of the same category and settings typed in romaji or kana
+// input are told apart in the filter list.
+TEST_F(HistoryWindowTest, FilterNamesTheInputMethodOfKeyRuns) {
+  HistoryFile history;
+  FixtureRun typed;
+  typed.set_id = "ja:words";
+  typed.genre = "単語";
+  typed.text = "ねこ";
+  typed.started_unix = kFixtureNow - 3 * kFixtureDay;
+  history.record(typed);
+  KeyRun romaji;
+  romaji.started_unix = kFixtureNow - 2 * kFixtureDay;
+  romaji.exercises = {{"ねこ", "", "neko"}};
+  record_key_run(history.store(), romaji);
+  KeyRun kana = romaji;
+  kana.input = InputMethodKana;
+  kana.started_unix = kFixtureNow - kFixtureDay;
+  kana.exercises = {{"ねこ", "", "ねこ"}};
+  record_key_run(history.store(), kana);
+
+  open(history.store());
+  const std::string mode = message_text(43);
+  const std::string judge = message_text(47);
+  EXPECT_EQ(combo_items(c_.filter),
+            (std::vector<std::string>{
+                message_text(117),
+                message_format(kMessageHistoryFilterWithInput, "単語", mode.c_str(), judge.c_str(),
+                               message_text(kMessageInputKana), 1),
+                message_format(kMessageHistoryFilterWithInput, "単語", mode.c_str(), judge.c_str(),
+                               message_text(kMessageInputRomaji), 1),
+                filter_item("単語", mode, 47, 1),
+            }));
+  choose(c_.filter, 2);
+  EXPECT_EQ(list_rows(c_.sessions), 1);
 }
 
 TEST(ExportCommandTest, ProposedNameUsesTheLocalDate) {

@@ -1,0 +1,119 @@
+// The tool windows in both display languages at 96 and 144 DPI, in the fonts
+// the application gives them, on recorded histories: every visible label,
+// button, combo box entry and column header has room for its whole text, and
+// the texts the windows break into lines keep each line inside its control.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/messages.h"
+#include "tests/support/window_readback.h"
+#include "tests/tools/fit_check.h"
+#include "tests/tools/history_window_fixture.h"
+#include "tools/history_window.h"
+#include "widgets/ui.h"
+
+namespace {
+
+struct Scene {
+  DisplayLanguage language;
+  int dpi;
+};
+
+std::string scene_name(const testing::TestParamInfo<Scene>& info) {
+  return std::string(info.param.language == LanguageEnglish ? "English" : "Japanese") +
+         std::to_string(info.param.dpi);
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += line + "\n";
+  return all;
+}
+
+void pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// The scene's screen density, language and the application's two interface
+// fonts; the owner the tool windows belong to.
+class FitTest : public testing::TestWithParam<Scene> {
+ protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&icc);
+    saved_dpi_ = ui_dpi;
+    saved_language_ = display_language();
+    ui_dpi = GetParam().dpi;
+    set_display_language(GetParam().language);
+    const bool english = GetParam().language == LanguageEnglish;
+    const wchar_t* const* faces = english ? ui_faces_english_ui : ui_faces_japanese_ui;
+    ui_font_ = ui_create_font(faces, 14, 0);
+    small_font_ = ui_create_font(faces, 12, 0);
+    owner_ = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(owner_, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(owner_);
+    pump();
+    DeleteObject(ui_font_);
+    DeleteObject(small_font_);
+    ui_dpi = saved_dpi_;
+    set_display_language(saved_language_);
+  }
+
+  int saved_dpi_ = 96;
+  DisplayLanguage saved_language_ = LanguageJapanese;
+  HFONT ui_font_ = nullptr;
+  HFONT small_font_ = nullptr;
+  HWND owner_ = nullptr;
+};
+
+TEST_P(FitTest, HistoryWindow) {
+  HistoryFile history;
+  FixtureRun run;
+  for (int i = 0; i < 4; ++i) {
+    run.started_unix = kFixtureNow - (4 - i) * kFixtureDay;
+    run.typos = i;
+    history.record(run);
+  }
+  FixtureRun timed = run;
+  timed.set_id = "en:words";
+  timed.genre = "English words";
+  timed.practice = "timed";
+  timed.time_limit_ms = 60000;
+  timed.finish_ms = 60000;
+  history.record(timed);
+  const HistoryWindowConfig config{GetModuleHandleW(nullptr), owner_, history.store(), ui_font_,
+                                   small_font_};
+  const HWND window = history_window_create(config);
+  ASSERT_NE(window, nullptr);
+  history_window_show(window);
+  const HistoryWindowControls c = history_window_controls(window);
+  for (int item = 0; item < 3; ++item) {
+    SCOPED_TRACE(item);
+    choose(c.filter, item);
+    EXPECT_EQ(joined(fit_check_cuts(window)), "");
+    EXPECT_EQ(joined(fit_check_wrapped_lines(c.totals)), "") << text_of(c.totals);
+  }
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_GE(client.right, ui_scale(840));
+  EXPECT_EQ(client.bottom, ui_scale(640));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, FitTest,
+                         testing::Values(Scene{LanguageJapanese, 96}, Scene{LanguageEnglish, 96},
+                                         Scene{LanguageJapanese, 144}, Scene{LanguageEnglish, 144}),
+                         scene_name);
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The Practice History window's controls: made with their texts, then sized
+// and placed from those texts measured in the window's fonts, the window
+// growing where its usual 840 x 640 is too small for them.
+#include "tools/history_window_state.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "app/messages.h"
+#include "tools/chart.h"
+#include "tools/history_window_text.h"
+#include "tools/tool_layout.h"
+#include "widgets/ui.h"
+
+namespace {
+
+constexpr int kClientWidth = 840;
+constexpr int kClientHeight = 640;
+constexpr int kColumnCount = 9;
+// The session list's columns at their narrowest (96 DPI).
+constexpr int kColumnWidths[kColumnCount] = {136, 104, 88, 106, 92, 64, 56, 44, 56};
+constexpr int kColumnRight[kColumnCount] = {0, 0, 0, 0, 1, 1, 1, 1, 1};
+
+int S(int value) noexcept {
+  return ui_scale(value);
+}
+
+HWND make(HWND w, const wchar_t* type, const char* text, DWORD style, int id, HFONT font) noexcept {
+  return ui_create_control(w, type, text, style, id, font, 0, 0, 10, 10);
+}
+
+// The session list's columns: at least their usual widths and their headers;
+// `with_cells` also the widest of the date and the catalog texts a column
+// shows, for a screen with room for them.
+int fit_columns(HWND list, HFONT font, bool with_cells) noexcept {
+  int minimum[kColumnCount];
+  for (int i = 0; i < kColumnCount; ++i) minimum[i] = S(kColumnWidths[i]);
+  auto widen = [&](int column, const std::string& text) {
+    minimum[column] = std::max(minimum[column], tool_column_width(list, font, text.c_str()));
+  };
+  try {
+    if (with_cells) {
+      widen(0, "2027-12-31 23:59");
+      for (const std::string& mode :
+           {practice_mode_label("free", 0), practice_mode_label("weak", 0),
+            practice_mode_label("timed", 60000)}) {
+        widen(2, mode);
+      }
+      widen(3, judge_label("strict"));
+      widen(3, judge_label("free"));
+    }
+  } catch (const std::bad_alloc&) {
+    // The headers are still measured below.
+  }
+  return tool_fit_columns(list, font, minimum, kColumnCount);
+}
+
+// The widths the controls need, measured once.
+struct Widths {
+  int filter_label, period_label, period;
+  int speed_label, accuracy_label, set_goal;
+  int list;
+  int csv, json, delete_session;
+};
+
+Widths measure(const HistoryWindowState& s, bool with_cells) noexcept {
+  const HFONT font = s.config.ui_font;
+  const HistoryWindowControls& c = s.controls;
+  const HistoryWindowLabels& l = s.labels;
+  Widths m{};
+  m.filter_label = tool_fit_label(l.filter, font, 40);
+  m.period_label = tool_fit_label(l.period, font, 40);
+  m.period = tool_fit_combo(c.period, font, 230);
+  m.speed_label = tool_fit_label(l.goal_speed, font, 116);
+  m.accuracy_label = tool_fit_label(l.goal_accuracy, font, 58);
+  m.set_goal = tool_fit_button(c.set_goal, font, 50);
+  m.list = std::max(S(800), tool_list_width(fit_columns(c.sessions, font, with_cells)));
+  m.csv = tool_fit_button(c.export_csv, font, 160);
+  m.json = tool_fit_button(c.export_json, font, 160);
+  m.delete_session = tool_fit_button(c.delete_session, font, 120);
+  return m;
+}
+
+// From the speed label's left edge to the Set button's right edge.
+int goal_group_width(const Widths& m) noexcept {
+  return m.speed_label + S(4) + S(52) + S(2) + m.accuracy_label + S(4) + S(40) + S(4) + m.set_goal;
+}
+
+int client_width(const Widths& m) noexcept {
+  return std::max({S(kClientWidth),
+                   S(20) + m.filter_label + S(470) + S(20) + m.period_label + m.period + S(20),
+                   S(20) + S(470) + S(4) + goal_group_width(m) + S(16), S(20) + m.list + S(20),
+                   S(20) + m.csv + S(8) + m.json + S(20) + m.delete_session + S(20)});
+}
+
+// The goal boxes from the right edge; returns the speed label's left edge.
+int place_goal_row(const HistoryWindowState& s, const Widths& m, int width) noexcept {
+  const HistoryWindowControls& c = s.controls;
+  int x = width - S(16) - m.set_goal;
+  tool_place(c.set_goal, x, S(49), m.set_goal, S(26));
+  x -= S(4) + S(40);
+  tool_place(c.goal_accuracy, x, S(50), S(40), S(24));
+  x -= S(4) + m.accuracy_label;
+  tool_place(s.labels.goal_accuracy, x, S(54), m.accuracy_label, S(20));
+  x -= S(2) + S(52);
+  tool_place(c.goal_speed, x, S(50), S(52), S(24));
+  x -= S(4) + m.speed_label;
+  tool_place(s.labels.goal_speed, x, S(54), m.speed_label, S(20));
+  return x;
+}
+
+}  // namespace
+
+bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
+  const HFONT font = s.config.ui_font;
+  HistoryWindowControls& c = s.controls;
+  HistoryWindowLabels& l = s.labels;
+  c.window = w;
+  const DWORD label = SS_NOPREFIX;
+  const DWORD edit = ES_AUTOHSCROLL | WS_TABSTOP;
+  const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
+  l.filter = make(w, L"STATIC", message_text(101), label, 0, font);
+  c.filter =
+      make(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, HistoryCmdFilter, font);
+  l.period = make(w, L"STATIC", message_text(102), label, 0, font);
+  c.period = make(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, HistoryCmdPeriod, font);
+  // Several lines: the totals are broken where their groups allow.
+  c.totals = make(w, L"STATIC", "", SS_NOPREFIX, 0, font);
+  l.goal_speed = make(w, L"STATIC", message_text(107), label | SS_RIGHT, 0, font);
+  c.goal_speed = make(w, L"EDIT", "", edit, 0, font);
+  l.goal_accuracy = make(w, L"STATIC", message_text(108), label | SS_RIGHT, 0, font);
+  c.goal_accuracy = make(w, L"EDIT", "", edit, 0, font);
+  c.set_goal = make(w, L"BUTTON", message_text(109), button, HistoryCmdSetGoal, font);
+  c.chart = make(w, kChartClassName, "", 0, 0, nullptr);
+
+  const char* titles[kColumnCount] = {message_text(110), message_text(41),  message_text(42),
+                                      message_text(46),  message_text(111), message_text(108),
+                                      message_text(112), message_text(113), message_text(114)};
+  c.sessions =
+      ui_create_list_view(w, font, 0, 0, 10, 10, titles, kColumnWidths, kColumnRight, kColumnCount);
+  if (c.sessions != nullptr) {
+    // One session at a time is what the Delete Session button acts on.
+    const LONG_PTR style = GetWindowLongPtrW(c.sessions, GWL_STYLE);
+    SetWindowLongPtrW(c.sessions, GWL_STYLE, style | LVS_SINGLESEL);
+  }
+
+  c.export_csv = make(w, L"BUTTON", message_text(115), button, HistoryCmdExportCsv, font);
+  c.export_json = make(w, L"BUTTON", message_text(116), button, HistoryCmdExportJson, font);
+  c.delete_session = make(w, L"BUTTON", message_text(kMessageDeleteSessionButton), button,
+                          HistoryCmdDeleteSession, font);
+  c.status = make(w, L"STATIC", "", SS_NOPREFIX | SS_PATHELLIPSIS, 0, s.config.small_ui_font);
+  if (c.delete_session != nullptr) EnableWindow(c.delete_session, FALSE);
+
+  for (MessageId id : {103, 104, 105, 106}) {
+    const UiWideString text = ui_utf16_from_utf8(message_text(id));
+    SendMessageW(c.period, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
+  }
+  SendMessageW(c.period, CB_SETCURSEL, 0, 0);
+  for (HWND control : {l.filter, l.period, l.goal_speed, l.goal_accuracy, c.filter, c.period,
+                       c.totals, c.goal_speed, c.goal_accuracy, c.set_goal, c.chart, c.sessions,
+                       c.export_csv, c.export_json, c.delete_session, c.status}) {
+    if (control == nullptr) return false;
+  }
+  return true;
+}
+
+void history_window_layout(HWND w, HistoryWindowState& s) noexcept {
+  const HistoryWindowControls& c = s.controls;
+  Widths m = measure(s, true);
+  if (client_width(m) > tool_work_area_client_width(w)) m = measure(s, false);
+  const int width = client_width(m);
+  const int height = S(kClientHeight);
+  tool_set_client_size(w, width, height);
+  const int right = width - S(20);
+
+  tool_place(s.labels.filter, S(20), S(20), m.filter_label, S(20));
+  const int period_x = right - m.period;
+  tool_place(c.period, period_x, S(16), m.period, S(200));
+  tool_place(s.labels.period, period_x - m.period_label, S(20), m.period_label, S(20));
+  const int filter_x = S(20) + m.filter_label;
+  tool_place(c.filter, filter_x, S(16), period_x - m.period_label - S(20) - filter_x, S(300));
+
+  const int goal_left = place_goal_row(s, m, width);
+  const int line = std::max(S(16), tool_line_height(w, s.config.ui_font));
+  const int totals_height = 2 * line + S(2);
+  tool_place(c.totals, S(20), S(52), goal_left - S(4) - S(20), totals_height);
+
+  const int status_height = std::max(S(18), tool_line_height(w, s.config.small_ui_font) + S(2));
+  const int status_y = height - S(10) - status_height;
+  const int buttons_y = status_y - S(6) - S(28);
+  const int list_top = S(344);
+  const int chart_top = std::max(S(84), S(52) + totals_height + S(6));
+  tool_place(c.chart, S(20), chart_top, width - S(40), list_top - S(8) - chart_top);
+  tool_place(c.sessions, S(20), list_top, width - S(40), buttons_y - S(10) - list_top);
+
+  tool_place(c.export_csv, S(20), buttons_y, m.csv, S(28));
+  tool_place(c.export_json, S(20) + m.csv + S(8), buttons_y, m.json, S(28));
+  tool_place(c.delete_session, right - m.delete_session, buttons_y, m.delete_session, S(28));
+  tool_place(c.status, S(20), status_y, width - S(40), status_height);
+}
+
+void history_window_set_totals(const HistoryWindowState& s, const char* utf8) noexcept {
+  tool_set_fitted_text(s.controls.totals, s.config.ui_font, utf8);
+}

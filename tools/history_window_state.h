@@ -1,0 +1,54 @@
+// The Practice History window's own state, shared by the files of the window:
+// the procedure and its commands, and the creation and layout of its controls.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "history/history_query.h"
+#include "tools/history_window.h"
+
+struct HistoryFree {
+  void operator()(void* items) const noexcept { history_free(items); }
+};
+
+// What the window keeps of a row of the session list.
+struct HistoryListRow {
+  std::int64_t session_id;
+  std::string started_local;
+};
+
+// The labels in front of the boxes, placed with them.
+struct HistoryWindowLabels {
+  HWND filter;
+  HWND period;
+  HWND goal_speed;
+  HWND goal_accuracy;
+};
+
+struct HistoryWindowState {
+  explicit HistoryWindowState(const HistoryWindowConfig& c) noexcept;
+  HistoryWindowConfig config;
+  HistoryWindowDialogs dialogs;  // the configuration's, with the system's for any left null
+  std::unique_ptr<HistoryCondition, HistoryFree> conditions;
+  std::size_t condition_count = 0;
+  HistoryWindowControls controls{};
+  HistoryWindowLabels labels{};
+  std::vector<HistoryListRow> rows;  // row i of the session list
+  HWND focus = nullptr;  // the control that had the focus when the window was deactivated
+  bool shown_before = false;
+};
+
+// Creates every control with its text; false when one could not be made.
+bool history_window_create_controls(HWND window, HistoryWindowState& s) noexcept;
+
+// Sizes the window and places the controls so that every label, button and
+// column header has room for its text in its font.
+void history_window_layout(HWND window, HistoryWindowState& s) noexcept;
+
+// Puts the totals text into the totals line, broken into lines that fit it.
+void history_window_set_totals(const HistoryWindowState& s, const char* utf8) noexcept;
