@@ -510,7 +510,7 @@ constexpr const char* kMessageCatalog[] = {
     /* 238 ja */ "書き出しを取り消しました（ファイルは元のままです）",
     /* 238 en */ "Export cancelled (the file was left as it was)",
     /* 239 ja */ "%u 行は %u 文字より長いため、読み込みませんでした",
-    /* 239 en */ "%u lines were left out because they are longer than %u characters",
+    /* 239 en */ "Left out: %u line(s) longer than %u characters",
     /* 240 ja */ "ジャンル(&C)",
     /* 240 en */ "&Category",
     /* 241 ja */ "方式(&M)",

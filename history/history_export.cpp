@@ -31,7 +31,8 @@ constexpr const char* kSessionChunkQuery =
     "ORDER BY id LIMIT ?3;";
 constexpr const char* kBoundsQuery = "SELECT COUNT(*), MAX(id) FROM sessions;";
 constexpr const char* kProblemQuery =
-    "SELECT seq, problem_id, text FROM session_problems WHERE session_id = ? ORDER BY seq;";
+    "SELECT seq, problem_id, text, reading FROM session_problems WHERE session_id = ? ORDER BY "
+    "seq;";
 constexpr const char* kEventQuery =
     "SELECT t_ms, problem_seq, pos, expected, actual, kind, correct FROM events "
     "WHERE session_id = ? ORDER BY seq;";
@@ -267,6 +268,11 @@ int write_problems(OutBuffer& out, SqlStatement& stmt, std::int64_t session_id,
     write_json_string(out, column_view(stmt, 1));
     out.put(", \"text\": ");
     write_json_string(out, column_view(stmt, 2));
+    // The kana a romaji or kana run judged, where it is not the text itself.
+    if (const std::string_view reading = column_view(stmt, 3); !reading.empty()) {
+      out.put(", \"reading\": ");
+      write_json_string(out, reading);
+    }
     out.put('}');
     ++*rows;
   }
@@ -423,7 +429,10 @@ Status run_json(Export& ex, const char* path) {
   out.put(
       ",\n  \"event_fields\": [\"t_ms\", \"problem_seq\", \"pos\", \"expected\", \"actual\", "
       "\"kind\", \"correct\"],\n  \"event_notes\": \"expected/actual are Unicode code points; "
-      "kind 0 = character, 1 = backspace\",\n  \"sessions\": [");
+      "kind 0 = character, 1 = backspace, 2 = one key of romaji or kana input (pos: the index in "
+      "the exercise's reading, or its text, of the kana the key belongs to; expected: the key the "
+      "guide asked for, 8 while a wrong key waits to be deleted; actual: the key typed)\",\n  "
+      "\"sessions\": [");
   if (!ex.report()) return StatusCancelled;
   SqlStatement& sessions = ex.sessions();
   bool first = true;

@@ -64,6 +64,16 @@ int tool_line_height(HWND window, HFONT font) noexcept {
   return GetTextMetricsW(dc.dc, &metrics) ? metrics.tmHeight : 0;
 }
 
+int tool_text_height(HWND window, HFONT font, const char* utf8, int width) noexcept {
+  const UiWideString text = ui_utf16_from_utf8(utf8);
+  WindowDc dc(window);
+  if (!text || dc.dc == nullptr) return 0;
+  SelectGuard select(dc.dc, font_or_default(font));
+  RECT box{0, 0, width, 0};
+  DrawTextW(dc.dc, text.get(), -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  return box.bottom - box.top;
+}
+
 int tool_fit_label(HWND label, HFONT font, int minimum) noexcept {
   const int text = own_text_width(label, font, label != nullptr && has_prefix(label));
   return std::max(ui_scale(minimum), text + ui_scale(kLabelGap));

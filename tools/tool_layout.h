@@ -11,6 +11,10 @@
 // screen; 0 when it cannot be measured.
 int tool_line_height(HWND window, HFONT font) noexcept;
 
+// Height of `utf8` in `font` broken into lines of `width` pixels as a static
+// control breaks them; 0 when it cannot be measured.
+int tool_text_height(HWND window, HFONT font, const char* utf8, int width) noexcept;
+
 // The widths controls need for their own text in `font`, never less than the
 // 96-DPI `minimum` (scaled). A label leaves a gap after its text; a button
 // room for its frame; a radio button or check box room for its mark.

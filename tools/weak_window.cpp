@@ -1,19 +1,24 @@
-// The Weak Spots tool window: its state, its controls, the refresh that runs
-// the weak-spot analysis and shows it, and the window procedure.
+// The Weak Spots tool window: the refresh that runs the weak-spot analysis
+// for the chosen category, period and input method and shows it, the
+// heat-map switch, and the window procedure.
 #include "tools/weak_window.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "analysis/weak_analysis.h"
 #include "app/messages.h"
+#include "history/history_query.h"
 #include "tools/tool_window.h"
 #include "tools/weak_window_logic.h"
+#include "tools/weak_window_state.h"
 #include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
@@ -21,8 +26,9 @@
 
 namespace {
 
-constexpr int kClientWidth = 860;
-constexpr int kClientHeight = 660;
+// The class is registered with the window's size, which the layout changes.
+constexpr int kCreatedWidth = 860;
+constexpr int kCreatedHeight = 660;
 constexpr COLORREF kGreyText = RGB(110, 110, 110);
 
 // The public functions reach the window through these, so that their work
@@ -38,21 +44,6 @@ struct CategoryList {
   const char* const* set_ids;
   const char* const* names;
   int count;
-};
-
-struct WeakWindowState {
-  explicit WeakWindowState(const WeakWindowConfig& c) noexcept : config(c) {}
-  WeakWindowState(const WeakWindowState&) = delete;
-  WeakWindowState& operator=(const WeakWindowState&) = delete;
-  ~WeakWindowState() { weak_analysis_free(&analysis); }
-
-  WeakWindowConfig config;  // config.layout is the layout shown now
-  std::vector<std::string> set_ids;
-  std::vector<std::string> names;
-  WeakAnalysis analysis{};
-  std::vector<std::uint32_t> order;
-  int days = kWeakWindowDefaultDays;
-  WeakWindowControls controls{};
 };
 
 WeakWindowState* state_of(HWND window) noexcept {
@@ -80,16 +71,39 @@ void fill_category_combo(WeakWindowState& s, const char* set_id) noexcept {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
 }
 
-void update_keyboard_label(const WeakWindowState& s) noexcept {
+// The layout the heat map is drawn on: the JIS keyboard for kana runs,
+// else the learner's.
+const KeyboardLayout* shown_layout(const WeakWindowState& s) noexcept {
+  return s.input == WeakInputKana ? keyboard_layout_get(LayoutJis) : s.config.layout;
+}
+
+// Kana legends where kana keys are on the map.
+bool shows_kana(const WeakWindowState& s) noexcept {
+  const KeyboardLayout* layout = shown_layout(s);
+  return layout != nullptr && layout == keyboard_layout_get(LayoutJis) &&
+         (s.input == WeakInputKana || (s.input == WeakInputAll && s.has_kana_runs));
+}
+
+void update_keyboard(const WeakWindowState& s) noexcept {
+  const KeyboardLayout* layout = shown_layout(s);
+  keyboard_view_set_layout(s.controls.keyboard, layout);
+  if (shows_kana(s)) {
+    const WeakKanaLegends legends = weak_window_kana_legends();
+    keyboard_view_set_kana_legends(s.controls.keyboard, legends.plain.data(),
+                                   legends.shifted.data());
+  } else {
+    keyboard_view_set_kana_legends(s.controls.keyboard, nullptr, nullptr);
+  }
   ui_set_text_utf8(s.controls.keyboard_label,
-                   message_format(160, s.config.layout ? s.config.layout->name : "").c_str());
+                   message_format(160, layout ? layout->name : "").c_str());
 }
 
 void show_heat_map(const WeakWindowState& s) noexcept {
-  if (!s.config.layout) return;
+  const KeyboardLayout* layout = shown_layout(s);
+  if (layout == nullptr) return;
   WeakHeatMap map;
   try {
-    map = weak_window_heat_map(s.analysis, *s.config.layout);
+    map = weak_window_heat_map(s.analysis, *layout, s.heat_mode);
   } catch (...) {
     return;  // no memory for the key texts: the heat map stays as it was
   }
@@ -98,7 +112,8 @@ void show_heat_map(const WeakWindowState& s) noexcept {
     texts[i] = map.texts[i].empty() ? nullptr : map.texts[i].c_str();
   }
   keyboard_view_show_levels(s.controls.keyboard, map.levels.data(), texts.data(), 1);
-  keyboard_view_set_hint(s.controls.keyboard, message_text(161));
+  keyboard_view_set_hint(s.controls.keyboard,
+                         message_text(s.heat_mode == WeakHeatSpeed ? kMessageWeakSpeedByKey : 161));
 }
 
 void begin_fill(HWND list) noexcept {
@@ -117,9 +132,9 @@ void fill_lists(const WeakWindowState& s) noexcept {
   begin_fill(chars);
   try {
     int row = 0;
-    for (std::uint32_t index : s.order) {
-      const auto cells = weak_window_char_cells(s.analysis.chars[index], s.days);
-      for (int col = 0; col < 5; ++col) {
+    for (const WeakRow& r : s.rows) {
+      const WeakCharCells cells = weak_window_row_cells(s.analysis, r, s.days);
+      for (int col = 0; col < kWeakCharColumns; ++col) {
         ui_list_view_set_cell(chars, row, col, cells[static_cast<std::size_t>(col)].c_str());
       }
       ++row;
@@ -143,29 +158,79 @@ void fill_lists(const WeakWindowState& s) noexcept {
   end_fill(exercises);
 }
 
+// The input methods the history holds runs of, in the list's order.
+std::vector<WeakInputChoice> recorded_input_methods(HistoryStore* store) {
+  std::vector<WeakInputChoice> found;
+  HistoryCondition* conditions = nullptr;
+  std::size_t count = 0;
+  if (history_list_conditions(store, &conditions, &count) != StatusOk) return found;
+  bool seen[kWeakInputChoices] = {};
+  for (std::size_t i = 0; i < count; ++i)
+    seen[weak_input_choice_of(conditions[i].input_method)] = true;
+  history_free(conditions);
+  for (WeakInputChoice c : {WeakInputText, WeakInputRomaji, WeakInputKana}) {
+    if (seen[c]) found.push_back(c);
+  }
+  return found;
+}
+
+const MessageId kInputNames[kWeakInputChoices] = {kMessageWeakAllInput, kMessageInputSystem,
+                                                  kMessageInputRomaji, kMessageInputKana};
+
+// Offers the input choice while the history holds runs of more than one
+// method, keeping the chosen one while it is there.
+void update_input_choices(WeakWindowState& s) {
+  const std::vector<WeakInputChoice> methods = recorded_input_methods(s.config.store);
+  s.has_kana_runs = std::find(methods.begin(), methods.end(), WeakInputKana) != methods.end();
+  std::vector<WeakInputChoice> items;
+  if (methods.size() >= 2) {
+    items.push_back(WeakInputAll);
+    items.insert(items.end(), methods.begin(), methods.end());
+  }
+  const HWND combo = s.controls.input;
+  if (items != s.input_items) {
+    s.input_items = items;
+    SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (WeakInputChoice c : items) add_combo_item(combo, message_text(kInputNames[c]));
+  }
+  const auto kept = std::find(items.begin(), items.end(), s.input);
+  if (kept == items.end()) s.input = WeakInputAll;
+  SendMessageW(combo, CB_SETCURSEL, kept == items.end() ? 0 : kept - items.begin(), 0);
+  const int show = items.empty() ? SW_HIDE : SW_SHOWNA;
+  ShowWindow(combo, show);
+  ShowWindow(s.labels.input, show);
+}
+
 void refresh(WeakWindowState& s) noexcept {
   const WeakWindowControls& c = s.controls;
   const int category = static_cast<int>(SendMessageW(c.category, CB_GETCURSEL, 0, 0));
   const int period = static_cast<int>(SendMessageW(c.period, CB_GETCURSEL, 0, 0));
   weak_analysis_free(&s.analysis);
-  s.order.clear();
+  s.rows.clear();
   s.days = weak_window_period_days(period);
 
   if (!s.config.store) {
-    ui_set_text_utf8(c.summary, message_text(162));
+    weak_window_set_summary(s, message_text(162));
     fill_lists(s);
     return;
   }
-  const char* set_id = nullptr;
-  if (category > 0 && static_cast<std::size_t>(category) <= s.set_ids.size()) {
-    set_id = s.set_ids[static_cast<std::size_t>(category) - 1].c_str();
-  }
-  const Status status = weak_analysis_run(
-      s.config.store, set_id, s.days, static_cast<std::int64_t>(std::time(nullptr)), &s.analysis);
   try {
-    s.order = weak_window_display_order(s.analysis);
+    update_input_choices(s);
+  } catch (const std::bad_alloc&) {
+    s.input = WeakInputAll;  // the list stays as it was
+  }
+  WeakQuery query;
+  if (category > 0 && static_cast<std::size_t>(category) <= s.set_ids.size()) {
+    query.set_id = s.set_ids[static_cast<std::size_t>(category) - 1].c_str();
+  }
+  query.input_method = weak_input_filter(s.input);
+  query.days = s.days;
+  query.now = static_cast<std::int64_t>(std::time(nullptr));
+  const Status status = weak_analysis_query(s.config.store, &query, &s.analysis);
+  try {
+    s.rows = weak_window_rows(s.analysis);
   } catch (...) {
-    s.order.clear();  // the character list stays empty this time
+    s.rows.clear();  // the character list stays empty this time
   }
   std::string summary;
   try {
@@ -174,65 +239,15 @@ void refresh(WeakWindowState& s) noexcept {
   } catch (...) {
     summary.clear();
   }
-  ui_set_text_utf8(c.summary, summary.c_str());
+  weak_window_set_summary(s, summary.c_str());
+  update_keyboard(s);
   show_heat_map(s);
   fill_lists(s);
 }
 
-// False when a control could not be made: the window is then refused.
-bool create_controls(HWND window, WeakWindowState& s) noexcept {
-  WeakWindowControls& c = s.controls;
-  c.window = window;
-  const HFONT ui = s.config.ui_font;
-  const HFONT small = s.config.small_ui_font;
-  ui_create_control(window, L"STATIC", message_text(41), 0, 0, ui, 20, 20, 64, 20);
-  c.category =
-      ui_create_control(window, L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
-                        WeakCmdCategory, ui, 84, 16, 260, 300);
-  ui_create_control(window, L"STATIC", message_text(102), 0, 0, ui, 360, 20, 40, 20);
-  c.period = ui_create_control(window, L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_TABSTOP,
-                               WeakCmdPeriod, ui, 400, 16, 150, 200);
-  for (MessageId id : {146, 147, 148}) add_combo_item(c.period, message_text(id));
-  SendMessageW(c.period, CB_SETCURSEL, 1, 0);
-  c.keyboard_label =
-      ui_create_control(window, L"STATIC", nullptr, SS_NOPREFIX, 0, small, 566, 22, 284, 18);
-  c.keyboard =
-      CreateWindowExW(0, kKeyboardViewClass, L"", WS_CHILD | WS_VISIBLE, ui_scale(20), ui_scale(54),
-                      ui_scale(580), ui_scale(206), window, nullptr, s.config.instance, nullptr);
-  if (c.keyboard) keyboard_view_set_layout(c.keyboard, s.config.layout);
-  c.summary = ui_create_control(window, L"STATIC", nullptr, SS_NOPREFIX, 0, ui, 616, 54, 230, 230);
-  ui_create_control(window, L"STATIC", message_text(149), 0, 0, ui, 20, 290, 400, 20);
-  {
-    const char* titles[] = {message_text(151), message_text(152), message_text(153),
-                            message_text(154), message_text(155)};
-    const int widths[] = {76, 66, 50, 92, 94};
-    const int right[] = {0, 1, 1, 0, 0};
-    c.chars = ui_create_list_view(window, ui, 20, 312, 400, 288, titles, widths, right, 5);
-  }
-  ui_create_control(window, L"STATIC", message_text(150), 0, 0, ui, 440, 290, 400, 20);
-  {
-    const char* titles[] = {message_text(156), message_text(152), message_text(153),
-                            message_text(157)};
-    const int widths[] = {208, 66, 52, 52};
-    const int right[] = {0, 1, 1, 1};
-    c.exercises = ui_create_list_view(window, ui, 440, 312, 400, 288, titles, widths, right, 4);
-  }
-  c.note = ui_create_control(window, L"STATIC",
-                             message_format(159, static_cast<int>(kWeakMinTries)).c_str(),
-                             SS_NOPREFIX, 0, small, 20, 610, 820, 44);
-  for (HWND control : {c.category, c.period, c.keyboard_label, c.keyboard, c.summary, c.chars,
-                       c.exercises, c.note}) {
-    if (control == nullptr) return false;
-  }
-  update_keyboard_label(s);
-  fill_category_combo(s, nullptr);
-  return true;
-}
-
 void set_layout(HWND window, WeakWindowState& s, const KeyboardLayout* layout) noexcept {
   s.config.layout = layout;
-  keyboard_view_set_layout(s.controls.keyboard, layout);
-  update_keyboard_label(s);
+  update_keyboard(s);
   if (IsWindowVisible(window)) show_heat_map(s);
 }
 
@@ -287,7 +302,13 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_CREATE:
-      return create_controls(window, *s) ? 0 : -1;
+      if (!weak_window_create_controls(window, *s)) return -1;
+      weak_window_layout(window, *s);
+      update_keyboard(*s);
+      fill_category_combo(*s, nullptr);
+      ShowWindow(s->controls.input, SW_HIDE);
+      ShowWindow(s->labels.input, SW_HIDE);
+      return 0;
     case kMessageSetLayout:
       set_layout(window, *s, reinterpret_cast<const KeyboardLayout*>(lparam));
       return 0;
@@ -307,12 +328,32 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         refresh(*s);
         return 0;
       }
+      if (id == WeakCmdInput && code == CBN_SELCHANGE) {
+        const LRESULT item = SendMessageW(s->controls.input, CB_GETCURSEL, 0, 0);
+        if (item >= 0 && static_cast<std::size_t>(item) < s->input_items.size()) {
+          s->input = s->input_items[static_cast<std::size_t>(item)];
+        }
+        refresh(*s);
+        return 0;
+      }
+      if ((id == WeakCmdByErrors || id == WeakCmdBySpeed) && code == BN_CLICKED) {
+        s->heat_mode = id == WeakCmdBySpeed ? WeakHeatSpeed : WeakHeatErrors;
+        SendMessageW(s->controls.by_errors, BM_SETCHECK,
+                     id == WeakCmdByErrors ? BST_CHECKED : BST_UNCHECKED, 0);
+        SendMessageW(s->controls.by_speed, BM_SETCHECK,
+                     id == WeakCmdBySpeed ? BST_CHECKED : BST_UNCHECKED, 0);
+        show_heat_map(*s);
+        return 0;
+      }
       if (id == IDCANCEL) {
         ShowWindow(window, SW_HIDE);
         return 0;
       }
       break;
     }
+    case WM_GETMINMAXINFO:
+      tool_window_on_minmax_info(reinterpret_cast<MINMAXINFO*>(lparam));
+      return 0;
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);
       return 0;
@@ -343,8 +384,8 @@ bool keyboard_view_class_ready(HINSTANCE instance) noexcept {
 
 HWND weak_window_create(const WeakWindowConfig& config) noexcept {
   if (!keyboard_view_class_ready(config.instance)) return nullptr;
-  const ToolWindowClass window_class{kWeakWindowClassName, weak_window_procedure, kClientWidth,
-                                     kClientHeight};
+  const ToolWindowClass window_class{kWeakWindowClassName, weak_window_procedure, kCreatedWidth,
+                                     kCreatedHeight};
   return tool_window_create(config.instance, window_class, config.owner, message_text(144),
                             &config);
 }

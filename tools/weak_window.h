@@ -1,8 +1,10 @@
 // The Weak Spots tool window (class TCToolWeak): the weak-spot analysis of one
-// category or all of them over 14 days, 30 days or all time, as a summary, a
-// character list, an exercise list and a keyboard heat map. Created hidden
-// with what it needs, which it keeps in its own window state; afterwards only
-// hidden and shown.
+// category or all of them over 14 days, 30 days or all time, and of all runs
+// or those of one input method (offered when the history holds more than
+// one), as a summary, a list of characters and kana with their speeds, an
+// exercise list and a keyboard heat map of error rates or typing times.
+// Created hidden with what it needs, which it keeps in its own window state;
+// afterwards only hidden and shown.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +17,9 @@ inline constexpr wchar_t kWeakWindowClassName[] = L"TCToolWeak";
 enum WeakWindowCommand : int {
   WeakCmdCategory = 400,
   WeakCmdPeriod = 401,
+  WeakCmdInput = 402,
+  WeakCmdByErrors = 403,  // the heat map by error rate
+  WeakCmdBySpeed = 404,   // the heat map by typing time
 };
 
 // What the window works with, copied into its state when it is created.
@@ -32,9 +37,10 @@ struct WeakWindowConfig {
 };
 
 // Registers the window's classes (the keyboard view's too) and creates it,
-// hidden, with all its controls and the period set to 30 days. Null when a
-// class cannot be registered or the window or one of its controls cannot be
-// created (memory ran out).
+// hidden, with all its controls sized for their texts in the fonts given (the
+// window grows beyond its usual 860 x 660 when they need it) and the period
+// set to 30 days. Null when a class cannot be registered or the window or one
+// of its controls cannot be created (memory ran out).
 HWND weak_window_create(const WeakWindowConfig& config) noexcept;
 
 // Takes the layout; the window shows it at once (recoloured from the current
@@ -61,6 +67,9 @@ struct WeakWindowControls {
   HWND window;
   HWND category;
   HWND period;
+  HWND input;  // hidden while the history holds runs of one input method only
+  HWND by_errors;
+  HWND by_speed;
   HWND keyboard_label;
   HWND keyboard;
   HWND summary;

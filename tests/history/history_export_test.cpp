@@ -71,6 +71,9 @@ void build_fixture_history(HistoryStore* store, const std::string& path) {
   info.genre = " leading space";
   ASSERT_EQ(history_save_session(store, &info, quick.get(), nullptr), StatusOk);
 
+  // A judged reading, as a romaji or kana run stores it, goes out with its
+  // exercise.
+  RawDb(path).exec("UPDATE session_problems SET reading = 'きゅー' WHERE session_id = 2;");
   RawDb(path).exec(
       "INSERT INTO sessions(started_at, set_id, set_version, genre, practice, judge, "
       "input_method, time_limit_ms, elapsed_ms, correct_chars, attempts, correct_attempts, "

@@ -10,11 +10,17 @@
 #include <string>
 #include <vector>
 
+#include <ctime>
+
 #include "app/messages.h"
+#include "tests/analysis/recorded_history.h"
 #include "tests/support/window_readback.h"
 #include "tests/tools/fit_check.h"
 #include "tests/tools/history_window_fixture.h"
+#include "tests/tools/key_runs.h"
 #include "tools/history_window.h"
+#include "tools/weak_window.h"
+#include "widgets/keyboard_layout.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -109,6 +115,53 @@ TEST_P(FitTest, HistoryWindow) {
   GetClientRect(window, &client);
   EXPECT_GE(client.right, ui_scale(840));
   EXPECT_EQ(client.bottom, ui_scale(640));
+}
+
+// Errors of every pattern (their names are the summary's longest lines),
+// romaji and kana runs beside the typed ones (so the input choice shows), the
+// heat map both ways and a selection without records.
+TEST_P(FitTest, WeakSpotsWindow) {
+  RecordedHistory history;
+  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  history.record("my:drill", JudgeStrict, now - 86400,
+                 {{"Hello, World!", "hHello, World!"},
+                  {"jumps over the lazy dog", "jumps ovver the lazzy dog"},
+                  {"The quick brown fox", "The quick brpown fox"},
+                  {"ＡＢＣ　全角", "ＡＢＣ 　全角"},
+                  {"こんにちは、世界。", "こんにちはは、世界。"}});
+  KeyRun romaji;
+  romaji.set_id = "my:drill";
+  romaji.started_unix = now - 2 * 86400;
+  romaji.exercises = {{"写真", "しゃしん", "sqyashinn"}};
+  record_key_run(history.store(), romaji);
+  KeyRun kana = romaji;
+  kana.input = InputMethodKana;
+  kana.exercises = {{"ねこ", "", "めねこ"}};
+  record_key_run(history.store(), kana);
+
+  const char* const ids[] = {"my:drill", "my:empty"};
+  const char* const names[] = {"ドリル（自作）", "Nothing recorded"};
+  const WeakWindowConfig config{
+      GetModuleHandleW(nullptr),     owner_, history.store(), ui_font_, small_font_,
+      keyboard_layout_get(LayoutJis)};
+  const HWND window = weak_window_create(config);
+  ASSERT_NE(window, nullptr);
+  weak_window_set_categories(window, ids, names, 2);
+  weak_window_open(window, "my:drill");
+  const WeakWindowControls c = weak_window_controls(window);
+  ASSERT_TRUE(IsWindowVisible(c.input));
+  for (int category : {1, 2}) {
+    for (int input = 0; input < 4; ++input) {
+      SCOPED_TRACE(testing::Message() << "category " << category << ", input " << input);
+      choose(c.category, category);
+      choose(c.input, input);
+      EXPECT_EQ(joined(fit_check_cuts(window)), "");
+      EXPECT_EQ(joined(fit_check_wrapped_lines(c.summary)), "") << text_of(c.summary);
+    }
+  }
+  SendMessageW(c.by_speed, BM_CLICK, 0, 0);
+  EXPECT_EQ(joined(fit_check_cuts(window)), "");
+  DestroyWindow(window);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, FitTest,

@@ -1,6 +1,11 @@
 // Both windows of the exercise and weak-spot tools on recorded data with
-// Japanese text, left open for a while so they can be looked at or
-// photographed: weak_window_demo [--close-after=MS] [--en] [--refusal].
+// Japanese text and romaji and kana runs, in the application's fonts, left
+// open for a while so they can be looked at or photographed:
+//   weak_window_demo [--close-after=MS] [--en] [--refusal] [--speed]
+//                    [--input=N] [--dpi=N]
+// --speed colours the heat map by typing time, --input chooses entry N of
+// the input list (1 system input, 2 romaji, 3 kana), --dpi lays the windows
+// out for that screen density (default: the screen's).
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,6 +17,7 @@
 
 #include "app/messages.h"
 #include "tests/analysis/recorded_history.h"
+#include "tests/tools/key_runs.h"
 #include "tools/add_window.h"
 #include "tools/weak_window.h"
 #include "widgets/keyboard_layout.h"
@@ -36,6 +42,32 @@ void record_demo_history(RecordedHistory& history) {
   history.record("my:基本", JudgeStrict, now - 40 * day,
                  {{"The quick brown fox", "The quick brown fox"},
                   {"jumps over the lazy dog", "jumps over the lazy dog"}});
+  // Romaji: しゃ with a wrong key after its s, t slow; kana input on the JIS
+  // keys, ね slow and once mistyped as め.
+  KeyRun romaji;
+  romaji.set_id = "my:基本";
+  romaji.genre = "基本（自作）";
+  romaji.slow_keys = "t";
+  for (int i = 0; i < 4; ++i) {
+    romaji.started_unix = now - (1 + i) * day;
+    romaji.exercises = {{"写真を撮る", "しゃしんをとる", "sqyashinnwotoru"},
+                        {"つくえ", "", "tukue"},
+                        {"きつね", "", "kitsune"},
+                        {"さかな", "", "sakana"},
+                        {"しゃしん", "", "shasinn"}};
+    record_key_run(history.store(), romaji);
+  }
+  KeyRun kana = romaji;
+  kana.input = InputMethodKana;
+  kana.slow_keys = "ね";
+  for (int i = 0; i < 3; ++i) {
+    kana.started_unix = now - (1 + i) * day + 600;
+    kana.exercises = {{"ねこ", "", "めねこ"},
+                      {"さかな", "", "さかな"},
+                      {"きつね", "", "きつね"},
+                      {"たぬき", "", "たぬき"}};
+    record_key_run(history.store(), kana);
+  }
 }
 
 }  // namespace
@@ -46,12 +78,22 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
     close_after = static_cast<int>(std::wcstol(arg + 14, nullptr, 10));
   }
   if (std::wcsstr(command_line, L"--en")) set_display_language(LanguageEnglish);
+  {
+    const HDC screen = GetDC(nullptr);
+    ui_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+  }
+  if (const wchar_t* arg = std::wcsstr(command_line, L"--dpi=")) {
+    ui_dpi = static_cast<int>(std::wcstol(arg + 6, nullptr, 10));
+  }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   const HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
                                      nullptr, nullptr, instance, nullptr);
-  const HFONT ui_font = ui_create_font(ui_faces_japanese_ui, 12, 0);
-  const HFONT small_font = ui_create_font(ui_faces_japanese_ui, 11, 0);
+  const bool english = display_language() == LanguageEnglish;
+  const wchar_t* const* faces = english ? ui_faces_english_ui : ui_faces_japanese_ui;
+  const HFONT ui_font = ui_create_font(faces, 14, 0);
+  const HFONT small_font = ui_create_font(faces, 12, 0);
 
   RecordedHistory history;
   record_demo_history(history);
@@ -63,6 +105,17 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   weak_window_set_categories(weak, ids, names, 2);
   weak_window_open(weak, "my:基本");
   SetWindowPos(weak, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  const WeakWindowControls weak_controls = weak_window_controls(weak);
+  if (const wchar_t* arg = std::wcsstr(command_line, L"--input=")) {
+    SendMessageW(weak_controls.input, CB_SETCURSEL, std::wcstol(arg + 8, nullptr, 10), 0);
+    SendMessageW(weak, WM_COMMAND, MAKEWPARAM(WeakCmdInput, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(weak_controls.input));
+  }
+  if (std::wcsstr(command_line, L"--speed")) {
+    SendMessageW(weak_controls.by_speed, BM_CLICK, 0, 0);
+  }
+  RECT weak_rect{};
+  GetWindowRect(weak, &weak_rect);
 
   TempDir folder;
   write_file(folder.path("基本.txt"),
@@ -81,7 +134,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   HWND add_window = add_window_create(add_config);
   add_window_open(add_window);
   const AddWindowControls add = add_window_controls(add_window);
-  SetWindowPos(add.window, nullptr, 880, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(add.window, nullptr, 0, weak_rect.bottom + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ui_set_text_utf8(add.text, "石の上にも三年");
   ui_set_text_utf8(add.note, "いしのうえにもさんねん");
   add_window_add_exercise(add_window);

@@ -1,7 +1,9 @@
-// The Weak Spots window under Wine, on a history recorded through the practice
-// engine and the real recording code: the heat map's level and text per key,
-// the order and cells of both lists, the summary, the period and category
-// switches, the layout switch and the hide-and-show lifecycle.
+// The Weak Spots window under Wine, on histories recorded through the practice
+// engine and the real recording code: the heat map's level and text per key
+// by error rate and by typing time, the order and cells of both lists with
+// their speeds, the summary, the period, category and input-method choices
+// (romaji keys on the learner's layout, kana keys on the JIS layout with its
+// legends), the layout switch and the hide-and-show lifecycle.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -16,7 +18,11 @@
 #include "app/messages.h"
 #include "tests/analysis/recorded_history.h"
 #include "tests/support/window_readback.h"
+#include "tests/tools/history_window_fixture.h"
+#include "tests/tools/key_runs.h"
 #include "tools/weak_window.h"
+#include "tools/weak_window_logic.h"
+#include "widgets/kana_layout.h"
 #include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
@@ -109,8 +115,9 @@ TEST_F(WeakWindowTest, OpensOnTheCategoryAndShowsItsLists) {
             (std::vector<std::string>{message_text(145), "ドリル（自作）", "その他（自作）"}));
   EXPECT_EQ(selection(c.category), 1);
   EXPECT_EQ(selection(c.period), 1);
-  EXPECT_EQ(text_of(c.note), message_format(159, 10));
+  EXPECT_EQ(text_of(c.note), message_format(kMessageWeakNote, 10, 10));
   EXPECT_EQ(text_of(c.keyboard_label), message_format(160, "JIS"));
+  EXPECT_FALSE(IsWindowVisible(c.input));  // the history holds typed runs only
 
   // Enough tries first by rate (0 % ties by code point), then the rest by tries.
   const std::vector<std::vector<std::string>> chars = {
@@ -127,6 +134,9 @@ TEST_F(WeakWindowTest, OpensOnTheCategoryAndShowsItsLists) {
   for (int row = 0; row < list_rows(c.chars); ++row) {
     EXPECT_EQ(list_row(c.chars, row, 5), chars[static_cast<std::size_t>(row)]) << row;
   }
+  // a: two exercises of ten keys 150 ms apart, the first key of each untimed.
+  EXPECT_EQ(list_row(c.chars, 2, 6)[5], message_format(kMessageWeakSpeedCell, 150.0, 400.0));
+  EXPECT_EQ(list_row(c.chars, 4, 6)[5], message_text(kMessageWeakNoSpeed));
   ASSERT_EQ(list_rows(c.exercises), 5);
   EXPECT_EQ(list_row(c.exercises, 0, 4),
             (std::vector<std::string>{"sssssssssS", "9.1%", "11", "1"}));
@@ -280,6 +290,145 @@ TEST_F(WeakWindowTest, AFailedAnalysisShowsItsStatusAndEmptiesEverything) {
     EXPECT_EQ(kb->key_levels[k], WeakLevelNotEnoughData) << k;
     EXPECT_EQ(kb->key_texts[k], nullptr) << k;
   }
+}
+
+// A history with typed, romaji and kana runs: twelve typed a's; the romaji
+// runs type か and
+// さ six times each per exercise with k slow (600 ms against 200 ms) and,
+// once, a wrong q after a k; the kana run types ね eleven times after a
+// wrong め.
+class WeakWindowKeyRunsTest : public WeakWindowTest {
+ protected:
+  void SetUp() override {
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    FixtureRun typed;
+    typed.set_id = "ja:words";
+    typed.text = std::string(12, 'a');
+    typed.started_unix = now - 3 * 86400;
+    keys_.record(typed);
+    KeyRun romaji;
+    romaji.slow_keys = "k";
+    romaji.started_unix = now - 2 * 86400;
+    romaji.exercises = {{"かさかさかさかさかさかさ", "", "kqasakasakasakasakasakasa"}};
+    record_key_run(keys_.store(), romaji);
+    romaji.started_unix += 600;
+    romaji.exercises = {{"かさかさかさかさかさかさ", "", "kasakasakasakasakasakasa"}};
+    record_key_run(keys_.store(), romaji);
+    KeyRun kana;
+    kana.input = InputMethodKana;
+    kana.started_unix = now - 86400;
+    kana.exercises = {{"ねねねねねねねねねねね", "", "めねねねねねねねねねねね"}};
+    record_key_run(keys_.store(), kana);
+    create(keys_.store());
+    weak_window_open(window_, nullptr);
+  }
+  void choose_input(WeakInputChoice choice) {
+    const WeakWindowControls c = controls();
+    const std::vector<std::string> items = combo_items(c.input);
+    const std::string wanted = message_text(kInputNames[choice]);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i] == wanted) choose(c.input, static_cast<int>(i));
+    }
+    ASSERT_EQ(text_of_selection(c.input), wanted);
+  }
+  std::string text_of_selection(HWND combo) {
+    const int item = selection(combo);
+    return item < 0 ? "" : combo_items(combo)[static_cast<std::size_t>(item)];
+  }
+
+  static constexpr MessageId kInputNames[] = {kMessageWeakAllInput, kMessageInputSystem,
+                                              kMessageInputRomaji, kMessageInputKana};
+  HistoryFile keys_;
+};
+
+TEST_F(WeakWindowKeyRunsTest, RomajiKeysOnTheLayoutAndKanaUnitsInTheList) {
+  const WeakWindowControls c = controls();
+  EXPECT_TRUE(IsWindowVisible(c.input));
+  EXPECT_EQ(combo_items(c.input),
+            (std::vector<std::string>{
+                message_text(kMessageWeakAllInput), message_text(kMessageInputSystem),
+                message_text(kMessageInputRomaji), message_text(kMessageInputKana)}));
+  EXPECT_EQ(selection(c.input), 0);
+  choose_input(WeakInputRomaji);
+
+  // k 12, a 25 (one of them the wrong q), s 12.
+  EXPECT_EQ(
+      text_of(c.summary).rfind(
+          message_format(169, 2, 49LL) + "\r\n" + message_format(170, "2.0%", 1LL) + "\r\n", 0),
+      0u)
+      << text_of(c.summary);
+  ASSERT_EQ(list_rows(c.chars), 2);
+  // か: its keys k (10 timed at 600 ms) and a (11 timed at 200 ms).
+  EXPECT_EQ(list_row(c.chars, 0, 6),
+            (std::vector<std::string>{
+                "か", "4.0%", "25", message_format(179, "kq", 1LL), "",
+                message_format(kMessageWeakSpeedCell, 8200.0 / 21, 60000.0 * 21 / 8200)}));
+  EXPECT_EQ(list_row(c.chars, 1, 6),
+            (std::vector<std::string>{"さ", "0.0%", "24", "", "",
+                                      message_format(kMessageWeakSpeedCell, 200.0, 300.0)}));
+
+  const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
+  const KeyboardViewState* kb = keyboard();
+  EXPECT_EQ(kb->layout, jis);
+  EXPECT_EQ(kb->show_kana, 0);
+  const struct {
+    std::uint32_t key;
+    int level;
+    const char* text;
+  } by_errors[] = {{'k', WeakLevelStrong, "0%"},
+                   {'a', WeakLevelNeedsPractice, "4%"},
+                   {'s', WeakLevelStrong, "0%"}},
+    by_speed[] = {
+        {'k', WeakLevelWeak, "600"}, {'a', WeakLevelStrong, "200"}, {'s', WeakLevelStrong, "200"}};
+  for (const auto& k : by_errors) {
+    EXPECT_EQ(kb->key_levels[key_of(jis, k.key)], k.level) << static_cast<char>(k.key);
+    EXPECT_EQ(utf8(kb->key_texts[key_of(jis, k.key)]), k.text) << static_cast<char>(k.key);
+  }
+  EXPECT_EQ(utf8(kb->hint_text), message_text(161));
+
+  SendMessageW(c.by_speed, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageW(c.by_speed, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(c.by_errors, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  for (const auto& k : by_speed) {
+    EXPECT_EQ(kb->key_levels[key_of(jis, k.key)], k.level) << static_cast<char>(k.key);
+    EXPECT_EQ(utf8(kb->key_texts[key_of(jis, k.key)]), k.text) << static_cast<char>(k.key);
+  }
+  EXPECT_EQ(utf8(kb->hint_text), message_text(kMessageWeakSpeedByKey));
+  // The mode stays through a new analysis.
+  choose(c.period, 2);
+  EXPECT_EQ(utf8(kb->key_texts[key_of(jis, 'k')]), "600");
+  SendMessageW(c.by_errors, BM_CLICK, 0, 0);
+  EXPECT_EQ(utf8(kb->key_texts[key_of(jis, 'a')]), "4%");
+  EXPECT_EQ(utf8(kb->hint_text), message_text(161));
+}
+
+TEST_F(WeakWindowKeyRunsTest, KanaRunsOnTheJisKeysWithTheirLegends) {
+  const KeyboardLayout* us = keyboard_layout_get(LayoutUs);
+  const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
+  weak_window_set_layout(window_, us);
+  const WeakWindowControls c = controls();
+  choose_input(WeakInputKana);
+  const KeyboardViewState* kb = keyboard();
+  EXPECT_EQ(kb->layout, jis);
+  EXPECT_EQ(kb->show_kana, 1);
+  EXPECT_EQ(text_of(c.keyboard_label), message_format(160, "JIS"));
+  int ne = -1;
+  ASSERT_TRUE(kana_layout_find_key(U'ね', &ne, nullptr));
+  EXPECT_EQ(utf8(kb->kana_legends[ne]), kana_layout_legend(ne, 0));
+  EXPECT_EQ(kb->key_levels[ne], WeakLevelWeak);  // 1 error in 12: 8 %
+  EXPECT_EQ(utf8(kb->key_texts[ne]), "8%");
+  ASSERT_EQ(list_rows(c.chars), 1);
+  EXPECT_EQ(list_row(c.chars, 0, 6),
+            (std::vector<std::string>{"ね", "8.3%", "12", message_format(179, "め", 1LL), "",
+                                      message_format(kMessageWeakSpeedCell, 200.0, 300.0)}));
+
+  // The typed runs are drawn on the learner's layout again, without legends.
+  choose_input(WeakInputText);
+  EXPECT_EQ(kb->layout, us);
+  EXPECT_EQ(kb->show_kana, 0);
+  EXPECT_EQ(text_of(c.keyboard_label), message_format(160, "US"));
+  EXPECT_EQ(kb->key_levels[key_of(us, 'a')], WeakLevelStrong);
+  EXPECT_EQ(utf8(kb->key_texts[key_of(us, 'a')]), "0%");
 }
 
 }  // namespace

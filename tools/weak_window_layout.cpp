@@ -1,0 +1,223 @@
+// The Weak Spots window's controls: made with their texts, then sized and
+// placed from those texts measured in the window's fonts, the window growing
+// where its usual 860 x 660 is too small for them.
+#include "tools/weak_window_state.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/messages.h"
+#include "tools/tool_layout.h"
+#include "widgets/keyboard_layout.h"
+#include "widgets/keyboard_view.h"
+#include "widgets/ui.h"
+
+namespace {
+
+constexpr int kClientWidth = 860;
+constexpr int kClientHeight = 660;
+constexpr int kKeyboardWidth = 580;
+constexpr int kKeyboardHeight = 206;
+constexpr int kSummaryWidth = 230;
+constexpr int kListWidth = 400;
+constexpr int kListHeight = 288;
+// The lists' columns at their narrowest (96 DPI).
+constexpr int kCharWidths[kWeakCharColumns] = {76, 66, 50, 92, 94, 96};
+constexpr int kCharRight[kWeakCharColumns] = {0, 1, 1, 0, 0, 1};
+constexpr int kExerciseWidths[4] = {208, 66, 52, 52};
+constexpr int kExerciseRight[4] = {0, 1, 1, 1};
+
+int S(int value) noexcept {
+  return ui_scale(value);
+}
+
+HWND make(HWND w, const wchar_t* type, const char* text, DWORD style, int id, HFONT font) noexcept {
+  return ui_create_control(w, type, text, style, id, font, 0, 0, 10, 10);
+}
+
+void add_item(HWND combo, const char* utf8) noexcept {
+  const UiWideString text = ui_utf16_from_utf8(utf8);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
+}
+
+// The widths the controls need, measured once.
+struct Widths {
+  int category_label, period_label, period, input_label, input;
+  int keyboard_label, by_errors, by_speed;
+  int chars, exercises;
+};
+
+// The character list's columns: their usual widths, their headers and, for
+// the speed, the widest cell it shows.
+int fit_char_columns(HWND list, HFONT font) noexcept {
+  int minimum[kWeakCharColumns];
+  for (int i = 0; i < kWeakCharColumns; ++i) minimum[i] = S(kCharWidths[i]);
+  const std::string speed = message_format(kMessageWeakSpeedCell, 8888.0, 888.0);
+  minimum[5] = std::max(minimum[5], tool_column_width(list, font, speed.c_str()));
+  return tool_fit_columns(list, font, minimum, kWeakCharColumns);
+}
+
+int fit_exercise_columns(HWND list, HFONT font) noexcept {
+  int minimum[4];
+  for (int i = 0; i < 4; ++i) minimum[i] = S(kExerciseWidths[i]);
+  return tool_fit_columns(list, font, minimum, 4);
+}
+
+// The keyboard label names the layout shown, either of the two.
+int keyboard_label_width(HWND label, HFONT font) noexcept {
+  int widest = 0;
+  for (int id : {LayoutJis, LayoutUs}) {
+    const KeyboardLayout* layout = keyboard_layout_get(id);
+    const std::string text = message_format(160, layout != nullptr ? layout->name : "");
+    widest = std::max(widest, ui_text_width(label, font, text.c_str(), false));
+  }
+  return std::max(S(100), widest + S(6));
+}
+
+Widths measure(const WeakWindowState& s) noexcept {
+  const HFONT ui = s.config.ui_font;
+  const HFONT small = s.config.small_ui_font;
+  const WeakWindowControls& c = s.controls;
+  const WeakWindowLabels& l = s.labels;
+  Widths m{};
+  m.category_label = tool_fit_label(l.category, ui, 64);
+  m.period_label = tool_fit_label(l.period, ui, 40);
+  m.period = tool_fit_combo(c.period, ui, 150);
+  m.input_label = tool_fit_label(l.input, ui, 40);
+  m.input = tool_fit_combo(c.input, ui, 150);
+  m.keyboard_label = keyboard_label_width(c.keyboard_label, small);
+  m.by_errors = tool_fit_check(c.by_errors, ui, 60);
+  m.by_speed = tool_fit_check(c.by_speed, ui, 60);
+  m.chars = std::max(S(kListWidth), tool_list_width(fit_char_columns(c.chars, ui)));
+  m.exercises = std::max(S(kListWidth), tool_list_width(fit_exercise_columns(c.exercises, ui)));
+  return m;
+}
+
+// The keyboard's row above it: its label, then the two heat-map switches.
+int keyboard_width(const Widths& m) noexcept {
+  return std::max(S(kKeyboardWidth), m.keyboard_label + S(12) + m.by_errors + S(8) + m.by_speed);
+}
+
+int client_width(const Widths& m) noexcept {
+  return std::max({S(kClientWidth),
+                   S(20) + m.category_label + S(260) + S(16) + m.period_label + m.period + S(16) +
+                       m.input_label + m.input + S(20),
+                   S(20) + keyboard_width(m) + S(16) + S(kSummaryWidth) + S(14),
+                   S(20) + m.chars + S(20) + m.exercises + S(20)});
+}
+
+void place_choosers(const WeakWindowState& s, const Widths& m) noexcept {
+  const WeakWindowControls& c = s.controls;
+  int x = S(20);
+  tool_place(s.labels.category, x, S(20), m.category_label, S(20));
+  x += m.category_label;
+  tool_place(c.category, x, S(16), S(260), S(300));
+  x += S(260) + S(16);
+  tool_place(s.labels.period, x, S(20), m.period_label, S(20));
+  x += m.period_label;
+  tool_place(c.period, x, S(16), m.period, S(200));
+  x += m.period + S(16);
+  tool_place(s.labels.input, x, S(20), m.input_label, S(20));
+  x += m.input_label;
+  tool_place(c.input, x, S(16), m.input, S(200));
+}
+
+}  // namespace
+
+bool weak_window_create_controls(HWND window, WeakWindowState& s) noexcept {
+  WeakWindowControls& c = s.controls;
+  WeakWindowLabels& l = s.labels;
+  c.window = window;
+  const HFONT ui = s.config.ui_font;
+  const HFONT small = s.config.small_ui_font;
+  const DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP;
+  l.category = make(window, L"STATIC", message_text(41), 0, 0, ui);
+  c.category = make(window, L"ComboBox", nullptr, list | WS_VSCROLL, WeakCmdCategory, ui);
+  l.period = make(window, L"STATIC", message_text(102), 0, 0, ui);
+  c.period = make(window, L"ComboBox", nullptr, list, WeakCmdPeriod, ui);
+  for (MessageId id : {146, 147, 148}) add_item(c.period, message_text(id));
+  SendMessageW(c.period, CB_SETCURSEL, 1, 0);
+  l.input = make(window, L"STATIC", message_text(kMessageInputLabel), 0, 0, ui);
+  c.input = make(window, L"ComboBox", nullptr, list, WeakCmdInput, ui);
+  // Measured with every entry it can offer; filled when the history has them.
+  add_item(c.input, message_text(kMessageWeakAllInput));
+  for (MessageId id : {kMessageInputSystem, kMessageInputRomaji, kMessageInputKana}) {
+    add_item(c.input, message_text(id));
+  }
+  c.keyboard_label = make(window, L"STATIC", nullptr, SS_NOPREFIX, 0, small);
+  c.by_errors = make(window, L"BUTTON", message_text(kMessageWeakByErrorRate),
+                     BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, WeakCmdByErrors, ui);
+  c.by_speed = make(window, L"BUTTON", message_text(kMessageWeakBySpeed), BS_AUTORADIOBUTTON,
+                    WeakCmdBySpeed, ui);
+  SendMessageW(c.by_errors, BM_SETCHECK, BST_CHECKED, 0);
+  c.keyboard = CreateWindowExW(0, kKeyboardViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                               window, nullptr, s.config.instance, nullptr);
+  if (c.keyboard) keyboard_view_set_layout(c.keyboard, s.config.layout);
+  // Several lines: each is broken where its groups allow.
+  c.summary = make(window, L"STATIC", nullptr, SS_NOPREFIX, 0, ui);
+  l.chars = make(window, L"STATIC", message_text(149), 0, 0, ui);
+  {
+    const char* titles[kWeakCharColumns] = {
+        message_text(151), message_text(152), message_text(153),
+        message_text(154), message_text(155), message_text(kMessageWeakSpeedColumn)};
+    c.chars = ui_create_list_view(window, ui, 0, 0, 10, 10, titles, kCharWidths, kCharRight,
+                                  kWeakCharColumns);
+  }
+  l.exercises = make(window, L"STATIC", message_text(150), 0, 0, ui);
+  {
+    const char* titles[] = {message_text(156), message_text(152), message_text(153),
+                            message_text(157)};
+    c.exercises =
+        ui_create_list_view(window, ui, 0, 0, 10, 10, titles, kExerciseWidths, kExerciseRight, 4);
+  }
+  c.note = make(window, L"STATIC",
+                message_format(kMessageWeakNote, static_cast<int>(kWeakMinTries),
+                               static_cast<int>(kWeakMinTries))
+                    .c_str(),
+                SS_NOPREFIX, 0, small);
+  for (HWND control : {l.category, l.period, l.input, l.chars, l.exercises, c.category, c.period,
+                       c.input, c.keyboard_label, c.by_errors, c.by_speed, c.keyboard, c.summary,
+                       c.chars, c.exercises, c.note}) {
+    if (control == nullptr) return false;
+  }
+  return true;
+}
+
+void weak_window_layout(HWND window, WeakWindowState& s) noexcept {
+  const WeakWindowControls& c = s.controls;
+  const Widths m = measure(s);
+  const int width = client_width(m);
+  const int keyboard = keyboard_width(m);
+  place_choosers(s, m);
+
+  tool_place(c.keyboard_label, S(20), S(50), m.keyboard_label, S(18));
+  int x = S(20) + keyboard - m.by_speed;
+  tool_place(c.by_speed, x, S(46), m.by_speed, S(22));
+  x -= S(8) + m.by_errors;
+  tool_place(c.by_errors, x, S(46), m.by_errors, S(22));
+  tool_place(c.keyboard, S(20), S(72), keyboard, S(kKeyboardHeight));
+  const int summary_x = S(20) + keyboard + S(16);
+  const int lists_label = S(72) + S(kKeyboardHeight) + S(10);
+  tool_place(c.summary, summary_x, S(46), width - S(14) - summary_x, lists_label - S(6) - S(46));
+
+  const int lists_y = lists_label + S(22);
+  const int exercises_x = width - S(20) - m.exercises;
+  const int chars_width = exercises_x - S(20) - S(20);
+  tool_place(s.labels.chars, S(20), lists_label, chars_width, S(20));
+  tool_place(c.chars, S(20), lists_y, chars_width, S(kListHeight));
+  tool_place(s.labels.exercises, exercises_x, lists_label, m.exercises, S(20));
+  tool_place(c.exercises, exercises_x, lists_y, m.exercises, S(kListHeight));
+
+  const int note_y = lists_y + S(kListHeight) + S(10);
+  const UiUtf8String note = ui_get_text_utf8(c.note);
+  const int note_height = std::max(S(44), tool_text_height(c.note, s.config.small_ui_font,
+                                                           note ? note.get() : "", width - S(40)));
+  tool_place(c.note, S(20), note_y, width - S(40), note_height);
+  tool_set_client_size(window, width, std::max(S(kClientHeight), note_y + note_height + S(6)));
+}
+
+void weak_window_set_summary(const WeakWindowState& s, const char* utf8) noexcept {
+  tool_set_fitted_text(s.controls.summary, s.config.ui_font, utf8);
+}
