@@ -12,6 +12,7 @@
 
 #include "app/display_language.h"
 #include "app/exercise_catalog.h"
+#include "app/pending_runs.h"
 #include "app/practice_flow.h"
 #include "tools/add_window.h"
 
@@ -94,6 +95,8 @@ struct AppContext {
   HWND add_window = nullptr;
   HWND review_window = nullptr;
   PracticeFlow flow;  // the current run
+  // Finished runs that wait to be saved, and the history that waits to open.
+  PendingState pending;
   // What the Add Exercises window asks of the main window: set by the main
   // window when it is created.
   void (*refresh_catalogue)(AppContext& app, int only_if_changed) = nullptr;

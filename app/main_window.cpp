@@ -14,6 +14,7 @@
 #include "app/main_layout.h"
 #include "app/main_view.h"
 #include "app/menus.h"
+#include "app/pending_view.h"
 #include "app/practice_controller.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
@@ -219,6 +220,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_DESTROY:
       KillTimer(hwnd, kPracticeTimer);
       KillTimer(hwnd, kKeyboardTimer);
+      KillTimer(hwnd, kPendingTimer);
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE:
@@ -231,8 +233,16 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_CLOSE:
-      if (w) practice_finish(*w, FinishAsked);
+      if (w) {
+        practice_finish(*w, FinishAsked);
+        if (!pending_view_may_close(*w)) return 0;
+      }
       DestroyWindow(hwnd);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // nothing to ask: the run is recorded at WM_ENDSESSION
+    case WM_ENDSESSION:
+      if (w && wparam) pending_view_end_session(*w);
       return 0;
     case WM_COMMAND:
       if (!w) break;
@@ -244,6 +254,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       if (wparam == kKeyboardTimer) keyboard_animation_step(*w);
       if (wparam == kProtectTimer) practice_protect_over(*w);
       if (wparam == kSummaryTimer) summarise_step(*w);
+      if (wparam == kPendingTimer) pending_view_timer(*w);
       return 0;
     case WM_NEXTDLGCTL: {
       // The dialog-style keyboard handling moves the focus with this message

@@ -26,7 +26,7 @@ enum DisplayLanguage : int {
 // Index into the catalog: 0 to kMessageCount - 1. Plain numbers, because the
 // ids are the catalog's public contract and most have no role beyond their text.
 using MessageId = int;
-inline constexpr MessageId kMessageCount = 290;
+inline constexpr MessageId kMessageCount = 301;
 
 // Ids with a fixed role.
 inline constexpr MessageId kMessageStatusFirst = 0;  // 0-8: texts of Status 0-8
@@ -102,6 +102,19 @@ inline constexpr MessageId kMessageWeakNote = 286;
 inline constexpr MessageId kMessageAddReadingLabel = 287;
 inline constexpr MessageId kMessageAddReadingHint = 288;
 inline constexpr MessageId kMessageAddHelpWithReading = 289;
+// Runs that could not be saved yet: kept, retried, put in a file at close or
+// at the end of the Windows session, and imported at the next start.
+inline constexpr MessageId kMessageRecordKept = 290;
+inline constexpr MessageId kMessagePendingWaiting = 291;
+inline constexpr MessageId kMessagePendingWaitingToClose = 292;
+inline constexpr MessageId kMessagePendingSaved = 293;
+inline constexpr MessageId kMessageHistoryWaiting = 294;
+inline constexpr MessageId kMessageHistoryWaitingStatus = 295;
+inline constexpr MessageId kMessageHistoryOpenedLate = 296;
+inline constexpr MessageId kMessageCloseWithPending = 297;
+inline constexpr MessageId kMessagePendingFileFailed = 298;
+inline constexpr MessageId kMessagePendingImported = 299;
+inline constexpr MessageId kMessagePendingImportFailed = 300;
 
 // The text of `id` in the current display language; "" for an id outside the
 // catalog. Never null; the text is constant and must not be freed.

@@ -615,6 +615,32 @@ constexpr const char* kMessageCatalog[] = {
     /* 289 en */ "Exercises you add appear on the main screen as “(custom)” categories.\r\n"
                  "With “Import TXT File…” you can add all the exercises in another TXT file at once. They go into the category chosen above; with “Create a new category”, a new category is made with the name in the Name field (or the file name if it is empty). Format: one exercise per line. To add a note, write the text, a tab, then the note; to add a reading, follow with another tab and the reading (with no note, the text, two tabs, then the reading). UTF-8 or Shift_JIS.\r\n"
                  "To edit or delete exercises, click “Open Exercises Folder” and edit the files in Notepad or another editor.",
+    /* 290 ja */ "記録は保存を待っています（%s）。",
+    /* 290 en */ "Record kept, to be saved later (%s).",
+    /* 291 ja */ "保存を待っている記録：%u 件（%s）",
+    /* 291 en */ "Records waiting to be saved: %u (%s)",
+    /* 292 ja */ "保存を待っている記録：%u 件（%s）。保存できしだい終了します。",
+    /* 292 en */ "Records waiting to be saved: %u (%s). The program closes once they are saved.",
+    /* 293 ja */ "保存を待っていた記録を履歴に保存しました。",
+    /* 293 en */ "The records that were waiting have been saved to your history.",
+    /* 294 ja */ "履歴をほかのプログラムが使用中です。使えるようになりしだい開きます。それまでの練習結果も、そのときに保存します。",
+    /* 294 en */ "Your history is in use by another program. It will be opened as soon as it is free, and the results of practice until then will be saved at that time.",
+    /* 295 ja */ "履歴が使えるようになるのを待っています…",
+    /* 295 en */ "Waiting for your history to become free…",
+    /* 296 ja */ "履歴を開きました。",
+    /* 296 en */ "Your history is open now.",
+    /* 297 ja */ "保存を待っている記録が %u 件あります（%s）。\n\n"
+                 "［はい］保存できるまで待ちます。保存できしだい終了します。\n"
+                 "［いいえ］記録をファイルに保存して、いま終了します。記録は次の起動時に履歴へ取り込みます。",
+    /* 297 en */ "Records are still waiting to be saved: %u (%s).\n\n"
+                 "Yes: keep waiting, and close once they are saved.\n"
+                 "No: save them to a file and close now. They are added to your history at the next start.",
+    /* 298 ja */ "記録をファイルに保存できませんでした（%s）。記録を失わないよう、ウィンドウは閉じずにおきます。",
+    /* 298 en */ "Could not save the records to a file (%s). The window stays open so that they are not lost.",
+    /* 299 ja */ "前回までに保存できなかった記録 %u 件を履歴に取り込みました。",
+    /* 299 en */ "Records kept from an earlier run of the program were added to your history: %u.",
+    /* 300 ja */ "記録のファイル「%s」を履歴に取り込めませんでした（%s）。ファイルはそのまま残してあります。",
+    /* 300 en */ "Could not add the record file “%s” to your history (%s). The file has been left as it is.",
 };
 // clang-format on
 

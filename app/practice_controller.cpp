@@ -14,6 +14,7 @@
 #include "app/key_input.h"
 #include "app/main_layout.h"
 #include "app/main_view.h"
+#include "app/pending_view.h"
 #include "app/practice_finish.h"
 #include "app/tool_windows.h"
 #include "history/history_delete.h"
@@ -158,9 +159,12 @@ void practice_finish(MainWindow& w, FinishReason reason) noexcept {
   ResultsSummaryInput input = practice_record_run(
       app.flow, app.history, app.has_history_notice ? app.history_notice.c_str() : nullptr);
   const int next = judge_course(app, input);
+  PendingRun kept;
+  const bool keep = pending_view_prepare(app, input, &kept);
   w.view.clear();
-  practice_finish_view(app.flow, input, app.layout, reason, w.view);
+  practice_finish_view(app.flow, input, app.layout, reason, w.view, keep ? &kept.session : nullptr);
   main_view_apply(w, w.view);
+  if (keep) pending_view_keep(w, std::move(kept));
   offer_discard(w, input, reason);
   if (input.course == CoursePassed) {
     // The passed mark in the list, and the next category ready for Enter.

@@ -39,6 +39,20 @@ bool key_results(const PracticeRun& run, const KeyboardLayout* layout, FlowView&
 
 }  // namespace
 
+SessionRecordInfo practice_record_info(const PracticeFlow& flow) noexcept {
+  const PracticeRun& run = flow.run;
+  SessionRecordInfo info;
+  info.started_unix = run.run_started_unix;
+  info.set_id = run.run_set_id.c_str();
+  info.set_version_hash = run.run_set.file_hash;
+  info.genre = run.run_genre.c_str();
+  info.practice = practice_name(run);
+  info.input_method = input_method_setting_value(run.run_input_method);
+  info.platform = "windows-x86";
+  info.app_version = TAPWISE_VERSION;
+  return info;
+}
+
 ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* history,
                                         const char* history_notice) noexcept {
   const PracticeRun& run = flow.run;
@@ -50,15 +64,7 @@ ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* 
     in.history_notice = history_notice;
     return in;
   }
-  SessionRecordInfo info;
-  info.started_unix = run.run_started_unix;
-  info.set_id = run.run_set_id.c_str();
-  info.set_version_hash = run.run_set.file_hash;
-  info.genre = run.run_genre.c_str();
-  info.practice = practice_name(run);
-  info.input_method = input_method_setting_value(run.run_input_method);
-  info.platform = "windows-x86";
-  info.app_version = TAPWISE_VERSION;
+  const SessionRecordInfo info = practice_record_info(flow);
   std::int64_t id = 0;
   const Status saved = history_save_session(history, &info, run.run_session.get(), &id);
   if (saved == StatusNoData) {
@@ -85,13 +91,14 @@ ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* 
 }
 
 void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
-                          const KeyboardLayout* layout, FinishReason reason,
-                          FlowView& view) noexcept {
+                          const KeyboardLayout* layout, FinishReason reason, FlowView& view,
+                          PracticeSessionPtr* keep_session) noexcept {
   try {
     if (!key_results(flow.run, layout, view)) view.keyboard = FlowKeyboardNeutral;
   } catch (const std::bad_alloc&) {
     view.keyboard = FlowKeyboardNeutral;
   }
+  if (keep_session) *keep_session = std::move(flow.run.run_session);
   end_practice_run(flow);
   results_summary_panel(input, display_language(), view.result_panel);
   view.result_panel_changed = true;

@@ -5,9 +5,14 @@
 
 #include "app/practice_flow.h"
 #include "app/results_summary.h"
+#include "history/history_record.h"
 
 struct HistoryStore;
 struct KeyboardLayout;
+
+// What the history stores about the finished run of `flow`: it borrows the
+// run's texts, so it is valid until the run ends.
+SessionRecordInfo practice_record_info(const PracticeFlow& flow) noexcept;
 
 // Records the finished run of `flow` (practice_finish_session came first) and
 // gathers what the summary is made of. Without a history store the outcome is
@@ -27,7 +32,9 @@ enum FinishReason : int {
 // finger colours), the empty input box, message 51 in the panel and idle
 // controls. An asked-for end puts the focus on Start; the time limit
 // protects the end instead (protect_end), so keys still being typed do
-// nothing. Ends the run (end_practice_run) afterwards.
+// nothing. Ends the run (end_practice_run) afterwards; with `keep_session`,
+// the finished session moves there instead of being destroyed (a run that
+// waits to be saved).
 void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
-                          const KeyboardLayout* layout, FinishReason reason,
-                          FlowView& view) noexcept;
+                          const KeyboardLayout* layout, FinishReason reason, FlowView& view,
+                          PracticeSessionPtr* keep_session = nullptr) noexcept;

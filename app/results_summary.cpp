@@ -75,6 +75,9 @@ std::string results_record_line(const ResultsSummaryInput& input,
         return message_text_in(language, 32);
       case RecordSaveFailed:
         return message_format_in(language, 33, status_text_in(language, input.save_status));
+      case RecordKept:
+        return message_format_in(language, kMessageRecordKept,
+                                 status_text_in(language, input.save_status));
       case RecordCompareFailed:
         return message_format_in(language, 33, status_text_in(language, StatusDatabaseError));
       case RecordCompared:

@@ -26,6 +26,7 @@ enum RecordOutcome : int {
   RecordSaveFailed = 2,     // any other save failure, in save_status
   RecordCompareFailed = 3,  // stored, but history_compare failed
   RecordCompared = 4,       // stored and compared: `comparison` holds the answer
+  RecordKept = 5,           // not saved yet (save_status says why): kept and retried
 };
 
 // How the speed is shown besides characters per minute: English (ASCII)
@@ -48,7 +49,7 @@ struct ResultsSummaryInput {
   SessionResult result{};  // counters of the finished run
   RecordOutcome outcome = RecordNoHistory;
   const char* history_notice = nullptr;  // RecordNoHistory; null counts as ""
-  Status save_status = StatusOk;         // RecordSaveFailed
+  Status save_status = StatusOk;         // RecordSaveFailed, RecordKept
   SessionComparison comparison{};        // RecordCompared
   int has_goal = 0;                      // the set's goal could be read
   Goal goal{};
@@ -64,7 +65,7 @@ struct ResultsSummaryInput {
   std::string course_next;
 };
 
-// The record line: the history notice, message 32, 33 or 34, or the best and
+// The record line: the history notice, message 32, 33, 34 or kMessageRecordKept, or the best and
 // previous parts (35/36/37, 38) followed by the goal line. "" when memory runs
 // out.
 std::string results_record_line(const ResultsSummaryInput& input,

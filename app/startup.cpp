@@ -11,6 +11,7 @@
 #include "app/input_chooser.h"
 #include "app/main_window.h"
 #include "app/menus.h"
+#include "app/pending_view.h"
 #include "app/tool_windows.h"
 #include "history/history_goals.h"
 #include "history/history_store.h"
@@ -39,6 +40,7 @@ Status open_history(AppContext& app, const std::wstring& data_folder) {
   HistoryStore* store = nullptr;
   const Status status = history_open(&store, path.get());
   app.history = status == StatusOk ? store : nullptr;
+  if (status == StatusBusy) pending_view_history_busy(app, path.get());
   return status;
 }
 
@@ -46,6 +48,8 @@ void compose_history_notice(AppContext& app, Status opened) {
   app.has_history_notice = opened != StatusOk;
   if (opened == StatusNoData) {
     app.history_notice = message_text(kMessageNoDataFolder);
+  } else if (opened == StatusBusy && app.pending.history_waiting) {
+    app.history_notice = message_text(kMessageHistoryWaiting);
   } else if (opened != StatusOk) {
     app.history_notice = message_format(kMessageHistoryOpenFailed, status_text(opened));
   }
@@ -136,6 +140,7 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
 
   if (!main_window_create(*app)) return nullptr;
   HWND hwnd = app->main_window;
+  pending_view_started(*app);
   centre_on_work_area(hwnd);
   ShowWindow(hwnd, options.show_command);
   UpdateWindow(hwnd);

@@ -531,8 +531,10 @@ TEST_F(BadInputTest, HistoryHeldByAnotherProgram) {
   ASSERT_EQ(sqlite3_open(history_path().c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
   open();
+  // A writer that holds the file is waited for: the program starts without
+  // the history and opens it once it is free.
   EXPECT_EQ(app().history, nullptr);
-  EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 25, status_text(StatusBusy)));
+  EXPECT_EQ(result_text(), message_text_in(LanguageEnglish, kMessageHistoryWaiting));
   close_window();
   sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close(other);

@@ -1,0 +1,34 @@
+// Copying the sessions of one history file into another: how the runs kept
+// in a file while the history could not be written join it later.
+#pragma once
+
+#include <cstdint>
+
+#include "core/status.h"
+#include "history/history_store.h"
+
+// What a merge did.
+struct HistoryMergeCounts {
+  std::int64_t copied = 0;   // sessions added to the history
+  std::int64_t already = 0;  // sessions the history held already
+};
+
+// Copies every session of `from`, with its rows in every table that refers
+// to `sessions` (its exercises, keystrokes and summary), into `into` under
+// new ids, in one transaction of `into`: all of them, or on any failure
+// none. A session that `into` already holds (the same value in every column
+// of `sessions` but the id, as after an earlier merge of the same file whose
+// end was cut off) is counted in `already` and not copied again, so merging
+// one file twice adds its sessions once.
+// Both stores come from history_open, so both have the program's own schema
+// of the current version. `from` is data and only read: each value it gives
+// must have the type its column declares in `into` (integer, real, text or
+// blob), or the whole file counts as damaged. *out (may be null) is
+// zero-filled first and holds the counts of a successful merge.
+// Status: StatusOk; StatusInvalidArgument (a null store, or the same store
+// twice); StatusBusy (`into` stayed locked beyond its busy timeout);
+// StatusDiskFull; StatusOutOfMemory; StatusDatabaseError (a value of the
+// wrong type, or a failed statement). After any failure `into` holds what it
+// held before.
+Status history_merge_sessions(HistoryStore* into, HistoryStore* from,
+                              HistoryMergeCounts* out) noexcept;
