@@ -1,6 +1,8 @@
 // Whole-application benchmark under Wine: the real main window started
 // through app_startup on a data folder of its own, typed into with WM_CHAR
-// next to a plain EDIT control, the end of a ten-minute run, the tool windows
+// next to a plain EDIT control (Japanese and ASCII text, and romaji keys
+// through the input box), the status line's refresh by the practice tick with
+// and without its live figures, the end of a ten-minute run, the tool windows
 // and the weak-spots Start on an empty and on a large history, and the
 // process's memory at each stage.
 //   app_bench --generate=PATH   writes the large history (2,000,000 events)
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/main_view.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/tool_windows.h"
@@ -49,6 +52,9 @@ std::uint64_t bench_clock(void*) {
   return g_now;
 }
 constexpr std::uint64_t kKeystrokeMs = 120;
+// The practice tick's period (the main window's timer), for the status line's
+// refreshes per keystroke.
+constexpr double kTickMs = 100;
 
 double now_us() {
   static const LARGE_INTEGER frequency = [] {
@@ -146,6 +152,20 @@ std::string japanese_exercise(int seed) {
   return out;
 }
 
+// Kana whose romaji has one spelling, for the romaji keystrokes.
+std::string kana_exercise(int seed) {
+  static const char* const kKana[] = {"か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "き",
+                                      "に", "み", "り", "く", "す", "む", "ゆ", "る", "け", "せ",
+                                      "て", "ね", "め", "れ", "こ", "そ", "と", "の", "も", "よ"};
+  std::string out;
+  std::uint32_t state = 97u + static_cast<std::uint32_t>(seed) * 131u;
+  for (int i = 0; i < kExerciseLength; ++i) {
+    state = state * 1103515245u + 12345u;
+    out += kKana[(state >> 8) % std::size(kKana)];
+  }
+  return out;
+}
+
 std::string ascii_exercise(int seed) {
   static const char* const kWords[] = {"the", "quick",  "brown", "fox",  "jumps", "over",    "lazy",
                                        "dog", "typing", "keys",  "home", "row",   "practice"};
@@ -173,14 +193,17 @@ void write_text(const fs::path& path, const std::string& text) {
 // large history so its records apply).
 void write_exercises(const fs::path& exe_folder, const std::string& weak_set_id) {
   fs::create_directories(exe_folder / "problems");
-  std::string jp = "\xEF\xBB\xBF", en = "\xEF\xBB\xBF", weak = "\xEF\xBB\xBF";
+  std::string jp = "\xEF\xBB\xBF", en = "\xEF\xBB\xBF", kana = "\xEF\xBB\xBF",
+              weak = "\xEF\xBB\xBF";
   for (int i = 0; i < 12; ++i) {
     jp += japanese_exercise(i) + "\n";
     en += ascii_exercise(i) + "\n";
+    kana += kana_exercise(i) + "\n";
   }
   for (int i = 0; i < 60; ++i) weak += japanese_exercise(100 + i).substr(0, 45) + "\n";
   write_text(exe_folder / "problems" / L"01_日本語_ja.txt", jp);
   write_text(exe_folder / "problems" / L"02_English_ja.txt", en);
+  write_text(exe_folder / "problems" / L"03_かな_ja.txt", kana);
   write_text(exe_folder / "problems" / path_from_utf8(weak_set_id + ".txt"), weak);
 }
 
@@ -200,11 +223,13 @@ void select_combo(HWND owner, HWND combo, int id, int index) {
   SendMessageW(owner, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
-// Starts a run of category `category` in `mode` (0 free, 1 one minute, 2 weak spots).
-void start_run(int category, int mode) {
+// Starts a run of category `category` in `mode` (0 free, 1 one minute, 2 weak
+// spots) with input item `input` (0 the system's input method, 1 romaji).
+void start_run(int category, int mode, int input = 0) {
   MainWindow* w = main_window_state(g_app->main_window);
   select_combo(w->hwnd, w->category_list, IdCategoryList, category);
   select_combo(w->hwnd, w->mode_list, IdModeList, mode);
+  if (w->input_list) select_combo(w->hwnd, w->input_list, IdInputList, input);
   select_combo(w->hwnd, w->judge_list, IdJudgeList, 0);
   command(w->hwnd, IdStart);
   paint_now(w->hwnd);
@@ -212,8 +237,16 @@ void start_run(int category, int mode) {
 }
 
 // The character the learner should type next; every 40th keystroke is a
-// wrong one, as a learner's are now and then.
+// wrong one, as a learner's are now and then. With key input, the key the
+// guide asks for.
 wchar_t next_key(int keystroke) {
+  if (g_app->flow.run.run_input_method != InputMethodText) {
+    const auto expected =
+        static_cast<wchar_t>(practice_session_next_key(g_app->flow.run.run_session.get()));
+    if (expected == kBackspaceKey) return expected;
+    if (keystroke % 40 == 39) return expected == L'q' ? L'x' : L'q';
+    return expected;
+  }
   const Exercise& ex = g_app->flow.run.run_set.items[g_app->flow.run.run_current];
   const std::uint32_t prefix =
       std::min(practice_session_correct_prefix(g_app->flow.run.run_session.get()),
@@ -244,7 +277,30 @@ struct KeystrokeTimes {
   // Where a keystroke's time goes: the WM_CHAR handler (engine, new content
   // for every widget, status text) and the paint of each window.
   std::vector<double> char_us, panel_us, input_us, keyboard_us, status_us, other_us;
+  // The status line's refresh by the practice tick, with its live speed and
+  // accuracy and with the same line without them.
+  std::vector<double> tick_figures_us, tick_plain_us;
 };
+
+// One refresh of the status line as the practice tick does it, with the live
+// figures or without them (the line a status line too narrow for them
+// shows), painted. The time is that of the keystroke before it, so the text
+// differs from the last refresh as it does every tick while typing.
+double refresh_status(bool figures) {
+  MainWindow* w = main_window_state(g_app->main_window);
+  const double t0 = now_us();
+  w->view.clear();
+  if (figures) {
+    practice_status(g_app->flow, g_now, w->view);
+  } else {
+    w->view.status = practice_status_line(g_app->flow, g_now, false);
+    w->view.status_short = w->view.status;
+    w->view.status_changed = true;
+  }
+  main_view_apply(*w, w->view);
+  paint_pending();
+  return now_us() - t0;
+}
 
 // Paints what waits, adding each window's paint time to its part.
 void paint_pending_parts(KeystrokeTimes& t) {
@@ -306,6 +362,9 @@ void type_run(int keys, const Edit& edit, KeystrokeTimes& t) {
       t.app_flush_us.push_back(idle());
       t.app_us.push_back(t1 - t0);
       t.char_us.push_back(tc - t0);
+      const bool figures = (done + i) % 2 == 0;
+      (figures ? t.tick_figures_us : t.tick_plain_us).push_back(refresh_status(figures));
+      idle();
     }
     SetWindowTextW(edit.edit, L"");
     paint_now(edit.top);
@@ -505,6 +564,7 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
   const Memory started = memory_now();
   std::snprintf(name, sizeof name, "%s_startup_inprocess_ms", v);
   result(name, startup_ms);
+  result("ticks_per_keystroke", static_cast<double>(kKeystrokeMs) / kTickMs);
   std::snprintf(name, sizeof name, "%s_ws_bare_mib", v);
   result(name, bare.working_set_mib);
   std::snprintf(name, sizeof name, "%s_ws_started_mib", v);
@@ -514,19 +574,26 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
 
   const int jp = find_category(std::string("01_日本語_ja"));
   const int en = find_category("02_English_ja");
+  const int kana = find_category(std::string("03_かな_ja"));
   const int weak = find_category(weak_set);
-  if (jp < 0 || en < 0 || weak < 0) {
+  if (jp < 0 || en < 0 || kana < 0 || weak < 0) {
     std::fprintf(stderr, "app_bench: the benchmark's categories are missing\n");
     return 1;
   }
 
-  // ---- Keystrokes and the end of a ten-minute run, Japanese then ASCII.
+  // ---- Keystrokes and the end of a ten-minute run: Japanese text, ASCII
+  // text, then romaji keys on kana.
   Edit edit = make_edit(instance);
-  for (int pass = 0; pass < 2; ++pass) {
-    const char* kind = pass == 0 ? "japanese" : "ascii";
+  static const char* const kKinds[] = {"japanese", "ascii", "romaji"};
+  for (int pass = 0; pass < 3; ++pass) {
+    const char* kind = kKinds[pass];
     const std::int64_t events_before = count_rows(history, "SELECT COUNT(*) FROM events");
     const std::int64_t bytes_before = file_bytes(history);
-    start_run(pass == 0 ? jp : en, 0);
+    start_run(pass == 0 ? jp : pass == 1 ? en : kana, 0, pass == 2 ? 1 : 0);
+    if (pass == 2 && g_app->flow.run.run_input_method != InputMethodRomaji) {
+      std::fprintf(stderr, "app_bench: the romaji run did not start with romaji input\n");
+      return 1;
+    }
     KeystrokeTimes t;
     type_run(keys, edit, t);
     std::uint32_t events = 0;
@@ -558,6 +625,8 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
     put("edit_median_us", median(t.edit_us));
     put("edit_p99_us", percentile(t.edit_us, 0.99));
     put("edit_flush_median_us", median(t.edit_flush_us));
+    put("status_figures_median_us", median(t.tick_figures_us));
+    put("status_plain_median_us", median(t.tick_plain_us));
     put("finish_ms", (f1 - f0) / 1000);
     put("finish_painted_ms", (f2 - f0) / 1000);
     put("events", static_cast<double>(events_after - events_before));
