@@ -150,10 +150,7 @@ void initial_state(MainWindow& w) {
   }
   update_keyboard_toggle(w);
   practice_category_changed(w);  // measures the first category and lays the window out
-  std::int64_t pending = 0;
-  if (app.history && history_summary_pending_count(app.history, &pending) == StatusOk &&
-      pending > 0)
-    SetTimer(w.hwnd, kSummaryTimer, kSummaryStepMs, nullptr);
+  main_window_history_opened(w);
 }
 
 void on_command(MainWindow& w, int id, int code) {
@@ -295,6 +292,14 @@ HWND main_window_create(AppContext& app) noexcept {
   return CreateWindowExW(0, kMainWindowClass, L"Tapwise",
                          WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT,
                          CW_USEDEFAULT, 800, 600, nullptr, app.menu, app.instance, &app);
+}
+
+void main_window_history_opened(MainWindow& w) noexcept {
+  AppContext& app = *w.app;
+  std::int64_t pending = 0;
+  if (app.history && history_summary_pending_count(app.history, &pending) == StatusOk &&
+      pending > 0)
+    SetTimer(w.hwnd, kSummaryTimer, kSummaryStepMs, nullptr);
 }
 
 bool main_window_take_message(HWND main, MSG* msg) noexcept {

@@ -34,6 +34,7 @@ inline constexpr UINT_PTR kKeyboardTimer = 2;
 // Ends the protected moment after a run the time limit ended.
 inline constexpr UINT_PTR kProtectTimer = 3;
 inline constexpr UINT kProtectMs = 1000;
+// Timer 4 retries saving the runs that wait (app/pending_view.h).
 // Summarises sessions an older version recorded, a step at a time, while idle.
 inline constexpr UINT_PTR kSummaryTimer = 5;
 
@@ -84,6 +85,10 @@ bool main_window_register_class(HINSTANCE instance) noexcept;
 // Creates the main window for `app` with its controls and puts it into its
 // initial state. Null on failure.
 HWND main_window_create(AppContext& app) noexcept;
+
+// The history is open (at start-up, or later when it was busy then): sessions
+// an older version recorded are summarised from now on, a step at a time.
+void main_window_history_opened(MainWindow& w) noexcept;
 
 // The message loop's hook for the main window's own keys: while idle,
 // dialog-style keyboard handling (Tab, access keys, Enter for Start); during

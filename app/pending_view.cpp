@@ -102,6 +102,7 @@ void take_history(MainWindow& w, HistoryStore* store) {
   app.history_notice.clear();
   apply_preferences(w);
   renew_tool_windows(app);
+  main_window_history_opened(w);
 }
 
 Status write_pending_file(AppContext& app) {
