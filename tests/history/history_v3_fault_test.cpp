@@ -83,9 +83,10 @@ std::string integrity(const std::string& path) {
   return db.text("PRAGMA integrity_check;");
 }
 
+// MinGW's copy_file refuses to overwrite an existing file even when told to,
+// so the target is written afresh.
 void copy_over(const std::string& from, const std::string& to) {
-  std::filesystem::copy_file(utf8_path(from), utf8_path(to),
-                             std::filesystem::copy_options::overwrite_existing);
+  write_file(to, read_file(from));
   std::filesystem::remove(utf8_path(to + "-journal"));
 }
 
