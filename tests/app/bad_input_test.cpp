@@ -460,7 +460,7 @@ TEST_F(BadInputTest, UnusableHistoryFilesAreLeftAloneAndPracticeGoesOn) {
     ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
     sqlite3_exec(db,
                  "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-                 "INSERT INTO meta VALUES('schema_version', '3');"
+                 "INSERT INTO meta VALUES('schema_version', '9');"
                  "CREATE TABLE sessions(id INTEGER PRIMARY KEY, future TEXT);"
                  "INSERT INTO sessions(future) VALUES('kept');",
                  nullptr, nullptr, nullptr);
