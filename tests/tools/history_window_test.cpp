@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "history/history_goals.h"
+#include "tests/support/io_fault_vfs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/history_window_fixture.h"
 #include "tests/tools/key_runs.h"
@@ -633,6 +634,58 @@ TEST_F(HistoryWindowTest, DeleteWhileTheHistoryIsBusyKeepsTheRow) {
   EXPECT_EQ(text_of(c_.status), message_text(kMessageSessionDeleted));
   EXPECT_EQ(list_rows(c_.sessions), 0);
   EXPECT_FALSE(IsWindowEnabled(c_.delete_session));
+}
+
+// The deletion under every failure the file layer can give, at every write,
+// sync and lock it makes: a refused deletion names its cause, keeps the row
+// and leaves the file as it was; the first run without a failure deletes.
+TEST_F(HistoryWindowTest, DeleteUnderFileFaultsLosesNothing) {
+  io_fault_install();
+  HistoryFile history;
+  history.record(FixtureRun{});
+  open(history.store());
+  g_confirm.answer = 1;
+  int refused = 0;
+  for (IoFault kind : {IoFault::Write, IoFault::Full, IoFault::Sync, IoFault::Lock}) {
+    SCOPED_TRACE(io_fault_name(kind));
+    FixtureRun run;
+    run.started_unix = kFixtureNow + 60;
+    const std::int64_t id = history.record(run);
+    history_window_refresh_if_visible(c_.window);
+    const SessionRows before = rows_of(history.store()->db, id);
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(n);
+      ASSERT_LT(n, 100);
+      select_session(0);
+      ui_set_text_utf8(c_.status, "");
+      io_fault_arm(kind, n);
+      click(HistoryCmdDeleteSession);
+      const bool fired = io_fault_fired();
+      io_fault_disarm();
+      if (!fired) {
+        EXPECT_EQ(rows_of(history.store()->db, id).sessions, 0);
+        EXPECT_EQ(text_of(c_.status), message_text(kMessageSessionDeleted));
+        break;
+      }
+      const std::string status = text_of(c_.status);
+      if (status == message_text(kMessageSessionDeleted)) {
+        // The failure came after the commit had reached the file.
+        EXPECT_EQ(rows_of(history.store()->db, id).sessions, 0);
+        break;
+      }
+      bool named = false;
+      for (int cause = StatusOk + 1; cause <= StatusCancelled; ++cause) {
+        named |=
+            status == message_format(kMessageDeleteFailed, status_text(static_cast<Status>(cause)));
+      }
+      EXPECT_TRUE(named) << status;
+      EXPECT_EQ(rows_of(history.store()->db, id), before);
+      EXPECT_EQ(list_rows(c_.sessions), 2);
+      ++refused;
+    }
+  }
+  EXPECT_GE(refused, 4);  // each kind of failure met the deletion at least once
+  io_fault_uninstall();
 }
 
 // Conditions of the same category and settings typed in romaji or kana
