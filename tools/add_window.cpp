@@ -61,7 +61,9 @@ struct AddWindowState {
   HFONT ui_font;
   HFONT small_font;
   GdiObject text_font{nullptr};  // the Text field's, made with the window
-  std::wstring folder;           // empty: no exercise folder
+  GdiObject kana_font{
+      nullptr};         // the Note and Reading fields': the UI font's size, a Japanese face
+  std::wstring folder;  // empty: no exercise folder
   AddWindowCatalogueChanged catalogue_changed;
   AddWindowOpenFolder open_folder;
   void* context;
@@ -303,6 +305,17 @@ void open(HWND window, AddWindowState& s) noexcept {
   SetFocus(IsWindowEnabled(c.name) ? c.name : c.text);
 }
 
+// The UI font's size in a face with kana and kanji, for fields that hold
+// Japanese whatever the display language; null when it cannot be made.
+HFONT japanese_font_like(HFONT font) noexcept {
+  LOGFONTW like{};
+  if (font == nullptr || GetObjectW(font, sizeof like, &like) == 0) return nullptr;
+  const wchar_t* face = ui_choose_face(ui_faces_japanese_ui);
+  wcsncpy_s(like.lfFaceName, face, _TRUNCATE);
+  like.lfCharSet = DEFAULT_CHARSET;
+  return CreateFontIndirectW(&like);
+}
+
 // False when a control could not be made: the window is then refused.
 bool create_controls(HWND window, AddWindowState& s) noexcept {
   AddWindowControls& c = s.controls;
@@ -311,6 +324,8 @@ bool create_controls(HWND window, AddWindowState& s) noexcept {
   const HFONT ui = s.ui_font;
   const HFONT small = s.small_font;
   const HFONT text_font = static_cast<HFONT>(s.text_font.handle);
+  s.kana_font.handle = japanese_font_like(ui);
+  const HFONT kana = s.kana_font.handle ? static_cast<HFONT>(s.kana_font.handle) : ui;
   const DWORD field = WS_TABSTOP | ES_AUTOHSCROLL;
   auto make = [window](const wchar_t* type, const char* text, DWORD style, int id, HFONT font) {
     return ui_create_control(window, type, text, style, id, font, 0, 0, 10, 10);
@@ -323,10 +338,10 @@ bool create_controls(HWND window, AddWindowState& s) noexcept {
   s.text_label = make(L"STATIC", message_text(186), 0, 0, ui);
   c.text = make(L"EDIT", nullptr, field, 0, text_font);
   s.note_label = make(L"STATIC", message_text(158), 0, 0, ui);
-  c.note = make(L"EDIT", nullptr, field, 0, ui);
+  c.note = make(L"EDIT", nullptr, field, 0, kana);
   c.hint = make(L"STATIC", message_text(187), SS_NOPREFIX, 0, small);
   s.reading_label = make(L"STATIC", message_text(kMessageAddReadingLabel), 0, 0, ui);
-  c.reading = make(L"EDIT", nullptr, field, 0, ui);
+  c.reading = make(L"EDIT", nullptr, field, 0, kana);
   c.reading_hint = make(L"STATIC", message_text(kMessageAddReadingHint), SS_NOPREFIX, 0, small);
   // Two lines: the longer results wrap instead of being cut.
   c.result = make(L"STATIC", nullptr, SS_NOPREFIX, 0, ui);
