@@ -306,6 +306,7 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       weak_window_layout(window, *s);
       update_keyboard(*s);
       fill_category_combo(*s, nullptr);
+      // Laid out with every entry it can have, shown once the history has them.
       ShowWindow(s->controls.input, SW_HIDE);
       ShowWindow(s->labels.input, SW_HIDE);
       return 0;
