@@ -100,6 +100,9 @@ struct AppContext {
   // What the Add Exercises window asks of the main window: set by the main
   // window when it is created.
   void (*refresh_catalogue)(AppContext& app, int only_if_changed) = nullptr;
+  // A session was deleted in the History window: what the main window shows
+  // from the history (the course's passed marks) catches up.
+  void (*sessions_changed)(AppContext& app) = nullptr;
   void (*open_exercise_folder)(AppContext& app) = nullptr;
 
   AppContext() = default;

@@ -126,10 +126,17 @@ void refresh_catalogue(AppContext& app, int only_if_changed) {
     refresh_exercise_catalog(*w, only_if_changed);
 }
 
+void sessions_changed(AppContext& app) {
+  MainWindow* w = main_window_state(app.main_window);
+  if (!w || practice_in_progress(app.flow)) return;
+  fill_category_list(*w, static_cast<int>(SendMessageW(w->category_list, CB_GETCURSEL, 0, 0)));
+}
+
 // Puts a freshly created window into its idle state.
 void initial_state(MainWindow& w) {
   AppContext& app = *w.app;
   app.refresh_catalogue = refresh_catalogue;
+  app.sessions_changed = sessions_changed;
   app.open_exercise_folder = open_my_exercises_folder;
   if (w.input_box)
     styled_text_set_callbacks(w.input_box, practice_text_callback, practice_backspace_callback, &w);
