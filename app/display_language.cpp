@@ -2,6 +2,7 @@
 // language preference, read from and written to the settings store.
 #include "app/display_language.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "history/history_goals.h"
@@ -18,8 +19,9 @@ constexpr unsigned kPrimaryLanguageJapanese = 0x11;
 static_assert(sizeof(LanguagePreference::code) == kPreferenceSize);
 
 void preference_copy(LanguagePreference& preference, const char* code) noexcept {
-  std::strncpy(preference.code, code, kPreferenceSize - 1);
-  preference.code[kPreferenceSize - 1] = '\0';
+  const std::size_t length = std::min(std::strlen(code), kPreferenceSize - 1);
+  std::memcpy(preference.code, code, length);
+  preference.code[length] = '\0';
 }
 
 // Searches ASCII needles in narrow or wide command lines alike.
