@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark of the project, the native ones (bench/core,
 # bench/history, bench/analysis) and the Windows ones under Wine + Xvfb
-# (bench/widgets, bench/app), and prints one table of results against the
-# baselines measured in the same run.
+# (bench/widgets, bench/app, bench/e2e), and prints one table of results
+# against the baselines measured in the same run.
 #   scripts/bench.sh [OUTPUT_FOLDER]
 # Environment: TAPWISE_BENCH_NATIVE_DIR, TAPWISE_BENCH_WIN_DIR (build folders,
 # default build/bench-native and build/bench-win), TAPWISE_BENCH_KEYS
 # (keystrokes per run, default 5000), TAPWISE_BENCH_ROUNDS (start-up rounds,
-# default 20), TAPWISE_WINEPREFIX.
+# default 20), TAPWISE_BENCH_E2E_KEYS (keys per program of the end-to-end
+# keystroke benchmark, default 300), TAPWISE_WINEPREFIX.
+# The end-to-end benchmark compares with TIPP10, a native typing tutor from
+# Debian: when it is missing and this runs as root, it is installed here (for
+# the benchmark only; nothing else of the project uses it).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -16,9 +20,11 @@ native=${TAPWISE_BENCH_NATIVE_DIR:-build/bench-native}
 win=${TAPWISE_BENCH_WIN_DIR:-build/bench-win}
 keys=${TAPWISE_BENCH_KEYS:-5000}
 rounds=${TAPWISE_BENCH_ROUNDS:-20}
+e2e_keys=${TAPWISE_BENCH_E2E_KEYS:-300}
 out=${1:-$(mktemp -d /tmp/tapwise-bench.XXXXXX)}
 mkdir -p "$out"
 log() { printf '[bench] %s\n' "$*" >&2; }
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
 log "building ($native, $win)"
 cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -49,6 +55,18 @@ rm -rf "$out/analysis-data"
 growth=$TAPWISE_CACHE/growth
 log "bench/analysis growth (the first run generates about 2 GB, a minute or two)"
 "$native/bench/analysis/growth_bench" "$growth" --generate >"$out/growth-native.txt" 2>&1
+
+# TIPP10 for the end-to-end comparison (its SQLite driver is only recommended
+# by the package, and TIPP10 cannot start without it).
+if ! command -v tipp10 >/dev/null 2>&1 || ! dpkg-query -W libqt6sql6-sqlite >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
+    log "installing tipp10 for the end-to-end keystroke comparison"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends tipp10 libqt6sql6-sqlite \
+      >"$out/tipp10-install.txt" 2>&1 || log "tipp10 could not be installed: its rows are left out"
+  else
+    log "tipp10 is missing: the end-to-end rows compare with notepad only"
+  fi
+fi
 
 # ---- Windows benchmarks, one Wine session.
 scripts/wine-prefix.sh >/dev/null || exit 1
@@ -82,11 +100,15 @@ log "bench/app: start-up, $rounds rounds"
 python3 bench/app/startup_bench.py --tapwise "$win/app/Tapwise.exe" \
   --baseline "$win/bench/app/startup_baseline.exe" --large "$large" --rounds "$rounds" \
   >"$out/startup.txt" 2>&1
+log "bench/e2e: X key to first damage, Tapwise, notepad and TIPP10 ($e2e_keys keys each)"
+python3 bench/e2e/keystroke_e2e.py --tapwise "$win/app/Tapwise.exe" --keys "$e2e_keys" --rounds 3 \
+  >"$out/e2e.txt" 2>&1
 
 {
   echo "Tapwise benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores," \
-    "$(free -g | awk '/Mem:/ {print $2}') GiB, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    "$(free -g | awk '/Mem:/ {print $2}') GiB, load average $load_start at the start," \
+    "$(cut -d' ' -f1-3 /proc/loadavg) at the end"
   echo "$(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null), Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null)"
   echo
   python3 bench/app/bench_table.py "$out"

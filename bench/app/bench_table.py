@@ -137,16 +137,31 @@ for v, label in (("empty", "empty history"), ("large", "2,000,000 events")):
     if f"{v}_startup_inprocess_ms" in a:
         row("app", f"app_startup in process, to painted, {label} (one sample)",
             f"{a[f'{v}_startup_inprocess_ms']:.0f} ms")
-for kind in ("japanese", "ascii"):
+for kind in ("japanese", "ascii", "romaji"):
     k = f"empty_{kind}_"
     if k + "key_p99_us" in a:
+        med, emed = a[k + "key_median_us"], a[k + "edit_median_us"]
         p99, ep99 = a[k + "key_p99_us"], a[k + "edit_p99_us"]
-        row("app", f"keystroke to painted, {kind}, median", f"{a[k + 'key_median_us'] / 1000:.2f} ms",
-            f"{a[k + 'edit_median_us'] / 1000:.2f} ms (EDIT)",
-            f"{a[k + 'key_median_us'] / a[k + 'edit_median_us']:.2f}")
+        row("app", f"keystroke to painted, {kind}, median", f"{med / 1000:.2f} ms",
+            f"{emed / 1000:.2f} ms (EDIT)", f"{med / emed:.2f}", "<= 2.5", med / emed <= 2.5)
         row("app", f"keystroke to painted, {kind}, p99", f"{p99 / 1000:.2f} ms",
             f"{ep99 / 1000:.2f} ms (EDIT)", f"{p99 / ep99:.2f}", "<= 3 and < 4 ms",
             p99 / ep99 <= 3 and p99 < 4000)
+# The status line is refreshed by the practice tick (100 ms), not by the
+# keystroke: its cost per keystroke is a refresh's times the ticks that fall
+# in one keystroke's interval of the run (120 ms).
+ticks = a.get("ticks_per_keystroke", 1.2)
+for kind in ("japanese", "ascii", "romaji"):
+    k = f"empty_{kind}_"
+    if k + "status_figures_median_us" in a:
+        fig, plain, key = (a[k + "status_figures_median_us"], a[k + "status_plain_median_us"],
+                           a[k + "key_median_us"])
+        share = (fig - plain) * ticks / key
+        row("app", f"status line's live figures per keystroke, {kind}",
+            f"{(fig - plain) * ticks:.0f} us", f"{key:.0f} us (keystroke)", f"{share:.3f}",
+            "<= 0.10", share <= 0.10)
+        row("app", f"  status line refresh per tick, with / without the figures, {kind}",
+            f"{fig:.0f} / {plain:.0f} us", "", f"{fig * ticks / key:.2f} of a keystroke")
 for v in ("empty", "large"):
     for kind in ("japanese", "ascii"):
         k = f"{v}_{kind}_finish_ms"
@@ -167,6 +182,30 @@ for key, label, goal in [
         row("app", label + ", 2,000,000 events", f"{big:.0f} ms",
             f"{small:.0f} ms (empty history)" if small is not None else "",
             f"{big / small:.2f}" if small else "", f"< {goal} ms", big < goal)
+# ---- bench/e2e: XTest key to the first damage of the typing window
+e = results(read("e2e.txt"))
+if "e2e_tapwise_median_ms" in e:
+    base = e.get("e2e_tipp10_median_ms")
+    tipp = f"{base:.2f} ms (TIPP10)" if base else "TIPP10 not run"
+    for tag, label in (("tapwise", "Tapwise, ascii text"), ("tapwise_romaji", "Tapwise, romaji")):
+        if f"e2e_{tag}_median_ms" not in e:
+            continue
+        med = e[f"e2e_{tag}_median_ms"]
+        misses = int(e.get(f"e2e_{tag}_misses", 0))
+        goal_row = tag == "tapwise"
+        row("e2e", f"X key to first damage, {label}, median ({int(e[f'e2e_{tag}_keys'])} keys, "
+            f"{misses} missed)", f"{med:.2f} ms", tipp, f"{med / base:.2f}" if base else "",
+            "<= 1.00 (TIPP10)" if goal_row else "", (base is not None and med <= base)
+            if goal_row else None)
+        row("e2e", f"X key to first damage, {label}, p99", f"{e[f'e2e_{tag}_p99_ms']:.2f} ms",
+            f"{e['e2e_tipp10_p99_ms']:.2f} ms (TIPP10)" if base else "")
+    for tag, label in (("notepad", "Wine's notepad"), ("tipp10", "TIPP10 (native Qt)")):
+        if f"e2e_{tag}_median_ms" in e:
+            row("e2e", f"X key to first damage, {label}, median / p99",
+                f"{e[f'e2e_{tag}_median_ms']:.2f} / {e[f'e2e_{tag}_p99_ms']:.2f} ms")
+else:
+    row("e2e", "keystroke_e2e", "no result")
+
 if s and a:
     rss = s["rss_tapwise_mib"]
     row("app", "memory after start-up (RSS of Tapwise.exe)", f"{rss:.1f} MiB",

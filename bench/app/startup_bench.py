@@ -11,12 +11,15 @@ close box does, and the process's resident memory is read from /proc just
 before.
 
     startup_bench.py --tapwise EXE --baseline EXE --large HISTORY [--rounds N]
+                     [--compare LABEL=EXE ...]
 
 The data folder is the roaming folder of the current Wine prefix:
 Mirelane is pointed (symlink) at a folder per variant, or removed for the
 first-start variant, and restored to what it was at the end. A fifth variant,
 the baseline with as many standard controls as the main window, shows what
-creating those costs alone.
+creating those costs alone. Each --compare adds another build of Tapwise.exe
+(on the empty and the large history) to the same rotation, for trying a
+change against the build it changes.
 """
 import argparse
 import ctypes
@@ -228,6 +231,8 @@ def main():
     parser.add_argument("--large", required=True, help="history file with the large history")
     parser.add_argument("--rounds", type=int, default=12)
     parser.add_argument("--wine", default="wine")
+    parser.add_argument("--compare", action="append", default=[],
+                        help="LABEL=EXE: another build in the same rotation")
     args = parser.parse_args()
 
     display = Display()
@@ -250,6 +255,11 @@ def main():
         "baseline + 19 controls": (lambda: folders.point(None),
                                    [args.wine, args.baseline, "--controls"]),
     }
+    for item in args.compare:
+        label, _, exe = item.partition("=")
+        other = [args.wine, exe, "--lang=ja"]
+        variants[f"{label}, empty history"] = (lambda: folders.point(empty_dir), other)
+        variants[f"{label}, 2,000,000 events"] = (lambda: folders.point(large_dir), other)
     try:
         # The empty history is the one a first start leaves; one start of each
         # variant warms the file cache before anything is counted.
@@ -277,7 +287,8 @@ def main():
     base = results["baseline"]
     print(f"startup_bench: {args.rounds} rounds, variants in rotating order; "
           f"damage events: {'yes' if display.damage_event is not None else 'no (map only)'}")
-    print(f"{'':30} {'map ms':>8} {'paint ms':>9} {'min':>7} {'max':>7} {'ratio':>6} {'RSS MiB':>8}")
+    width = max(30, max(len(name) for name in results))
+    print(f"{'':{width}} {'map ms':>8} {'paint ms':>9} {'min':>7} {'max':>7} {'ratio':>6} {'RSS MiB':>8}")
     base_paint = statistics.median(p for _, p, _ in base)
     for name, runs in results.items():
         maps = [m for m, _, _ in runs]
@@ -285,7 +296,7 @@ def main():
         rss = [s for _, _, s in runs if s]
         # The ratio of medians over the pairs of the same round.
         ratios = [p / b for (_, p, _), (_, b, _) in zip(runs, base)]
-        print(f"{name:30} {statistics.median(maps):8.1f} {statistics.median(paints):9.1f} "
+        print(f"{name:{width}} {statistics.median(maps):8.1f} {statistics.median(paints):9.1f} "
               f"{min(paints):7.1f} {max(paints):7.1f} {statistics.median(ratios):6.2f} "
               f"{(statistics.median(rss) / 1024 if rss else 0):8.1f}")
     empty = statistics.median(p for _, p, _ in results["Tapwise, empty history"])
