@@ -10,5 +10,6 @@ cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DSQLITE_AMALGAMA
   >/dev/null || exit 1
 files=$(ls core/*.cpp history/*.cpp analysis/*.cpp widgets/keyboard_layout.cpp widgets/keyboard_hint.cpp \
   widgets/kana_layout.cpp app/messages*.cpp app/display_language.cpp app/exercise_catalog.cpp \
-  app/practice_flow*.cpp app/practice_finish.cpp app/results_summary.cpp 2>/dev/null)
+  app/practice_flow*.cpp app/practice_finish.cpp app/results_summary.cpp app/course.cpp \
+  app/jis_scan_codes.cpp app/pending_runs.cpp 2>/dev/null)
 run-clang-tidy-14 -quiet -j "$(nproc)" -p build/native $files
