@@ -264,7 +264,7 @@ Status check_in_transaction(sqlite3* db, std::int64_t* out_version) {
   for (std::int64_t made = 0; made < version; ++made) {
     Schema expected;
     if (made == 0 && version == HISTORY_SCHEMA_VERSION) {
-      expected = std::move(current);
+      std::swap(expected, current);  // the current schema is needed no more
     } else {
       status = made_schema(made, version, false, &expected);
       if (status != StatusOk) return status;

@@ -2,6 +2,8 @@
 // stored session, writing them, and summarising older sessions in steps.
 #include "history/history_summary.h"
 
+#include "history/history_failure.h"
+
 #include <new>
 #include <vector>
 
@@ -314,8 +316,7 @@ Status history_summarise_pending(HistoryStore* store, std::uint32_t event_budget
   if (store == nullptr || store->db == nullptr) return StatusInvalidArgument;
   sqlite3* db = store->db;
   const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_BUSY) return StatusBusy;
-  if (rc != SQLITE_OK) return StatusDatabaseError;
+  if (rc != SQLITE_OK) return history_failure_status(rc);
   Status st;
   try {
     st = summarise_step(db, event_budget);
@@ -324,10 +325,7 @@ Status history_summarise_pending(HistoryStore* store, std::uint32_t event_budget
   }
   if (st == StatusOk) {
     const int commit = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-    if (commit == SQLITE_BUSY)
-      st = StatusBusy;
-    else if (commit != SQLITE_OK)
-      st = StatusDatabaseError;
+    if (commit != SQLITE_OK) st = history_failure_status(commit);
   }
   if (st != StatusOk) {
     (void)history_exec(db, "ROLLBACK;");
