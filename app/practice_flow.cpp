@@ -356,9 +356,15 @@ std::uint32_t last_wrong_character(const PracticeSession* session) {
 
 }  // namespace
 
-void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t now,
-                      FlowView& view) noexcept {
-  if (!practice_in_progress(flow)) return;
+namespace {
+
+// One keystroke of either kind, fed by `feed` (a text run or a key): the
+// refusal of keep-errors judging, the time limit, the wrong-key display, the
+// log line, the next exercise and the panels. `wrong_key` is the key to show
+// when it was wrong (0: take the character from the log).
+template <typename Feed>
+void judge_keystroke(PracticeFlow& flow, std::uint64_t now, FlowView& view, const char* log_name,
+                     std::uint32_t wrong_key, Feed feed) noexcept {
   PracticeSession* session = flow.run.run_session.get();
   if (refuses_more(flow)) {
     view.error_beep = true;
@@ -367,7 +373,7 @@ void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t n
   }
   SessionResult before{};
   practice_session_result(session, &before);
-  const Status s = practice_session_feed_utf8(session, utf8.data(), utf8.size(), now);
+  const Status s = feed(session);
   if (s == StatusInvalidState && practice_session_is_time_up(session, now)) {
     view.timer_off = true;
     view.finish = true;
@@ -375,14 +381,15 @@ void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t n
   }
   SessionResult after{};
   practice_session_result(session, &after);
-  flow.run.last_input_wrong = after.misses > before.misses;
-  view.error_beep = flow.run.last_input_wrong != 0;
-  flow.run.shown_wrong =
-      flow.run.last_input_wrong && practice_session_judge_mode(session) == JudgeStrict
-          ? last_wrong_character(session)
-          : 0;
+  const bool wrong = after.misses > before.misses;
+  flow.run.last_input_wrong = wrong;
+  view.error_beep = wrong;
+  flow.run.shown_wrong = 0;
+  if (wrong && practice_session_judge_mode(session) == JudgeStrict)
+    flow.run.shown_wrong = wrong_key ? wrong_key : last_wrong_character(session);
   try {
-    view.log.push_back(text_format("  入力 st=%d 完了=%d 誤入力=%u 経過=%u", static_cast<int>(s),
+    view.log.push_back(text_format("  %s st=%d 完了=%d 誤入力=%u 経過=%u", log_name,
+                                   static_cast<int>(s),
                                    practice_session_is_exercise_complete(session), after.misses,
                                    practice_session_elapsed(session, now)));
     if (practice_session_is_exercise_complete(session)) next_exercise(flow, view);
@@ -395,39 +402,23 @@ void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t n
   }
 }
 
+}  // namespace
+
+void practice_on_text(PracticeFlow& flow, std::string_view utf8, std::uint64_t now,
+                      FlowView& view) noexcept {
+  if (!practice_in_progress(flow)) return;
+  judge_keystroke(flow, now, view, "入力", 0, [&](PracticeSession* session) {
+    return practice_session_feed_utf8(session, utf8.data(), utf8.size(), now);
+  });
+}
+
 void practice_on_key(PracticeFlow& flow, std::uint32_t key, std::uint64_t now,
                      FlowView& view) noexcept {
   if (!practice_in_progress(flow) || flow.run.run_input_method == InputMethodText) return;
-  PracticeSession* session = flow.run.run_session.get();
-  key = key_for_romaji(session, key);
-  if (refuses_more(flow)) {
-    view.error_beep = true;
-    refresh_key_hint(flow, view);
-    return;
-  }
-  SessionResult before{};
-  practice_session_result(session, &before);
-  const Status s = practice_session_feed_key(session, key, now);
-  if (s == StatusInvalidState && practice_session_is_time_up(session, now)) {
-    view.timer_off = true;
-    view.finish = true;
-    return;
-  }
-  SessionResult after{};
-  practice_session_result(session, &after);
-  flow.run.last_input_wrong = after.misses > before.misses;
-  view.error_beep = flow.run.last_input_wrong != 0;
-  flow.run.shown_wrong =
-      flow.run.last_input_wrong && practice_session_judge_mode(session) == JudgeStrict ? key : 0;
-  try {
-    view.log.push_back(text_format("  キー st=%d 完了=%d 誤入力=%u 経過=%u", static_cast<int>(s),
-                                   practice_session_is_exercise_complete(session), after.misses,
-                                   practice_session_elapsed(session, now)));
-    if (practice_session_is_exercise_complete(session)) next_exercise(flow, view);
-    flow_show_exercise(flow, view);
-    flow_show_input(flow, view);
-  } catch (const std::bad_alloc&) {
-  }
+  key = key_for_romaji(flow.run.run_session.get(), key);
+  judge_keystroke(flow, now, view, "キー", key, [&](PracticeSession* session) {
+    return practice_session_feed_key(session, key, now);
+  });
 }
 
 bool exercise_typeable(const Exercise& exercise, InputMethod method) noexcept {

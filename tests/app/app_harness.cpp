@@ -2,6 +2,7 @@
 #include "tests/app/app_harness.h"
 
 #include "app/startup.h"
+#include "widgets/ui.h"
 
 std::uint64_t app_harness_now = 0;
 
@@ -16,6 +17,14 @@ AppHarness::AppHarness() {
 
 AppHarness::~AppHarness() {
   close();
+}
+
+void AppHarness::use_folders(const std::string& data_root, const std::string& exe_folder) {
+  const UiWideString wide = ui_utf16_from_utf8(data_root.c_str());
+  data_root_ = wide ? wide.get() : L"";
+  exe_folder_ = exe_folder;
+  options.data_root = data_root_.c_str();
+  options.exe_folder = exe_folder_.c_str();
 }
 
 bool AppHarness::start(const wchar_t* command_line) {

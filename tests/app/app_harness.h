@@ -25,6 +25,10 @@ class AppHarness {
   AppHarness(const AppHarness&) = delete;
   AppHarness& operator=(const AppHarness&) = delete;
 
+  // The data folder and the program's folder (UTF-8) the next start uses,
+  // instead of the roaming application-data folder and the executable's.
+  void use_folders(const std::string& data_root, const std::string& exe_folder);
+
   // Starts the application hidden; false when start-up failed.
   bool start(const wchar_t* command_line);
   // Closes the main window as the close box does, drains the queue up to
@@ -38,4 +42,6 @@ class AppHarness {
 
  private:
   std::unique_ptr<AppContext> app_;
+  std::wstring data_root_;
+  std::string exe_folder_;
 };

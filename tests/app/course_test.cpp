@@ -30,10 +30,7 @@ class CourseTest : public ::testing::Test {
     write_file(exe_.path("problems\\01_ホームポジション_ja.txt"),
                std::string(kBom) + "asdf jkl;\n");
     write_file(exe_.path("problems\\02_ひらがなの単語_ja.txt"), std::string(kBom) + "ねこ\n");
-    data_root_ = wide(data_.path());
-    exe_folder_ = exe_.path();
-    harness_.options.data_root = data_root_.c_str();
-    harness_.options.exe_folder = exe_folder_.c_str();
+    harness_.use_folders(data_.path(), exe_.path());
     app_harness_now = 1000;
     ASSERT_TRUE(harness_.start(L"Tapwise.exe --lang=ja"));
     w_ = harness_.window();
@@ -61,8 +58,6 @@ class CourseTest : public ::testing::Test {
 
   TempDir data_;
   TempDir exe_;
-  std::wstring data_root_;
-  std::string exe_folder_;
   AppHarness harness_;
   MainWindow* w_ = nullptr;
 };

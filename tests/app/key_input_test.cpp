@@ -71,10 +71,7 @@ class KeyInputTest : public ::testing::Test {
     std::filesystem::create_directories(utf8_path(exe_.path("problems")));
     write_file(exe_.path("problems\\01_ことば_ja.txt"),
                std::string(kBom) + "写真\t\tしゃしん\nがっこう\n");
-    data_root_ = wide(data_.path());
-    exe_folder_ = exe_.path();
-    harness_.options.data_root = data_root_.c_str();
-    harness_.options.exe_folder = exe_folder_.c_str();
+    harness_.use_folders(data_.path(), exe_.path());
     app_harness_now = 1000;
     ASSERT_TRUE(harness_.start(L"Tapwise.exe --lang=ja"));
     w_ = harness_.window();
@@ -94,8 +91,6 @@ class KeyInputTest : public ::testing::Test {
 
   TempDir data_;
   TempDir exe_;
-  std::wstring data_root_;
-  std::string exe_folder_;
   AppHarness harness_;
   MainWindow* w_ = nullptr;
 };

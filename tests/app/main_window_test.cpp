@@ -81,10 +81,7 @@ class MainWindowTest : public ::testing::Test {
                std::string(kBom) + "ねこ\tcat\nいぬ\tdog\n");
     write_file(exe_.path("problems\\03_Empty_ja.txt"), kBom);
     write_file(exe_.path("problems\\en\\01_Home row_en.txt"), std::string(kBom) + "asdf\n");
-    data_root_ = wide(data_.path());
-    exe_folder_ = exe_.path();
-    harness_.options.data_root = data_root_.c_str();
-    harness_.options.exe_folder = exe_folder_.c_str();
+    harness_.use_folders(data_.path(), exe_.path());
     app_harness_now = 1000;
   }
 
@@ -140,8 +137,6 @@ class MainWindowTest : public ::testing::Test {
 
   TempDir data_;
   TempDir exe_;
-  std::wstring data_root_;
-  std::string exe_folder_;
   AppHarness harness_;
   HWND hwnd_ = nullptr;
   MainWindow* w_ = nullptr;

@@ -99,10 +99,7 @@ class MenusTest : public ::testing::Test {
     write_file(exe_.path("problems\\01_Letters_ja.txt"), std::string(kBom) + "abc\nde f\nxyz\n");
     write_file(exe_.path("problems\\02_ことば_ja.txt"),
                std::string(kBom) + "ねこ\tcat\nいぬ\tdog\n");
-    data_root_ = wide(data_.path());
-    exe_folder_ = exe_.path();
-    harness_.options.data_root = data_root_.c_str();
-    harness_.options.exe_folder = exe_folder_.c_str();
+    harness_.use_folders(data_.path(), exe_.path());
     harness_.options.tool_hooks = &kRecordingHooks;
     harness_.options.message_box = on_box;
     app_harness_now = 1000;
@@ -196,8 +193,6 @@ class MenusTest : public ::testing::Test {
 
   TempDir data_;
   TempDir exe_;
-  std::wstring data_root_;
-  std::string exe_folder_;
   AppHarness harness_;
   HWND hwnd_ = nullptr;
   MainWindow* w_ = nullptr;

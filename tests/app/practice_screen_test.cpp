@@ -50,10 +50,7 @@ class PracticeScreenTest : public ::testing::Test {
     write_file(exe_.path("problems\\01_Letters_ja.txt"), std::string(kBom) + "abc\nde f\nxyz\n");
     write_file(exe_.path("problems\\02_ことば_ja.txt"), std::string(kBom) + "ab\tnote\n");
     write_file(exe_.path("problems\\en\\01_Letters_en.txt"), std::string(kBom) + "abc\nxyz\n");
-    data_root_ = wide(data_.path());
-    exe_folder_ = exe_.path();
-    harness_.options.data_root = data_root_.c_str();
-    harness_.options.exe_folder = exe_folder_.c_str();
+    harness_.use_folders(data_.path(), exe_.path());
     app_harness_now = 1000;
   }
 
@@ -104,8 +101,6 @@ class PracticeScreenTest : public ::testing::Test {
 
   TempDir data_;
   TempDir exe_;
-  std::wstring data_root_;
-  std::string exe_folder_;
   AppHarness harness_;
   HWND hwnd_ = nullptr;
   MainWindow* w_ = nullptr;
