@@ -16,6 +16,7 @@ no fixed sleep in the measurement path: every wait ends on an X event or on
 its timeout.
 
     keystroke_e2e.py --tapwise EXE [--keys N] [--rounds R] [--programs LIST]
+                     [--compare LABEL=EXE ...]
 
 Runs under a display with a running wineserver (scripts/bench.sh provides
 both); TIPP10 is skipped when it is not installed. RESULT lines at the end.
@@ -450,8 +451,9 @@ class Run:
             self.stop(proc, program, top)
 
 
-def tapwise_program(args, folders, work, romaji=False):
-    data = os.path.join(work, "tapwise-romaji" if romaji else "tapwise")
+def tapwise_program(args, folders, work, romaji=False, exe=None, label=None):
+    exe = exe or args.tapwise
+    data = os.path.join(work, label or ("tapwise-romaji" if romaji else "tapwise"))
     problems = os.path.join(data, "problems")
 
     def prepare(run):
@@ -481,9 +483,9 @@ def tapwise_program(args, folders, work, romaji=False):
         run.wait_quiet(0.3, 5)
         run.x.tap("Return")
 
-    command = [args.wine, args.tapwise, "--lang=ja"]
+    command = [args.wine, exe, "--lang=ja"]
     keys = key_names(KANA_KEYS if romaji else LINE)
-    return Program("Tapwise (romaji)" if romaji else "Tapwise", command, keys,
+    return Program(label or ("Tapwise (romaji)" if romaji else "Tapwise"), command, keys,
                    prepare=prepare, ready=ready, cleanup=lambda: folders.point(None),
                    closes=True)
 
@@ -556,6 +558,8 @@ def main():
     parser.add_argument("--quiet", type=float, default=40, help="ms without damage between keys")
     parser.add_argument("--timeout", type=float, default=500, help="ms until a key is a miss")
     parser.add_argument("--wine", default="wine")
+    parser.add_argument("--compare", action="append", default=[],
+                        help="LABEL=EXE: another build of Tapwise.exe, typed like the first")
     parser.add_argument("--verbose", action="store_true", help="each key's first rectangle")
     parser.add_argument("--trace", type=int, default=0,
                         help="print every rectangle of the first N keys of each block")
@@ -575,6 +579,9 @@ def main():
         programs.append(tapwise_program(args, folders, work))
     if "romaji" in wanted:
         programs.append(tapwise_program(args, folders, work, romaji=True))
+    for item in args.compare:
+        label, _, exe = item.partition("=")
+        programs.append(tapwise_program(args, folders, work, exe=exe, label=label))
     if "notepad" in wanted:
         programs.append(notepad_program(args))
     if "tipp10" in wanted:
