@@ -274,6 +274,9 @@ Edit make_edit(HINSTANCE instance) {
 
 struct KeystrokeTimes {
   std::vector<double> app_us, app_flush_us, edit_us, edit_flush_us;
+  // The keystrokes that completed an exercise (the next one is laid out and
+  // drawn whole) and all the others.
+  std::vector<double> app_next_exercise_us, app_within_us;
   // Where a keystroke's time goes: the WM_CHAR handler (engine, new content
   // for every widget, status text) and the paint of each window.
   std::vector<double> char_us, panel_us, input_us, keyboard_us, status_us, other_us;
@@ -353,11 +356,17 @@ void type_run(int keys, const Edit& edit, KeystrokeTimes& t) {
       typed.push_back(c);
       g_now += kKeystrokeMs;
       if (done == kExerciseLength && i == 0) trace_marker(L"app-begin");
+      SessionResult before{};
+      practice_session_result(g_app->flow.run.run_session.get(), &before);
       const double t0 = now_us();
       SendMessageW(w->input_box, WM_CHAR, c, 1);
       const double tc = now_us();
       paint_pending_parts(t);
       const double t1 = now_us();
+      SessionResult after{};
+      practice_session_result(g_app->flow.run.run_session.get(), &after);
+      (after.completed != before.completed ? t.app_next_exercise_us : t.app_within_us)
+          .push_back(t1 - t0);
       if (done == kExerciseLength && i == block - 1) trace_marker(L"app-end");
       t.app_flush_us.push_back(idle());
       t.app_us.push_back(t1 - t0);
@@ -615,6 +624,11 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
     };
     put("key_median_us", median(t.app_us));
     put("key_p99_us", percentile(t.app_us, 0.99));
+    put("key_p95_us", percentile(t.app_us, 0.95));
+    put("key_next_exercise_median_us", median(t.app_next_exercise_us));
+    put("key_next_exercise_count", static_cast<double>(t.app_next_exercise_us.size()));
+    put("key_within_p99_us", percentile(t.app_within_us, 0.99));
+    put("edit_p95_us", percentile(t.edit_us, 0.95));
     put("key_flush_median_us", median(t.app_flush_us));
     put("part_char_median_us", median(t.char_us));
     put("part_panel_median_us", median(t.panel_us));
