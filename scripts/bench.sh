@@ -25,6 +25,9 @@ out=${1:-$(mktemp -d /tmp/tapwise-bench.XXXXXX)}
 mkdir -p "$out"
 log() { printf '[bench] %s\n' "$*" >&2; }
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
+# The host's share of this machine's CPU time during the run (steal): a load
+# average inside the machine does not show it, and Wine's timings follow it.
+cpu_start=$(head -1 /proc/stat)
 
 log "building ($native, $win)"
 cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -108,7 +111,11 @@ python3 bench/e2e/keystroke_e2e.py --tapwise "$win/app/Tapwise.exe" --keys "$e2e
   echo "Tapwise benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores," \
     "$(free -g | awk '/Mem:/ {print $2}') GiB, load average $load_start at the start," \
-    "$(cut -d' ' -f1-3 /proc/loadavg) at the end"
+    "$(cut -d' ' -f1-3 /proc/loadavg) at the end;" \
+    "$(printf '%s\n%s\n' "$cpu_start" "$(head -1 /proc/stat)" | awk '
+      { busy[NR] = $2 + $3 + $4 + $7 + $8; steal[NR] = $9; all[NR] = 0; for (i = 2; i <= 11; i++) all[NR] += $i }
+      END { b = busy[2] - busy[1]; st = steal[2] - steal[1]
+            printf "CPU time taken by the host (steal): %.1f %% of all, %.0f %% of what the run used", 100 * st / (all[2] - all[1]), (b + st) ? 100 * st / (b + st) : 0 }')"
   echo "$(. /etc/os-release && echo "$PRETTY_NAME"), $(wine --version 2>/dev/null), Xvfb $(dpkg-query -W -f='${Version}' xvfb 2>/dev/null)"
   echo
   python3 bench/app/bench_table.py "$out"
