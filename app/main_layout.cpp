@@ -109,8 +109,17 @@ void measure_set(HDC dc, const ExerciseSet& set, const MainFonts& fonts, int wid
   }
 }
 
+// Moves a control, unless it is already there: under Wine every move costs
+// a round trip and a repaint even when nothing changes.
 void place(HWND control, int x, int y, int width, int height) {
   if (!control) return;
+  RECT now{};
+  if (GetWindowRect(control, &now)) {
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&now), 2);
+    if (now.left == x && now.top == y && now.right - now.left == width &&
+        now.bottom - now.top == height)
+      return;
+  }
   SetWindowPos(control, nullptr, x, y, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
 }
@@ -127,11 +136,26 @@ constexpr int kLabelPadding = 6;
 
 // The width a label or button needs for its own text in `font`, never less
 // than the 96-DPI `minimum` (scaled).
-int fitted_width(HWND control, HFONT font, int minimum, int padding) {
+int fitted_width(MainWindow& w, HWND control, HFONT font, int minimum, int padding) {
   if (!control) return S(minimum);
-  const UiUtf8String text = ui_get_text_utf8(control);
-  const int measured = text ? ui_text_width(control, font, text.get(), true) : 0;
-  return std::max(S(minimum), measured + S(padding));
+  // Captions rarely change: each is measured again only when its length does.
+  const int length = GetWindowTextLengthW(control);
+  auto cached = std::find_if(w.text_widths.begin(), w.text_widths.end(),
+                             [control](const TextWidth& t) { return t.control == control; });
+  if (cached == w.text_widths.end() || cached->length != length) {
+    const UiUtf8String text = ui_get_text_utf8(control);
+    const int measured = text ? ui_text_width(control, font, text.get(), true) : 0;
+    try {
+      if (cached == w.text_widths.end()) {
+        w.text_widths.push_back({control, length, measured});
+      } else {
+        *cached = {control, length, measured};
+      }
+    } catch (const std::bad_alloc&) {
+    }
+    return std::max(S(minimum), measured + S(padding));
+  }
+  return std::max(S(minimum), cached->width + S(padding));
 }
 
 // The choosers and Start/Stop in one row: each label as wide as its text,
@@ -146,9 +170,9 @@ void place_top_row(MainWindow& w) {
   constexpr int kHeights[3] = {400, 200, 200};
   int labels[3] = {};
   for (int i = 0; i < 3; ++i)
-    labels[i] = fitted_width(label_of[i], font, kMinimum[i], kLabelPadding);
-  const int stop = fitted_width(w.stop, font, 64, kButtonPadding);
-  const int start = fitted_width(w.start, font, 64, kButtonPadding);
+    labels[i] = fitted_width(w, label_of[i], font, kMinimum[i], kLabelPadding);
+  const int stop = fitted_width(w, w.stop, font, 64, kButtonPadding);
+  const int start = fitted_width(w, w.start, font, 64, kButtonPadding);
   const int stop_x = S(790) - stop;
   const int start_x = stop_x - S(4) - start;
   const int gaps = S(10) + 2 * S(12);
@@ -163,8 +187,8 @@ void place_top_row(MainWindow& w) {
   }
   // The Input chooser, for categories with Japanese exercises, on a row of
   // its own under the category.
-  const int input_label = fitted_width(w.input_label, font, 36, kLabelPadding);
-  const int input_list = fitted_width(w.input_list, font, 184, 30);
+  const int input_label = fitted_width(w, w.input_label, font, 36, kLabelPadding);
+  const int input_list = fitted_width(w, w.input_list, font, 184, 30);
   place(w.input_label, S(20), S(19) + S(kInputRowHeight), input_label, S(20));
   place(w.input_list, S(20) + input_label, S(14) + S(kInputRowHeight), input_list, S(200));
   place(w.start, start_x, S(12), start, S(30));
@@ -251,7 +275,7 @@ void layout_main_window(MainWindow& w) noexcept {
   show_without_activation(w.previous_panel, N == 1);
   place(w.previous_panel, S(20), P + S(68 + T) + S(90), S(760), S(36));
   const int Y = P + S(68 + T) + S(90) + (N ? S(36) : 0);
-  const int toggle = fitted_width(w.keyboard_toggle, w.app->fonts.ui_font, 124, kButtonPadding);
+  const int toggle = fitted_width(w, w.keyboard_toggle, w.app->fonts.ui_font, 124, kButtonPadding);
   place(w.status_line, S(20), Y + S(5), S(780) - toggle - S(8) - S(20), S(22));
   place(w.keyboard_toggle, S(780) - toggle, Y + S(1), toggle, S(26));
   place(w.keyboard_view, S(20), Y + S(30), S(760), S(K));
@@ -259,10 +283,10 @@ void layout_main_window(MainWindow& w) noexcept {
   place(w.result_area, S(20), H - S(124) + S(4), S(760), S(74));
   show_without_activation(w.review_button, N == 1);
   const HFONT font = w.app->fonts.ui_font;
-  const int review = fitted_width(w.review_button, font, 180, kButtonPadding);
-  const int discard = fitted_width(w.discard_button, font, 180, kButtonPadding);
-  const int weak = fitted_width(w.weak_button, font, 126, kButtonPadding);
-  const int history = fitted_width(w.history_button, font, 120, kButtonPadding);
+  const int review = fitted_width(w, w.review_button, font, 180, kButtonPadding);
+  const int discard = fitted_width(w, w.discard_button, font, 180, kButtonPadding);
+  const int weak = fitted_width(w, w.weak_button, font, 126, kButtonPadding);
+  const int history = fitted_width(w, w.history_button, font, 120, kButtonPadding);
   place(w.review_button, S(14), H - S(42), review, S(32));
   place(w.discard_button, S(14) + (N ? review + S(6) : 0), H - S(42), discard, S(32));
   place(w.weak_button, S(788) - weak, H - S(42), weak, S(32));

@@ -60,16 +60,9 @@ void create_controls(MainWindow& w) {
   // focus there.
   w.category_label =
       make_control(w, L"STATIC", message_text(kMessageCategoryLabel), V, 0, nullptr, true);
-  w.category_list = make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | WS_VSCROLL | T,
-                                 IdCategoryList, nullptr, true);
   w.mode_label = make_control(w, L"STATIC", message_text(kMessageModeLabel), V, 0, nullptr, true);
-  w.mode_list =
-      make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | T, IdModeList, nullptr, true);
   w.judge_label = make_control(w, L"STATIC", message_text(kMessageJudgeLabel), V, 0, nullptr, true);
-  w.judge_list =
-      make_control(w, L"ComboBox", "", V | CBS_DROPDOWNLIST | T, IdJudgeList, nullptr, true);
   w.input_label = make_control(w, L"STATIC", message_text(kMessageInputLabel), 0, 0, nullptr, true);
-  w.input_list = make_control(w, L"ComboBox", "", CBS_DROPDOWNLIST | T, IdInputList, nullptr, true);
   w.start = make_control(w, L"BUTTON", message_text(kMessageStartButton), V | T | BS_DEFPUSHBUTTON,
                          IdStart, nullptr, true);
   w.stop =
@@ -91,16 +84,16 @@ void create_controls(MainWindow& w) {
                                   IdHistory, nullptr, true);
   w.weak_button = make_control(w, L"BUTTON", message_text(kMessageWeakButton), V | T, IdWeakSpots,
                                nullptr, true);
+}
 
-  add_combo_item(w.mode_list, message_text(43));
-  add_combo_item(w.mode_list, message_text(44));
-  add_combo_item(w.mode_list, message_text(45));
-  SendMessageW(w.mode_list, CB_SETCURSEL, 0, 0);
-  add_combo_item(w.judge_list, message_text(47));
-  add_combo_item(w.judge_list, message_text(48));
-  SendMessageW(w.judge_list, CB_SETCURSEL, 0, 0);
-  fill_category_list(w, -1);
-  input_chooser_fill(w);
+// A drop-down list placed right after its label in the tab order, so that
+// the label's access key and Tab reach it there.
+HWND make_chooser(MainWindow& w, HWND label, DWORD style, int id) {
+  HWND list =
+      make_control(w, L"ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP | style, id, nullptr, true);
+  if (list && label)
+    SetWindowPos(list, label, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  return list;
 }
 
 // One step of summarising the sessions an older version recorded, so the
@@ -302,11 +295,28 @@ HWND main_window_create(AppContext& app) noexcept {
 }
 
 void main_window_history_opened(MainWindow& w) noexcept {
-  AppContext& app = *w.app;
-  std::int64_t pending = 0;
-  if (app.history && history_summary_pending_count(app.history, &pending) == StatusOk &&
-      pending > 0)
-    SetTimer(w.hwnd, kSummaryTimer, kSummaryStepMs, nullptr);
+  // The first step finds out whether anything waits (at once when the
+  // history is marked as summarised), after the window has been painted.
+  if (w.app->history) SetTimer(w.hwnd, kSummaryTimer, kSummaryStepMs, nullptr);
+}
+
+void main_window_create_choosers(MainWindow& w) noexcept {
+  if (w.category_list) return;
+  w.category_list = make_chooser(w, w.category_label, WS_VISIBLE | WS_VSCROLL, IdCategoryList);
+  w.mode_list = make_chooser(w, w.mode_label, WS_VISIBLE, IdModeList);
+  w.judge_list = make_chooser(w, w.judge_label, WS_VISIBLE, IdJudgeList);
+  w.input_list = make_chooser(w, w.input_label, 0, IdInputList);
+  add_combo_item(w.mode_list, message_text(43));
+  add_combo_item(w.mode_list, message_text(44));
+  add_combo_item(w.mode_list, message_text(45));
+  SendMessageW(w.mode_list, CB_SETCURSEL, 0, 0);
+  add_combo_item(w.judge_list, message_text(47));
+  add_combo_item(w.judge_list, message_text(48));
+  SendMessageW(w.judge_list, CB_SETCURSEL, 0, 0);
+  fill_category_list(w, 0);
+  input_chooser_fill(w);
+  set_practice_controls(w, false);
+  practice_category_changed(w);
 }
 
 bool main_window_take_message(HWND main, MSG* msg) noexcept {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "app/practice_flow.h"
 
@@ -39,6 +40,13 @@ inline constexpr UINT kProtectMs = 1000;
 inline constexpr UINT_PTR kSummaryTimer = 5;
 
 inline constexpr int kKeyboardFullHeight = 210;
+
+// A caption's measured width, kept while its text keeps its length.
+struct TextWidth {
+  HWND control;
+  int length;
+  int width;
+};
 
 // Per-window state: the application it serves, the controls and the layout
 // state. Bound on WM_NCCREATE, freed on WM_NCDESTROY.
@@ -76,7 +84,8 @@ struct MainWindow {
   bool end_protected = false;       // just after a timed end: Start waits (kProtectTimer)
   std::int64_t discardable_id = 0;  // the short run just recorded, which the learner may discard
 
-  FlowView view;  // reused for every event, so a keystroke allocates little
+  std::vector<TextWidth> text_widths;  // of labels and buttons, for the layout
+  FlowView view;                       // reused for every event, so a keystroke allocates little
 };
 
 // Registers "TCMainWindow"; false when the class could not be registered.
@@ -85,6 +94,11 @@ bool main_window_register_class(HINSTANCE instance) noexcept;
 // Creates the main window for `app` with its controls and puts it into its
 // initial state. Null on failure.
 HWND main_window_create(AppContext& app) noexcept;
+
+// The four drop-down lists, made after the window's first paint: each is a
+// top-level popup window under the hood, the dearest part of the window to
+// create. Start-up calls it before it returns; nothing is done twice.
+void main_window_create_choosers(MainWindow& w) noexcept;
 
 // The history is open (at start-up, or later when it was busy then): sessions
 // an older version recorded are summarised from now on, a step at a time.

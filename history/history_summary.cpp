@@ -31,6 +31,36 @@ constexpr const char* kPendingSql =
     "SELECT s.id, s.judge FROM sessions AS s "
     "LEFT JOIN session_summaries AS m ON m.session_id = s.id "
     "WHERE m.session_id IS NULL OR m.format <> ?1 ORDER BY s.id DESC LIMIT ?2;";
+// Set in `meta` once every session has a summary of the current format, so
+// that a history summarised long ago is not searched again at every start
+// (the search reads every summary). Recording writes each new session's
+// summary with it; merging sessions in removes the mark.
+constexpr const char* kCompleteKey = "summaries_complete";
+
+Status summaries_complete(sqlite3* db, bool* complete) noexcept {
+  *complete = false;
+  SqlStatement s;
+  if (!s.prepare(db, "SELECT CAST(value AS INTEGER) FROM meta WHERE key = ?1;") ||
+      !s.bind_text(1, kCompleteKey))
+    return history_failure_of(db);
+  const int rc = s.step();
+  if (rc == SQLITE_DONE) return StatusOk;
+  if (rc != SQLITE_ROW) return history_failure_of(db);
+  *complete = s.column_int64(0) == HISTORY_SUMMARY_FORMAT;
+  return StatusOk;
+}
+
+// Written in the transaction of the step that summarised the last session.
+Status mark_complete(sqlite3* db) noexcept {
+  SqlStatement s;
+  if (!s.prepare(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2);") ||
+      !s.bind_text(1, kCompleteKey) || !s.bind_int64(2, HISTORY_SUMMARY_FORMAT))
+    return StatusDatabaseError;
+  return s.step() == SQLITE_DONE ? StatusOk : history_failure_of(db);
+}
+
+Status count_pending(sqlite3* db, std::int64_t* out_count) noexcept;
+
 constexpr const char* kPendingCountSql =
     "SELECT COUNT(*) FROM sessions AS s "
     "LEFT JOIN session_summaries AS m ON m.session_id = s.id "
@@ -315,6 +345,12 @@ Status history_summarise_pending(HistoryStore* store, std::uint32_t event_budget
                                  std::int64_t* out_remaining) noexcept {
   if (store == nullptr || store->db == nullptr) return StatusInvalidArgument;
   sqlite3* db = store->db;
+  bool complete = false;
+  if (const Status read = summaries_complete(db, &complete); read != StatusOk) return read;
+  if (complete) {
+    if (out_remaining != nullptr) *out_remaining = 0;
+    return StatusOk;
+  }
   const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return history_failure_status(rc);
   Status st;
@@ -323,6 +359,9 @@ Status history_summarise_pending(HistoryStore* store, std::uint32_t event_budget
   } catch (const std::bad_alloc&) {
     st = StatusOutOfMemory;
   }
+  std::int64_t remaining = 0;
+  if (st == StatusOk) st = count_pending(db, &remaining);
+  if (st == StatusOk && remaining == 0) st = mark_complete(db);
   if (st == StatusOk) {
     const int commit = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
     if (commit != SQLITE_OK) st = history_failure_status(commit);
@@ -331,19 +370,32 @@ Status history_summarise_pending(HistoryStore* store, std::uint32_t event_budget
     (void)history_exec(db, "ROLLBACK;");
     return st;
   }
-  if (out_remaining == nullptr) return StatusOk;
-  return history_summary_pending_count(store, out_remaining);
+  if (out_remaining != nullptr) *out_remaining = remaining;
+  return StatusOk;
 }
 
 Status history_summary_pending_count(HistoryStore* store, std::int64_t* out_count) noexcept {
   if (store == nullptr || store->db == nullptr || out_count == nullptr) {
     return StatusInvalidArgument;
   }
-  SqlStatement s;
-  if (!s.prepare(store->db, kPendingCountSql) || !s.bind_int64(1, HISTORY_SUMMARY_FORMAT) ||
-      s.step() != SQLITE_ROW) {
-    return StatusDatabaseError;
+  bool complete = false;
+  if (const Status read = summaries_complete(store->db, &complete); read != StatusOk) return read;
+  if (complete) {
+    *out_count = 0;
+    return StatusOk;
   }
+  return count_pending(store->db, out_count);
+}
+
+namespace {
+
+Status count_pending(sqlite3* db, std::int64_t* out_count) noexcept {
+  SqlStatement s;
+  if (!s.prepare(db, kPendingCountSql) || !s.bind_int64(1, HISTORY_SUMMARY_FORMAT) ||
+      s.step() != SQLITE_ROW)
+    return history_failure_of(db);
   *out_count = s.column_int64(0);
   return StatusOk;
 }
+
+}  // namespace

@@ -202,6 +202,10 @@ TEST_F(OldFile, ReopeningRunsNoMigrationAndSummariesComeInSteps) {
   EXPECT_EQ(db.integer("SELECT COUNT(*) FROM session_summaries WHERE format = " +
                        std::to_string(HISTORY_SUMMARY_FORMAT) + ";"),
             2);
+  // The history is marked as summarised throughout, so that later starts do
+  // not search every summary again.
+  EXPECT_EQ(db.integer("SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'summaries_complete';"),
+            HISTORY_SUMMARY_FORMAT);
 }
 
 TEST(HistoryV3, NewerFilesAreRefusedAndLeftAsTheyWere) {
