@@ -9,6 +9,11 @@
 //   app_bench --large=PATH [--variant=empty|large] [--keys=N]
 //                               runs the measurements on an empty history or
 //                               on a copy of the large one; RESULT lines
+//   app_bench --pending-count=PATH
+//                               times the count of sessions waiting for their
+//                               summaries on a copy of PATH, with SQLite's
+//                               default page cache, a 64 MB one and
+//                               memory-mapped reads
 #include <windows.h>
 
 #include <commctrl.h>
@@ -32,6 +37,8 @@
 #include "app/tool_windows.h"
 #include "bench/analysis/history_generator.h"
 #include "core/practice_session.h"
+#include "history/history_store.h"
+#include "history/history_summary.h"
 #include "widgets/ui.h"
 
 #if TAPWISE_BENCH_TOOLS
@@ -751,6 +758,47 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
   return 0;
 }
 
+// The count start-up makes of the sessions that still need summaries, on a
+// copy of `source`: three counts in a row for each connection setting.
+int time_pending_count(const fs::path& source) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path copy = fs::path(temp) / (L"tapwise-pending-count-" +
+                                          std::to_wstring(GetCurrentProcessId()) + L".sqlite3");
+  std::error_code ec;
+  fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    std::fprintf(stderr, "app_bench: cannot copy %s\n", u8(source).c_str());
+    return 1;
+  }
+  static const char* const kSettings[] = {"", "PRAGMA cache_size=-65536;",
+                                          "PRAGMA mmap_size=268435456;"};
+  static const char* const kNames[] = {"default_cache", "cache_64mb", "mmap"};
+  int status = 0;
+  for (int k = 0; k < 3; ++k) {
+    HistoryStore* store = nullptr;
+    if (history_open(&store, u8(copy).c_str()) != StatusOk) {
+      std::fprintf(stderr, "app_bench: cannot open the copy\n");
+      status = 1;
+      break;
+    }
+    if (*kSettings[k]) sqlite3_exec(store->db, kSettings[k], nullptr, nullptr, nullptr);
+    for (int round = 0; round < 3; ++round) {
+      std::int64_t pending = -1;
+      const double t0 = now_us();
+      const Status counted = history_summary_pending_count(store, &pending);
+      const double ms = (now_us() - t0) / 1000;
+      char name[96];
+      std::snprintf(name, sizeof name, "pending_count_%s_%d_ms", kNames[k], round + 1);
+      result(name, counted == StatusOk ? ms : -1);
+    }
+    history_close(store);
+  }
+  fs::remove(copy, ec);
+  std::fputs(g_results.c_str(), stdout);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -762,6 +810,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--large=", 8) == 0) large = argv[i] + 8;
     if (std::strcmp(argv[i], "--variant=large") == 0) use_large = true;
     if (std::strncmp(argv[i], "--keys=", 7) == 0) keys = std::max(60, std::atoi(argv[i] + 7));
+    if (std::strncmp(argv[i], "--pending-count=", 16) == 0)
+      return time_pending_count(path_from_utf8(argv[i] + 16));
   }
   if (!generate.empty()) {
     HistoryShape shape;

@@ -182,6 +182,15 @@ for key, label, goal in [
         row("app", label + ", 2,000,000 events", f"{big:.0f} ms",
             f"{small:.0f} ms (empty history)" if small is not None else "",
             f"{big / small:.2f}" if small else "", f"< {goal} ms", big < goal)
+# ---- bench/app: the count start-up makes of sessions waiting for summaries
+c = results(read("pending.txt"))
+for key, label in (("default_cache", "SQLite's default page cache"), ("cache_64mb", "64 MB page cache"),
+                   ("mmap", "memory-mapped reads")):
+    if f"pending_count_{key}_1_ms" in c:
+        row("app", f"count of sessions waiting for summaries, 2,000,000 events, {label}",
+            f"{c[f'pending_count_{key}_1_ms']:.1f} / {c[f'pending_count_{key}_2_ms']:.1f} ms "
+            "(first / second)")
+
 # ---- bench/e2e: XTest key to the first damage of the typing window
 e = results(read("e2e.txt"))
 if "e2e_tapwise_median_ms" in e:
