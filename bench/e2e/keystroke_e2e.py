@@ -256,12 +256,12 @@ def process_name(pid):
 def kill(proc):
     """Kills a program this driver started: its process group and the
     process that owns its window."""
-    for target in (getattr(proc, "window_pid", None),):
-        if target and target != proc.pid:
-            try:
-                os.kill(target, signal.SIGKILL)
-            except OSError:
-                pass
+    owner = getattr(proc, "window_pid", None)
+    if owner and owner != proc.pid:
+        try:
+            os.kill(owner, signal.SIGKILL)
+        except OSError:
+            pass
     try:
         os.killpg(proc.pid, signal.SIGKILL)
     except OSError:
