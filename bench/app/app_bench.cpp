@@ -577,6 +577,11 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
   paint_now(main);
   const double startup_ms = (now_us() - s0) / 1000;
   idle();
+  // A main window may make some controls only after its first paint: the
+  // runs below need its choosers, so wait for them (at most two seconds).
+  for (const double until = now_us() + 2e6;
+       !main_window_state(main)->category_list && now_us() < until;)
+    idle();
   const Memory started = memory_now();
   std::snprintf(name, sizeof name, "%s_startup_inprocess_ms", v);
   result(name, startup_ms);
