@@ -61,7 +61,8 @@ log "bench/analysis growth (the first run generates about 2 GB, a minute or two)
 
 # TIPP10 for the end-to-end comparison (its SQLite driver is only recommended
 # by the package, and TIPP10 cannot start without it).
-if ! command -v tipp10 >/dev/null 2>&1 || ! dpkg-query -W libqt6sql6-sqlite >/dev/null 2>&1; then
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+if ! installed tipp10 || ! installed libqt6sql6-sqlite; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
     log "installing tipp10 for the end-to-end keystroke comparison"
     DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends tipp10 libqt6sql6-sqlite \
