@@ -118,7 +118,7 @@ Status period_bounds(sqlite3* db, const WeakQuery& q, Bounds* b) noexcept {
 Status count_sessions(sqlite3* db, const WeakQuery& q, const Bounds& b,
                       std::int64_t* out) noexcept {
   Stmt st;
-  if (sqlite3_prepare_v2(db, kWeakSessionCountSql, -1, &st.s, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(db, kWeakSessionCountSql.of(q.set_id), -1, &st.s, nullptr) != SQLITE_OK) {
     return StatusDatabaseError;
   }
   sqlite3_bind_text(st.s, 1, b.current, -1, SQLITE_TRANSIENT);
@@ -141,8 +141,10 @@ struct Periods {
 };
 
 // Every session of the query from its summary; the ones without a usable
-// summary are read from their events afterwards.
-Status tally_from_summaries(sqlite3* db, const WeakQuery& q, const Bounds& b, Periods* p) {
+// summary are read from their events afterwards. Counts the sessions of the
+// current period on the way, since every one of them is a row here.
+Status tally_from_summaries(sqlite3* db, const WeakQuery& q, const Bounds& b, Periods* p,
+                            std::int64_t* current_sessions) {
   struct Unsummarised {
     std::int64_t id;
     bool current;
@@ -151,7 +153,7 @@ Status tally_from_summaries(sqlite3* db, const WeakQuery& q, const Bounds& b, Pe
   std::vector<Unsummarised> unsummarised;
   {
     Stmt st;
-    if (sqlite3_prepare_v2(db, kWeakSummarySql, -1, &st.s, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, kWeakSummarySql.of(q.set_id), -1, &st.s, nullptr) != SQLITE_OK) {
       return StatusDatabaseError;
     }
     sqlite3_bind_text(st.s, 1, b.current, -1, SQLITE_TRANSIENT);
@@ -162,6 +164,7 @@ Status tally_from_summaries(sqlite3* db, const WeakQuery& q, const Bounds& b, Pe
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
       const std::int64_t id = sqlite3_column_int64(st.s, 0);
       const bool current = sqlite3_column_int64(st.s, 1) != 0;
+      if (current) ++*current_sessions;
       const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st.s, 4));
       const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st.s, 4));
       const bool usable = sqlite3_column_int64(st.s, 3) == HISTORY_SUMMARY_FORMAT &&
@@ -412,11 +415,13 @@ Status analyse(sqlite3* db, const WeakQuery& q, bool from_summaries, WeakAnalysi
   Status s = period_bounds(db, q, &bounds);
   if (s != StatusOk) return s;
   std::int64_t session_count = 0;
-  s = count_sessions(db, q, bounds, &session_count);
-  if (s != StatusOk) return s;
   auto periods = std::make_unique<Periods>();
-  s = from_summaries ? tally_from_summaries(db, q, bounds, periods.get())
-                     : tally_from_events(db, q, bounds, periods.get());
+  if (from_summaries) {
+    s = tally_from_summaries(db, q, bounds, periods.get(), &session_count);
+  } else {
+    s = count_sessions(db, q, bounds, &session_count);
+    if (s == StatusOk) s = tally_from_events(db, q, bounds, periods.get());
+  }
   if (s != StatusOk) return s;
   s = build_result(db, *periods, out);
   if (s != StatusOk) return s;

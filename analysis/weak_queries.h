@@ -7,21 +7,37 @@ inline constexpr const char kWeakPeriodBoundsSql[] =
     "SELECT strftime('%Y-%m-%dT%H:%M:%SZ', ?1, 'unixepoch'),"
     "       strftime('%Y-%m-%dT%H:%M:%SZ', ?2, 'unixepoch');";
 
+// A statement in two forms: with a set, the filter names set_id alone, so
+// that SQLite finds the set's sessions through the sessions_condition index
+// instead of reading every session of the history.
+struct WeakSql {
+  const char* every_set;
+  const char* one_set;
+  constexpr const char* of(const char* set_id) const noexcept {
+    return set_id != nullptr ? one_set : every_set;
+  }
+};
+
 // ?1: current period start; ?2: set id or NULL; ?3: input method or NULL.
-inline constexpr const char kWeakSessionCountSql[] =
-    "SELECT COUNT(*) FROM sessions WHERE started_at >= ?1 AND (?2 IS NULL OR set_id = ?2) "
-    "AND (?3 IS NULL OR input_method = ?3);";
+#define WEAK_SESSION_COUNT(SET_FILTER)                                   \
+  "SELECT COUNT(*) FROM sessions WHERE started_at >= ?1 AND " SET_FILTER \
+  " AND (?3 IS NULL OR input_method = ?3);"
+inline constexpr WeakSql kWeakSessionCountSql{WEAK_SESSION_COUNT("(?2 IS NULL OR set_id = ?2)"),
+                                              WEAK_SESSION_COUNT("set_id = ?2")};
+#undef WEAK_SESSION_COUNT
 
 // The sessions of both periods with their summaries (NULL when there is
 // none). ?1: current period start; ?2: previous period start; ?3: set id or
 // NULL; ?4: input method or NULL. Columns: session id, in the current
 // period, judge, summary format, summary.
-inline constexpr const char kWeakSummarySql[] =
-    "SELECT s.id, s.started_at >= ?1, s.judge, m.format, m.summary "
-    "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "
-    "WHERE s.started_at >= ?2 AND (?3 IS NULL OR s.set_id = ?3) "
-    "AND (?4 IS NULL OR s.input_method = ?4) "
-    "ORDER BY s.id;";
+#define WEAK_SUMMARY(SET_FILTER)                                                \
+  "SELECT s.id, s.started_at >= ?1, s.judge, m.format, m.summary "              \
+  "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id " \
+  "WHERE s.started_at >= ?2 AND " SET_FILTER                                    \
+  " AND (?4 IS NULL OR s.input_method = ?4) ORDER BY s.id;"
+inline constexpr WeakSql kWeakSummarySql{WEAK_SUMMARY("(?3 IS NULL OR s.set_id = ?3)"),
+                                         WEAK_SUMMARY("s.set_id = ?3")};
+#undef WEAK_SUMMARY
 
 // ?1: current period start; ?2: previous period start; ?3: set id or NULL;
 // ?4: input method or NULL.

@@ -165,7 +165,7 @@ std::int64_t bare_scan(sqlite3* db, const Period& p, const char* set_id) {
 // every summary: what reading the summaries costs before anything is counted.
 std::int64_t bare_summary_scan(sqlite3* db, const Period& p, const char* set_id,
                                std::uint64_t* bytes) {
-  sqlite3_stmt* st = prepare_scan(db, p, set_id, kWeakSummarySql);
+  sqlite3_stmt* st = prepare_scan(db, p, set_id, kWeakSummarySql.of(set_id));
   std::int64_t rows = 0;
   std::uint64_t sum = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
@@ -180,8 +180,8 @@ std::int64_t bare_summary_scan(sqlite3* db, const Period& p, const char* set_id,
   return rows;
 }
 
-void print_plan(sqlite3* db, const Period& p, const char* set_id) {
-  const std::string sql = std::string("EXPLAIN QUERY PLAN ") + kWeakEventScanSql;
+void print_plan(sqlite3* db, const Period& p, const char* set_id, const char* statement) {
+  const std::string sql = std::string("EXPLAIN QUERY PLAN ") + statement;
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
   sqlite3_bind_text(st, 1, p.current.c_str(), -1, SQLITE_TRANSIENT);
@@ -287,9 +287,11 @@ int main(int argc, char** argv) {
   const Period month = period_texts(big->db, 30, now);
 
   std::printf("\nplan, all time:\n");
-  print_plan(big->db, all, nullptr);
+  print_plan(big->db, all, nullptr, kWeakEventScanSql);
   std::printf("plan, 30 days with a set filter:\n");
-  print_plan(big->db, month, set);
+  print_plan(big->db, month, set, kWeakEventScanSql);
+  std::printf("plan of the summaries, 30 days with a set filter:\n");
+  print_plan(big->db, month, set, kWeakSummarySql.of(set));
   std::printf("both forms of the event statement:\n");
   compare_forms(big->db, all, nullptr, "all time");
   compare_forms(big->db, month, set, "30 days, one set");
