@@ -127,24 +127,59 @@ double open_and_read_settings(const std::string& path, int repeats) {
   });
 }
 
-double record_run(HistoryStore* store, const PracticeSession* session, int repeats) {
+SessionRecordInfo bench_record_info() {
   SessionRecordInfo info;
   info.started_unix = 1800000000;
   info.set_id = "bench";
   info.practice = "free";
-  const double ms = timed(repeats, [&] {
-    if (history_save_session(store, &info, session, nullptr) != StatusOk) std::exit(1);
-  });
-  // The generated history stays as it was for the next run.
+  return info;
+}
+
+void save_or_die(HistoryStore* store, const PracticeSession* session) {
+  const SessionRecordInfo info = bench_record_info();
+  if (history_save_session(store, &info, session, nullptr) != StatusOk) std::exit(1);
+}
+
+// The recorded runs go again, so that a generated history stays as it was.
+void delete_recorded(HistoryStore* store) {
   if (sqlite3_exec(store->db, "DELETE FROM sessions WHERE set_id = 'bench';", nullptr, nullptr,
                    nullptr) != SQLITE_OK) {
     std::exit(1);
   }
+}
+
+double record_run(HistoryStore* store, const PracticeSession* session, int repeats) {
+  const double ms = timed(repeats, [&] { save_or_die(store, session); });
+  delete_recorded(store);
   return ms;
 }
 
+struct RecordPair {
+  double large_ms;
+  double empty_ms;
+};
+
+// Saves on the large and on the empty history in turn, so that both medians
+// see the same moments of the disk (a save's syncs vary by several times
+// from one second to the next on a shared machine).
+RecordPair record_alternating(HistoryStore* large, HistoryStore* empty,
+                              const PracticeSession* session, int repeats) {
+  std::vector<double> large_ms, empty_ms;
+  for (int i = 0; i < repeats; ++i) {
+    auto start = Clock::now();
+    save_or_die(large, session);
+    large_ms.push_back(ms_since(start));
+    start = Clock::now();
+    save_or_die(empty, session);
+    empty_ms.push_back(ms_since(start));
+  }
+  delete_recorded(large);
+  delete_recorded(empty);
+  return {median(large_ms), median(empty_ms)};
+}
+
 void measure(const std::string& path, double millions, int repeats, const std::string& empty,
-             double empty_open_ms, double empty_record_ms, const PracticeSession* run) {
+             double empty_open_ms, const PracticeSession* run) {
   char size[16];
   std::snprintf(size, sizeof size, "%gM", millions);
   const HistoryShape shape = shape_for(millions);
@@ -237,15 +272,17 @@ void measure(const std::string& path, double millions, int repeats, const std::s
   }
   history_free(conditions);
 
-  const double record_ms = record_run(store, run, repeats);
-  report(size, "recording a 5,000-event run", record_ms, 50);
-  report(size, "recording, against the empty file (ratio)", record_ms / empty_record_ms, 1.5, "x");
+  HistoryStore* empty_store = open_or_die(empty);
+  const RecordPair record = record_alternating(store, empty_store, run, 3 * repeats);
+  history_close(empty_store);
+  report(size, "recording a 5,000-event run", record.large_ms, 50);
+  report(size, "recording, against the empty file (ratio)", record.large_ms / record.empty_ms, 1.5,
+         "x");
   history_close(store);
 
   const double open_ms = open_and_read_settings(path, repeats);
   report(size, "start-up: history_open + settings", open_ms, 200);
   report(size, "start-up, against the empty file (ratio)", open_ms / empty_open_ms, 1.5, "x");
-  (void)empty;
 }
 
 }  // namespace
@@ -307,7 +344,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "missing %s (run with --generate natively first)\n", path.c_str());
       return 1;
     }
-    measure(path, m, repeats, empty, empty_open_ms, empty_record_ms, run.get());
+    measure(path, m, repeats, empty, empty_open_ms, run.get());
   }
   std::filesystem::remove(empty);
   return 0;
