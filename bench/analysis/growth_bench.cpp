@@ -116,15 +116,39 @@ double timed(int repeats, F f) {
   return median(v);
 }
 
+void open_and_read_settings(const std::string& path) {
+  HistoryStore* store = open_or_die(path);
+  char buf[16];
+  for (const char* key : {"language", "keyboard", "show_keyboard"}) {
+    (void)history_get_setting(store, key, "", buf, sizeof buf);
+  }
+  history_close(store);
+}
+
 double open_and_read_settings(const std::string& path, int repeats) {
-  return timed(repeats, [&] {
-    HistoryStore* store = open_or_die(path);
-    char buf[16];
-    for (const char* key : {"language", "keyboard", "show_keyboard"}) {
-      (void)history_get_setting(store, key, "", buf, sizeof buf);
-    }
-    history_close(store);
-  });
+  return timed(repeats, [&] { open_and_read_settings(path); });
+}
+
+struct Pair {
+  double large_ms;
+  double empty_ms;
+};
+
+// Runs `f` on the large and on the empty history in turn, so that both
+// medians see the same moments of the machine: opening a file and a save's
+// syncs vary by several times from one second to the next on a shared disk.
+template <class F>
+Pair alternating(int repeats, F f) {
+  std::vector<double> large_ms, empty_ms;
+  for (int i = 0; i < repeats; ++i) {
+    auto start = Clock::now();
+    f(true);
+    large_ms.push_back(ms_since(start));
+    start = Clock::now();
+    f(false);
+    empty_ms.push_back(ms_since(start));
+  }
+  return {median(large_ms), median(empty_ms)};
 }
 
 SessionRecordInfo bench_record_info() {
@@ -154,32 +178,17 @@ double record_run(HistoryStore* store, const PracticeSession* session, int repea
   return ms;
 }
 
-struct RecordPair {
-  double large_ms;
-  double empty_ms;
-};
-
-// Saves on the large and on the empty history in turn, so that both medians
-// see the same moments of the disk (a save's syncs vary by several times
-// from one second to the next on a shared machine).
-RecordPair record_alternating(HistoryStore* large, HistoryStore* empty,
-                              const PracticeSession* session, int repeats) {
-  std::vector<double> large_ms, empty_ms;
-  for (int i = 0; i < repeats; ++i) {
-    auto start = Clock::now();
-    save_or_die(large, session);
-    large_ms.push_back(ms_since(start));
-    start = Clock::now();
-    save_or_die(empty, session);
-    empty_ms.push_back(ms_since(start));
-  }
+Pair record_alternating(HistoryStore* large, HistoryStore* empty, const PracticeSession* session,
+                        int repeats) {
+  const Pair pair =
+      alternating(repeats, [&](bool on_large) { save_or_die(on_large ? large : empty, session); });
   delete_recorded(large);
   delete_recorded(empty);
-  return {median(large_ms), median(empty_ms)};
+  return pair;
 }
 
 void measure(const std::string& path, double millions, int repeats, const std::string& empty,
-             double empty_open_ms, const PracticeSession* run) {
+             const PracticeSession* run) {
   char size[16];
   std::snprintf(size, sizeof size, "%gM", millions);
   const HistoryShape shape = shape_for(millions);
@@ -187,10 +196,16 @@ void measure(const std::string& path, double millions, int repeats, const std::s
   const std::string set = generated_set_id(7);
   HistoryStore* store = open_or_die(path);
 
-  const std::int64_t bytes = static_cast<std::int64_t>(std::filesystem::file_size(path));
-  std::int64_t events = 0;
+  // The pages in use: the runs this benchmark records and deletes again leave
+  // free pages behind, which the next recording takes before the file grows.
+  std::int64_t bytes = 0, events = 0;
   {
     int found = 0;
+    (void)history_query_int64(store->db,
+                              "SELECT (c.page_count - f.freelist_count) * s.page_size FROM "
+                              "pragma_page_count AS c, pragma_freelist_count AS f, "
+                              "pragma_page_size AS s;",
+                              &bytes, &found);
     (void)history_query_int64(store->db, "SELECT COUNT(*) FROM events;", &events, &found);
   }
   report(size, "file size per event (bytes)", events ? double(bytes) / double(events) : 0, 30, "B");
@@ -273,16 +288,17 @@ void measure(const std::string& path, double millions, int repeats, const std::s
   history_free(conditions);
 
   HistoryStore* empty_store = open_or_die(empty);
-  const RecordPair record = record_alternating(store, empty_store, run, 3 * repeats);
+  const Pair record = record_alternating(store, empty_store, run, 3 * repeats);
   history_close(empty_store);
   report(size, "recording a 5,000-event run", record.large_ms, 50);
   report(size, "recording, against the empty file (ratio)", record.large_ms / record.empty_ms, 1.5,
          "x");
   history_close(store);
 
-  const double open_ms = open_and_read_settings(path, repeats);
-  report(size, "start-up: history_open + settings", open_ms, 200);
-  report(size, "start-up, against the empty file (ratio)", open_ms / empty_open_ms, 1.5, "x");
+  const Pair open = alternating(
+      3 * repeats, [&](bool on_large) { open_and_read_settings(on_large ? path : empty); });
+  report(size, "start-up: history_open + settings", open.large_ms, 200);
+  report(size, "start-up, against the empty file (ratio)", open.large_ms / open.empty_ms, 1.5, "x");
 }
 
 }  // namespace
@@ -344,7 +360,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "missing %s (run with --generate natively first)\n", path.c_str());
       return 1;
     }
-    measure(path, m, repeats, empty, empty_open_ms, run.get());
+    measure(path, m, repeats, empty, run.get());
   }
   std::filesystem::remove(empty);
   return 0;
