@@ -51,7 +51,9 @@ void add_combo_item(HWND combo, const char* utf8) {
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
 }
 
-void create_controls(MainWindow& w) {
+// False when a control could not be made: the window is refused rather
+// than shown without it.
+bool create_controls(MainWindow& w) {
   constexpr DWORD V = WS_VISIBLE;
   constexpr DWORD T = WS_TABSTOP;
   void* display_panel = nullptr;
@@ -84,6 +86,13 @@ void create_controls(MainWindow& w) {
                                   IdHistory, nullptr, true);
   w.weak_button = make_control(w, L"BUTTON", message_text(kMessageWeakButton), V | T, IdWeakSpots,
                                nullptr, true);
+  for (HWND control : {w.category_label, w.mode_label, w.judge_label, w.input_label, w.start,
+                       w.stop, w.exercise_panel, w.input_box, w.previous_panel, w.status_line,
+                       w.keyboard_toggle, w.keyboard_view, w.result_area, w.review_button,
+                       w.discard_button, w.history_button, w.weak_button}) {
+    if (!control) return false;
+  }
+  return true;
 }
 
 // A drop-down list placed right after its label in the tab order, so that
@@ -211,7 +220,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CREATE:
       if (!w) return -1;
       w->app->main_window = hwnd;
-      create_controls(*w);
+      if (!create_controls(*w)) return -1;
       initial_state(*w);
       return 0;
     case WM_DESTROY:
@@ -300,12 +309,13 @@ void main_window_history_opened(MainWindow& w) noexcept {
   if (w.app->history) SetTimer(w.hwnd, kSummaryTimer, kSummaryStepMs, nullptr);
 }
 
-void main_window_create_choosers(MainWindow& w) noexcept {
-  if (w.category_list) return;
+bool main_window_create_choosers(MainWindow& w) {
+  if (w.category_list) return true;
   w.category_list = make_chooser(w, w.category_label, WS_VISIBLE | WS_VSCROLL, IdCategoryList);
   w.mode_list = make_chooser(w, w.mode_label, WS_VISIBLE, IdModeList);
   w.judge_list = make_chooser(w, w.judge_label, WS_VISIBLE, IdJudgeList);
   w.input_list = make_chooser(w, w.input_label, 0, IdInputList);
+  if (!w.category_list || !w.mode_list || !w.judge_list || !w.input_list) return false;
   add_combo_item(w.mode_list, message_text(43));
   add_combo_item(w.mode_list, message_text(44));
   add_combo_item(w.mode_list, message_text(45));
@@ -317,6 +327,7 @@ void main_window_create_choosers(MainWindow& w) noexcept {
   input_chooser_fill(w);
   set_practice_controls(w, false);
   practice_category_changed(w);
+  return true;
 }
 
 bool main_window_take_message(HWND main, MSG* msg) noexcept {

@@ -97,8 +97,10 @@ HWND main_window_create(AppContext& app) noexcept;
 
 // The four drop-down lists, made after the window's first paint: each is a
 // top-level popup window under the hood, the dearest part of the window to
-// create. Start-up calls it before it returns; nothing is done twice.
-void main_window_create_choosers(MainWindow& w) noexcept;
+// create. Start-up calls it before it returns; nothing is done twice. False
+// when a list could not be made; throws std::bad_alloc when memory runs out
+// (start-up then gives up, and the context's release destroys the window).
+bool main_window_create_choosers(MainWindow& w);
 
 // The history is open (at start-up, or later when it was busy then): sessions
 // an older version recorded are summarised from now on, a step at a time.

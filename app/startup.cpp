@@ -144,10 +144,9 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
   centre_on_work_area(hwnd);
   ShowWindow(hwnd, options.show_command);
   UpdateWindow(hwnd);
-  if (MainWindow* w = main_window_state(hwnd)) {
-    main_window_create_choosers(*w);
-    if (w->start) SetFocus(w->start);
-  }
+  MainWindow* w = main_window_state(hwnd);
+  if (!w || !main_window_create_choosers(*w)) return nullptr;
+  SetFocus(w->start);
   return app;
 }
 

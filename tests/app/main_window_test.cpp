@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <filesystem>
+#include <new>
 #include <set>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "history/history_goals.h"
 #include "history/history_store.h"
 #include "tests/app/app_harness.h"
+#include "tests/support/fail_alloc.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
 #include "widgets/keyboard_layout.h"
@@ -448,6 +450,67 @@ TEST_F(MainWindowTest, StoredKeyboardPreferencesApplyAtStart) {
 
 // The resources the test program shares with Tapwise.exe: the manifest that
 // brings in common controls 6 and the icon with its large image.
+// With the n-th allocation of a main window's creation failing, for every n
+// it reaches: the window is refused and nothing of it stays, or it is made
+// whole, lists included. Start-up gives up the same way when the lists fail.
+TEST_F(MainWindowTest, CreationIsRefusedOrWholeWhenMemoryRunsOut) {
+  open();
+  AppContext& a = app();
+  const HWND original = a.main_window;
+  const HMENU menu = a.menu;
+  a.menu = nullptr;  // a menu belongs to one window: the test's own
+  HWND made = nullptr;
+  int refused = 0;
+  const long points = fail_alloc_each(
+      [&] {
+        made = main_window_create(a);
+        MainWindow* w = main_window_state(made);
+        try {
+          if (w && !main_window_create_choosers(*w)) {
+            DestroyWindow(made);
+            made = nullptr;
+          }
+        } catch (const std::bad_alloc&) {
+          DestroyWindow(made);
+          made = nullptr;
+        }
+      },
+      [&](bool fired) {
+        if (made == nullptr) {
+          ++refused;
+        } else {
+          const MainWindow* w = main_window_state(made);
+          ASSERT_NE(w, nullptr);
+          for (HWND control :
+               {w->category_label, w->category_list, w->mode_label,      w->mode_list,
+                w->judge_label,    w->judge_list,    w->input_label,     w->input_list,
+                w->start,          w->stop,          w->exercise_panel,  w->input_box,
+                w->previous_panel, w->status_line,   w->keyboard_toggle, w->keyboard_view,
+                w->result_area,    w->review_button, w->discard_button,  w->history_button,
+                w->weak_button}) {
+            EXPECT_NE(control, nullptr);
+          }
+          EXPECT_EQ(combo_items(w->category_list).size(), 3u);
+          DestroyWindow(made);
+        }
+        EXPECT_TRUE(fired || made != nullptr);
+        // Destroying a main window ends the message loop and lets go of the
+        // context's window: the test's own window stays.
+        MSG quit;
+        while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        a.main_window = original;
+        EXPECT_EQ(thread_windows_of_class(kMainWindowClass), 1);
+      });
+  a.menu = menu;
+  EXPECT_GE(refused, 1);
+  EXPECT_GT(points, 10);
+  // The test's window still works.
+  select(w_->category_list, 0);
+  command(IdStart);
+  EXPECT_TRUE(running());
+}
+
 TEST(AppResources, ManifestAndIcon) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);

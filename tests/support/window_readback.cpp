@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <cstddef>
+#include <cwchar>
 
 #include "widgets/ui.h"
 
@@ -77,4 +78,23 @@ PanelContent panel_content(HWND panel) {
   content.style_index.assign(indices.begin(), indices.end());
   content.styles.assign(st->styles, st->styles + st->style_count);
   return content;
+}
+
+int thread_windows_of_class(const wchar_t* class_name) {
+  struct Count {
+    const wchar_t* class_name;
+    int count;
+  } count{class_name, 0};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM lparam) -> BOOL {
+        auto* c = reinterpret_cast<Count*>(lparam);
+        wchar_t name[32] = {};
+        if (GetClassNameW(window, name, 32) > 0 && std::wcscmp(name, c->class_name) == 0) {
+          ++c->count;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count.count;
 }

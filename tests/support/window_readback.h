@@ -35,3 +35,7 @@ struct PanelContent {
   std::vector<TextStyle> styles;
 };
 PanelContent panel_content(HWND panel);
+
+// Top-level windows of `class_name` made by this thread, hidden ones too
+// (other test programs share the display).
+int thread_windows_of_class(const wchar_t* class_name);

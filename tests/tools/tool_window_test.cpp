@@ -19,6 +19,7 @@
 
 #include "tests/support/fail_alloc.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_readback.h"
 #include "tools/add_window.h"
 #include "tools/chart.h"
 #include "tools/history_window.h"
@@ -129,27 +130,6 @@ std::vector<HWND> handles_of(const Controls& controls) {
   std::vector<HWND> handles(sizeof(Controls) / sizeof(HWND));
   std::memcpy(handles.data(), &controls, sizeof(Controls));
   return handles;
-}
-
-// Top-level windows of `class_name` made by this thread, hidden ones too
-// (other test programs share the display).
-int thread_windows_of_class(const wchar_t* class_name) {
-  struct Count {
-    const wchar_t* class_name;
-    int count;
-  } count{class_name, 0};
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM lparam) -> BOOL {
-        auto* c = reinterpret_cast<Count*>(lparam);
-        wchar_t name[32] = {};
-        if (GetClassNameW(window, name, 32) > 0 && std::wcscmp(name, c->class_name) == 0) {
-          ++c->count;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
-  return count.count;
 }
 
 struct ToolCase {
