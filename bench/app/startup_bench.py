@@ -74,7 +74,7 @@ class Display:
     def __init__(self):
         self.dpy = x11.XOpenDisplay(None)
         if not self.dpy:
-            sys.exit("startup_bench: cannot open the display")
+            sys.exit(f"{os.path.basename(sys.argv[0])}: cannot open the display")
         x11.XSetErrorHandler(ERROR_HANDLER)
         self.root = x11.XDefaultRootWindow(self.dpy)
         x11.XSelectInput(self.dpy, self.root, SUBSTRUCTURE_NOTIFY_MASK)

@@ -118,6 +118,26 @@ struct KeyRun {
   }
 };
 
+// After a keystroke: the position of the next key, or at the end of the
+// exercise the next one added (a fresh run once this one is long), outside the
+// timed part.
+template <class Restart>
+void next_position(benchmark::State& state, PracticeSessionPtr& session,
+                   const std::uint32_t* exercise, bool wrong, std::size_t& pos, Restart restart) {
+  if (!practice_session_is_exercise_complete(session.get())) {
+    if (!wrong) ++pos;
+    return;
+  }
+  state.PauseTiming();
+  if (events_of(session.get()) >= kRunEvents) {
+    session = restart();
+  } else if (practice_session_add_exercise(session.get(), exercise, kExerciseLength) != StatusOk) {
+    state.SkipWithError("add failed");
+  }
+  state.ResumeTiming();
+  pos = 0;
+}
+
 // One key per iteration through a long run, every 16th key wrong, the next
 // exercise added at each completion as in BM_FeedUtf8, but outside the timed
 // part: what is measured is the judging of a key (BM_AddExercise measures the
@@ -132,19 +152,8 @@ void feed_keys(benchmark::State& state, InputMethod method, const std::vector<co
     const bool wrong = ++i % 16 == 0;
     benchmark::DoNotOptimize(practice_session_feed_key(
         run.session.get(), wrong ? wrong_key : run.keys[pos], now += 150));
-    if (practice_session_is_exercise_complete(run.session.get())) {
-      state.PauseTiming();
-      if (events_of(run.session.get()) >= kRunEvents) {
-        run.session = run.start(method);
-      } else if (practice_session_add_exercise(run.session.get(), run.exercise.data(),
-                                               kExerciseLength) != StatusOk) {
-        state.SkipWithError("add failed");
-      }
-      state.ResumeTiming();
-      pos = 0;
-    } else if (!wrong) {
-      ++pos;
-    }
+    next_position(state, run.session, run.exercise.data(), wrong, pos,
+                  [&] { return run.start(method); });
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -181,19 +190,7 @@ void BM_FeedAscii(benchmark::State& state) {
     const bool wrong = ++i % 16 == 0;
     const char key = wrong ? 'q' : static_cast<char>(exercise[pos]);
     benchmark::DoNotOptimize(practice_session_feed_utf8(s.get(), &key, 1, now += 150));
-    if (practice_session_is_exercise_complete(s.get())) {
-      state.PauseTiming();
-      if (events_of(s.get()) >= kRunEvents) {
-        s = start();
-      } else if (practice_session_add_exercise(s.get(), exercise.data(), kExerciseLength) !=
-                 StatusOk) {
-        state.SkipWithError("add failed");
-      }
-      state.ResumeTiming();
-      pos = 0;
-    } else if (!wrong) {
-      ++pos;
-    }
+    next_position(state, s, exercise.data(), wrong, pos, start);
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -35,45 +35,31 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app"))
-from startup_bench import DataFolder  # noqa: E402  (the prefix's data folder, pointed per run)
+# The prefix's data folder, pointed per run, and the display connection with
+# its atoms, window owners and closing.
+from startup_bench import DataFolder, Display  # noqa: E402
 
 MAP_NOTIFY = 19
-SUBSTRUCTURE_NOTIFY_MASK = 1 << 19
 X_DAMAGE_REPORT_RAW_RECTANGLES = 0
 
 x11 = ctypes.CDLL("libX11.so.6")
 xdamage = ctypes.CDLL("libXdamage.so.1")
 xtst = ctypes.CDLL("libXtst.so.6")
 vp, ul, c_int = ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int
-x11.XOpenDisplay.restype = vp
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = ul
-x11.XDefaultRootWindow.argtypes = [vp]
-x11.XSelectInput.argtypes = [vp, ul, ctypes.c_long]
-x11.XConnectionNumber.argtypes = [vp]
 x11.XPending.argtypes = [vp]
 x11.XNextEvent.argtypes = [vp, vp]
 x11.XFlush.argtypes = [vp]
 x11.XSync.argtypes = [vp, c_int]
-x11.XInternAtom.restype = ul
-x11.XInternAtom.argtypes = [vp, ctypes.c_char_p, c_int]
-x11.XGetWindowProperty.argtypes = [
-    vp, ul, ul, ctypes.c_long, ctypes.c_long, c_int, ul, ctypes.POINTER(ul),
-    ctypes.POINTER(c_int), ctypes.POINTER(ul), ctypes.POINTER(ul), ctypes.POINTER(vp)]
 x11.XFree.argtypes = [vp]
-x11.XSetErrorHandler.restype = vp
-x11.XSetErrorHandler.argtypes = [vp]
 x11.XStringToKeysym.restype = ul
 x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
 x11.XKeysymToKeycode.restype = ctypes.c_ubyte
 x11.XKeysymToKeycode.argtypes = [vp, ul]
-x11.XSendEvent.argtypes = [vp, ul, c_int, ctypes.c_long, vp]
 x11.XSetInputFocus.argtypes = [vp, ul, c_int, ul]
 x11.XQueryTree.argtypes = [vp, ul, ctypes.POINTER(ul), ctypes.POINTER(ul),
                            ctypes.POINTER(ctypes.POINTER(ul)), ctypes.POINTER(ctypes.c_uint)]
 x11.XTranslateCoordinates.argtypes = [vp, ul, ul, c_int, c_int, ctypes.POINTER(c_int),
                                       ctypes.POINTER(c_int), ctypes.POINTER(ul)]
-xdamage.XDamageQueryExtension.argtypes = [vp, ctypes.POINTER(c_int), ctypes.POINTER(c_int)]
 xdamage.XDamageCreate.restype = ul
 xdamage.XDamageCreate.argtypes = [vp, ul, c_int]
 xdamage.XDamageDestroy.argtypes = [vp, ul]
@@ -81,8 +67,6 @@ xtst.XTestQueryExtension.argtypes = [vp, ctypes.POINTER(c_int), ctypes.POINTER(c
                                      ctypes.POINTER(c_int), ctypes.POINTER(c_int)]
 xtst.XTestFakeKeyEvent.argtypes = [vp, ctypes.c_uint, c_int, ul]
 
-# Windows vanish between an event and the requests about them: ignore X errors.
-ERROR_HANDLER = ctypes.CFUNCTYPE(c_int, vp, vp)(lambda d, e: 0)
 
 # One line of the exercise, as typed in all three programs (60 characters, the
 # length of the in-process benchmark's exercises); a romaji line for Tapwise's
@@ -101,29 +85,17 @@ def now():
     return time.perf_counter()
 
 
-class X:
+class X(Display):
     def __init__(self):
-        self.dpy = x11.XOpenDisplay(None)
-        if not self.dpy:
-            sys.exit("keystroke_e2e: cannot open the display")
-        x11.XSetErrorHandler(ERROR_HANDLER)
-        self.root = x11.XDefaultRootWindow(self.dpy)
-        x11.XSelectInput(self.dpy, self.root, SUBSTRUCTURE_NOTIFY_MASK)
-        base, err, major, minor = c_int(), c_int(), c_int(), c_int()
-        if not xdamage.XDamageQueryExtension(self.dpy, ctypes.byref(base), ctypes.byref(err)):
+        super().__init__()
+        if self.damage_event is None:
             sys.exit("keystroke_e2e: the display has no DAMAGE extension")
-        self.damage_event = base.value  # XDamageNotify is 0
+        base, err, major, minor = c_int(), c_int(), c_int(), c_int()
         if not xtst.XTestQueryExtension(self.dpy, ctypes.byref(base), ctypes.byref(err),
                                         ctypes.byref(major), ctypes.byref(minor)):
             sys.exit("keystroke_e2e: the display has no XTEST extension")
-        self.pid_atom = x11.XInternAtom(self.dpy, b"_NET_WM_PID", 0)
-        self.protocols = x11.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
-        self.delete_window = x11.XInternAtom(self.dpy, b"WM_DELETE_WINDOW", 0)
-        self.fd = x11.XConnectionNumber(self.dpy)
-        self.event = ctypes.create_string_buffer(192)
         self.codes = {}
         self.damages = {}  # damage id -> offset of its drawable in the watched top-level
-        x11.XSync(self.dpy, 0)
 
     def keycode(self, name):
         if name not in self.codes:
@@ -148,31 +120,6 @@ class X:
     def focus(self, window):
         x11.XSetInputFocus(self.dpy, window, 1, 0)  # RevertToPointerRoot, CurrentTime
         x11.XFlush(self.dpy)
-
-    def close_window(self, window):
-        event = ctypes.create_string_buffer(192)
-        longs = (ctypes.c_long * 24).from_buffer(event)
-        ctypes.c_int.from_buffer(event, 0).value = 33  # ClientMessage
-        longs[4] = window
-        longs[5] = self.protocols
-        ctypes.c_int.from_buffer(event, 48).value = 32  # format
-        longs[7] = self.delete_window
-        longs[8] = 0  # CurrentTime
-        x11.XSendEvent(self.dpy, window, 0, 0, event)
-        x11.XFlush(self.dpy)
-
-    def window_pid(self, window):
-        actual_type, fmt = ul(), c_int()
-        n, after, data = ul(), ul(), vp()
-        ok = x11.XGetWindowProperty(self.dpy, window, self.pid_atom, 0, 1, 0, 6,  # XA_CARDINAL
-                                    ctypes.byref(actual_type), ctypes.byref(fmt), ctypes.byref(n),
-                                    ctypes.byref(after), ctypes.byref(data))
-        pid = None
-        if ok == 0 and data.value and n.value == 1:
-            pid = ctypes.cast(data, ctypes.POINTER(ctypes.c_long))[0]
-        if data.value:
-            x11.XFree(data)
-        return pid
 
     def descendants(self, window):
         root, parent = ul(), ul()

@@ -6,7 +6,16 @@
 #include <vector>
 
 #include "core/text.h"
-#include "history/history_record.h"
+
+std::int64_t save_fixture_session(HistoryStore* store, const PracticeSession* session,
+                                  SessionRecordInfo info) {
+  info.platform = "windows-x86";
+  info.app_version = "1.2.0";
+  std::int64_t id = -1;
+  const Status status = history_save_session(store, &info, session, &id);
+  EXPECT_EQ(status, StatusOk);
+  return status == StatusOk ? id : -1;
+}
 
 HistoryFile::HistoryFile() {
   if (history_open(&store_, dir_.path("history.sqlite3").c_str()) != StatusOk) {
@@ -53,10 +62,5 @@ std::int64_t HistoryFile::record(const FixtureRun& run) {
   info.genre = run.genre;
   info.practice = run.practice;
   info.input_method = "";
-  info.platform = "windows-x86";
-  info.app_version = "1.2.0";
-  std::int64_t id = -1;
-  const Status status = history_save_session(store_, &info, session.get(), &id);
-  EXPECT_EQ(status, StatusOk);
-  return status == StatusOk ? id : -1;
+  return save_fixture_session(store_, session.get(), info);
 }

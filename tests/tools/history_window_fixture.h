@@ -7,8 +7,15 @@
 #include <string>
 
 #include "core/practice_session.h"
+#include "history/history_record.h"
 #include "history/history_store.h"
 #include "tests/support/temp_dir.h"
+
+// Saves a finished session with `info` as this version on Windows records it;
+// returns its session id (-1 on failure, which also fails the current test
+// when run inside one).
+std::int64_t save_fixture_session(HistoryStore* store, const PracticeSession* session,
+                                  SessionRecordInfo info);
 
 // 2027-01-15T08:00:00Z; sessions are placed relative to it.
 inline constexpr std::int64_t kFixtureNow = 1800000000;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/text.h"
-#include "history/history_record.h"
+#include "tests/tools/history_window_fixture.h"
 
 std::int64_t record_key_run(HistoryStore* store, const KeyRun& run) {
   PracticeSessionPtr session(practice_session_create(run.judge));
@@ -44,10 +44,5 @@ std::int64_t record_key_run(HistoryStore* store, const KeyRun& run) {
   info.genre = run.genre;
   info.practice = "free";
   info.input_method = input_method_setting_value(run.input);
-  info.platform = "windows-x86";
-  info.app_version = "1.2.0";
-  std::int64_t id = -1;
-  const Status status = history_save_session(store, &info, session.get(), &id);
-  EXPECT_EQ(status, StatusOk);
-  return status == StatusOk ? id : -1;
+  return save_fixture_session(store, session.get(), info);
 }
