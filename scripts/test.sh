@@ -8,7 +8,8 @@ source scripts/lib.sh
 
 scripts/setup.sh || exit 1
 
-jobs=$(nproc)
+# TAPWISE_JOBS caps the parallel jobs (the default is one per core).
+jobs=${TAPWISE_JOBS:-$(nproc)}
 logs=$TAPWISE_CACHE/test-logs
 mkdir -p "$logs"
 passed=0
