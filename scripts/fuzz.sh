@@ -7,14 +7,21 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
 
+targets=(fuzz_text fuzz_exercise_parse fuzz_exercise_import fuzz_json_string fuzz_history_open
+         fuzz_category_name fuzz_import_text fuzz_romaji)
+# --list: the targets, one a line (scripts/test.sh counts a target that did
+# not report as failed).
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${targets[@]}"
+  exit 0
+fi
 seconds=${1:-60}
 case $seconds in '' | *[!0-9]*) echo "usage: scripts/fuzz.sh SECONDS" >&2; exit 2 ;; esac
 seed=${TAPWISE_FUZZ_SEED:-0}
 dir=build/fuzz
 logs=$TAPWISE_CACHE/test-logs
 mkdir -p "$logs"
-targets=(fuzz_text fuzz_exercise_parse fuzz_exercise_import fuzz_json_string fuzz_history_open
-         fuzz_category_name fuzz_import_text fuzz_romaji)
+scripts/setup.sh >"$logs/setup-fuzz.log" 2>&1 || { cat "$logs/setup-fuzz.log"; exit 1; }
 
 if ! { CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" \
          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWISE_FUZZ=ON -DTAPWISE_BENCH=OFF &&

@@ -12,13 +12,18 @@ as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+# What each script needs: the builds and their generators (the keysym header
+# and keyboard data read by the keyboard tests' generators), clang-tidy for
+# tidy.sh, the X libraries the benchmarks load through ctypes, git for the
+# package check's file list, chattr for the read-only history test.
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
+  cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   wine wine64 fonts-wine
-  xvfb xauth xdotool x11-utils imagemagick fonts-ipafont-gothic xkb-data
-  sqlite3 python3 ca-certificates zip
+  xvfb xauth xdotool x11-utils imagemagick fonts-ipafont-gothic xkb-data x11proto-dev
+  libx11-6 libxdamage1 libxtst6
+  sqlite3 python3 ca-certificates zip git e2fsprogs
 )
 # The machine's own Node.js may come with its npm; Debian's only when none is there.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test: set-up, the native build (plain and with sanitizers) and the
-# Windows build under Wine on a private Xvfb display. Ends with one line
-# "N passed, N failed" over everything it ran; exits non-zero on any failure.
+# Windows build under Wine on a private Xvfb display, the package check and a
+# fuzz smoke run. Ends with one line "N passed, N failed, N skipped" over
+# everything it ran; a build that failed, a test run that gave no result and a
+# fuzz target that did not report each count as one failed. Exits non-zero on
+# any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -15,9 +18,14 @@ mkdir -p "$logs"
 passed=0
 failed=0
 skipped=0
-broken=0
+problems=()
 
 note() { printf '[test] %s\n' "$*"; }
+# fail_step WHAT: a step that could not give its results counts as failed.
+fail_step() {
+  failed=$((failed + 1))
+  problems+=("$1")
+}
 
 configure_and_build() {  # name, extra cmake arguments...
   local name=$1
@@ -40,7 +48,7 @@ run_ctest() {
   if [ -z "$line" ]; then
     note "$name: ctest gave no summary (exit $rc)"
     tail -40 "$log"
-    broken=1
+    fail_step "$name: no test results"
     return
   fi
   local f t s
@@ -55,7 +63,7 @@ run_ctest() {
   if [ "$f" -ne 0 ] || [ $rc -ne 0 ]; then
     sed -n '/The following tests FAILED/,$p' "$log"
     grep -B2 -A30 -E '\[  FAILED  \]|Failure$' "$log" | head -150
-    [ "$f" -ne 0 ] || broken=1
+    [ "$f" -ne 0 ] || fail_step "$name: ctest exited with $rc"
   fi
 }
 
@@ -73,9 +81,12 @@ wait $p1 && built_native=1
 wait $p2 && built_asan=1
 wait $p3 && built_win=1
 
-[ $built_native = 1 ] && run_ctest native build/native || broken=1
-[ $built_asan = 1 ] && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_ctest sanitizers build/asan || broken=1
+if [ $built_native = 1 ]; then run_ctest native build/native; else fail_step "native build"; fi
+if [ $built_asan = 1 ]; then
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest sanitizers build/asan
+else
+  fail_step "sanitizer build"
+fi
 
 if [ $built_win = 1 ]; then
   source scripts/wine-session.sh
@@ -83,11 +94,11 @@ if [ $built_win = 1 ]; then
     run_ctest windows build/win
   else
     note "could not start Xvfb and Wine"
-    broken=1
+    fail_step "Xvfb and Wine for the Windows tests"
   fi
   wine_session_stop
 else
-  broken=1
+  fail_step "Windows build"
 fi
 
 # The package as the README makes it, from a shell with no locale set: the
@@ -128,12 +139,16 @@ note "fuzz smoke run"
 TAPWISE_FUZZ_SEED=1 scripts/fuzz.sh 5 </dev/null >"$logs/fuzz.log" 2>&1
 fuzz_rc=$?
 cat "$logs/fuzz.log"
+# A target that crashed reports itself FAILED; one that never reported (the
+# fuzz build failed, or the script stopped) counts as failed too.
+fuzz_targets=$(scripts/fuzz.sh --list | wc -l)
 fuzz_ok=$(grep -c '^\[fuzz\] .*, 0 crashes$' "$logs/fuzz.log")
-fuzz_bad=$(grep -c '^\[fuzz\] .* crashes FAILED' "$logs/fuzz.log")
+fuzz_bad=$((fuzz_targets - fuzz_ok))
 passed=$((passed + fuzz_ok))
 failed=$((failed + fuzz_bad))
-[ $fuzz_rc = 0 ] || [ "$fuzz_bad" -gt 0 ] || broken=1
+[ $fuzz_bad = 0 ] || problems+=("fuzz: $fuzz_bad of $fuzz_targets targets crashed or did not run")
+[ $fuzz_rc = 0 ] || [ $fuzz_bad -gt 0 ] || fail_step "fuzz: exited with $fuzz_rc"
 
-[ $broken = 0 ] || note "some step failed to run (see above; logs in $logs)"
+for p in "${problems[@]}"; do note "FAILED: $p (logs in $logs)"; done
 echo "$passed passed, $failed failed, $skipped skipped"
-[ $failed = 0 ] && [ $broken = 0 ]
+[ $failed = 0 ]

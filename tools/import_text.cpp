@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 
 #include "core/text.h"
 
@@ -69,7 +68,8 @@ bool shift_jis_to_utf8(std::string_view bytes, std::string* out) {
 // backslash, the NEC and IBM rows are there).
 bool shift_jis_to_utf8(std::string_view bytes, std::string* out) {
   iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  // iconv_open's failure value is the pointer (iconv_t)-1.
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;  // NOLINT(performance-no-int-to-ptr)
   struct Closer {
     iconv_t cd;
     ~Closer() { iconv_close(cd); }
@@ -177,7 +177,7 @@ int import_text_decode(std::string_view bytes, std::string* utf8,
     // Exercise texts are C strings: a NUL would cut lines short, and a text
     // file has none. Such input is a binary file that a decoder happened to
     // accept.
-    if (std::memchr(utf8->data(), 0, utf8->size()) != nullptr) {
+    if (utf8->find('\0') != std::string::npos) {
       utf8->clear();
       return 0;
     }

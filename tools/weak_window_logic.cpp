@@ -62,7 +62,7 @@ std::string character_display_text(std::uint32_t code_point) {
   if (code_point == 0x20) return message_text(58);
   if (code_point == 0x3000) return message_text(143);
   char buffer[4];
-  return std::string(buffer, text_encode_code_point(code_point, buffer));
+  return {buffer, text_encode_code_point(code_point, buffer)};
 }
 
 WeakPreviousTotals weak_window_previous_totals(const WeakAnalysis& analysis) noexcept {

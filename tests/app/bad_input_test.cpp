@@ -91,7 +91,10 @@ std::string unix_path_of(const std::string& utf8) {
 }
 
 // Sets or clears the Linux immutable attribute, which stops even root from
-// writing; Wine runs chattr for us. False when that is not possible here.
+// writing, through chattr. Wine starts a
+// Unix program without a process handle to wait on ("start /wait" returns
+// before chattr has run), so the caller waits for the file's state itself
+// (`wait_until_writable`). False when chattr could not be started.
 bool set_immutable(const std::string& utf8, bool on) {
   const std::string unix_path = unix_path_of(utf8);
   if (unix_path.empty()) return false;
@@ -118,6 +121,18 @@ bool writable(const std::string& utf8) {
   if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
   return true;
+}
+
+// Waits until the file can (or cannot) be opened for writing: the end of a
+// chattr started through `set_immutable`. The bound only ends a wait for a
+// file system that ignores the attribute; on one that honours it the state
+// changes as soon as chattr has run, however loaded the machine is.
+bool wait_until_writable(const std::string& utf8, bool want) {
+  for (int i = 0; i < 1200; ++i) {
+    if (writable(utf8) == want) return true;
+    Sleep(50);
+  }
+  return writable(utf8) == want;
 }
 
 // Removes a folder with everything in it through the Win32 calls, which
@@ -167,7 +182,9 @@ class BadInputTest : public ::testing::Test {
 
   void TearDown() override {
     close_window();
-    for (const std::string& p : immutable_) set_immutable(p, false);
+    for (const std::string& p : immutable_) {
+      if (set_immutable(p, false)) wait_until_writable(p, true);
+    }
     // Read-only marks would keep TempDir from removing its folder.
     for (const std::string& p : read_only_) {
       const std::wstring w = wide_of(p.c_str());
@@ -561,9 +578,11 @@ TEST_F(BadInputTest, ReadOnlyHistoryFileIsNotWrittenAndSaysSo) {
   mark_read_only(history_path());
   if (writable(history_path())) {
     std::printf("the read-only mark does not stop writes here; using chattr +i\n");
-    if (set_immutable(history_path(), true)) immutable_.push_back(history_path());
+    if (!set_immutable(history_path(), true)) GTEST_SKIP() << "chattr could not be started here";
+    immutable_.push_back(history_path());
+    if (!wait_until_writable(history_path(), false))
+      GTEST_SKIP() << "neither the read-only mark nor chattr +i stops writes on this file system";
   }
-  if (writable(history_path())) GTEST_SKIP() << "cannot make the history file read-only here";
   open();
   EXPECT_EQ(app().history, nullptr);
   EXPECT_EQ(result_text(),

@@ -26,6 +26,10 @@ struct XkbKanaEntry {
 #ifndef TAPWISE_XKB_KANA_TABLE
 #define TAPWISE_XKB_KANA_TABLE 0
 #endif
+#ifndef TAPWISE_XKB_KANA_MISSING
+#define TAPWISE_XKB_KANA_MISSING \
+  "no X keyboard data (xkb-data) or python3 when the build was configured"
+#endif
 
 const KeyboardLayout* jis() {
   return keyboard_layout_get(LayoutJis);
@@ -35,6 +39,7 @@ std::uint32_t hiragana(std::uint32_t cp) {
   return cp >= 0x30A1 && cp <= 0x30F6 ? cp - 0x60 : cp;
 }
 
+#if TAPWISE_XKB_KANA_TABLE
 // The X name of a JIS character key: AE/AD/AC/AB and its place in the row.
 std::string xkb_name(int index) {
   const LayoutKey& key = jis()->keys[index];
@@ -55,11 +60,13 @@ int index_of(const std::string& name) {
   }
   return -1;
 }
+#endif
 
 TEST(KanaLayout, AgreesWithTheXKeyboardData) {
-  if (!TAPWISE_XKB_KANA_TABLE) GTEST_SKIP() << "no X keyboard data on this machine";
-#if TAPWISE_XKB_KANA_TABLE
-  std::set<std::pair<int, int>> seen;
+#if !TAPWISE_XKB_KANA_TABLE
+  GTEST_SKIP() << TAPWISE_XKB_KANA_MISSING;
+#else
+  std::set<std::pair<int, int> > seen;
   for (const XkbKanaEntry& e : kXkbKana) {
     SCOPED_TRACE(std::string(e.key) + " level " + std::to_string(e.level));
     const int index = index_of(e.key);

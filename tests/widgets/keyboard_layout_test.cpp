@@ -27,6 +27,9 @@ struct XkbEntry {
 #ifndef TAPWISE_XKB_TABLE
 #define TAPWISE_XKB_TABLE 0
 #endif
+#ifndef TAPWISE_XKB_MISSING
+#define TAPWISE_XKB_MISSING "no X keyboard data (xkb-data) or python3 when the build was configured"
+#endif
 
 const KeyboardLayout* jis() {
   return keyboard_layout_get(LayoutJis);
@@ -35,6 +38,7 @@ const KeyboardLayout* us() {
   return keyboard_layout_get(LayoutUs);
 }
 
+#if TAPWISE_XKB_TABLE
 // The X name of a character key or the space bar: the n-th character key of
 // a row is AE/AD/AC/AB plus its position; the US number row starts with the
 // backtick key (TLDE) and the US top row ends with the backslash key (BKSL).
@@ -58,6 +62,7 @@ std::string xkb_name(const KeyboardLayout* layout, int index) {
   std::snprintf(name, sizeof name, "%s%02d", kRowPrefix[row], position);
   return name;
 }
+#endif
 
 int find_index(const KeyboardLayout* layout, std::uint32_t cp, int* shift = nullptr) {
   int index = -1;
@@ -252,7 +257,7 @@ TEST(KeyboardLayout, AgreesWithXkbJapanese106) {
 }
 #else
 TEST(KeyboardLayout, AgreesWithXkb) {
-  GTEST_SKIP() << "no X keyboard data (xkb-data), keysym names (x11proto-dev or libX11) or python3";
+  GTEST_SKIP() << TAPWISE_XKB_MISSING;
 }
 #endif
 
