@@ -1,4 +1,4 @@
-// Import reading and encoding detection, on files made by the system's iconv
+// Import reading and encoding detection, on files made by Python's codecs
 // from one UTF-8 text, and on generated edge-case files.
 #include "tools/import_text.h"
 
