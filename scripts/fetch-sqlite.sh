@@ -20,6 +20,12 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "[sqlite] fetching $package"
+# Node trusts its own list of authorities; add the system's, so that a
+# network whose proxy's authority the machine trusts works as it does for apt.
+# The checksums below hold whatever the connection.
+if [ -z "${NODE_EXTRA_CA_CERTS:-}" ] && [ -f /etc/ssl/certs/ca-certificates.crt ]; then
+  export NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt
+fi
 # npm's own words say why a fetch failed (no network, a proxy, a certificate
 # the machine does not trust...): keep them and show its error lines.
 if ! (cd "$work" && npm pack --loglevel=error "$package" >"$work/npm.log" 2>&1); then
