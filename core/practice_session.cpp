@@ -73,6 +73,7 @@ Status judge_char(PracticeSession* s, std::uint32_t code_point, std::uint64_t no
   const std::uint32_t pos = typed_count(s);
   const std::uint32_t expected = pos < s->current_length ? s->current[pos] : 0;
   const bool correct = pos < s->current_length && code_point == expected;
+  const bool wrong_stands = practice_session_wrong_key_stands(s) != 0;
   // Both arrays get their room before anything is recorded, so a failure
   // leaves the keystroke entirely unrecorded.
   try {
@@ -83,6 +84,7 @@ Status judge_char(PracticeSession* s, std::uint32_t code_point, std::uint64_t no
   }
   s->event_log.push_back(InputEvent{elapsed, exercise_count(s) - 1, pos, expected, code_point,
                                     EventKindChar, static_cast<std::uint8_t>(correct)});
+  if (!wrong_stands) note_stuck(s, correct, code_point);
   ++s->attempts;
   s->last_elapsed_ms = elapsed;
   if (correct) {
@@ -256,6 +258,7 @@ Status practice_session_add_exercise_with_reading(PracticeSession* session,
   s->judged = std::move(judged_copy);
   s->wrong.clear();
   s->wrong_utf8.clear();
+  s->stuck_misses = 0;
   return StatusOk;
 }
 
@@ -322,6 +325,7 @@ Status practice_session_backspace(PracticeSession* session, std::uint64_t now) n
   }
   s->event_log.push_back(InputEvent{elapsed, exercise_count(s) - 1, pos, expected, s->typed[pos],
                                     EventKindBackspace, 0});
+  if (pos < practice_session_correct_prefix(s)) s->stuck_misses = 0;
   s->last_elapsed_ms = elapsed;
   s->typed.pop_back();
   ++s->corrections;
@@ -403,6 +407,11 @@ PracticePause practice_session_pause_state(const PracticeSession* session,
   if (session->held) return gap > kHoldCountsAtMostMs ? PauseHold : PauseNone;
   if (session->idle_limit_ms && gap > session->idle_limit_ms) return PauseIdle;
   return PauseNone;
+}
+
+std::uint32_t practice_session_idle_ms(const PracticeSession* session, std::uint64_t now) noexcept {
+  if (!session || session->ended || !session->clock_started) return 0;
+  return static_cast<std::uint32_t>(std::min(later_minus(now, session->last_key_ms), kMaxElapsed));
 }
 
 int practice_session_is_paused(const PracticeSession* session, std::uint64_t now) noexcept {

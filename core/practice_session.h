@@ -32,6 +32,7 @@
 #include <string_view>
 
 #include "core/status.h"
+#include "core/stuck_hint.h"
 #include "core/text.h"
 
 // How a wrong character is handled; chosen once, at creation.
@@ -230,6 +231,11 @@ void practice_session_guide(const PracticeSession* session, PracticeGuide* out) 
 std::uint32_t practice_session_next_key(const PracticeSession* session) noexcept;
 // 1 while a wrong key (key input) or character (text input) stands in JudgeFree.
 int practice_session_wrong_key_stands(const PracticeSession* session) noexcept;
+// Why the learner is stuck at the current place: the matcher's explanation
+// once kStuckMissesBeforeHint keys in a row were refused there (keys typed
+// while a wrong one stands do not count), a space the text does not have at
+// once; StuckNone otherwise. Text input explains only the space.
+StuckHint practice_session_stuck_hint(const PracticeSession* session) noexcept;
 
 // Elapsed practice time in ms at `now` (hold rule applied, capped at the limit).
 std::uint32_t practice_session_elapsed(const PracticeSession* session, std::uint64_t now) noexcept;
@@ -242,6 +248,11 @@ int practice_session_is_paused(const PracticeSession* session, std::uint64_t now
 // first keystroke, after the end and for a null session.
 PracticePause practice_session_pause_state(const PracticeSession* session,
                                            std::uint64_t now) noexcept;
+
+// Milliseconds from the latest keystroke to `now`, whatever of it the clock
+// counts (capped at 32 bits); 0 before the first keystroke, after the end and
+// for a null session.
+std::uint32_t practice_session_idle_ms(const PracticeSession* session, std::uint64_t now) noexcept;
 
 // Ends the session and fixes its elapsed time; does nothing if already ended.
 void practice_session_finish(PracticeSession* session, std::uint64_t now) noexcept;

@@ -54,6 +54,10 @@ struct PracticeSession {
   KanaMatcher kana;
   std::vector<StandingKey> wrong;
   std::string wrong_utf8;
+  // Keys or characters refused in a row at the current place (those typed
+  // while a wrong one stands do not count), and the last of them.
+  std::uint32_t stuck_misses = 0;
+  std::uint32_t stuck_key = 0;
   std::vector<InputEvent> event_log;
   std::uint32_t attempts = 0;
   std::uint32_t correct_attempts = 0;
@@ -102,6 +106,10 @@ Status key_backspace(PracticeSession* s, std::uint64_t now) noexcept;
 // Loads the key matcher for the judged string. StatusOk;
 // StatusInvalidArgument (untypeable); StatusOutOfMemory.
 Status load_key_matcher(PracticeSession* s, std::span<const std::uint32_t> judged) noexcept;
+
+// Counts a judged key or character towards the place the learner is stuck
+// at: a right one ends it, a wrong one adds to it.
+void note_stuck(PracticeSession* s, bool correct, std::uint32_t key) noexcept;
 
 // Queries of key input.
 std::uint32_t key_done(const PracticeSession* s) noexcept;

@@ -76,10 +76,13 @@ Status key_backspace(PracticeSession* s, std::uint64_t now) noexcept {
     s->wrong_utf8.resize(s->wrong_utf8.size() - w.bytes);
     v = {w.pos, w.expected, false};
     key = w.key;
-  } else if (romaji(s)) {
-    romaji_matcher_back(&s->romaji, &v, &key);
   } else {
-    kana_matcher_back(&s->kana, &v, &key);
+    if (romaji(s)) {
+      romaji_matcher_back(&s->romaji, &v, &key);
+    } else {
+      kana_matcher_back(&s->kana, &v, &key);
+    }
+    s->stuck_misses = 0;  // the place has moved back
   }
   log_key(s, elapsed, v, key, EventKindBackspace, false);
   ++s->corrections;
@@ -140,6 +143,7 @@ Status practice_session_feed_key(PracticeSession* session, std::uint32_t key,
     v = {s->wrong.back().pos, kBackspaceKey, false};
   } else {
     v = romaji(s) ? romaji_matcher_feed(&s->romaji, key) : kana_matcher_feed(&s->kana, key);
+    note_stuck(s, v.accepted, key);
   }
   log_key(s, elapsed, v, key, EventKindKey, v.accepted);
   ++s->attempts;

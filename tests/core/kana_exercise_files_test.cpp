@@ -13,6 +13,7 @@
 #include "core/kana_matcher.h"
 #include "core/kana_text.h"
 #include "core/practice_session.h"
+#include "core/reading_align.h"
 #include "core/romaji_matcher.h"
 
 namespace {
@@ -99,6 +100,8 @@ TEST(BuiltInJapaneseExercises, AreTypedInRomajiAndKanaInput) {
       if (!reading.empty()) {
         ++with_readings;
         EXPECT_TRUE(reading_fits(text, 0, reading, 0)) << e.reading;
+        std::vector<std::uint32_t> ends;
+        EXPECT_TRUE(reading_align(text, reading, ends)) << "the text line is marked as typed";
         EXPECT_TRUE(std::all_of(reading.begin(), reading.end(), [](std::uint32_t cp) {
           return cp < 0x3040 || (cp >= 0x3041 && cp <= 0x309F) || cp == 0x30FC;
         })) << "a reading is written in hiragana";

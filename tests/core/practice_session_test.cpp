@@ -593,6 +593,24 @@ TEST(PracticeSession, WhyTheClockStandsStill) {
   EXPECT_EQ(practice_session_set_idle_limit(nullptr, 0), StatusInvalidArgument);
 }
 
+TEST(PracticeSession, IdleTimeSinceTheLatestKeystroke) {
+  PracticeSessionPtr s(practice_session_create(JudgeStrict));
+  ASSERT_EQ(practice_session_set_time_limit(s.get(), 60000), StatusOk);
+  ASSERT_EQ(practice_session_set_idle_limit(s.get(), kIdleLimitMs), StatusOk);
+  ASSERT_EQ(run_step(s.get(), add("abcd")), StatusOk);
+  EXPECT_EQ(practice_session_idle_ms(s.get(), 5000), 0u);  // the clock has not started
+  ASSERT_EQ(run_step(s.get(), type(1000, "a")), StatusOk);
+  ASSERT_EQ(run_step(s.get(), type(2000, "b")), StatusOk);
+  // The whole gap, not the part of it the clock counts.
+  EXPECT_EQ(practice_session_idle_ms(s.get(), 32000), 30000u);
+  EXPECT_EQ(practice_session_idle_ms(s.get(), 1500), 0u);
+  // Ending the test at that moment keeps the time typed so far and the idle cap.
+  practice_session_finish(s.get(), 32000);
+  EXPECT_EQ(practice_session_elapsed(s.get(), 32000), 1000u + kIdleLimitMs);
+  EXPECT_EQ(practice_session_idle_ms(s.get(), 40000), 0u);
+  EXPECT_EQ(practice_session_idle_ms(nullptr, 1), 0u);
+}
+
 // Romaji and kana input: judging, the guide, wrong keys in both judge modes,
 // Backspace on keys, readings, and the clock rules as for characters.
 const std::vector<Script>& key_scripts() {
