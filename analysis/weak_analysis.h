@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "analysis/session_tally.h"
 #include "core/status.h"
+#include "tally/session_tally.h"
 
 struct HistoryStore;
 

@@ -9,7 +9,7 @@
 #include <new>
 
 #include "app/app_context.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "tapwise_version.h"
 #include "widgets/ui.h"
 

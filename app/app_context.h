@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/display_language.h"
 #include "app/exercise_catalog.h"
 #include "app/pending_runs.h"
 #include "app/practice_flow.h"
+#include "messages/display_language.h"
 #include "tools/add_window.h"
 
 struct HistoryStore;

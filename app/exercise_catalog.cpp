@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -5,7 +5,7 @@
 
 #include "app/app_context.h"
 #include "history/history_goals.h"
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 #include "widgets/ui.h"
 
 namespace {

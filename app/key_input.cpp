@@ -6,10 +6,10 @@
 #include <imm.h>
 
 #include "app/app_context.h"
-#include "app/jis_scan_codes.h"
 #include "app/practice_controller.h"
-#include "widgets/kana_layout.h"
-#include "widgets/keyboard_layout.h"
+#include "keyboard/jis_scan_codes.h"
+#include "keyboard/kana_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/app_context.h"
-#include "app/messages.h"
 #include "core/exercise_set.h"
 #include "history/history_goals.h"
+#include "keyboard/keyboard_layout.h"
+#include "messages/messages.h"
 #include "widgets/diag_log.h"
-#include "widgets/keyboard_layout.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "keyboard/kana_layout.h"
 #include "widgets/diag_log.h"
-#include "widgets/kana_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"

@@ -16,7 +16,7 @@
 #include "app/tool_windows.h"
 #include "history/history_goals.h"
 #include "history/history_retry.h"
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 #include "widgets/ui.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "app/tool_windows.h"
 #include "history/history_delete.h"
 #include "history/history_store.h"
-#include "widgets/kana_layout.h"
+#include "keyboard/kana_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
 

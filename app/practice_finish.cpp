@@ -5,8 +5,8 @@
 
 #include "history/history_goals.h"
 #include "history/history_record.h"
+#include "keyboard/keyboard_layout.h"
 #include "tapwise_version.h"
-#include "widgets/keyboard_layout.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/messages.h"
 #include "app/results_summary.h"
 #include "core/exercise_set.h"
 #include "core/practice_session.h"
+#include "messages/messages.h"
 
 struct WeakAnalysis;
 

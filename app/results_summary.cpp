@@ -8,8 +8,8 @@
 
 #include "app/practice_flow.h"
 
-#include "widgets/kana_layout.h"
-#include "widgets/keyboard_layout.h"
+#include "keyboard/kana_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
 #include "core/practice_session.h"
 #include "core/status.h"
 #include "history/history_goals.h"
 #include "history/history_record.h"
 #include "history/history_store.h"
+#include "messages/messages.h"
 
 struct KeyboardLayout;
 

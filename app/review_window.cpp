@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/app_context.h"
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
 

@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
-#include "analysis/session_tally.h"
 #include "core/status.h"
 #include "history/history_store.h"
+#include "tally/session_tally.h"
 
 struct PracticeSession;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "tools/add_window_logic.h"
 #include "tools/file_dialog.h"
 #include "tools/tool_layout.h"

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/messages.h"
 #include "core/exercise_set.h"
 #include "core/text.h"
+#include "messages/messages.h"
 #include "tools/category_name.h"
 #include "tools/import_text.h"
 

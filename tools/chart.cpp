@@ -8,7 +8,7 @@
 #include <memory>
 #include <new>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"

@@ -5,8 +5,8 @@
 #include <cwchar>
 #include <new>
 
-#include "app/messages.h"
 #include "history/history_export.h"
+#include "messages/messages.h"
 #include "tools/export_progress_window.h"
 #include "tools/file_dialog.h"
 #include "widgets/clock.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "tools/tool_window.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <string>
 
-#include "app/messages.h"
 #include "history/history_delete.h"
 #include "history/history_goals.h"
 #include "history/history_query.h"
+#include "messages/messages.h"
 #include "tools/chart.h"
 #include "tools/export_command.h"
 #include "tools/history_window_state.h"

@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "tools/chart.h"
 #include "tools/history_window_text.h"
 #include "tools/tool_layout.h"

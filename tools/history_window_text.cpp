@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 
 std::string practice_mode_label(const char* practice, std::uint32_t time_limit_ms) {
   if (practice != nullptr && std::strcmp(practice, "timed") == 0) {

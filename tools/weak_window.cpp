@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "analysis/weak_analysis.h"
-#include "app/messages.h"
 #include "history/history_query.h"
+#include "keyboard/keyboard_layout.h"
+#include "messages/messages.h"
 #include "tools/tool_window.h"
 #include "tools/weak_window_logic.h"
 #include "tools/weak_window_state.h"
-#include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <string>
 
-#include "app/messages.h"
+#include "keyboard/keyboard_layout.h"
+#include "messages/messages.h"
 #include "tools/tool_layout.h"
-#include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
 

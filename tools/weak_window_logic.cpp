@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/messages.h"
 #include "core/text.h"
-#include "widgets/kana_layout.h"
+#include "keyboard/kana_layout.h"
+#include "messages/messages.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/weak_analysis.h"
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 inline constexpr int kWeakWindowDefaultDays = 30;
 inline constexpr int kWeakHeatMapKeys = 80;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "keyboard/keyboard_hint.h"
 #include "widgets/gdi_guard.h"
-#include "widgets/keyboard_hint.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/keyboard_view_paint.h"
 #include "widgets/ui.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 inline constexpr wchar_t kKeyboardViewClass[] = L"TCKeyboard";
 inline constexpr int kKeyboardViewMaxKeys = 80;

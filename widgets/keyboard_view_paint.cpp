@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/ui.h"
 

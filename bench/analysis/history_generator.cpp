@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "analysis/session_tally.h"
 #include "core/text.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
+#include "tally/session_tally.h"
 
 namespace {
 

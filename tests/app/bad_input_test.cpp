@@ -15,9 +15,9 @@
 
 #include "app/app_context.h"
 #include "app/main_window.h"
-#include "app/messages.h"
 #include "app/tool_windows.h"
 #include "history/history_store.h"
+#include "messages/messages.h"
 #include "tests/app/app_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"

@@ -11,15 +11,15 @@
 #include <string>
 
 #include "app/app_context.h"
-#include "app/jis_scan_codes.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "history/history_goals.h"
+#include "keyboard/jis_scan_codes.h"
+#include "keyboard/kana_layout.h"
+#include "keyboard/keyboard_layout.h"
 #include "tests/app/app_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
-#include "widgets/kana_layout.h"
-#include "widgets/keyboard_layout.h"
 
 namespace {
 

@@ -17,14 +17,14 @@
 #include "app/app_context.h"
 #include "app/catalog_view.h"
 #include "app/main_window.h"
-#include "app/messages.h"
 #include "history/history_goals.h"
 #include "history/history_store.h"
+#include "keyboard/keyboard_layout.h"
+#include "messages/messages.h"
 #include "tests/app/app_harness.h"
 #include "tests/support/fail_alloc.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
-#include "widgets/keyboard_layout.h"
 #include "widgets/ui.h"
 
 namespace {

@@ -16,9 +16,9 @@
 
 #include "app/app_context.h"
 #include "app/main_window.h"
-#include "app/messages.h"
 #include "app/pending_view.h"
 #include "history/history_store.h"
+#include "messages/messages.h"
 #include "tests/app/app_harness.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"

@@ -13,8 +13,8 @@
 #include "analysis/weak_analysis.h"
 #include "app/practice_finish.h"
 #include "core/text.h"
+#include "keyboard/keyboard_layout.h"
 #include "tests/support/temp_dir.h"
-#include "widgets/keyboard_layout.h"
 
 namespace {
 

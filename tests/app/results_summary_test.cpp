@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 namespace {
 

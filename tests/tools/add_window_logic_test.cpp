@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
 #include "core/exercise_set.h"
+#include "messages/messages.h"
 #include "tests/support/file_fault.h"
 #include "tests/support/temp_dir.h"
 #include "tools/import_text.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
 #include "tools/add_window.h"

@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "tests/support/fail_alloc.h"
 #include "tools/chart.h"
 #include "widgets/ui.h"

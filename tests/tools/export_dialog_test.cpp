@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 #include "tests/support/file_fault.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/history_window_fixture.h"

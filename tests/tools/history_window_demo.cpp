@@ -17,8 +17,8 @@
 #include <cwchar>
 #include <memory>
 
-#include "app/messages.h"
 #include "history/history_goals.h"
+#include "messages/messages.h"
 #include "tests/tools/history_window_fixture.h"
 #include "tools/history_window.h"
 #include "tools/tool_window.h"

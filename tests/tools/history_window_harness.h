@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
 #include "history/history_query.h"
+#include "messages/messages.h"
 #include "tests/support/window_readback.h"
 #include "tools/chart.h"
 #include "tools/export_command.h"

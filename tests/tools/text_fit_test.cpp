@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
 #include "core/text.h"
+#include "messages/messages.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 
 #include <ctime>
 
-#include "app/messages.h"
+#include "keyboard/keyboard_layout.h"
+#include "messages/messages.h"
 #include "tests/analysis/recorded_history.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
@@ -22,7 +23,6 @@
 #include "tools/add_window.h"
 #include "tools/history_window.h"
 #include "tools/weak_window.h"
-#include "widgets/keyboard_layout.h"
 #include "widgets/ui.h"
 
 namespace {

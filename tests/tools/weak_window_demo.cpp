@@ -15,12 +15,12 @@
 #include <cwchar>
 #include <string>
 
-#include "app/messages.h"
+#include "keyboard/keyboard_layout.h"
+#include "messages/messages.h"
 #include "tests/analysis/recorded_history.h"
 #include "tests/tools/key_runs.h"
 #include "tools/add_window.h"
 #include "tools/weak_window.h"
-#include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "widgets/kana_layout.h"
+#include "keyboard/kana_layout.h"
+#include "messages/messages.h"
 
 namespace {
 

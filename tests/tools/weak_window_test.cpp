@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "keyboard/kana_layout.h"
+#include "keyboard/keyboard_layout.h"
+#include "messages/messages.h"
 #include "tests/analysis/recorded_history.h"
 #include "tests/support/window_readback.h"
 #include "tests/tools/history_window_fixture.h"
 #include "tests/tools/key_runs.h"
 #include "tools/weak_window.h"
 #include "tools/weak_window_logic.h"
-#include "widgets/kana_layout.h"
-#include "widgets/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
 

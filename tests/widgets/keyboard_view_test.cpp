@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
 #include "core/text.h"
+#include "keyboard/kana_layout.h"
+#include "messages/messages.h"
 #include "widgets/gdi_guard.h"
-#include "widgets/kana_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
 

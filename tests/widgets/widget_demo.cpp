@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
-#include "widgets/kana_layout.h"
+#include "keyboard/kana_layout.h"
+#include "messages/messages.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"

@@ -1,6 +1,6 @@
 // Settling the display language at start-up and keeping the learner's
 // language preference, read from and written to the settings store.
-#include "app/display_language.h"
+#include "messages/display_language.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 // The JIS keys by scan code, against the layout's own captions.
-#include "app/jis_scan_codes.h"
+#include "keyboard/jis_scan_codes.h"
 
 #include <gtest/gtest.h>
 
-#include "widgets/kana_layout.h"
-#include "widgets/keyboard_layout.h"
+#include "keyboard/kana_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // IdMap: keys that share a slot, wrap around the end of the table, and the
 // growth that keeps every key.
-#include "analysis/id_map.h"
+#include "tally/id_map.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Kana layout: every kana of the JIS arrangement on its key and Shift state
 // and back, checked against the X keyboard data for the Japanese kana layout;
 // agreement with the keys the kana matcher asks for; the legends.
-#include "widgets/kana_layout.h"
+#include "keyboard/kana_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/kana_matcher.h"
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 namespace {
 

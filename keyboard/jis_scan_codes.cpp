@@ -1,10 +1,10 @@
 // Scan codes of the character keys of a JIS 106/109 keyboard, row by row in
 // the order of the layout's keys.
-#include "app/jis_scan_codes.h"
+#include "keyboard/jis_scan_codes.h"
 
 #include <array>
 
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The message catalog: exact bytes of the tricky texts, out-of-range lookups,
 // status texts, placeholders that agree between the languages, formatting.
-#include "app/messages.h"
+#include "messages/messages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // index id * 2 + DisplayLanguage. Texts with placeholders are printf formats.
 #include <iterator>
 
-#include "app/messages.h"
-#include "app/messages_table.h"
+#include "messages/messages.h"
+#include "messages/messages_table.h"
 
 namespace {
 

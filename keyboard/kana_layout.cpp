@@ -1,10 +1,10 @@
 // The JIS kana arrangement, keyed by the Latin character of each JIS key, and
 // its lookups by key index and by kana.
-#include "widgets/kana_layout.h"
+#include "keyboard/kana_layout.h"
 
 #include <array>
 
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 namespace {
 

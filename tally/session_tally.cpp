@@ -1,6 +1,6 @@
 // Counting the keystrokes of sessions: the per-event rules of the weak-spot
 // analysis (tries, errors, patterns, confusions, typing time, kana units).
-#include "analysis/session_tally.h"
+#include "tally/session_tally.h"
 
 #include "core/text.h"
 

@@ -1,4 +1,4 @@
-// The JIS X 6002 kana arrangement on the JIS layout (widgets/keyboard_layout):
+// The JIS X 6002 kana arrangement on the JIS layout (keyboard/keyboard_layout):
 // the kana each key types in kana input, with and without Shift, the key that
 // types a kana, and the kana legends printed on JIS keycaps.
 #pragma once

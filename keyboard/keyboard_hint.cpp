@@ -1,8 +1,8 @@
 // Builds the next-key highlight and hint line from the layout model and the
 // message catalog.
-#include "widgets/keyboard_hint.h"
+#include "keyboard/keyboard_hint.h"
 
-#include "app/messages.h"
+#include "messages/messages.h"
 
 namespace {
 constexpr MessageId kMessageSpace = 58;

@@ -1,6 +1,6 @@
 // The display language: language codes, the command-line override, settling
 // at start-up against a real history file, and changing the preference.
-#include "app/display_language.h"
+#include "messages/display_language.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // IdMap: open addressing with linear probing, doubled before it gets half full.
-#include "analysis/id_map.h"
+#include "tally/id_map.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 // Keyboard layout model: the built key lists, the lookups, and agreement with
 // the X keyboard data for every printable ASCII character.
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <tuple>
 #include <utility>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

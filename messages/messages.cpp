@@ -1,11 +1,11 @@
 // Catalog lookups in the display language, and printf-style formatting of
 // catalog texts into UTF-8 strings.
-#include "app/messages.h"
+#include "messages/messages.h"
 
 #include <cstdio>
 #include <new>
 
-#include "app/messages_table.h"
+#include "messages/messages_table.h"
 
 namespace {
 

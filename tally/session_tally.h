@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "analysis/grow_array.h"
-#include "analysis/id_map.h"
+#include "tally/grow_array.h"
+#include "tally/id_map.h"
 
 enum ErrorPattern : std::uint32_t {
   ErrorPatternCase = 0,     // same ASCII letter, other case

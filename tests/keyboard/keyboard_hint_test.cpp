@@ -1,10 +1,10 @@
 // Next-key advice: the keys lit for a character and the hint line, on both
 // layouts and in both display languages.
-#include "widgets/keyboard_hint.h"
+#include "keyboard/keyboard_hint.h"
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "messages/messages.h"
 
 namespace {
 

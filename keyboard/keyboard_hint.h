@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 
 struct KeyboardNextKey {
   int highlight_key;  // index into the layout's keys, -1 for none

@@ -1,8 +1,8 @@
 // Builds the JIS and US key lists from their row templates at compile time,
 // and answers the key, Shift and finger questions asked of them.
-#include "widgets/keyboard_layout.h"
+#include "keyboard/keyboard_layout.h"
 
-#include "app/messages.h"
+#include "messages/messages.h"
 
 namespace {
 
