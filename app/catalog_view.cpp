@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr MessageId kMessageNoCategories = 40;
-constexpr MessageId kMessagePressStart = 51;
-constexpr MessageId kMessageNoExercises = 216;
-
 void add_combo_item(HWND combo, const char* utf8) {
   const UiWideString text = ui_utf16_from_utf8(utf8);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
@@ -30,7 +26,7 @@ void fill_category_list(MainWindow& w, int select) noexcept {
   const auto& entries = w.app->catalog.entries;
   SendMessageW(w.category_list, CB_RESETCONTENT, 0, 0);
   if (entries.empty()) {
-    add_combo_item(w.category_list, message_text(kMessageNoCategories));
+    add_combo_item(w.category_list, message_text(MsgNoCategories));
     SendMessageW(w.category_list, CB_SETCURSEL, 0, 0);
     return;
   }
@@ -42,9 +38,8 @@ void fill_category_list(MainWindow& w, int select) noexcept {
         w.app->history)
       (void)course_is_passed(w.app->history, entry.set_id, mark, &passed);
     add_combo_item(w.category_list,
-                   passed
-                       ? message_format(kMessagePassedLabel, entry.category_label.c_str()).c_str()
-                       : entry.category_label.c_str());
+                   passed ? message_format(MsgPassedLabel, entry.category_label.c_str()).c_str()
+                          : entry.category_label.c_str());
   }
   const int count = static_cast<int>(entries.size());
   SendMessageW(w.category_list, CB_SETCURSEL, (select >= 0 && select < count) ? select : 0, 0);
@@ -70,8 +65,7 @@ void refresh_exercise_catalog(MainWindow& w, int only_if_changed) noexcept {
   fill_category_list(w, select);
   set_practice_controls(w, false);
   tool_windows_publish_categories(app);
-  show_panel_message(
-      w, message_text(app.catalog.entries.empty() ? kMessageNoExercises : kMessagePressStart));
+  show_panel_message(w, message_text(app.catalog.entries.empty() ? MsgNoExercises : MsgPressStart));
   practice_category_changed(w);
 }
 

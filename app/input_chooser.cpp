@@ -32,9 +32,9 @@ void input_chooser_fill(MainWindow& w) noexcept {
   const AppContext& app = *w.app;
   const bool jis = app.layout == keyboard_layout_get(LayoutJis);
   SendMessageW(w.input_list, CB_RESETCONTENT, 0, 0);
-  add_item(w.input_list, kMessageInputSystem);
-  add_item(w.input_list, kMessageInputRomaji);
-  if (jis) add_item(w.input_list, kMessageInputKana);
+  add_item(w.input_list, MsgInputSystem);
+  add_item(w.input_list, MsgInputRomaji);
+  if (jis) add_item(w.input_list, MsgInputKana);
   int select = static_cast<int>(app.input_method);
   if (select >= item_count(w)) select = 0;
   SendMessageW(w.input_list, CB_SETCURSEL, select, 0);

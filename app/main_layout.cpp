@@ -21,8 +21,6 @@ constexpr int kClientWidth = 800;
 constexpr int kMenuShowKeyboard = 202;
 constexpr int kMenuJisLayout = 203;
 constexpr int kMenuUsLayout = 204;
-constexpr MessageId kMessageHideKeyboard = 56;
-constexpr MessageId kMessageShowKeyboard = 57;
 
 int S(int value) {
   return ui_scale(value);
@@ -338,8 +336,8 @@ void keyboard_animation_step(MainWindow& w) noexcept {
 void update_keyboard_toggle(MainWindow& w) noexcept {
   const AppContext& app = *w.app;
   if (w.keyboard_toggle)
-    ui_set_text_utf8(w.keyboard_toggle, message_text(app.keyboard_shown ? kMessageHideKeyboard
-                                                                        : kMessageShowKeyboard));
+    ui_set_text_utf8(w.keyboard_toggle, message_text(app.keyboard_shown ? MsgKeyboardToggleHide
+                                                                        : MsgKeyboardToggleShow));
   if (!app.menu) return;
   CheckMenuItem(app.menu, kMenuShowKeyboard,
                 MF_BYCOMMAND | (app.keyboard_shown ? MF_CHECKED : MF_UNCHECKED));

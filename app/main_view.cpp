@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr MessageId kMessageFingerColours = 65;
-
 HFONT font_of(const MainFonts& f, FlowFont font) {
   switch (font) {
     case FlowFontUi:
@@ -98,7 +96,7 @@ void show_keyboard(const MainWindow& w, const FlowView& view) {
       return;
     case FlowKeyboardNeutral:
       keyboard_view_show_next_key(kb, 0);
-      keyboard_view_set_hint(kb, message_text(kMessageFingerColours));
+      keyboard_view_set_hint(kb, message_text(MsgFingerColours));
       return;
     case FlowKeyboardNextKey:
       keyboard_view_show_next_key_with_hint(
@@ -218,5 +216,5 @@ void show_result_message(MainWindow& w, const char* utf8) noexcept {
 void show_neutral_keyboard(MainWindow& w) noexcept {
   if (!w.keyboard_view) return;
   keyboard_view_show_next_key(w.keyboard_view, 0);
-  keyboard_view_set_hint(w.keyboard_view, message_text(kMessageFingerColours));
+  keyboard_view_set_hint(w.keyboard_view, message_text(MsgFingerColours));
 }

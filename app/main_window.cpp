@@ -27,9 +27,6 @@ namespace {
 
 constexpr int kMenuShowKeyboard = 202;
 constexpr UINT kSummaryStepMs = 100;
-constexpr MessageId kMessageNoExercises = 216;
-constexpr MessageId kMessagePressStart = 51;
-constexpr MessageId kMessageFingerColours = 65;
 
 MainWindow* state_of(HWND hwnd) {
   return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -61,14 +58,13 @@ bool create_controls(MainWindow& w) {
   // Each label comes just before its chooser, so its access key moves the
   // focus there.
   w.category_label =
-      make_control(w, L"STATIC", message_text(kMessageCategoryLabel), V, 0, nullptr, true);
-  w.mode_label = make_control(w, L"STATIC", message_text(kMessageModeLabel), V, 0, nullptr, true);
-  w.judge_label = make_control(w, L"STATIC", message_text(kMessageJudgeLabel), V, 0, nullptr, true);
-  w.input_label = make_control(w, L"STATIC", message_text(kMessageInputLabel), 0, 0, nullptr, true);
-  w.start = make_control(w, L"BUTTON", message_text(kMessageStartButton), V | T | BS_DEFPUSHBUTTON,
+      make_control(w, L"STATIC", message_text(MsgCategoryLabel), V, 0, nullptr, true);
+  w.mode_label = make_control(w, L"STATIC", message_text(MsgModeLabel), V, 0, nullptr, true);
+  w.judge_label = make_control(w, L"STATIC", message_text(MsgJudgeLabel), V, 0, nullptr, true);
+  w.input_label = make_control(w, L"STATIC", message_text(MsgInputLabel), 0, 0, nullptr, true);
+  w.start = make_control(w, L"BUTTON", message_text(MsgStartButton), V | T | BS_DEFPUSHBUTTON,
                          IdStart, nullptr, true);
-  w.stop =
-      make_control(w, L"BUTTON", message_text(kMessageStopButton), V | T, IdStop, nullptr, true);
+  w.stop = make_control(w, L"BUTTON", message_text(MsgStopButton), V | T, IdStop, nullptr, true);
   w.exercise_panel = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
   w.input_box = make_control(w, kInputBoxClass, "", V, 0, input_box, false);
   w.previous_panel = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
@@ -78,14 +74,14 @@ bool create_controls(MainWindow& w) {
   w.keyboard_view = make_control(w, kKeyboardViewClass, "", 0, 0, nullptr, false);
   if (w.keyboard_view) keyboard_view_set_layout(w.keyboard_view, w.app->layout);
   w.result_area = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
-  w.review_button = make_control(w, L"BUTTON", message_text(kMessageReviewButton),
-                                 V | T | WS_DISABLED, IdReview, nullptr, true);
+  w.review_button = make_control(w, L"BUTTON", message_text(MsgReviewButton), V | T | WS_DISABLED,
+                                 IdReview, nullptr, true);
   w.discard_button =
-      make_control(w, L"BUTTON", message_text(kMessageDiscardButton), T, IdDiscard, nullptr, true);
-  w.history_button = make_control(w, L"BUTTON", message_text(kMessageHistoryButton), V | T,
-                                  IdHistory, nullptr, true);
-  w.weak_button = make_control(w, L"BUTTON", message_text(kMessageWeakButton), V | T, IdWeakSpots,
-                               nullptr, true);
+      make_control(w, L"BUTTON", message_text(MsgDiscardButton), T, IdDiscard, nullptr, true);
+  w.history_button =
+      make_control(w, L"BUTTON", message_text(MsgHistoryButton), V | T, IdHistory, nullptr, true);
+  w.weak_button =
+      make_control(w, L"BUTTON", message_text(MsgWeakButton), V | T, IdWeakSpots, nullptr, true);
   for (HWND control : {w.category_label, w.mode_label, w.judge_label, w.input_label, w.start,
                        w.stop, w.exercise_panel, w.input_box, w.previous_panel, w.status_line,
                        w.keyboard_toggle, w.keyboard_view, w.result_area, w.review_button,
@@ -150,12 +146,11 @@ void initial_state(MainWindow& w) {
   w.view.input_changed = true;
   main_view_apply(w, w.view);
   set_practice_controls(w, false);
-  show_panel_message(
-      w, message_text(app.catalog.entries.empty() ? kMessageNoExercises : kMessagePressStart));
+  show_panel_message(w, message_text(app.catalog.entries.empty() ? MsgNoExercises : MsgPressStart));
   show_result_message(w, app.has_history_notice ? app.history_notice.c_str() : "");
   if (w.keyboard_view) {
     keyboard_view_show_next_key(w.keyboard_view, 0);
-    keyboard_view_set_hint(w.keyboard_view, message_text(kMessageFingerColours));
+    keyboard_view_set_hint(w.keyboard_view, message_text(MsgFingerColours));
   }
   update_keyboard_toggle(w);
   practice_category_changed(w);  // measures the first category and lays the window out

@@ -46,8 +46,8 @@ HMENU build_menu_bar() {
     return nullptr;
   }
   bool ok = append(file, MF_STRING, CmdExit, message_text(219));
-  ok = append(practice, MF_STRING, CmdStartPractice, message_text(kMessageMenuStart)) && ok;
-  ok = append(practice, MF_STRING, CmdStopPractice, message_text(kMessageMenuStop)) && ok;
+  ok = append(practice, MF_STRING, CmdStartPractice, message_text(MsgMenuStart)) && ok;
+  ok = append(practice, MF_STRING, CmdStopPractice, message_text(MsgMenuStop)) && ok;
   ok = append_separator(practice) && ok;
   ok = append(practice, MF_STRING, CmdShowHistory, message_text(221)) && ok;
   ok = append(practice, MF_STRING, CmdShowWeakSpots, message_text(222)) && ok;
@@ -55,7 +55,7 @@ HMENU build_menu_bar() {
   ok = append(practice, MF_STRING, CmdShowKeyboard, message_text(223)) && ok;
   ok = append(practice, MF_STRING, CmdJisLayout, message_text(224)) && ok;
   ok = append(practice, MF_STRING, CmdUsLayout, message_text(225)) && ok;
-  ok = append(practice, MF_STRING, CmdErrorSound, message_text(kMessageMenuErrorSound)) && ok;
+  ok = append(practice, MF_STRING, CmdErrorSound, message_text(MsgMenuErrorSound)) && ok;
   ok = append_separator(practice) && ok;
   ok = append(practice, MF_STRING, CmdAddExercises, message_text(226)) && ok;
   ok = append(practice, MF_STRING, CmdOpenMyExercises, message_text(227)) && ok;
@@ -161,7 +161,7 @@ void change_language_preference(MainWindow& w, const char* code) noexcept {
   if (!change.changed) return;
   update_language_checks(app);
   const UiWideString text =
-      ui_utf16_from_utf8(message_text_in(change.notice_language, kMessageLanguageNextStart));
+      ui_utf16_from_utf8(message_text_in(change.notice_language, MsgLanguageNextStart));
   // Without memory for the text the choice is stored; only the notice is missing.
   if (text) show_message_box(app, text.get(), MB_OK | MB_ICONINFORMATION);
 }

@@ -319,14 +319,13 @@ PendingTick pending_tick(PendingState& state, HistoryStore* history, int wait_ms
 
 std::string pending_status_line(const PendingState& state) noexcept {
   if (!state.runs.empty()) {
-    const MessageId id =
-        state.close_when_saved ? kMessagePendingWaitingToClose : kMessagePendingWaiting;
+    const MessageId id = state.close_when_saved ? MsgPendingWaitingToClose : MsgPendingWaiting;
     return message_format(id, static_cast<unsigned>(state.runs.size()),
                           status_text(state.runs.front().last_status));
   }
   if (state.history_waiting) {
     try {
-      return message_text(kMessageHistoryWaitingStatus);
+      return message_text(MsgHistoryWaitingStatus);
     } catch (const std::bad_alloc&) {
       return {};
     }
@@ -336,7 +335,7 @@ std::string pending_status_line(const PendingState& state) noexcept {
 
 std::string pending_close_question(const PendingState& state) noexcept {
   const Status why = state.runs.empty() ? StatusOk : state.runs.front().last_status;
-  return message_format(kMessageCloseWithPending, static_cast<unsigned>(state.runs.size()),
+  return message_format(MsgCloseWithPending, static_cast<unsigned>(state.runs.size()),
                         status_text(why));
 }
 
@@ -344,10 +343,10 @@ std::string pending_import_text(const PendingImport& import) noexcept {
   try {
     std::string text;
     if (import.sessions > 0)
-      text = message_format(kMessagePendingImported, static_cast<unsigned>(import.sessions));
+      text = message_format(MsgPendingImported, static_cast<unsigned>(import.sessions));
     if (import.status != StatusOk) {
       if (!text.empty()) text += "\n";
-      text += message_format(kMessagePendingImportFailed, import.failed_name.c_str(),
+      text += message_format(MsgPendingImportFailed, import.failed_name.c_str(),
                              status_text(import.status));
     }
     return text;

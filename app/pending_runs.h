@@ -153,16 +153,16 @@ bool pending_work_left(const PendingState& state, const HistoryStore* history) n
 // ---- Texts ----
 
 // The status line while something waits: the waiting runs with the reason of
-// the first (message kMessagePendingWaiting, or kMessagePendingWaitingToClose
+// the first (message MsgPendingWaiting, or MsgPendingWaitingToClose
 // when the program closes once they are saved), else while the history waits
-// kMessageHistoryWaitingStatus; "" when nothing waits or memory runs out.
+// MsgHistoryWaitingStatus; "" when nothing waits or memory runs out.
 std::string pending_status_line(const PendingState& state) noexcept;
 
-// The question asked at close while runs wait (kMessageCloseWithPending).
+// The question asked at close while runs wait (MsgCloseWithPending).
 std::string pending_close_question(const PendingState& state) noexcept;
 
-// What an import tells the learner: the sessions added (kMessagePendingImported)
-// and a file left behind (kMessagePendingImportFailed), one line each; "" when
+// What an import tells the learner: the sessions added (MsgPendingImported)
+// and a file left behind (MsgPendingImportFailed), one line each; "" when
 // there is nothing to tell.
 std::string pending_import_text(const PendingImport& import) noexcept;
 

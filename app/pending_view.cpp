@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr MessageId kMessageHistoryOpenFailed = 25;
-
 std::int64_t unix_now() {
   return static_cast<std::int64_t>(std::time(nullptr));
 }
@@ -116,7 +114,7 @@ bool save_to_file_or_stay(MainWindow& w) {
   const Status written = write_pending_file(app);
   if (written == StatusOk && app.pending.runs.empty()) return true;
   app.pending.close_when_saved = 0;
-  (void)ask(app, message_format(kMessagePendingFileFailed, status_text(written)),
+  (void)ask(app, message_format(MsgPendingFileFailed, status_text(written)),
             MB_OK | MB_ICONWARNING);
   show_waiting(w);
   return false;
@@ -179,17 +177,17 @@ void pending_view_timer(MainWindow& w) noexcept {
   keep_timer(w, tick.work_left);
   if (tick.opened) {
     take_history(w, tick.opened);
-    show_status_text(w, message_text(kMessageHistoryOpenedLate));
+    show_status_text(w, message_text(MsgHistoryOpenedLate));
   }
   if (tick.open_failed != StatusOk) {
     app.has_history_notice = 1;
-    app.history_notice = message_format(kMessageHistoryOpenFailed, status_text(tick.open_failed));
+    app.history_notice = message_format(MsgHistoryOpenFailed, status_text(tick.open_failed));
     show_status_text(w, app.history_notice.c_str());
   }
   const std::string imported = pending_import_text(tick.import);
   if (!imported.empty()) show_status_text(w, imported.c_str());
   if (tick.retry.saved > 0 && app.pending.runs.empty())
-    show_status_text(w, message_text(kMessagePendingSaved));
+    show_status_text(w, message_text(MsgPendingSaved));
   show_waiting(w);
   if (tick.retry.saved > 0 || tick.import.sessions > 0) tool_windows_refresh_visible(app);
 

@@ -202,9 +202,9 @@ void practice_discard(MainWindow& w) noexcept {
   if (!w.discardable_id || !app.history || practice_in_progress(app.flow)) return;
   const Status deleted = history_delete_session(app.history, w.discardable_id);
   if (deleted == StatusOk || deleted == StatusNoData) {
-    show_result_message(w, message_text(kMessageRunDiscarded));
+    show_result_message(w, message_text(MsgRunDiscarded));
   } else {
-    show_result_message(w, message_format(kMessageDeleteFailed, status_text(deleted)).c_str());
+    show_result_message(w, message_format(MsgDeleteFailed, status_text(deleted)).c_str());
     return;  // the button stays for another try
   }
   w.discardable_id = 0;

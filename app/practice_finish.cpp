@@ -10,11 +10,6 @@
 
 namespace {
 
-constexpr MessageId kMessagePressStart = 51;
-constexpr MessageId kMessageKeysHadErrors = 66;
-constexpr MessageId kMessageKeysNoErrors = 67;
-constexpr MessageId kMessageFinished = 76;
-
 const char* practice_name(const PracticeRun& run) {
   if (run.has_run_weights) return "weak";
   return practice_session_time_limit(run.run_session.get()) != 0 ? "timed" : "free";
@@ -33,7 +28,7 @@ bool key_results(const PracticeRun& run, const KeyboardLayout* layout, FlowView&
   view.key_levels = std::move(keys.levels);
   view.key_texts = std::move(keys.texts);
   view.keyboard = FlowKeyboardLevels;
-  view.hint_message = keys.miss_total > 0 ? kMessageKeysHadErrors : kMessageKeysNoErrors;
+  view.hint_message = keys.miss_total > 0 ? MsgKeysHadErrors : MsgKeysNoErrors;
   return true;
 }
 
@@ -103,14 +98,14 @@ void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
   results_summary_panel(input, display_language(), view.result_panel);
   view.result_panel_changed = true;
   try {
-    view.status = message_text(kMessageFinished);
+    view.status = message_text(MsgFinished);
     view.status_changed = true;
   } catch (const std::bad_alloc&) {
     // The run is recorded; only its summary is missing.
   }
   flow_input_empty(view.input);
   view.input_changed = true;
-  flow_panel_message(view.exercise, message_text(kMessagePressStart));
+  flow_panel_message(view.exercise, message_text(MsgPressStart));
   view.exercise_changed = true;
   view.controls_changed = true;
   view.practising = false;

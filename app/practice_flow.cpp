@@ -12,11 +12,6 @@
 
 namespace {
 
-constexpr MessageId kMessageSpace = 58;
-constexpr MessageId kMessageWeakNoData = 59;
-constexpr MessageId kMessageWeakChars = 60;
-constexpr MessageId kMessageLoadFailed = 61;
-
 double random_fraction(const FlowRandom& random) {
   return static_cast<double>(random_30(random) & 0x3FFFFFFFu) * (1.0 / 1073741824.0);
 }
@@ -90,7 +85,7 @@ void next_exercise(PracticeFlow& flow, FlowView& view) {
 // A character as the notice names it: the space bar by its name.
 void append_character(std::string& out, std::uint32_t cp) {
   if (cp == U' ') {
-    out += message_text(kMessageSpace);
+    out += message_text(MsgSpace);
     return;
   }
   char bytes[4];
@@ -117,18 +112,18 @@ std::string weak_notice(const WeakAnalysis& analysis) {
     weak += targets.kana[i];
   }
   if (targets.slow_count == 0 && targets.pair_count == 0) {
-    if (weak.empty()) return message_format(kMessageWeakNoData, days);
-    return message_format(kMessageWeakChars, days, weak.c_str());
+    if (weak.empty()) return message_format(MsgWeakNoData, days);
+    return message_format(MsgWeakChars, days, weak.c_str());
   }
   std::string parts;
   const auto add_part = [&parts](const std::string& part) {
-    if (!parts.empty()) parts += message_text(kMessageWeakPartJoin);
+    if (!parts.empty()) parts += message_text(MsgWeakPartJoin);
     parts += part;
   };
-  if (!weak.empty()) add_part(message_format(kMessageWeakPartChars, weak.c_str()));
+  if (!weak.empty()) add_part(message_format(MsgWeakPartChars, weak.c_str()));
   if (targets.slow_count)
-    add_part(message_format(kMessageWeakPartSlow,
-                            character_list(targets.slow, targets.slow_count).c_str()));
+    add_part(
+        message_format(MsgWeakPartSlow, character_list(targets.slow, targets.slow_count).c_str()));
   if (targets.pair_count) {
     std::string pairs;
     for (std::uint32_t i = 0; i < targets.pair_count; ++i) {
@@ -137,9 +132,9 @@ std::string weak_notice(const WeakAnalysis& analysis) {
       pairs += "\u2192";
       append_character(pairs, targets.pairs[i].typed_as);
     }
-    add_part(message_format(kMessageWeakPartPairs, pairs.c_str()));
+    add_part(message_format(MsgWeakPartPairs, pairs.c_str()));
   }
-  return message_format(kMessageWeakTargets, days, parts.c_str());
+  return message_format(MsgWeakTargets, days, parts.c_str());
 }
 
 // Weights and the first draw of weak-spots mode; false without memory for
@@ -183,11 +178,11 @@ bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   // Lines too long to be exercises are left out, and the learner told so.
   const std::string left_out =
       run.run_set.long_lines
-          ? message_format(kMessageLongLinesLeftOut, run.run_set.long_lines, kExerciseMaxCodePoints)
+          ? message_format(MsgLongLinesLeftOut, run.run_set.long_lines, kExerciseMaxCodePoints)
           : std::string();
   if (load != StatusOk) {
     exercise_set_free(&run.run_set);
-    view.result = message_format(kMessageLoadFailed, status_text(load));
+    view.result = message_format(MsgLoadFailed, status_text(load));
     if (!left_out.empty()) view.result += "\n" + left_out;
     view.result_changed = true;
     return false;
@@ -206,7 +201,7 @@ bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   for (std::uint32_t i = 0; i < count; ++i)
     if (exercise_typeable(run.run_set.items[i], start.input_method)) run.run_order.push_back(i);
   if (run.run_order.empty()) {
-    view.result = message_text(kMessageNoTypeable);
+    view.result = message_text(MsgNoTypeable);
     view.result_changed = true;
     return false;
   }

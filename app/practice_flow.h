@@ -97,9 +97,9 @@ struct FlowPanel {
 // What the keyboard view shows.
 enum FlowKeyboardMode : std::uint8_t {
   FlowKeyboardUnchanged,
-  FlowKeyboardNeutral,    // finger colours, no key lit, message 65
-  FlowKeyboardNextKey,    // next_code_point lit (0: none) with hint_message (-1: the key's own)
-  FlowKeyboardLevels,     // the per-key result of the finished run (key_levels, key_texts)
+  FlowKeyboardNeutral,  // finger colours, no key lit, message 65
+  FlowKeyboardNextKey,  // next_code_point lit (0: none) with hint_message (MsgNone: the key's own)
+  FlowKeyboardLevels,   // the per-key result of the finished run (key_levels, key_texts)
   FlowKeyboardBackspace,  // the Backspace key lit with hint_message: a wrong character stands
   FlowKeyboardKanaKey,    // kana input: the JIS key that types next_code_point (a kana) lit
 };
@@ -120,7 +120,7 @@ struct FlowView {
   std::string result;
   FlowKeyboardMode keyboard = FlowKeyboardUnchanged;
   std::uint32_t next_code_point = 0;
-  MessageId hint_message = -1;
+  MessageId hint_message = MsgNone;
   std::vector<std::uint8_t> key_levels;
   std::vector<std::string> key_texts;
   bool controls_changed = false;

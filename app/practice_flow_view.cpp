@@ -10,15 +10,6 @@
 
 namespace {
 
-constexpr MessageId kMessagePrevious = 62;
-constexpr MessageId kMessageJapaneseNoKey = 63;
-constexpr MessageId kMessageErrorStands = 64;
-constexpr MessageId kMessageTimerWaits = 68;
-constexpr MessageId kMessageTimerPaused = 69;
-constexpr MessageId kMessageTimeLeft = 70;
-constexpr MessageId kMessageTimeElapsed = 71;
-constexpr MessageId kMessageStatusLine = 72;
-
 // The live speed and accuracy appear once the run holds this much typing.
 constexpr std::uint32_t kLiveFiguresAfterMs = 1000;
 
@@ -62,7 +53,7 @@ void FlowView::clear() noexcept {
   result.clear();
   keyboard = FlowKeyboardUnchanged;
   next_code_point = 0;
-  hint_message = -1;
+  hint_message = MsgNone;
   key_levels.clear();
   key_texts.clear();
   controls_changed = practising = review_changed = review_enabled = false;
@@ -194,7 +185,7 @@ void flow_show_previous(const PracticeFlow& flow, const Exercise& ex, FlowView& 
                   style(flow.run.run_ascii_only ? FlowFontPreviousMono : FlowFontPreviousBold,
                         kFlowColorWindowText),
                   style(FlowFontPreviousNote, kFlowColorWindowText)};
-  panel.append(message_text(kMessagePrevious), 0);
+  panel.append(message_text(MsgPrevious), 0);
   panel.append(ex.code_points, ex.length, 1);
   panel.append("\u3000\u2026\u3000", 2);
   panel.append(ex.note ? ex.note : "", 2);
@@ -214,32 +205,30 @@ std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now,
   const std::uint32_t e = practice_session_elapsed(session, now);
   const std::uint32_t limit = practice_session_time_limit(session);
   if (r.attempts == 0 && r.corrections == 0)
-    return message_format(kMessageStatusLine, message_text(kMessageTimerWaits), r.completed,
-                          r.misses);
+    return message_format(MsgStatusLine, message_text(MsgTimerWaits), r.completed, r.misses);
   std::string time_part;
   switch (practice_session_pause_state(session, now)) {
     case PauseHold:
-      time_part = message_format(kMessageTimerPaused, e / 1000.0);
+      time_part = message_format(MsgTimerPaused, e / 1000.0);
       break;
     case PauseIdle:
-      time_part = message_format(kMessageIdleHeld, e / 1000.0);
+      time_part = message_format(MsgIdleHeld, e / 1000.0);
       break;
     case PauseExplicit:
-      time_part = message_format(kMessagePaused, e / 1000.0);
+      time_part = message_format(MsgPaused, e / 1000.0);
       break;
     case PauseNone:
-      time_part = limit != 0
-                      ? message_format(kMessageTimeLeft, e < limit ? (limit - e) / 1000.0 : 0.0)
-                      : message_format(kMessageTimeElapsed, e / 1000.0);
+      time_part = limit != 0 ? message_format(MsgTimeLeft, e < limit ? (limit - e) / 1000.0 : 0.0)
+                             : message_format(MsgTimeElapsed, e / 1000.0);
       break;
   }
   // Speed and accuracy once a second of typing gives them some meaning.
   if (!figures || r.elapsed_ms < kLiveFiguresAfterMs)
-    return message_format(kMessageStatusLine, time_part.c_str(), r.completed, r.misses);
+    return message_format(MsgStatusLine, time_part.c_str(), r.completed, r.misses);
   const std::string speed =
       results_speed_text(r, practice_speed_unit(flow.run), display_language());
-  return message_format(kMessageStatusLive, time_part.c_str(), speed.c_str(),
-                        session_result_accuracy(r), r.completed, r.misses);
+  return message_format(MsgStatusLive, time_part.c_str(), speed.c_str(), session_result_accuracy(r),
+                        r.completed, r.misses);
 }
 
 void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
@@ -247,12 +236,12 @@ void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
   if (!ex) return;
   view.keyboard = FlowKeyboardNextKey;
   view.next_code_point = 0;
-  view.hint_message = -1;
+  view.hint_message = MsgNone;
   if (flow.run.run_input_method != InputMethodText) {
     const std::uint32_t key = practice_session_next_key(flow.run.run_session.get());
     if (key == kBackspaceKey) {
       view.keyboard = FlowKeyboardBackspace;
-      view.hint_message = kMessageErrorStands;
+      view.hint_message = MsgErrorStands;
       return;
     }
     if (flow.run.run_input_method == InputMethodKana) view.keyboard = FlowKeyboardKanaKey;
@@ -260,7 +249,7 @@ void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
     return;
   }
   if (!flow.run.run_ascii_only) {
-    view.hint_message = kMessageJapaneseNoKey;
+    view.hint_message = MsgJapaneseNoKey;
     return;
   }
   std::uint32_t typed_count = 0;
@@ -268,7 +257,7 @@ void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
   const std::uint32_t prefix = practice_session_correct_prefix(flow.run.run_session.get());
   if (prefix < typed_count) {
     view.keyboard = FlowKeyboardBackspace;
-    view.hint_message = kMessageErrorStands;
+    view.hint_message = MsgErrorStands;
     return;
   }
   view.next_code_point = prefix < ex->length ? ex->code_points[prefix] : 0;

@@ -76,7 +76,7 @@ std::string results_record_line(const ResultsSummaryInput& input,
       case RecordSaveFailed:
         return message_format_in(language, 33, status_text_in(language, input.save_status));
       case RecordKept:
-        return message_format_in(language, kMessageRecordKept,
+        return message_format_in(language, MsgRecordKept,
                                  status_text_in(language, input.save_status));
       case RecordCompareFailed:
         return message_format_in(language, 33, status_text_in(language, StatusDatabaseError));
@@ -158,9 +158,9 @@ std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
   if (speed < 0) return message_text_in(language, 73);
   switch (unit) {
     case SpeedWords:
-      return message_format_in(language, kMessageSpeedWithWords, speed, speed / 5);
+      return message_format_in(language, MsgSpeedWithWords, speed, speed / 5);
     case SpeedKeys:
-      return message_format_in(language, kMessageSpeedWithKeys, speed,
+      return message_format_in(language, MsgSpeedWithKeys, speed,
                                result.correct_attempts * 60000.0 / result.elapsed_ms);
     case SpeedCharacters:
       break;
@@ -188,7 +188,7 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
     small.font = FlowFontSmallUi;
     small.text_color = kFlowColorGrayText;
     panel.styles = {plain, large, highlight, small};
-    panel.append(message_format_in(language, kMessageResultHeadline,
+    panel.append(message_format_in(language, MsgResultHeadline,
                                    results_speed_text(r, input.speed_unit, language).c_str(),
                                    accuracy_text.c_str()),
                  1);
@@ -203,19 +203,18 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
     }
     if (input.course == CoursePassed) {
       panel.append("\n", 2);
-      panel.append(
-          input.course_next.empty()
-              ? std::string(message_text_in(language, kMessageCoursePassedLast))
-              : message_format_in(language, kMessageCoursePassed, input.course_next.c_str()),
-          2);
+      panel.append(input.course_next.empty()
+                       ? std::string(message_text_in(language, MsgCoursePassedLast))
+                       : message_format_in(language, MsgCoursePassed, input.course_next.c_str()),
+                   2);
     } else if (input.course == CourseNotYet) {
       panel.append("\n", 3);
-      panel.append(message_format_in(language, kMessageCourseMark, input.course_cpm,
+      panel.append(message_format_in(language, MsgCourseMark, input.course_cpm,
                                      input.course_accuracy, kResultsCompareSeconds),
                    3);
     }
     panel.append("\n", 3);
-    panel.append(message_format_in(language, kMessageResultCounters, r.correct_chars, r.completed,
+    panel.append(message_format_in(language, MsgResultCounters, r.correct_chars, r.completed,
                                    r.misses, r.corrections, r.elapsed_ms / 1000.0),
                  3);
   } catch (const std::bad_alloc&) {

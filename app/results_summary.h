@@ -65,7 +65,7 @@ struct ResultsSummaryInput {
   std::string course_next;
 };
 
-// The record line: the history notice, message 32, 33, 34 or kMessageRecordKept, or the best and
+// The record line: the history notice, message 32, 33, 34 or MsgRecordKept, or the best and
 // previous parts (35/36/37, 38) followed by the goal line. "" when memory runs
 // out.
 std::string results_record_line(const ResultsSummaryInput& input,

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr MessageId kMessageTextColumn = 156;
-constexpr MessageId kMessageNoteColumn = 158;
-constexpr MessageId kMessageReviewTitle = 215;
 constexpr int kWindowWidth = 760;
 constexpr int kWindowHeight = 500;
 constexpr int kGap = 8;
@@ -34,7 +31,7 @@ ReviewWindow* state_of(HWND hwnd) {
 }
 
 void create_list(ReviewWindow& w) {
-  const char* titles[2] = {message_text(kMessageTextColumn), message_text(kMessageNoteColumn)};
+  const char* titles[2] = {message_text(MsgColumnExercise), message_text(MsgColumnNote)};
   static constexpr int kWidths[2] = {300, 420};
   RECT client{};
   GetClientRect(w.hwnd, &client);
@@ -51,7 +48,7 @@ void rebuild(ReviewWindow& w) {
   const char* label = category >= 0 && category < static_cast<int>(entries.size())
                           ? entries[static_cast<std::size_t>(category)].category_label.c_str()
                           : "";
-  ui_set_text_utf8(w.hwnd, message_format(kMessageReviewTitle, label, review.review_count).c_str());
+  ui_set_text_utf8(w.hwnd, message_format(MsgReviewTitle, label, review.review_count).c_str());
   if (!w.list) return;
   SendMessageW(w.list, LVM_DELETEALLITEMS, 0, 0);
   const std::size_t count = std::min<std::size_t>(

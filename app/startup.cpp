@@ -24,9 +24,6 @@
 
 namespace {
 
-constexpr MessageId kMessageNoDataFolder = 24;
-constexpr MessageId kMessageHistoryOpenFailed = 25;
-
 std::uint32_t c_runtime_rand(void*) {
   return static_cast<std::uint32_t>(std::rand());
 }
@@ -47,11 +44,11 @@ Status open_history(AppContext& app, const std::wstring& data_folder) {
 void compose_history_notice(AppContext& app, Status opened) {
   app.has_history_notice = opened != StatusOk;
   if (opened == StatusNoData) {
-    app.history_notice = message_text(kMessageNoDataFolder);
+    app.history_notice = message_text(MsgNoDataFolder);
   } else if (opened == StatusBusy && app.pending.history_waiting) {
-    app.history_notice = message_text(kMessageHistoryWaiting);
+    app.history_notice = message_text(MsgHistoryWaiting);
   } else if (opened != StatusOk) {
-    app.history_notice = message_format(kMessageHistoryOpenFailed, status_text(opened));
+    app.history_notice = message_format(MsgHistoryOpenFailed, status_text(opened));
   }
 }
 

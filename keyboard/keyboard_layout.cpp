@@ -2,6 +2,8 @@
 // and answers the key, Shift and finger questions asked of them.
 #include "keyboard/keyboard_layout.h"
 
+#include <iterator>
+
 #include "messages/messages.h"
 
 namespace {
@@ -237,7 +239,13 @@ int keyboard_layout_shift_key_for(const KeyboardLayout* layout, int finger) noex
 
 const char* finger_display_name(int finger) noexcept {
   if (finger < 0 || finger >= kFingerCount) return "";
-  return message_text(kMessageFingerFirst + finger);
+  static constexpr MessageId kFingerNames[] = {
+      MsgFingerLeftPinky,   MsgFingerLeftRing,  MsgFingerLeftMiddle,
+      MsgFingerLeftIndex,   MsgFingerThumb,     MsgFingerRightIndex,
+      MsgFingerRightMiddle, MsgFingerRightRing, MsgFingerRightPinky,
+  };
+  static_assert(std::size(kFingerNames) == kFingerCount, "every finger needs its name");
+  return message_text(kFingerNames[finger]);
 }
 
 const char* keyboard_layout_setting_value(int id) noexcept {

@@ -54,6 +54,6 @@ struct LanguagePreferenceChange {
 // `store` is not null, stores it as the "language" setting (a failed write is
 // ignored: the choice then lasts for this run only). The display language of
 // the running process never changes. The caller updates the check marks and
-// shows message kMessageLanguageNextStart in `notice_language` when `changed`.
+// shows message MsgLanguageNextStart in `notice_language` when `changed`.
 LanguagePreferenceChange language_preference_set(LanguagePreference& preference, const char* code,
                                                  HistoryStore* store) noexcept;

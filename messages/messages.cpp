@@ -3,6 +3,7 @@
 #include "messages/messages.h"
 
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 #include "messages/messages_table.h"
@@ -22,12 +23,28 @@ const char* message_text_in(DisplayLanguage language, MessageId id) noexcept {
   return message_catalog_text(language, id);
 }
 
+// The text of each Status, in the order of the codes.
+constexpr MessageId kStatusMessages[] = {
+    MsgStatusOk,
+    MsgStatusInvalidArgument,
+    MsgStatusOutOfMemory,
+    MsgStatusReadFailed,
+    MsgStatusNoData,
+    MsgStatusInvalidState,
+    MsgStatusDatabaseError,
+    MsgStatusDatabaseTooNew,
+    MsgStatusUnknown,
+    MsgStatusBusy,
+    MsgStatusWriteFailed,
+    MsgStatusDiskFull,
+    MsgStatusTooLarge,
+    MsgStatusCancelled,
+};
+static_assert(std::size(kStatusMessages) == kStatusCount, "every Status needs its text");
+
 const char* status_text_in(DisplayLanguage language, Status status) noexcept {
   const int code = static_cast<int>(status);
-  MessageId id = kMessageUnknownError;
-  if (code >= StatusOk && code < StatusUnknown) id = kMessageStatusFirst + code;
-  if (code > StatusUnknown && code < kStatusCount)
-    id = kMessageStatusLaterFirst + (code - StatusBusy);
+  const MessageId id = code >= 0 && code < kStatusCount ? kStatusMessages[code] : MsgStatusUnknown;
   return message_text_in(language, id);
 }
 
@@ -77,6 +94,30 @@ std::string message_format(MessageId id, ...) noexcept {
 }
 
 std::string message_format_in(DisplayLanguage language, MessageId id, ...) noexcept {
+  va_list args;
+  va_start(args, id);
+  std::string out = text_vformat(message_text_in(language, id), args);
+  va_end(args);
+  return out;
+}
+
+const char* message_text(int id) noexcept {
+  return message_catalog_text(g_display_language, id);
+}
+
+const char* message_text_in(DisplayLanguage language, int id) noexcept {
+  return message_catalog_text(language, id);
+}
+
+std::string message_format(int id, ...) noexcept {
+  va_list args;
+  va_start(args, id);
+  std::string out = text_vformat(message_text(id), args);
+  va_end(args);
+  return out;
+}
+
+std::string message_format_in(DisplayLanguage language, int id, ...) noexcept {
   va_list args;
   va_start(args, id);
   std::string out = text_vformat(message_text_in(language, id), args);

@@ -23,98 +23,372 @@ enum DisplayLanguage : int {
   LanguageEnglish = 1,
 };
 
-// Index into the catalog: 0 to kMessageCount - 1. Plain numbers, because the
-// ids are the catalog's public contract and most have no role beyond their text.
-using MessageId = int;
-inline constexpr MessageId kMessageCount = 301;
+// The catalog's ids, one name for each text. The numbers are the catalog's
+// public contract: an id keeps its number and its texts for ever.
+enum MessageId : int {
+  MsgNone = -1,  // not an id: no message
 
-// Ids with a fixed role.
-inline constexpr MessageId kMessageStatusFirst = 0;  // 0-8: texts of Status 0-8
-inline constexpr MessageId kMessageUnknownError = 8;
-inline constexpr MessageId kMessageStatusLaterFirst = 231;  // 231-235: texts of Status 9-13
-inline constexpr MessageId kMessageLanguageNextStart = 81;  // "applies from the next start"
-inline constexpr MessageId kMessageFingerFirst = 83;        // 83-91: fingers 0-8
-inline constexpr MessageId kMessageLeftShift = 92;
-inline constexpr MessageId kMessageRightShift = 93;
-// The CSV header holds a literal "(%)": write it as it is, never use it as a
-// format.
-inline constexpr MessageId kMessageCsvHeader = 142;
-inline constexpr MessageId kMessageAddHelp = 190;  // help text of the Add Exercises window
-inline constexpr MessageId kMessageExportProgressTitle = 236;  // export progress caption
-inline constexpr MessageId kMessageExportProgress = 237;       // "%u of %u" sessions written
-inline constexpr MessageId kMessageExportCancelled = 238;      // status line after a cancel
-// "%u lines left out, longer than %u characters": an exercise file's lines
-// above kExerciseMaxCodePoints (ExerciseSet::long_lines).
-inline constexpr MessageId kMessageLongLinesLeftOut = 239;
-// The practice screen: access keys, the Practice menu, live figures, the
-// result and deleting a record.
-inline constexpr MessageId kMessageCategoryLabel = 240;
-inline constexpr MessageId kMessageModeLabel = 241;
-inline constexpr MessageId kMessageJudgeLabel = 242;
-inline constexpr MessageId kMessageStartButton = 243;
-inline constexpr MessageId kMessageStopButton = 244;
-inline constexpr MessageId kMessageReviewButton = 245;
-inline constexpr MessageId kMessageHistoryButton = 246;
-inline constexpr MessageId kMessageWeakButton = 247;
-inline constexpr MessageId kMessageMenuStart = 248;
-inline constexpr MessageId kMessageMenuStop = 249;
-inline constexpr MessageId kMessageMenuErrorSound = 250;
-inline constexpr MessageId kMessageStatusLive = 251;
-inline constexpr MessageId kMessageSpeedWithWords = 252;
-inline constexpr MessageId kMessagePaused = 253;
-inline constexpr MessageId kMessageIdleHeld = 254;
-inline constexpr MessageId kMessageResultHeadline = 255;
-inline constexpr MessageId kMessageResultCounters = 256;
-inline constexpr MessageId kMessageDiscardButton = 257;
-inline constexpr MessageId kMessageRunDiscarded = 258;
-inline constexpr MessageId kMessageDeleteFailed = 259;
-inline constexpr MessageId kMessageDeleteSessionButton = 260;
-inline constexpr MessageId kMessageDeleteSessionConfirm = 261;
-inline constexpr MessageId kMessageSessionDeleted = 262;
-// Input methods, the weak-spots notice with its targets, the course.
-inline constexpr MessageId kMessageInputLabel = 263;
-inline constexpr MessageId kMessageInputSystem = 264;
-inline constexpr MessageId kMessageInputRomaji = 265;
-inline constexpr MessageId kMessageInputKana = 266;
-inline constexpr MessageId kMessageNoTypeable = 267;
-inline constexpr MessageId kMessageSpeedWithKeys = 268;
-inline constexpr MessageId kMessageWeakTargets = 269;
-inline constexpr MessageId kMessageWeakPartChars = 270;
-inline constexpr MessageId kMessageWeakPartSlow = 271;
-inline constexpr MessageId kMessageWeakPartPairs = 272;
-inline constexpr MessageId kMessageWeakPartJoin = 273;
-inline constexpr MessageId kMessagePassedLabel = 274;
-inline constexpr MessageId kMessageCoursePassed = 275;
-inline constexpr MessageId kMessageCoursePassedLast = 276;
-inline constexpr MessageId kMessageCourseMark = 277;
-// The tool windows: a filter item with its input method, the Weak Spots
-// window's input choice, heat-map switch, speed column and note, and the Add
-// Exercises window's reading field and help.
-inline constexpr MessageId kMessageHistoryFilterWithInput = 278;
-inline constexpr MessageId kMessageWeakAllInput = 279;
-inline constexpr MessageId kMessageWeakByErrorRate = 280;
-inline constexpr MessageId kMessageWeakBySpeed = 281;
-inline constexpr MessageId kMessageWeakSpeedByKey = 282;
-inline constexpr MessageId kMessageWeakSpeedColumn = 283;
-inline constexpr MessageId kMessageWeakSpeedCell = 284;
-inline constexpr MessageId kMessageWeakNoSpeed = 285;
-inline constexpr MessageId kMessageWeakNote = 286;
-inline constexpr MessageId kMessageAddReadingLabel = 287;
-inline constexpr MessageId kMessageAddReadingHint = 288;
-inline constexpr MessageId kMessageAddHelpWithReading = 289;
-// Runs that could not be saved yet: kept, retried, put in a file at close or
-// at the end of the Windows session, and imported at the next start.
-inline constexpr MessageId kMessageRecordKept = 290;
-inline constexpr MessageId kMessagePendingWaiting = 291;
-inline constexpr MessageId kMessagePendingWaitingToClose = 292;
-inline constexpr MessageId kMessagePendingSaved = 293;
-inline constexpr MessageId kMessageHistoryWaiting = 294;
-inline constexpr MessageId kMessageHistoryWaitingStatus = 295;
-inline constexpr MessageId kMessageHistoryOpenedLate = 296;
-inline constexpr MessageId kMessageCloseWithPending = 297;
-inline constexpr MessageId kMessagePendingFileFailed = 298;
-inline constexpr MessageId kMessagePendingImported = 299;
-inline constexpr MessageId kMessagePendingImportFailed = 300;
+  // The texts of Status 0-8 (status_text).
+  MsgStatusOk = 0,
+  MsgStatusInvalidArgument = 1,
+  MsgStatusOutOfMemory = 2,
+  MsgStatusReadFailed = 3,
+  MsgStatusNoData = 4,
+  MsgStatusInvalidState = 5,
+  MsgStatusDatabaseError = 6,
+  MsgStatusDatabaseTooNew = 7,
+  MsgStatusUnknown = 8,
+
+  // The About box's caption.
+  MsgAboutTitle = 9,
+
+  // Menu texts that no window shows; they keep their ids.
+  MsgHideApp = 10,
+  MsgQuitApp = 11,
+  MsgEdit = 12,
+  MsgCopy = 13,
+  MsgSelectAll = 14,
+  MsgPractice = 15,
+  MsgShowHistory = 16,
+  MsgShowWeakSpots = 17,
+  MsgShowKeyboard = 18,
+  MsgJisLayout = 19,
+  MsgUsLayout = 20,
+  MsgAddExercises = 21,
+  MsgOpenMyExercisesFolder = 22,
+  MsgAuthorLine = 23,
+
+  // The history notice at start-up.
+  MsgNoDataFolder = 24,
+  MsgHistoryOpenFailed = 25,
+
+  // The result of a run: the goal line, the record line and the comparison.
+  MsgGoalTooShort = 26,
+  MsgGoalLead = 27,
+  MsgGoalSpeedAchieved = 28,
+  MsgGoalSpeedToGo = 29,
+  MsgGoalAccuracyAchieved = 30,
+  MsgGoalAccuracyToGo = 31,
+  MsgNothingTyped = 32,
+  MsgRecordSaveFailed = 33,
+  MsgRecordSavedTooShort = 34,
+  MsgNewPersonalBest = 35,
+  MsgFirstRecord = 36,
+  MsgPersonalBest = 37,
+  MsgLastTime = 38,
+
+  // The main window: the choosers, the buttons and the keyboard switch.
+  MsgCustomCategory = 39,
+  MsgNoCategories = 40,
+  MsgCategory = 41,
+  MsgMode = 42,
+  MsgModeFree = 43,
+  MsgModeOneMinuteTest = 44,
+  MsgModeWeakSpots = 45,
+  MsgJudge = 46,
+  MsgJudgeStrict = 47,
+  MsgJudgeFree = 48,
+  MsgStart = 49,
+  MsgStop = 50,
+  MsgPressStart = 51,
+  MsgReviewButtonPlain = 52,
+  MsgHistoryButtonPlain = 53,
+  MsgWeakButtonPlain = 54,
+  MsgNoExerciseFilesInApp = 55,
+  MsgKeyboardToggleHide = 56,
+  MsgKeyboardToggleShow = 57,
+
+  // The practice screen: hints, the keyboard's notes, the status line and the result.
+  MsgSpace = 58,
+  MsgWeakNoData = 59,
+  MsgWeakChars = 60,
+  MsgLoadFailed = 61,
+  MsgPrevious = 62,
+  MsgJapaneseNoKey = 63,
+  MsgErrorStands = 64,
+  MsgFingerColours = 65,
+  MsgKeysHadErrors = 66,
+  MsgKeysNoErrors = 67,
+  MsgTimerWaits = 68,
+  MsgTimerPaused = 69,
+  MsgTimeLeft = 70,
+  MsgTimeElapsed = 71,
+  MsgStatusLine = 72,
+  MsgMeasuring = 73,
+  MsgSpeedValue = 74,
+  MsgResultSummary = 75,
+  MsgFinished = 76,
+
+  // The display language.
+  MsgLanguage = 77,
+  MsgLanguageAuto = 78,
+  MsgLanguageJapanese = 79,
+  MsgLanguageEnglish = 80,
+  MsgLanguageNextStart = 81,
+  MsgOk = 82,
+
+  // The keyboard model: finger names (in Finger's order), Shift keys, the next-key hint.
+  MsgFingerLeftPinky = 83,
+  MsgFingerLeftRing = 84,
+  MsgFingerLeftMiddle = 85,
+  MsgFingerLeftIndex = 86,
+  MsgFingerThumb = 87,
+  MsgFingerRightIndex = 88,
+  MsgFingerRightMiddle = 89,
+  MsgFingerRightRing = 90,
+  MsgFingerRightPinky = 91,
+  MsgLeftShift = 92,
+  MsgRightShift = 93,
+  MsgNextKeyWithShift = 94,
+  MsgNextKey = 95,
+
+  // The heat map's legend.
+  MsgWeakLevelStrong = 96,
+  MsgWeakLevelNeedsPractice = 97,
+  MsgWeakLevelWeak = 98,
+  MsgWeakLevelNotEnoughData = 99,
+
+  // The Practice History window, its chart and the export.
+  MsgHistoryTitle = 100,
+  MsgHistoryFilter = 101,
+  MsgPeriodLabel = 102,
+  MsgPeriodEachSession = 103,
+  MsgPeriodDaily = 104,
+  MsgPeriodWeekly = 105,
+  MsgPeriodMonthly = 106,
+  MsgGoalSpeedLabel = 107,
+  MsgAccuracy = 108,
+  MsgGoalSet = 109,
+  MsgColumnDate = 110,
+  MsgColumnSpeed = 111,
+  MsgColumnTime = 112,
+  MsgColumnDone = 113,
+  MsgColumnErrors = 114,
+  MsgExportCsv = 115,
+  MsgExportJson = 116,
+  MsgHistoryAllRecords = 117,
+  MsgHistoryFilterItem = 118,
+  MsgTestMinutes = 119,
+  MsgTestSeconds = 120,
+  MsgDurationHoursMinutes = 121,
+  MsgDurationMinutes = 122,
+  MsgDurationSeconds = 123,
+  MsgElapsedSeconds = 124,
+  MsgHistoryNotOpen = 125,
+  MsgHistoryTotals = 126,
+  MsgTotalsOfFilter = 127,
+  MsgTotalsOfAll = 128,
+  MsgChartChooseFilter = 129,
+  MsgChartNoRecords = 130,
+  MsgGoalInvalid = 131,
+  MsgGoalSaved = 132,
+  MsgGoalSaveFailed = 133,
+  MsgExported = 134,
+  MsgExportFailed = 135,
+  MsgCsvFileFilter = 136,
+  MsgJsonFileFilter = 137,
+  MsgTextFileFilter = 138,
+  MsgChartLegend = 139,
+  MsgChartGoal = 140,
+  MsgChartSpeedAxis = 141,
+
+  // The CSV header holds a literal "(%)": write it as it is, never use it as a
+  // format.
+  MsgCsvHeader = 142,
+
+  // The Weak Spots window.
+  MsgFullWidthSpace = 143,
+  MsgWeakTitle = 144,
+  MsgWeakAllCategories = 145,
+  MsgWeakLast14Days = 146,
+  MsgWeakLast30Days = 147,
+  MsgWeakAllTime = 148,
+  MsgWeakCharsHeading = 149,
+  MsgWeakExercisesHeading = 150,
+  MsgWeakColumnChar = 151,
+  MsgWeakColumnRate = 152,
+  MsgWeakColumnTries = 153,
+  MsgWeakColumnTypedAs = 154,
+  MsgWeakColumnPrevious = 155,
+  MsgColumnExercise = 156,
+  MsgColumnSeen = 157,
+  MsgColumnNote = 158,
+  MsgWeakNoteWithoutSpeed = 159,
+  MsgWeakKeyboard = 160,
+  MsgWeakHeatMapTitle = 161,
+  MsgWeakNotOpen = 162,
+  MsgWeakFailed = 163,
+
+  // The error patterns, in the analysis's order.
+  MsgPatternCase = 164,
+  MsgPatternWidth = 165,
+  MsgPatternSkipped = 166,
+  MsgPatternExtra = 167,
+  MsgPatternOther = 168,
+  MsgWeakSessionsTries = 169,
+  MsgWeakErrorRate = 170,
+  MsgWeakPreviousPeriod = 171,
+  MsgTrendImproving = 172,
+  MsgTrendIncreasing = 173,
+  MsgTrendSteady = 174,
+  MsgWeakPatternsHeading = 175,
+  MsgWeakPatternLine = 176,
+  MsgWeakNoRecords = 177,
+  MsgWeakLow = 178,
+  MsgWeakTypedAsCell = 179,
+  MsgWeakPreviousCell = 180,
+  MsgCompareBetter = 181,
+  MsgCompareWorse = 182,
+  MsgCompareSame = 183,
+
+  // The Add Exercises window and the import.
+  MsgAddTitle = 184,
+  MsgAddNameLabel = 185,
+  MsgAddTextLabel = 186,
+  MsgAddNoteHint = 187,
+  MsgAddButton = 188,
+  MsgAddHelpBareLineFeeds = 189,
+  MsgAddHelp = 190,
+  MsgImportButton = 191,
+  MsgImportTitle = 192,
+  MsgOpenExercisesFolder = 193,
+  MsgNewCategory = 194,
+  MsgAddNoFolder = 195,
+  MsgAddNeedName = 196,
+  MsgAddNeedText = 197,
+  MsgAddTextHasTab = 198,
+  MsgAddDuplicate = 199,
+  MsgAddFailed = 200,
+  MsgAdded = 201,
+  MsgImportReadFailed = 202,
+  MsgImportTooLarge = 203,
+  MsgImportUnknownEncoding = 204,
+  MsgImportCategoryExists = 205,
+  MsgImportOnlyNew = 206,
+  MsgImportAskOnlyNew = 207,
+  MsgImportAdd = 208,
+  MsgCancel = 209,
+  MsgImportedWithSkipped = 210,
+  MsgImported = 211,
+  MsgImportNothingNew = 212,
+  MsgImportEmpty = 213,
+  MsgImportFailed = 214,
+
+  // Session review, the missing exercises, the About box.
+  MsgReviewTitle = 215,
+  MsgNoExercises = 216,
+  MsgAboutText = 217,
+
+  // The menu bar, with access keys and accelerators.
+  MsgMenuFile = 218,
+  MsgMenuExit = 219,
+  MsgMenuPractice = 220,
+  MsgMenuShowHistory = 221,
+  MsgMenuShowWeakSpots = 222,
+  MsgMenuShowKeyboard = 223,
+  MsgMenuJisLayout = 224,
+  MsgMenuUsLayout = 225,
+  MsgMenuAddExercises = 226,
+  MsgMenuOpenExercisesFolder = 227,
+  MsgMenuLanguage = 228,
+  MsgMenuHelp = 229,
+  MsgMenuAbout = 230,
+
+  // The texts of Status 9-13 (status_text).
+  MsgStatusBusy = 231,
+  MsgStatusWriteFailed = 232,
+  MsgStatusDiskFull = 233,
+  MsgStatusTooLarge = 234,
+  MsgStatusCancelled = 235,
+
+  // The export's progress window.
+  MsgExportProgressTitle = 236,
+  MsgExportProgress = 237,
+  MsgExportCancelled = 238,
+
+  // An exercise file's lines above kExerciseMaxCodePoints (ExerciseSet::long_lines).
+  MsgLongLinesLeftOut = 239,
+
+  // The practice screen: access keys, the Practice menu, live figures, the
+  // result and deleting a record.
+  MsgCategoryLabel = 240,
+  MsgModeLabel = 241,
+  MsgJudgeLabel = 242,
+  MsgStartButton = 243,
+  MsgStopButton = 244,
+  MsgReviewButton = 245,
+  MsgHistoryButton = 246,
+  MsgWeakButton = 247,
+  MsgMenuStart = 248,
+  MsgMenuStop = 249,
+  MsgMenuErrorSound = 250,
+  MsgStatusLive = 251,
+  MsgSpeedWithWords = 252,
+  MsgPaused = 253,
+  MsgIdleHeld = 254,
+  MsgResultHeadline = 255,
+  MsgResultCounters = 256,
+  MsgDiscardButton = 257,
+  MsgRunDiscarded = 258,
+  MsgDeleteFailed = 259,
+  MsgDeleteSessionButton = 260,
+  MsgDeleteSessionConfirm = 261,
+  MsgSessionDeleted = 262,
+
+  // Input methods, the weak-spots notice with its targets, the course.
+  MsgInputLabel = 263,
+  MsgInputSystem = 264,
+  MsgInputRomaji = 265,
+  MsgInputKana = 266,
+  MsgNoTypeable = 267,
+  MsgSpeedWithKeys = 268,
+  MsgWeakTargets = 269,
+  MsgWeakPartChars = 270,
+  MsgWeakPartSlow = 271,
+  MsgWeakPartPairs = 272,
+  MsgWeakPartJoin = 273,
+  MsgPassedLabel = 274,
+  MsgCoursePassed = 275,
+  MsgCoursePassedLast = 276,
+  MsgCourseMark = 277,
+
+  // The tool windows: a filter item with its input method, the Weak Spots
+  // window's input choice, heat-map switch, speed column and note, and the Add
+  // Exercises window's reading field and help.
+  MsgHistoryFilterWithInput = 278,
+  MsgWeakAllInput = 279,
+  MsgWeakByErrorRate = 280,
+  MsgWeakBySpeed = 281,
+  MsgWeakSpeedByKey = 282,
+  MsgWeakSpeedColumn = 283,
+  MsgWeakSpeedCell = 284,
+  MsgWeakNoSpeed = 285,
+  MsgWeakNote = 286,
+  MsgAddReadingLabel = 287,
+  MsgAddReadingHint = 288,
+  MsgAddHelpWithReading = 289,
+
+  // Runs that could not be saved yet: kept, retried, put in a file at close or
+  // at the end of the Windows session, and imported at the next start.
+  MsgRecordKept = 290,
+  MsgPendingWaiting = 291,
+  MsgPendingWaitingToClose = 292,
+  MsgPendingSaved = 293,
+  MsgHistoryWaiting = 294,
+  MsgHistoryWaitingStatus = 295,
+  MsgHistoryOpenedLate = 296,
+  MsgCloseWithPending = 297,
+  MsgPendingFileFailed = 298,
+  MsgPendingImported = 299,
+  MsgPendingImportFailed = 300,
+
+  // New ids are appended here, after the last one (their number may stay
+  // implicit), each with its entry appended at the end of the table in
+  // messages_table.cpp: additions from two branches then merge as two
+  // appended runs, and an entry out of order fails to compile.
+  MsgCount  // not an id: one past the last
+};
+inline constexpr int kMessageCount = MsgCount;
 
 // The text of `id` in the current display language; "" for an id outside the
 // catalog. Never null; the text is constant and must not be freed.
@@ -123,8 +397,9 @@ const char* message_text(MessageId id) noexcept;
 // The text of `id` in `language`; "" when either is out of range.
 const char* message_text_in(DisplayLanguage language, MessageId id) noexcept;
 
-// The catalog text of a Status: message n for codes 0-7, messages 231-235 for
-// codes 9-13, message 8 ("Unknown error") for any other value, in the current
+// The catalog text of a Status: MsgStatusOk to MsgStatusDatabaseTooNew for
+// codes 0-7, MsgStatusBusy to MsgStatusCancelled for codes 9-13,
+// MsgStatusUnknown ("Unknown error") for any other value, in the current
 // display language (or in `language`).
 const char* status_text(Status status) noexcept;
 const char* status_text_in(DisplayLanguage language, Status status) noexcept;
@@ -146,3 +421,10 @@ std::string text_vformat(const char* format, va_list args) noexcept TAPWISE_PRIN
 // arguments its placeholders name; "" as for text_format or for an unknown id.
 std::string message_format(MessageId id, ...) noexcept;
 std::string message_format_in(DisplayLanguage language, MessageId id, ...) noexcept;
+
+// The same lookups by plain number, for the callers in app/ that still name
+// their ids by number; they go once those callers use the names.
+const char* message_text(int id) noexcept;
+const char* message_text_in(DisplayLanguage language, int id) noexcept;
+std::string message_format(int id, ...) noexcept;
+std::string message_format_in(DisplayLanguage language, int id, ...) noexcept;

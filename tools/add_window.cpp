@@ -97,7 +97,7 @@ bool edit_text_trimmed(HWND edit, std::string* out) noexcept {
 }
 
 int system_choose_file(HWND owner, std::wstring* path) {
-  std::wstring filter = ui_wide(message_text(138));
+  std::wstring filter = ui_wide(message_text(MsgTextFileFilter));
   std::replace(filter.begin(), filter.end(), L'|', L'\0');
   std::wstring buffer(kOpenPathUnits, L'\0');
   OPENFILENAMEW ofn{};
@@ -194,7 +194,7 @@ void list_categories(AddWindowState& s, const std::wstring* preferred) noexcept 
       select = static_cast<int>(i);
     }
   }
-  const UiWideString create = ui_utf16_from_utf8(message_text(194));
+  const UiWideString create = ui_utf16_from_utf8(message_text(MsgNewCategory));
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(create ? create.get() : L""));
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
   update_name_field(s);
@@ -221,9 +221,10 @@ void focus(const AddWindowState& s, AddFocus f) noexcept {
 int confirm_existing(void* context, const char* category_name) noexcept {
   const auto* s = static_cast<const AddWindowState*>(context);
   try {
-    const std::string text = message_format(205, category_name) + "\n" + message_text(207);
+    const std::string text = message_format(MsgImportCategoryExists, category_name) + "\n" +
+                             message_text(MsgImportAskOnlyNew);
     const std::wstring wide_text = ui_wide(text.c_str());
-    const std::wstring caption = ui_wide(message_text(192));
+    const std::wstring caption = ui_wide(message_text(MsgImportTitle));
     return s->dialogs.confirm(s->controls.window, wide_text.c_str(), caption.c_str());
   } catch (const std::bad_alloc&) {
     return 0;
@@ -269,7 +270,7 @@ void add_exercise(AddWindowState& s) {
 void import_file(AddWindowState& s) {
   const AddWindowControls& c = s.controls;
   if (s.folder.empty()) {
-    show_result(s, AddResult{AddResultFailure, message_text(195), AddFocusNone, {}});
+    show_result(s, AddResult{AddResultFailure, message_text(MsgAddNoFolder), AddFocusNone, {}});
     return;
   }
   std::wstring chosen;
@@ -330,25 +331,26 @@ bool create_controls(HWND window, AddWindowState& s) noexcept {
   auto make = [window](const wchar_t* type, const char* text, DWORD style, int id, HFONT font) {
     return ui_create_control(window, type, text, style, id, font, 0, 0, 10, 10);
   };
-  s.category_label = make(L"STATIC", message_text(41), 0, 0, ui);
+  s.category_label = make(L"STATIC", message_text(MsgCategory), 0, 0, ui);
   c.category =
       make(L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, AddCmdCategory, ui);
-  s.name_label = make(L"STATIC", message_text(185), 0, 0, ui);
+  s.name_label = make(L"STATIC", message_text(MsgAddNameLabel), 0, 0, ui);
   c.name = make(L"EDIT", nullptr, field, 0, ui);
-  s.text_label = make(L"STATIC", message_text(186), 0, 0, ui);
+  s.text_label = make(L"STATIC", message_text(MsgAddTextLabel), 0, 0, ui);
   c.text = make(L"EDIT", nullptr, field, 0, text_font);
-  s.note_label = make(L"STATIC", message_text(158), 0, 0, ui);
+  s.note_label = make(L"STATIC", message_text(MsgColumnNote), 0, 0, ui);
   c.note = make(L"EDIT", nullptr, field, 0, kana);
-  c.hint = make(L"STATIC", message_text(187), SS_NOPREFIX, 0, small);
-  s.reading_label = make(L"STATIC", message_text(kMessageAddReadingLabel), 0, 0, ui);
+  c.hint = make(L"STATIC", message_text(MsgAddNoteHint), SS_NOPREFIX, 0, small);
+  s.reading_label = make(L"STATIC", message_text(MsgAddReadingLabel), 0, 0, ui);
   c.reading = make(L"EDIT", nullptr, field, 0, kana);
-  c.reading_hint = make(L"STATIC", message_text(kMessageAddReadingHint), SS_NOPREFIX, 0, small);
+  c.reading_hint = make(L"STATIC", message_text(MsgAddReadingHint), SS_NOPREFIX, 0, small);
   // Two lines: the longer results wrap instead of being cut.
   c.result = make(L"STATIC", nullptr, SS_NOPREFIX, 0, ui);
-  c.add = make(L"BUTTON", message_text(188), BS_DEFPUSHBUTTON | WS_TABSTOP, AddCmdAdd, ui);
-  c.help = make(L"STATIC", message_text(kMessageAddHelpWithReading), SS_NOPREFIX, 0, small);
-  c.import = make(L"BUTTON", message_text(191), WS_TABSTOP, AddCmdImport, ui);
-  c.open_folder = make(L"BUTTON", message_text(193), WS_TABSTOP, AddCmdOpenFolder, ui);
+  c.add = make(L"BUTTON", message_text(MsgAddButton), BS_DEFPUSHBUTTON | WS_TABSTOP, AddCmdAdd, ui);
+  c.help = make(L"STATIC", message_text(MsgAddHelpWithReading), SS_NOPREFIX, 0, small);
+  c.import = make(L"BUTTON", message_text(MsgImportButton), WS_TABSTOP, AddCmdImport, ui);
+  c.open_folder =
+      make(L"BUTTON", message_text(MsgOpenExercisesFolder), WS_TABSTOP, AddCmdOpenFolder, ui);
   for (HWND control : {s.category_label, s.name_label, s.text_label, s.note_label, s.reading_label,
                        c.category, c.name, c.text, c.note, c.hint, c.reading, c.reading_hint,
                        c.result, c.add, c.help, c.import, c.open_folder}) {
@@ -461,7 +463,7 @@ bool run_command(HWND window, AddWindowState& s, int id, int code) noexcept {
   try {
     return on_command(window, s, id, code);
   } catch (const std::bad_alloc&) {
-    show_failure(s, id == AddCmdImport ? 214 : 200, StatusOutOfMemory);
+    show_failure(s, id == AddCmdImport ? MsgImportFailed : MsgAddFailed, StatusOutOfMemory);
     return true;
   }
 }
@@ -513,7 +515,7 @@ LRESULT CALLBACK add_window_procedure(HWND window, UINT message, WPARAM wparam,
 HWND add_window_create(const AddWindowConfig& config) noexcept {
   const ToolWindowClass window_class{kAddWindowClassName, add_window_procedure, kClientWidth,
                                      kClientHeight};
-  return tool_window_create(config.instance, window_class, config.owner, message_text(184),
+  return tool_window_create(config.instance, window_class, config.owner, message_text(MsgAddTitle),
                             &config);
 }
 

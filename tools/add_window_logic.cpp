@@ -88,16 +88,16 @@ AddResult add_window_add_to_file(const AddRequest& request) noexcept {
     const std::string text(field_text_trim(request.text));
     const std::string note(field_text_trim(request.note));
     const std::string reading(field_text_trim(request.reading));
-    if (request.folder == nullptr) return failure(message_text(195));
+    if (request.folder == nullptr) return failure(message_text(MsgAddNoFolder));
     std::string target;
     if (request.category_path != nullptr) {
       target = request.category_path;
     } else {
       target = new_category_path(request.folder, field_text_trim(request.name));
-      if (target.empty()) return failure(message_text(196), AddFocusName);
+      if (target.empty()) return failure(message_text(MsgAddNeedName), AddFocusName);
     }
-    if (text.empty()) return failure(message_text(197), AddFocusText);
-    if (text.find('\t') != std::string::npos) return failure(message_text(198));
+    if (text.empty()) return failure(message_text(MsgAddNeedText), AddFocusText);
+    if (text.find('\t') != std::string::npos) return failure(message_text(MsgAddTextHasTab));
 
     std::uint32_t count = 0;
     ExerciseSet set;
@@ -106,7 +106,7 @@ AddResult add_window_add_to_file(const AddRequest& request) noexcept {
       for (std::uint32_t i = 0; i < set.count; ++i) {
         if (text == set.items[i].text) {
           exercise_set_free(&set);
-          return failure(message_text(199));
+          return failure(message_text(MsgAddDuplicate));
         }
       }
     }
@@ -115,24 +115,24 @@ AddResult add_window_add_to_file(const AddRequest& request) noexcept {
     const Status s =
         exercise_file_append(target.c_str(), text.c_str(), note.empty() ? nullptr : note.c_str(),
                              reading.empty() ? nullptr : reading.c_str());
-    if (s != StatusOk) return failure(message_format(200, status_text(s)));
+    if (s != StatusOk) return failure(message_format(MsgAddFailed, status_text(s)));
     AddResult r;
     r.kind = AddResultSuccess;
-    r.message = message_format(201, static_cast<unsigned>(count + 1));
+    r.message = message_format(MsgAdded, static_cast<unsigned>(count + 1));
     r.focus = AddFocusText;
     r.target_path = std::move(target);
     return r;
   } catch (...) {
     AddResult r;
     r.kind = AddResultFailure;
-    r.message = message_format(200, status_text(StatusOutOfMemory));
+    r.message = message_format(MsgAddFailed, status_text(StatusOutOfMemory));
     return r;
   }
 }
 
 AddResult add_window_import_to_file(const ImportRequest& request) noexcept {
   try {
-    if (request.folder == nullptr) return failure(message_text(195));
+    if (request.folder == nullptr) return failure(message_text(MsgAddNoFolder));
     if (request.source_path == nullptr) return {};
 
     std::string bytes;
@@ -140,13 +140,14 @@ AddResult add_window_import_to_file(const ImportRequest& request) noexcept {
       case ImportReadOk:
         break;
       case ImportReadTooLarge:
-        return failure(message_text(203));
+        return failure(message_text(MsgImportTooLarge));
       default:
-        return failure(message_text(202));
+        return failure(message_text(MsgImportReadFailed));
     }
     std::string text;
     ImportEncoding encoding = ImportEncodingUtf8;
-    if (!import_text_decode(bytes, &text, &encoding)) return failure(message_text(204));
+    if (!import_text_decode(bytes, &text, &encoding))
+      return failure(message_text(MsgImportUnknownEncoding));
     std::string().swap(bytes);
 
     std::string target;
@@ -156,7 +157,7 @@ AddResult add_window_import_to_file(const ImportRequest& request) noexcept {
       std::string name(field_text_trim(request.name));
       if (name.empty()) name = path_stem(request.source_path);
       target = new_category_path(request.folder, name);
-      if (target.empty()) return failure(message_text(196), AddFocusName);
+      if (target.empty()) return failure(message_text(MsgAddNeedName), AddFocusName);
       if (file_exists(target)) {
         const std::string shown = path_stem(target);
         if (request.confirm == nullptr || !request.confirm(request.confirm_context, shown.c_str()))
@@ -173,22 +174,24 @@ AddResult add_window_import_to_file(const ImportRequest& request) noexcept {
     if (s == StatusOk) {
       AddResult r;
       r.kind = AddResultSuccess;
-      r.message = skipped > 0 ? message_format(210, category.c_str(), static_cast<unsigned>(added),
-                                               encoding_name, static_cast<unsigned>(skipped))
-                              : message_format(211, category.c_str(), static_cast<unsigned>(added),
-                                               encoding_name);
+      r.message = skipped > 0 ? message_format(MsgImportedWithSkipped, category.c_str(),
+                                               static_cast<unsigned>(added), encoding_name,
+                                               static_cast<unsigned>(skipped))
+                              : message_format(MsgImported, category.c_str(),
+                                               static_cast<unsigned>(added), encoding_name);
       r.target_path = std::move(target);
       return r;
     }
     if (s == StatusNoData) {
-      return failure(skipped > 0 ? message_format(212, static_cast<unsigned>(skipped))
-                                 : std::string(message_text(213)));
+      return failure(skipped > 0
+                         ? message_format(MsgImportNothingNew, static_cast<unsigned>(skipped))
+                         : std::string(message_text(MsgImportEmpty)));
     }
-    return failure(message_format(214, status_text(s)));
+    return failure(message_format(MsgImportFailed, status_text(s)));
   } catch (...) {
     AddResult r;
     r.kind = AddResultFailure;
-    r.message = message_format(214, status_text(StatusOutOfMemory));
+    r.message = message_format(MsgImportFailed, status_text(StatusOutOfMemory));
     return r;
   }
 }

@@ -169,7 +169,7 @@ void draw_goal(HDC dc, const Panel& panel, const PanelScale& scale) noexcept {
   LineTo(dc, scale.x1, y);
   SetTextColor(dc, kGoalColor);
   const UINT align = SetTextAlign(dc, TA_RIGHT | TA_BOTTOM);
-  draw_text_at(dc, scale.x1 - ui_scale(2), y - ui_scale(1), message_text(140));
+  draw_text_at(dc, scale.x1 - ui_scale(2), y - ui_scale(1), message_text(MsgChartGoal));
   SetTextAlign(dc, align);
 }
 
@@ -234,7 +234,7 @@ void draw_panel(HDC dc, const ChartWindow& chart, const Panel& panel) {
   SetTextColor(dc, kLabelColor);
   if (panel.speed) {
     const std::string legend =
-        message_format(139, panel.title, static_cast<int>(MOVING_AVERAGE_POINTS));
+        message_format(MsgChartLegend, panel.title, static_cast<int>(MOVING_AVERAGE_POINTS));
     draw_text_at(dc, r.left + ui_scale(160), r.top + ui_scale(4), legend.c_str());
   }
   draw_grid(dc, panel, scale, label_height);
@@ -277,7 +277,7 @@ void paint(HWND window, HDC target, const ChartWindow& chart) {
         chart_axes(s.points.data(), s.points.size(), s.goal_speed, s.goal_accuracy);
     const int mid = client.top + (client.bottom - client.top) / 2;
     const Panel speed{{client.left, client.top, client.right, mid},
-                      message_text(141),
+                      message_text(MsgChartSpeedAxis),
                       "",
                       0,
                       axes.speed_top,
@@ -285,7 +285,7 @@ void paint(HWND window, HDC target, const ChartWindow& chart) {
                       kSpeedColor,
                       s.goal_speed};
     const Panel accuracy{{client.left, mid, client.right, client.bottom},
-                         message_text(108),
+                         message_text(MsgAccuracy),
                          "%",
                          axes.accuracy_bottom,
                          100,

@@ -92,9 +92,9 @@ void end_run(ExportRun& run) noexcept {
 }
 
 std::string outcome_text(Status status, const char* path) noexcept {
-  if (status == StatusOk) return message_format(134, path);
-  if (status == StatusCancelled) return message_format(kMessageExportCancelled);
-  return message_format(135, status_text(status));
+  if (status == StatusOk) return message_format(MsgExported, path);
+  if (status == StatusCancelled) return message_format(MsgExportCancelled);
+  return message_format(MsgExportFailed, status_text(status));
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ void history_export_command(HWND owner, HistoryStore* store, HWND status_line,
   if (store == nullptr) return;
   const bool json = kind == ExportJson;
   const std::string proposed = export_proposed_name(kind, std::time(nullptr));
-  const char* filters = message_text(json ? 137 : 136);
+  const char* filters = message_text(json ? MsgJsonFileFilter : MsgCsvFileFilter);
   const wchar_t* extension = json ? L"json" : L"csv";
   UiUtf8String path = g_dialog_for_testing != nullptr
                           ? g_dialog_for_testing(owner, proposed.c_str(), filters, extension)
@@ -159,10 +159,9 @@ void history_export_command(HWND owner, HistoryStore* store, HWND status_line,
   run.owner = owner;
   run.font = reinterpret_cast<HFONT>(SendMessageW(status_line, WM_GETFONT, 0, 0));
   run.started_ms = clock_now_ms();
-  const Status status = json
-                            ? history_export_json(store, path.get(), on_progress, &run)
-                            : history_export_csv(store, path.get(), message_text(kMessageCsvHeader),
-                                                 on_progress, &run);
+  const Status status =
+      json ? history_export_json(store, path.get(), on_progress, &run)
+           : history_export_csv(store, path.get(), message_text(MsgCsvHeader), on_progress, &run);
   end_run(run);
   ui_set_text_utf8(status_line, outcome_text(status, path.get()).c_str());
 }

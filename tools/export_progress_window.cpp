@@ -41,8 +41,8 @@ void create_controls(HWND window, ProgressState& s) {
   s.label = ui_create_control(window, L"STATIC", "", SS_LEFT, 0, s.font, 14, 14, 352, 22);
   s.bar = ui_create_control(window, PROGRESS_CLASSW, nullptr, 0, kBarId, s.font, 14, 42, 352, 18);
   SendMessageW(s.bar, PBM_SETRANGE32, 0, kBarRange);
-  s.cancel = ui_create_control(window, L"BUTTON", message_text(209), BS_DEFPUSHBUTTON | WS_TABSTOP,
-                               IDCANCEL, s.font, 272, 74, 94, 28);
+  s.cancel = ui_create_control(window, L"BUTTON", message_text(MsgCancel),
+                               BS_DEFPUSHBUTTON | WS_TABSTOP, IDCANCEL, s.font, 272, 74, 94, 28);
 }
 
 void cancel(HWND window, ProgressState& s) noexcept {
@@ -94,7 +94,7 @@ HWND export_progress_create(HWND owner, HFONT font) noexcept {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   RECT rect{0, 0, ui_scale(kClientWidth), ui_scale(kClientHeight)};
   AdjustWindowRectEx(&rect, style, FALSE, WS_EX_DLGMODALFRAME);
-  const UiWideString title = ui_utf16_from_utf8(message_text(kMessageExportProgressTitle));
+  const UiWideString title = ui_utf16_from_utf8(message_text(MsgExportProgressTitle));
   ProgressConfig config{font};
   HWND window = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, title ? title.get() : L"", style,
                                 CW_USEDEFAULT, CW_USEDEFAULT, rect.right - rect.left,
@@ -109,8 +109,8 @@ void export_progress_update(HWND window, std::int64_t done, std::int64_t total) 
   ProgressState* s = state_of(window);
   if (s == nullptr || done == s->shown_done) return;
   s->shown_done = done;
-  const std::string text = message_format(kMessageExportProgress, static_cast<unsigned>(done),
-                                          static_cast<unsigned>(total));
+  const std::string text =
+      message_format(MsgExportProgress, static_cast<unsigned>(done), static_cast<unsigned>(total));
   ui_set_text_utf8(s->label, text.c_str());
   const int position = total > 0 ? static_cast<int>(done * kBarRange / total) : 0;
   SendMessageW(s->bar, PBM_SETPOS, position, 0);

@@ -103,7 +103,7 @@ void fill_filter(HistoryWindowState& s, const HistoryCondition* keep = nullptr) 
   }
 
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  add_combo_item(combo, message_text(117));
+  add_combo_item(combo, message_text(MsgHistoryAllRecords));
   LRESULT select = CB_ERR;
   for (std::size_t i = 0; i < s.condition_count; ++i) {
     const HistoryCondition& c = s.conditions.get()[i];
@@ -179,7 +179,8 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
     const std::string accuracy =
         r.attempts == 0 ? "-" : text_format("%.1f%%", r.correct_attempts * 100.0 / r.attempts);
     ui_list_view_set_cell(list, row, 5, accuracy.c_str());
-    ui_list_view_set_cell(list, row, 6, message_format(124, r.elapsed_ms / 1000.0).c_str());
+    ui_list_view_set_cell(list, row, 6,
+                          message_format(MsgElapsedSeconds, r.elapsed_ms / 1000.0).c_str());
     ui_list_view_set_cell(list, row, 7, text_format("%u", r.completed).c_str());
     ui_list_view_set_cell(list, row, 8, text_format("%u", r.misses).c_str());
   }
@@ -192,7 +193,7 @@ void refresh(HistoryWindowState& s) {
   const HistoryWindowControls& c = s.controls;
   const HistoryCondition* condition = selected_condition(s);
   if (s.config.store == nullptr) {
-    history_window_set_totals(s, message_text(125));
+    history_window_set_totals(s, message_text(MsgHistoryNotOpen));
     chart_set_points(c.chart, nullptr, 0, nullptr);
     load_goal(s);  // disables the goal boxes: there is nowhere to store a goal
     return;
@@ -203,7 +204,8 @@ void refresh(HistoryWindowState& s) {
     const std::string time = history_practice_time_text(totals.total_elapsed_ms);
     const std::string chars = history_grouped_digits(totals.total_correct_chars);
     history_window_set_totals(
-        s, message_format(126, message_text(condition ? 127 : 128),
+        s, message_format(MsgHistoryTotals,
+                          message_text(condition ? MsgTotalsOfFilter : MsgTotalsOfAll),
                           static_cast<int>(totals.session_count), time.c_str(), chars.c_str())
                .c_str());
   }
@@ -217,10 +219,11 @@ void refresh(HistoryWindowState& s) {
     std::size_t count = 0;
     const bool ok = history_aggregate(s.config.store, condition, static_cast<HistoryPeriod>(period),
                                       &points, &count) == StatusOk;
-    chart_set_points(c.chart, ok ? points : nullptr, ok ? count : 0, message_text(130));
+    chart_set_points(c.chart, ok ? points : nullptr, ok ? count : 0,
+                     message_text(MsgChartNoRecords));
     history_free(points);
   } else {
-    chart_set_points(c.chart, nullptr, 0, message_text(129));
+    chart_set_points(c.chart, nullptr, 0, message_text(MsgChartChooseFilter));
   }
 
   fill_sessions(s, condition);
@@ -246,7 +249,7 @@ void set_goal(HistoryWindowState& s) {
                        (has_speed == 1 && !(speed > 0 && speed <= 2000)) ||
                        (has_accuracy == 1 && !(accuracy > 0 && accuracy <= 100));
   if (refused) {
-    ui_set_text_utf8(c.status, message_format(131).c_str());
+    ui_set_text_utf8(c.status, message_format(MsgGoalInvalid).c_str());
     return;
   }
   Goal goal;
@@ -255,9 +258,9 @@ void set_goal(HistoryWindowState& s) {
   goal.has_target_accuracy = has_accuracy == 1;
   goal.target_accuracy = has_accuracy == 1 ? accuracy : 0;
   if (history_set_goal(s.config.store, condition->set_id, &goal) == StatusOk) {
-    ui_set_text_utf8(c.status, message_format(132, condition->genre).c_str());
+    ui_set_text_utf8(c.status, message_format(MsgGoalSaved, condition->genre).c_str());
   } else {
-    ui_set_text_utf8(c.status, message_text(133));
+    ui_set_text_utf8(c.status, message_text(MsgGoalSaveFailed));
   }
   load_goal(s);
 }
@@ -289,15 +292,15 @@ void delete_selected(HWND window, HistoryWindowState& s) {
   if (row < 0 || s.config.store == nullptr) return;
   const HistoryListRow target = s.rows[static_cast<std::size_t>(row)];
   const std::wstring question =
-      ui_wide(message_format(kMessageDeleteSessionConfirm, target.started_local.c_str()).c_str());
-  const std::wstring caption = ui_wide(message_text(100));
+      ui_wide(message_format(MsgDeleteSessionConfirm, target.started_local.c_str()).c_str());
+  const std::wstring caption = ui_wide(message_text(MsgHistoryTitle));
   if (!s.dialogs.confirm(window, question.c_str(), caption.c_str())) return;
 
   const Status status = history_delete_session(s.config.store, target.session_id);
   // Already gone (another instance deleted it): the views catch up all the same.
   if (status != StatusOk && status != StatusNoData) {
     ui_set_text_utf8(s.controls.status,
-                     message_format(kMessageDeleteFailed, status_text(status)).c_str());
+                     message_format(MsgDeleteFailed, status_text(status)).c_str());
     return;
   }
   std::optional<HistoryCondition> kept;
@@ -308,7 +311,7 @@ void delete_selected(HWND window, HistoryWindowState& s) {
     select_row(s.controls.sessions, std::min(row, static_cast<int>(s.rows.size()) - 1));
   }
   if (GetFocus() == nullptr || !IsWindowEnabled(GetFocus())) SetFocus(s.controls.sessions);
-  ui_set_text_utf8(s.controls.status, message_text(kMessageSessionDeleted));
+  ui_set_text_utf8(s.controls.status, message_text(MsgSessionDeleted));
   if (s.config.sessions_changed) s.config.sessions_changed(s.config.context);
 }
 
@@ -451,8 +454,8 @@ HWND history_window_create(const HistoryWindowConfig& config) noexcept {
   if (!chart_register(config.instance)) return nullptr;
   const ToolWindowClass window_class{kHistoryWindowClassName, history_window_procedure,
                                      kCreatedWidth, kCreatedHeight};
-  return tool_window_create(config.instance, window_class, config.owner, message_text(100),
-                            &config);
+  return tool_window_create(config.instance, window_class, config.owner,
+                            message_text(MsgHistoryTitle), &config);
 }
 
 void history_window_show(HWND window) noexcept {

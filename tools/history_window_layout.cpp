@@ -122,23 +122,24 @@ bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
   const DWORD label = SS_NOPREFIX;
   const DWORD edit = ES_AUTOHSCROLL | WS_TABSTOP;
   const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-  l.filter = make(w, L"STATIC", message_text(101), label, 0, font);
+  l.filter = make(w, L"STATIC", message_text(MsgHistoryFilter), label, 0, font);
   c.filter =
       make(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, HistoryCmdFilter, font);
-  l.period = make(w, L"STATIC", message_text(102), label, 0, font);
+  l.period = make(w, L"STATIC", message_text(MsgPeriodLabel), label, 0, font);
   c.period = make(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, HistoryCmdPeriod, font);
   // Several lines: the totals are broken where their groups allow.
   c.totals = make(w, L"STATIC", "", SS_NOPREFIX, 0, font);
-  l.goal_speed = make(w, L"STATIC", message_text(107), label | SS_RIGHT, 0, font);
+  l.goal_speed = make(w, L"STATIC", message_text(MsgGoalSpeedLabel), label | SS_RIGHT, 0, font);
   c.goal_speed = make(w, L"EDIT", "", edit, 0, font);
-  l.goal_accuracy = make(w, L"STATIC", message_text(108), label | SS_RIGHT, 0, font);
+  l.goal_accuracy = make(w, L"STATIC", message_text(MsgAccuracy), label | SS_RIGHT, 0, font);
   c.goal_accuracy = make(w, L"EDIT", "", edit, 0, font);
-  c.set_goal = make(w, L"BUTTON", message_text(109), button, HistoryCmdSetGoal, font);
+  c.set_goal = make(w, L"BUTTON", message_text(MsgGoalSet), button, HistoryCmdSetGoal, font);
   c.chart = make(w, kChartClassName, "", 0, 0, nullptr);
 
-  const char* titles[kColumnCount] = {message_text(110), message_text(41),  message_text(42),
-                                      message_text(46),  message_text(111), message_text(108),
-                                      message_text(112), message_text(113), message_text(114)};
+  const char* titles[kColumnCount] = {
+      message_text(MsgColumnDate), message_text(MsgCategory),    message_text(MsgMode),
+      message_text(MsgJudge),      message_text(MsgColumnSpeed), message_text(MsgAccuracy),
+      message_text(MsgColumnTime), message_text(MsgColumnDone),  message_text(MsgColumnErrors)};
   c.sessions =
       ui_create_list_view(w, font, 0, 0, 10, 10, titles, kColumnWidths, kColumnRight, kColumnCount);
   if (c.sessions != nullptr) {
@@ -147,14 +148,15 @@ bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
     SetWindowLongPtrW(c.sessions, GWL_STYLE, style | LVS_SINGLESEL);
   }
 
-  c.export_csv = make(w, L"BUTTON", message_text(115), button, HistoryCmdExportCsv, font);
-  c.export_json = make(w, L"BUTTON", message_text(116), button, HistoryCmdExportJson, font);
-  c.delete_session = make(w, L"BUTTON", message_text(kMessageDeleteSessionButton), button,
+  c.export_csv = make(w, L"BUTTON", message_text(MsgExportCsv), button, HistoryCmdExportCsv, font);
+  c.export_json =
+      make(w, L"BUTTON", message_text(MsgExportJson), button, HistoryCmdExportJson, font);
+  c.delete_session = make(w, L"BUTTON", message_text(MsgDeleteSessionButton), button,
                           HistoryCmdDeleteSession, font);
   c.status = make(w, L"STATIC", "", SS_NOPREFIX | SS_PATHELLIPSIS, 0, s.config.small_ui_font);
   if (c.delete_session != nullptr) EnableWindow(c.delete_session, FALSE);
 
-  for (MessageId id : {103, 104, 105, 106}) {
+  for (MessageId id : {MsgPeriodEachSession, MsgPeriodDaily, MsgPeriodWeekly, MsgPeriodMonthly}) {
     const UiWideString text = ui_utf16_from_utf8(message_text(id));
     SendMessageW(c.period, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
   }

@@ -8,21 +8,23 @@
 
 std::string practice_mode_label(const char* practice, std::uint32_t time_limit_ms) {
   if (practice != nullptr && std::strcmp(practice, "timed") == 0) {
-    if (time_limit_ms % 60000 == 0) return message_format(119, time_limit_ms / 60000);
-    return message_format(120, time_limit_ms / 1000);
+    if (time_limit_ms % 60000 == 0) return message_format(MsgTestMinutes, time_limit_ms / 60000);
+    return message_format(MsgTestSeconds, time_limit_ms / 1000);
   }
-  if (practice != nullptr && std::strcmp(practice, "weak") == 0) return message_text(45);
-  return message_text(43);
+  if (practice != nullptr && std::strcmp(practice, "weak") == 0)
+    return message_text(MsgModeWeakSpots);
+  return message_text(MsgModeFree);
 }
 
 std::string judge_label(const char* judge) {
-  return message_text(judge != nullptr && std::strcmp(judge, "free") == 0 ? 48 : 47);
+  return message_text(judge != nullptr && std::strcmp(judge, "free") == 0 ? MsgJudgeFree
+                                                                          : MsgJudgeStrict);
 }
 
 std::string input_method_label(const char* input_method) {
   if (input_method == nullptr || input_method[0] == '\0') return {};
-  if (std::strcmp(input_method, "romaji") == 0) return message_text(kMessageInputRomaji);
-  if (std::strcmp(input_method, "kana") == 0) return message_text(kMessageInputKana);
+  if (std::strcmp(input_method, "romaji") == 0) return message_text(MsgInputRomaji);
+  if (std::strcmp(input_method, "kana") == 0) return message_text(MsgInputKana);
   return text_format("%s", input_method);
 }
 
@@ -31,19 +33,20 @@ std::string history_condition_text(const HistoryCondition& c) {
   const std::string judge = judge_label(c.judge);
   const int count = static_cast<int>(c.session_count);
   if (c.input_method[0] == '\0') {
-    return message_format(118, c.genre, mode.c_str(), judge.c_str(), count);
+    return message_format(MsgHistoryFilterItem, c.genre, mode.c_str(), judge.c_str(), count);
   }
-  return message_format(kMessageHistoryFilterWithInput, c.genre, mode.c_str(), judge.c_str(),
+  return message_format(MsgHistoryFilterWithInput, c.genre, mode.c_str(), judge.c_str(),
                         input_method_label(c.input_method).c_str(), count);
 }
 
 std::string history_practice_time_text(std::int64_t elapsed_ms) noexcept {
   const std::int64_t minutes = elapsed_ms / 60000;
   if (elapsed_ms >= 3600000) {
-    return message_format(121, static_cast<int>(minutes / 60), static_cast<int>(minutes % 60));
+    return message_format(MsgDurationHoursMinutes, static_cast<int>(minutes / 60),
+                          static_cast<int>(minutes % 60));
   }
-  if (elapsed_ms >= 60000) return message_format(122, static_cast<int>(minutes));
-  return message_format(123, static_cast<int>(elapsed_ms / 1000));
+  if (elapsed_ms >= 60000) return message_format(MsgDurationMinutes, static_cast<int>(minutes));
+  return message_format(MsgDurationSeconds, static_cast<int>(elapsed_ms / 1000));
 }
 
 std::string history_grouped_digits(std::int64_t value) noexcept {

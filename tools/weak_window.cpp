@@ -60,7 +60,7 @@ void add_combo_item(HWND combo, const char* text_utf8) noexcept {
 void fill_category_combo(WeakWindowState& s, const char* set_id) noexcept {
   const HWND combo = s.controls.category;
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  add_combo_item(combo, message_text(145));
+  add_combo_item(combo, message_text(MsgWeakAllCategories));
   int select = 0;
   for (std::size_t i = 0; i < s.names.size(); ++i) {
     add_combo_item(combo, s.names[i].c_str());
@@ -95,7 +95,7 @@ void update_keyboard(const WeakWindowState& s) noexcept {
     keyboard_view_set_kana_legends(s.controls.keyboard, nullptr, nullptr);
   }
   ui_set_text_utf8(s.controls.keyboard_label,
-                   message_format(160, layout ? layout->name : "").c_str());
+                   message_format(MsgWeakKeyboard, layout ? layout->name : "").c_str());
 }
 
 void show_heat_map(const WeakWindowState& s) noexcept {
@@ -112,8 +112,9 @@ void show_heat_map(const WeakWindowState& s) noexcept {
     texts[i] = map.texts[i].empty() ? nullptr : map.texts[i].c_str();
   }
   keyboard_view_show_levels(s.controls.keyboard, map.levels.data(), texts.data(), 1);
-  keyboard_view_set_hint(s.controls.keyboard,
-                         message_text(s.heat_mode == WeakHeatSpeed ? kMessageWeakSpeedByKey : 161));
+  keyboard_view_set_hint(
+      s.controls.keyboard,
+      message_text(s.heat_mode == WeakHeatSpeed ? MsgWeakSpeedByKey : MsgWeakHeatMapTitle));
 }
 
 void begin_fill(HWND list) noexcept {
@@ -174,8 +175,8 @@ std::vector<WeakInputChoice> recorded_input_methods(HistoryStore* store) {
   return found;
 }
 
-const MessageId kInputNames[kWeakInputChoices] = {kMessageWeakAllInput, kMessageInputSystem,
-                                                  kMessageInputRomaji, kMessageInputKana};
+const MessageId kInputNames[kWeakInputChoices] = {MsgWeakAllInput, MsgInputSystem, MsgInputRomaji,
+                                                  MsgInputKana};
 
 // Offers the input choice while the history holds runs of more than one
 // method, keeping the chosen one while it is there.
@@ -210,7 +211,7 @@ void refresh(WeakWindowState& s) noexcept {
   s.days = weak_window_period_days(period);
 
   if (!s.config.store) {
-    weak_window_set_summary(s, message_text(162));
+    weak_window_set_summary(s, message_text(MsgWeakNotOpen));
     fill_lists(s);
     return;
   }
@@ -235,7 +236,7 @@ void refresh(WeakWindowState& s) noexcept {
   std::string summary;
   try {
     summary = status == StatusOk ? weak_window_summary(s.analysis, s.days)
-                                 : message_format(163, status_text(status));
+                                 : message_format(MsgWeakFailed, status_text(status));
   } catch (...) {
     summary.clear();
   }
@@ -387,7 +388,7 @@ HWND weak_window_create(const WeakWindowConfig& config) noexcept {
   if (!keyboard_view_class_ready(config.instance)) return nullptr;
   const ToolWindowClass window_class{kWeakWindowClassName, weak_window_procedure, kCreatedWidth,
                                      kCreatedHeight};
-  return tool_window_create(config.instance, window_class, config.owner, message_text(144),
+  return tool_window_create(config.instance, window_class, config.owner, message_text(MsgWeakTitle),
                             &config);
 }
 

@@ -54,7 +54,7 @@ struct Widths {
 int fit_char_columns(HWND list, HFONT font) noexcept {
   int minimum[kWeakCharColumns];
   for (int i = 0; i < kWeakCharColumns; ++i) minimum[i] = S(kCharWidths[i]);
-  const std::string speed = message_format(kMessageWeakSpeedCell, 8888.0, 888.0);
+  const std::string speed = message_format(MsgWeakSpeedCell, 8888.0, 888.0);
   minimum[5] = std::max(minimum[5], tool_column_width(list, font, speed.c_str()));
   return tool_fit_columns(list, font, minimum, kWeakCharColumns);
 }
@@ -70,7 +70,7 @@ int keyboard_label_width(HWND label, HFONT font) noexcept {
   int widest = 0;
   for (int id : {LayoutJis, LayoutUs}) {
     const KeyboardLayout* layout = keyboard_layout_get(id);
-    const std::string text = message_format(160, layout != nullptr ? layout->name : "");
+    const std::string text = message_format(MsgWeakKeyboard, layout != nullptr ? layout->name : "");
     widest = std::max(widest, ui_text_width(label, font, text.c_str(), false));
   }
   return std::max(S(100), widest + S(6));
@@ -133,50 +133,52 @@ bool weak_window_create_controls(HWND window, WeakWindowState& s) noexcept {
   const HFONT ui = s.config.ui_font;
   const HFONT small = s.config.small_ui_font;
   const DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP;
-  l.category = make(window, L"STATIC", message_text(41), 0, 0, ui);
+  l.category = make(window, L"STATIC", message_text(MsgCategory), 0, 0, ui);
   c.category = make(window, L"ComboBox", nullptr, list | WS_VSCROLL, WeakCmdCategory, ui);
-  l.period = make(window, L"STATIC", message_text(102), 0, 0, ui);
+  l.period = make(window, L"STATIC", message_text(MsgPeriodLabel), 0, 0, ui);
   c.period = make(window, L"ComboBox", nullptr, list, WeakCmdPeriod, ui);
-  for (MessageId id : {146, 147, 148}) add_item(c.period, message_text(id));
+  for (MessageId id : {MsgWeakLast14Days, MsgWeakLast30Days, MsgWeakAllTime})
+    add_item(c.period, message_text(id));
   SendMessageW(c.period, CB_SETCURSEL, 1, 0);
-  l.input = make(window, L"STATIC", message_text(kMessageInputLabel), 0, 0, ui);
+  l.input = make(window, L"STATIC", message_text(MsgInputLabel), 0, 0, ui);
   c.input = make(window, L"ComboBox", nullptr, list, WeakCmdInput, ui);
   // Measured with every entry it can offer; filled when the history has them.
-  add_item(c.input, message_text(kMessageWeakAllInput));
-  for (MessageId id : {kMessageInputSystem, kMessageInputRomaji, kMessageInputKana}) {
+  add_item(c.input, message_text(MsgWeakAllInput));
+  for (MessageId id : {MsgInputSystem, MsgInputRomaji, MsgInputKana}) {
     add_item(c.input, message_text(id));
   }
   c.keyboard_label = make(window, L"STATIC", nullptr, SS_NOPREFIX, 0, small);
-  c.by_errors = make(window, L"BUTTON", message_text(kMessageWeakByErrorRate),
+  c.by_errors = make(window, L"BUTTON", message_text(MsgWeakByErrorRate),
                      BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, WeakCmdByErrors, ui);
-  c.by_speed = make(window, L"BUTTON", message_text(kMessageWeakBySpeed), BS_AUTORADIOBUTTON,
-                    WeakCmdBySpeed, ui);
+  c.by_speed =
+      make(window, L"BUTTON", message_text(MsgWeakBySpeed), BS_AUTORADIOBUTTON, WeakCmdBySpeed, ui);
   SendMessageW(c.by_errors, BM_SETCHECK, BST_CHECKED, 0);
   c.keyboard = CreateWindowExW(0, kKeyboardViewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
                                window, nullptr, s.config.instance, nullptr);
   if (c.keyboard) keyboard_view_set_layout(c.keyboard, s.config.layout);
   // Several lines: each is broken where its groups allow.
   c.summary = make(window, L"STATIC", nullptr, SS_NOPREFIX, 0, ui);
-  l.chars = make(window, L"STATIC", message_text(149), 0, 0, ui);
+  l.chars = make(window, L"STATIC", message_text(MsgWeakCharsHeading), 0, 0, ui);
   {
     const char* titles[kWeakCharColumns] = {
-        message_text(151), message_text(152), message_text(153),
-        message_text(154), message_text(155), message_text(kMessageWeakSpeedColumn)};
+        message_text(MsgWeakColumnChar),     message_text(MsgWeakColumnRate),
+        message_text(MsgWeakColumnTries),    message_text(MsgWeakColumnTypedAs),
+        message_text(MsgWeakColumnPrevious), message_text(MsgWeakSpeedColumn)};
     c.chars = ui_create_list_view(window, ui, 0, 0, 10, 10, titles, kCharWidths, kCharRight,
                                   kWeakCharColumns);
   }
-  l.exercises = make(window, L"STATIC", message_text(150), 0, 0, ui);
+  l.exercises = make(window, L"STATIC", message_text(MsgWeakExercisesHeading), 0, 0, ui);
   {
-    const char* titles[] = {message_text(156), message_text(152), message_text(153),
-                            message_text(157)};
+    const char* titles[] = {message_text(MsgColumnExercise), message_text(MsgWeakColumnRate),
+                            message_text(MsgWeakColumnTries), message_text(MsgColumnSeen)};
     c.exercises =
         ui_create_list_view(window, ui, 0, 0, 10, 10, titles, kExerciseWidths, kExerciseRight, 4);
   }
-  c.note = make(window, L"STATIC",
-                message_format(kMessageWeakNote, static_cast<int>(kWeakMinTries),
-                               static_cast<int>(kWeakMinTries))
-                    .c_str(),
-                SS_NOPREFIX, 0, small);
+  c.note = make(
+      window, L"STATIC",
+      message_format(MsgWeakNote, static_cast<int>(kWeakMinTries), static_cast<int>(kWeakMinTries))
+          .c_str(),
+      SS_NOPREFIX, 0, small);
   for (HWND control : {l.category, l.period, l.input, l.chars, l.exercises, c.category, c.period,
                        c.input, c.keyboard_label, c.by_errors, c.by_speed, c.keyboard, c.summary,
                        c.chars, c.exercises, c.note}) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/text.h"
 #include "keyboard/kana_layout.h"
@@ -13,6 +14,11 @@ namespace {
 std::string percent(double rate, const char* format) {
   return text_format(format, rate);
 }
+
+// The name of each ErrorPattern, in its order.
+constexpr MessageId kPatternNames[] = {MsgPatternCase, MsgPatternWidth, MsgPatternSkipped,
+                                       MsgPatternExtra, MsgPatternOther};
+static_assert(std::size(kPatternNames) == kErrorPatternCount, "every pattern needs its name");
 
 // The word for d = current - previous rate in percentage points.
 MessageId trend_message(double current, double previous, MessageId better, MessageId worse,
@@ -59,8 +65,8 @@ WeakInputChoice weak_input_choice_of(const char* input_method) noexcept {
 }
 
 std::string character_display_text(std::uint32_t code_point) {
-  if (code_point == 0x20) return message_text(58);
-  if (code_point == 0x3000) return message_text(143);
+  if (code_point == 0x20) return message_text(MsgSpace);
+  if (code_point == 0x3000) return message_text(MsgFullWidthSpace);
   char buffer[4];
   return {buffer, text_encode_code_point(code_point, buffer)};
 }
@@ -121,12 +127,13 @@ WeakCharCells counted_cells(std::string shown, std::int64_t tries, std::int64_t 
   WeakCharCells cells;
   cells[0] = std::move(shown);
   const double rate = error_rate_percent(tries, errors);
-  cells[1] = tries >= kWeakMinTries ? percent(rate, "%.1f%%") : message_text(178);
+  cells[1] = tries >= kWeakMinTries ? percent(rate, "%.1f%%") : message_text(MsgWeakLow);
   cells[2] = text_format("%lld", static_cast<long long>(tries));
   if (days != 0 && tries >= kWeakMinTries && prev_tries >= kWeakMinTries) {
     const double prev_rate = error_rate_percent(prev_tries, prev_errors);
-    cells[4] = message_format(180, percent(prev_rate, "%.1f%%").c_str(),
-                              message_text(trend_message(rate, prev_rate, 181, 182, 183)));
+    cells[4] = message_format(MsgWeakPreviousCell, percent(prev_rate, "%.1f%%").c_str(),
+                              message_text(trend_message(rate, prev_rate, MsgCompareBetter,
+                                                         MsgCompareWorse, MsgCompareSame)));
   }
   return cells;
 }
@@ -150,51 +157,54 @@ std::vector<WeakRow> weak_window_rows(const WeakAnalysis& analysis) {
 std::string weak_window_summary(const WeakAnalysis& analysis, int days) {
   const std::int64_t tries = analysis.total_tries + analysis.key_tries;
   const std::int64_t errors = analysis.total_errors + analysis.key_errors;
-  std::string s =
-      message_format(169, static_cast<int>(analysis.session_count), static_cast<long long>(tries));
+  std::string s = message_format(MsgWeakSessionsTries, static_cast<int>(analysis.session_count),
+                                 static_cast<long long>(tries));
   s += "\r\n";
   if (tries > 0) {
     const double rate = error_rate_percent(tries, errors);
-    s += message_format(170, percent(rate, "%.1f%%").c_str(), static_cast<long long>(errors));
+    s += message_format(MsgWeakErrorRate, percent(rate, "%.1f%%").c_str(),
+                        static_cast<long long>(errors));
     s += "\r\n";
     const WeakPreviousTotals prev = weak_window_previous_totals(analysis);
     if (days != 0 && prev.tries > 0) {
       const double prev_rate = error_rate_percent(prev.tries, prev.errors);
-      s += message_format(171, days, percent(prev_rate, "%.1f%%").c_str(),
-                          message_text(trend_message(rate, prev_rate, 172, 173, 174)));
+      s += message_format(MsgWeakPreviousPeriod, days, percent(prev_rate, "%.1f%%").c_str(),
+                          message_text(trend_message(rate, prev_rate, MsgTrendImproving,
+                                                     MsgTrendIncreasing, MsgTrendSteady)));
       s += "\r\n";
     }
   }
   if (analysis.total_errors > 0) {
     s += "\r\n";
-    s += message_text(175);
+    s += message_text(MsgWeakPatternsHeading);
     s += "\r\n";
     for (int p = 0; p < kErrorPatternCount; ++p) {
       const std::uint64_t count = analysis.pattern_counts[p];
       if (count == 0) continue;
       const double share =
           static_cast<double>(count) * 100.0 / static_cast<double>(analysis.total_errors);
-      s += message_format(176, message_text(164 + p), static_cast<long long>(count), share);
+      s += message_format(MsgWeakPatternLine, message_text(kPatternNames[p]),
+                          static_cast<long long>(count), share);
       s += "\r\n";
     }
   } else if (tries == 0) {
     s += "\r\n";
-    s += message_text(177);
+    s += message_text(MsgWeakNoRecords);
   }
   return s;
 }
 
 std::string weak_window_speed_text(std::int64_t timed, std::int64_t time_ms) {
   const double mean = weak_mean_ms(timed, time_ms);
-  if (timed < kWeakMinTries || !(mean > 0)) return message_text(kMessageWeakNoSpeed);
-  return message_format(kMessageWeakSpeedCell, mean, weak_per_minute(mean));
+  if (timed < kWeakMinTries || !(mean > 0)) return message_text(MsgWeakNoSpeed);
+  return message_format(MsgWeakSpeedCell, mean, weak_per_minute(mean));
 }
 
 WeakCharCells weak_window_char_cells(const CharStat& c, int days) {
   WeakCharCells cells = counted_cells(character_display_text(c.code_point), c.tries, c.errors,
                                       c.prev_tries, c.prev_errors, days);
   if (c.typed_as != 0) {
-    cells[3] = message_format(179, character_display_text(c.typed_as).c_str(),
+    cells[3] = message_format(MsgWeakTypedAsCell, character_display_text(c.typed_as).c_str(),
                               static_cast<long long>(c.typed_as_count));
   }
   cells[5] = weak_window_speed_text(c.timed, c.time_ms);
@@ -204,7 +214,8 @@ WeakCharCells weak_window_char_cells(const CharStat& c, int days) {
 WeakCharCells weak_window_kana_cells(const KanaStat& k, int days) {
   WeakCharCells cells = counted_cells(k.unit, k.tries, k.errors, k.prev_tries, k.prev_errors, days);
   if (k.typed_as[0] != '\0') {
-    cells[3] = message_format(179, k.typed_as, static_cast<long long>(k.typed_as_count));
+    cells[3] =
+        message_format(MsgWeakTypedAsCell, k.typed_as, static_cast<long long>(k.typed_as_count));
   }
   cells[5] = weak_window_speed_text(k.timed, k.time_ms);
   return cells;
@@ -219,7 +230,7 @@ std::array<std::string, 4> weak_window_exercise_cells(const ExerciseStat& e) {
   std::array<std::string, 4> cells;
   cells[0] = e.text != nullptr ? e.text : "";
   cells[1] = e.tries >= kWeakMinTries ? percent(error_rate_percent(e.tries, e.errors), "%.1f%%")
-                                      : message_text(178);
+                                      : message_text(MsgWeakLow);
   cells[2] = text_format("%lld", static_cast<long long>(e.tries));
   cells[3] = text_format("%lld", static_cast<long long>(e.seen));
   return cells;

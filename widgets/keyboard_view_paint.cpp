@@ -17,7 +17,8 @@ constexpr COLORREF kLevelColors[4] = {
     RGB(250, 214, 102),  // 2 needs practice
     RGB(240, 120, 110),  // 3 weak
 };
-constexpr MessageId kLevelMessages[4] = {99, 96, 97, 98};
+constexpr MessageId kLevelMessages[4] = {MsgWeakLevelNotEnoughData, MsgWeakLevelStrong,
+                                         MsgWeakLevelNeedsPractice, MsgWeakLevelWeak};
 
 constexpr COLORREF kFingerColors[kFingerCount] = {
     RGB(245, 158, 158), RGB(250, 199, 128), RGB(247, 235, 133),

@@ -27,7 +27,7 @@ namespace {
 
 const char kBom[] = "\xEF\xBB\xBF";
 
-std::string en(MessageId id) {
+std::string en(int id) {
   return message_text_in(LanguageEnglish, id);
 }
 
@@ -428,7 +428,7 @@ TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
                       message_format_in(LanguageEnglish, 61, status_text(StatusNoData)), 0),
                   0u);
         EXPECT_EQ(
-            result_text().find(message_format_in(LanguageEnglish, kMessageLongLinesLeftOut, 1u,
+            result_text().find(message_format_in(LanguageEnglish, MsgLongLinesLeftOut, 1u,
                                                  kExerciseMaxCodePoints)) != std::string::npos,
             cases[i].file[0] != 'f');
       }
@@ -551,7 +551,7 @@ TEST_F(BadInputTest, HistoryHeldByAnotherProgram) {
   // A writer that holds the file is waited for: the program starts without
   // the history and opens it once it is free.
   EXPECT_EQ(app().history, nullptr);
-  EXPECT_EQ(result_text(), message_text_in(LanguageEnglish, kMessageHistoryWaiting));
+  EXPECT_EQ(result_text(), message_text_in(LanguageEnglish, MsgHistoryWaiting));
   close_window();
   sqlite3_exec(other, "ROLLBACK;", nullptr, nullptr, nullptr);
   sqlite3_close(other);

@@ -63,7 +63,7 @@ class CourseTest : public ::testing::Test {
 };
 
 TEST_F(CourseTest, PassingLeadsToTheNextCategory) {
-  const std::string mark = message_format(kMessageCourseMark, 60.0, 90.0, 10u);
+  const std::string mark = message_format(MsgCourseMark, 60.0, 90.0, 10u);
   // Too short to count: the mark is shown, nothing is passed.
   run(6, 500);
   EXPECT_NE(result_text().find(mark), std::string::npos) << result_text();
@@ -74,17 +74,17 @@ TEST_F(CourseTest, PassingLeadsToTheNextCategory) {
   EXPECT_EQ(selection(w_->category_list), 0);
   // 14 keys in 11.2 s, 75 chars/min: passed, marked, and the next is chosen.
   run(14, 800);
-  EXPECT_NE(result_text().find(message_format(kMessageCoursePassed, "ひらがなの単語")),
+  EXPECT_NE(result_text().find(message_format(MsgCoursePassed, "ひらがなの単語")),
             std::string::npos)
       << result_text();
-  EXPECT_EQ(category_item(0), message_format(kMessagePassedLabel, "ホームポジション"));
+  EXPECT_EQ(category_item(0), message_format(MsgPassedLabel, "ホームポジション"));
   EXPECT_EQ(selection(w_->category_list), 1);
   EXPECT_EQ(GetFocus(), w_->start);  // Enter starts the next category
   // Still marked after a restart: passing is read from the history.
   harness_.close();
   ASSERT_TRUE(harness_.start(L"Tapwise.exe --lang=ja"));
   w_ = harness_.window();
-  EXPECT_EQ(category_item(0), message_format(kMessagePassedLabel, "ホームポジション"));
+  EXPECT_EQ(category_item(0), message_format(MsgPassedLabel, "ホームポジション"));
 }
 
 TEST_F(CourseTest, TheLearnersOwnGoalTakesPrecedence) {
@@ -93,8 +93,7 @@ TEST_F(CourseTest, TheLearnersOwnGoalTakesPrecedence) {
   goal.target_cpm = 200;
   ASSERT_EQ(history_set_goal(app().history, "01_ホームポジション_ja", &goal), StatusOk);
   run(14, 800);  // 75 chars/min: enough for the course, not for the goal
-  EXPECT_NE(result_text().find(message_format(kMessageCourseMark, 200.0, 90.0, 10u)),
-            std::string::npos)
+  EXPECT_NE(result_text().find(message_format(MsgCourseMark, 200.0, 90.0, 10u)), std::string::npos)
       << result_text();
   EXPECT_EQ(selection(w_->category_list), 0);
 }

@@ -203,10 +203,10 @@ class MenusTest : public ::testing::Test {
 // counters.
 std::string summary(double cpm, const std::string& accuracy, unsigned correct, unsigned completed,
                     double seconds, const std::string& record) {
-  const std::string speed = cpm < 0 ? std::string(message_text(73))
-                                    : message_format(kMessageSpeedWithWords, cpm, cpm / 5);
-  return message_format(kMessageResultHeadline, speed.c_str(), accuracy.c_str()) + "\n" + record +
-         "\n" + message_format(kMessageResultCounters, correct, completed, 0u, 0u, seconds);
+  const std::string speed =
+      cpm < 0 ? std::string(message_text(73)) : message_format(MsgSpeedWithWords, cpm, cpm / 5);
+  return message_format(MsgResultHeadline, speed.c_str(), accuracy.c_str()) + "\n" + record + "\n" +
+         message_format(MsgResultCounters, correct, completed, 0u, 0u, seconds);
 }
 
 TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {

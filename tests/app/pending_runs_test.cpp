@@ -160,7 +160,7 @@ TEST_F(PendingRuns, RetryWaitsOutALockAndSavesEachRunWholeInOrder) {
     }
     EXPECT_TRUE(pending_work_left(state_, store.get()));
     EXPECT_EQ(pending_status_line(state_),
-              message_format(kMessagePendingWaiting, 2u, status_text(StatusBusy)));
+              message_format(MsgPendingWaiting, 2u, status_text(StatusBusy)));
   }
   const PendingRetry retry = pending_retry(state_, store.get(), 10);
   EXPECT_EQ(retry.saved, 2u);
@@ -217,7 +217,7 @@ TEST_F(PendingRuns, PendingFileIsImportedOnceAndThenRemoved) {
   EXPECT_EQ(import.left, 0u);
   EXPECT_EQ(import.status, StatusOk);
   EXPECT_TRUE(files().empty());
-  EXPECT_EQ(pending_import_text(import), message_format(kMessagePendingImported, 3u));
+  EXPECT_EQ(pending_import_text(import), message_format(MsgPendingImported, 3u));
 
   // As if the program had stopped between the merge and the removal: the
   // file comes again, adds nothing, and goes.
@@ -377,7 +377,7 @@ TEST_F(PendingRuns, TickOpensTheWaitingHistoryThenImportsAndSaves) {
   state_.history_path = history();
   state_.history_waiting = 1;
   EXPECT_EQ(pending_status_line(state_),
-            message_format(kMessagePendingWaiting, 1u, status_text(StatusBusy)));
+            message_format(MsgPendingWaiting, 1u, status_text(StatusBusy)));
   {
     Holder holder(history());
     for (int attempt = 0; attempt < 3; ++attempt) {

@@ -150,7 +150,7 @@ class PendingWindowTest : public ::testing::Test {
   }
 
   std::string waiting_line(unsigned count, Status why) const {
-    return message_format(kMessagePendingWaiting, count, status_text(why));
+    return message_format(MsgPendingWaiting, count, status_text(why));
   }
 
   TempDir data_;
@@ -173,7 +173,7 @@ TEST_F(PendingWindowTest, RunStoppedUnderAHeldLockIsSavedWholeOnceItIsReleased) 
   practise(5);
   command(IdStop);
   EXPECT_FALSE(practice_in_progress(app().flow));
-  EXPECT_NE(result_text().find(message_format(kMessageRecordKept, status_text(StatusBusy))),
+  EXPECT_NE(result_text().find(message_format(MsgRecordKept, status_text(StatusBusy))),
             std::string::npos);
   EXPECT_EQ(status_text_now(), waiting_line(1, StatusBusy));
   for (int second = 0; second < 60; second += 5) {
@@ -187,7 +187,7 @@ TEST_F(PendingWindowTest, RunStoppedUnderAHeldLockIsSavedWholeOnceItIsReleased) 
 
   retry_tick();
   EXPECT_TRUE(app().pending.runs.empty());
-  EXPECT_EQ(status_text_now(), message_text(kMessagePendingSaved));
+  EXPECT_EQ(status_text_now(), message_text(MsgPendingSaved));
   const Recorded r = recorded(history_path());
   EXPECT_EQ(r.sessions, 1);
   EXPECT_EQ(r.events, 10);
@@ -209,7 +209,7 @@ TEST_F(PendingWindowTest, ClosingWhileTheLockIsHeldFilesTheRunForTheNextStart) {
     close_window();
     EXPECT_EQ(g_asked, 1);
     EXPECT_EQ(utf8(g_last_text.c_str()),
-              message_format(kMessageCloseWithPending, 1u, status_text(StatusBusy)));
+              message_format(MsgCloseWithPending, 1u, status_text(StatusBusy)));
   }
   EXPECT_EQ(recorded(history_path()).sessions, 0);
   ASSERT_EQ(folder_entries(pending_folder()).size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(PendingWindowTest, ClosingWhileTheLockIsHeldFilesTheRunForTheNextStart) {
 
   open();
   EXPECT_TRUE(folder_entries(pending_folder()).empty());
-  EXPECT_EQ(status_text_now(), message_format(kMessagePendingImported, 1u));
+  EXPECT_EQ(status_text_now(), message_format(MsgPendingImported, 1u));
   const Recorded r = recorded(history_path());
   EXPECT_EQ(r.sessions, 1);
   EXPECT_EQ(r.events, 6);
@@ -238,7 +238,7 @@ TEST_F(PendingWindowTest, ChoosingToWaitClosesOnceTheRunIsSaved) {
   ASSERT_TRUE(IsWindow(w_->hwnd));
   const HWND hwnd = w_->hwnd;
   EXPECT_EQ(status_text_now(),
-            message_format(kMessagePendingWaitingToClose, 1u, status_text(StatusBusy)));
+            message_format(MsgPendingWaitingToClose, 1u, status_text(StatusBusy)));
   retry_tick();
   EXPECT_TRUE(IsWindow(hwnd));
   lock.release();
@@ -302,10 +302,10 @@ TEST_F(PendingWindowTest, HistoryBusyAtStartIsOpenedOnceFree) {
   LockHolder lock(history_path());
   open();
   EXPECT_EQ(app().history, nullptr);
-  EXPECT_EQ(result_text(), message_text(kMessageHistoryWaiting));
+  EXPECT_EQ(result_text(), message_text(MsgHistoryWaiting));
   practise(3);
   command(IdStop);
-  EXPECT_NE(result_text().find(message_format(kMessageRecordKept, status_text(StatusBusy))),
+  EXPECT_NE(result_text().find(message_format(MsgRecordKept, status_text(StatusBusy))),
             std::string::npos);
   EXPECT_EQ(status_text_now(), waiting_line(1, StatusBusy));
   app_harness_now += 60000;
@@ -346,7 +346,7 @@ TEST_F(PendingWindowTest, RunMeetingAFullDiskIsSavedOnceThereIsRoom) {
   SendMessageW(w_->hwnd, WM_CLOSE, 0, 0);
   EXPECT_EQ(g_asked, 2);
   EXPECT_EQ(utf8(g_last_text.c_str()),
-            message_format(kMessagePendingFileFailed, status_text(StatusDiskFull)));
+            message_format(MsgPendingFileFailed, status_text(StatusDiskFull)));
   ASSERT_TRUE(IsWindow(w_->hwnd));
   EXPECT_EQ(app().pending.runs.size(), 1u);
   for (const std::string& name : folder_entries(pending_folder()))

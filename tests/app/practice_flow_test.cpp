@@ -232,13 +232,12 @@ TEST_F(PracticeFlowTest, StatusLineInEveryState) {
   EXPECT_EQ(view_.status, message_format(72, message_format(71, 0.5).c_str(), 0u, 0u));
   type(first.substr(1, 1), 3000);
   tick(3500);
-  const std::string live = message_format(kMessageSpeedWithWords, 60.0, 12.0);
-  EXPECT_EQ(view_.status, message_format(kMessageStatusLive, message_format(71, 2.5).c_str(),
+  const std::string live = message_format(MsgSpeedWithWords, 60.0, 12.0);
+  EXPECT_EQ(view_.status, message_format(MsgStatusLive, message_format(71, 2.5).c_str(),
                                          live.c_str(), 100.0, 0u, 0u));
   tick(6001);  // more than three seconds since the last key: held
-  EXPECT_EQ(view_.status,
-            message_format(kMessageStatusLive, message_format(kMessageIdleHeld, 5.0).c_str(),
-                           live.c_str(), 100.0, 0u, 0u));
+  EXPECT_EQ(view_.status, message_format(MsgStatusLive, message_format(MsgIdleHeld, 5.0).c_str(),
+                                         live.c_str(), 100.0, 0u, 0u));
   type(first.substr(2), 7000);  // the four-second gap counted three
   tick(8000);                   // one second after completion: still running
   EXPECT_EQ(view_.status.rfind(message_format(71, 6.0), 0), 0u);
@@ -251,7 +250,7 @@ TEST_F(PracticeFlowTest, StatusLineInEveryState) {
   view_.clear();
   practice_pause(flow_, 9500, view_);
   EXPECT_TRUE(practice_is_paused_by_learner(flow_, 20000));
-  EXPECT_EQ(view_.status.rfind(message_format(kMessagePaused, 6.5), 0), 0u);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgPaused, 6.5), 0), 0u);
   type(second.substr(1, 1), 30000);  // resumes: the pause counted nothing
   EXPECT_FALSE(practice_is_paused_by_learner(flow_, 30000));
   tick(30100);
@@ -366,7 +365,7 @@ TEST_F(PracticeFlowTest, KanaRunsTypeVoicedKanaAsTwoKeys) {
 TEST_F(PracticeFlowTest, NothingTypeableBeginsNoKeyRun) {
   start("漢字\n", PracticeModeFree, JudgeStrict, 0, nullptr, InputMethodRomaji);
   EXPECT_FALSE(practice_in_progress(flow_));
-  EXPECT_EQ(view_.result, message_text(kMessageNoTypeable));
+  EXPECT_EQ(view_.result, message_text(MsgNoTypeable));
 }
 
 TEST_F(PracticeFlowTest, WeakSpotsNoticeNamesSlowKeysAndMixUps) {
@@ -386,11 +385,10 @@ TEST_F(PracticeFlowTest, WeakSpotsNoticeNamesSlowKeysAndMixUps) {
   analysis.char_count = 2;
   analysis.char_median_ms = 400;
   start("as\nbbb\nccc\n", PracticeModeWeak, JudgeStrict, 0, &analysis);
-  const std::string parts =
-      message_format(kMessageWeakPartChars, "a") + message_text(kMessageWeakPartJoin) +
-      message_format(kMessageWeakPartSlow, "b") + message_text(kMessageWeakPartJoin) +
-      message_format(kMessageWeakPartPairs, "a\u2192s");
-  EXPECT_EQ(view_.result, message_format(kMessageWeakTargets, 30, parts.c_str()));
+  const std::string parts = message_format(MsgWeakPartChars, "a") + message_text(MsgWeakPartJoin) +
+                            message_format(MsgWeakPartSlow, "b") + message_text(MsgWeakPartJoin) +
+                            message_format(MsgWeakPartPairs, "a\u2192s");
+  EXPECT_EQ(view_.result, message_format(MsgWeakTargets, 30, parts.c_str()));
   // The exercise holding the mix-up and the slow key's both weigh more than
   // the one with neither.
   EXPECT_GT(flow_.run.run_weights[0], flow_.run.run_weights[2]);
@@ -428,7 +426,7 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   // Speed and accuracy large, the record line, the counters small.
   const std::string result = utf8_of(view_.result_panel.code_points);
   EXPECT_EQ(result.rfind(
-                message_format(kMessageResultHeadline,
+                message_format(MsgResultHeadline,
                                results_speed_text(in.result, SpeedWords, LanguageEnglish).c_str(),
                                "66.7 %"),
                 0),

@@ -154,7 +154,7 @@ TEST_F(PracticeScreenTest, KeyboardAloneRunsThePracticeScreen) {
   EXPECT_TRUE(running());
   app_harness_now += 20000;
   tick();
-  EXPECT_EQ(text_of(w_->status_line).rfind(message_format(kMessagePaused, 0.5), 0), 0u);
+  EXPECT_EQ(text_of(w_->status_line).rfind(message_format(MsgPaused, 0.5), 0), 0u);
   press(VK_ESCAPE);
   EXPECT_FALSE(running());
   EXPECT_EQ(count_sessions(history_path()), 1);
@@ -205,7 +205,7 @@ TEST_F(PracticeScreenTest, AShortStoppedRunCanBeDiscarded) {
   ASSERT_TRUE(IsWindowVisible(w_->discard_button));
   command(IdDiscard);
   EXPECT_EQ(count_sessions(history_path()), 0);
-  EXPECT_EQ(result_text(), message_text(kMessageRunDiscarded));
+  EXPECT_EQ(result_text(), message_text(MsgRunDiscarded));
   EXPECT_FALSE(IsWindowVisible(w_->discard_button));
 
   // A run long enough to be compared is not offered for discarding.

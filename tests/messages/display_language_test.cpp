@@ -174,7 +174,7 @@ TEST_F(DisplayLanguageStore, ChangingStoresAndAnnouncesInTheChosenLanguage) {
   EXPECT_EQ(change.notice_language, LanguageJapanese);
   EXPECT_EQ(stored_language(), "ja");
   EXPECT_EQ(display_language(), LanguageEnglish);
-  EXPECT_STREQ(message_text_in(change.notice_language, kMessageLanguageNextStart),
+  EXPECT_STREQ(message_text_in(change.notice_language, MsgLanguageNextStart),
                "表示言語は次回の起動から切り替わります。");
 }
 

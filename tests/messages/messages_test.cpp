@@ -26,8 +26,9 @@ class Messages : public ::testing::Test {
 #define LDQ "\xE2\x80\x9C"
 #define RDQ "\xE2\x80\x9D"
 
+// By number: the ids and their texts are the catalog's public contract.
 struct TextCase {
-  MessageId id;
+  int id;
   const char* ja;
   const char* en;
 };
@@ -72,26 +73,28 @@ TEST_F(Messages, TrickyTextsAreExactBytes) {
       {230, "%s について(&A)", "&About %s"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(std::string(message_text_in(LanguageJapanese, c.id)), c.ja) << "id " << c.id;
-    EXPECT_EQ(std::string(message_text_in(LanguageEnglish, c.id)), c.en) << "id " << c.id;
+    EXPECT_EQ(std::string(message_text_in(LanguageJapanese, MessageId{c.id})), c.ja)
+        << "id " << c.id;
+    EXPECT_EQ(std::string(message_text_in(LanguageEnglish, MessageId{c.id})), c.en)
+        << "id " << c.id;
   }
 }
 
 TEST_F(Messages, CsvHeaderEndsWithCrLf) {
   for (DisplayLanguage language : {LanguageJapanese, LanguageEnglish}) {
-    const std::string header = message_text_in(language, kMessageCsvHeader);
+    const std::string header = message_text_in(language, MsgCsvHeader);
     ASSERT_GE(header.size(), 2u);
     EXPECT_EQ(header.substr(header.size() - 2), "\r\n");
     EXPECT_EQ(header.find('\n'), header.size() - 1);
   }
-  EXPECT_EQ(std::string(message_text_in(LanguageEnglish, kMessageCsvHeader)),
+  EXPECT_EQ(std::string(message_text_in(LanguageEnglish, MsgCsvHeader)),
             "id,Started,Started (UTC),Set ID,Set version,Category,Mode,Error handling,Input method,"
             "Time limit (ms),Elapsed (ms),Correct characters,Attempts,Correct attempts,Errors,"
             "Corrections,Completed,Speed (chars/min),Accuracy (%),Platform,App version\r\n");
 }
 
-// 190 is 189 with CR LF line ends and the Windows editor: comparing the two
-// checks both long texts against each other, every byte of them.
+// MsgAddHelp is MsgAddHelpBareLineFeeds with CR LF line ends and the Windows editor: comparing the
+// two checks both long texts against each other, every byte of them.
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
   for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
     s.replace(at, from.size(), to);
@@ -107,8 +110,8 @@ TEST_F(Messages, AddHelpUsesCrLfAndNamesNotepad) {
   } cases[] = {{LanguageJapanese, "テキストエディット", "メモ帳"},
                {LanguageEnglish, "TextEdit", "Notepad"}};
   for (const auto& c : cases) {
-    const std::string help = message_text_in(c.language, kMessageAddHelp);
-    const std::string variant = message_text_in(c.language, 189);
+    const std::string help = message_text_in(c.language, MsgAddHelp);
+    const std::string variant = message_text_in(c.language, MsgAddHelpBareLineFeeds);
     EXPECT_EQ(help,
               replace_all(replace_all(variant, "\n", "\r\n"), c.mac_editor, c.windows_editor));
     EXPECT_EQ(replace_all(help, "\r\n", "").find_first_of("\r\n"), std::string::npos);
@@ -118,16 +121,15 @@ TEST_F(Messages, AddHelpUsesCrLfAndNamesNotepad) {
       "Exercises you add appear on the main screen as " LDQ "(custom)" RDQ " categories.\r\n";
   const std::string ja_first =
       "追加した問題は、メイン画面のジャンルに「（自作）」として表示されます。\r\n";
-  EXPECT_EQ(
-      std::string(message_text_in(LanguageEnglish, kMessageAddHelp)).substr(0, en_first.size()),
-      en_first);
-  EXPECT_EQ(
-      std::string(message_text_in(LanguageJapanese, kMessageAddHelp)).substr(0, ja_first.size()),
-      ja_first);
+  EXPECT_EQ(std::string(message_text_in(LanguageEnglish, MsgAddHelp)).substr(0, en_first.size()),
+            en_first);
+  EXPECT_EQ(std::string(message_text_in(LanguageJapanese, MsgAddHelp)).substr(0, ja_first.size()),
+            ja_first);
 }
 
 TEST_F(Messages, EverySlotHoldsWellFormedUtf8) {
-  for (MessageId id = 0; id < kMessageCount; ++id) {
+  for (int i = 0; i < kMessageCount; ++i) {
+    const MessageId id{i};
     for (DisplayLanguage language : {LanguageJapanese, LanguageEnglish}) {
       const std::string text = message_text_in(language, id);
       EXPECT_FALSE(text.empty()) << "id " << id;
@@ -139,38 +141,38 @@ TEST_F(Messages, EverySlotHoldsWellFormedUtf8) {
 }
 
 TEST_F(Messages, OutOfRangeGivesEmptyText) {
-  EXPECT_STREQ(message_text(kMessageCount), "");
-  EXPECT_STREQ(message_text(-1), "");
-  EXPECT_STREQ(message_text_in(static_cast<DisplayLanguage>(2), 0), "");
-  EXPECT_STREQ(message_text_in(static_cast<DisplayLanguage>(-1), 0), "");
-  EXPECT_STREQ(message_text_in(LanguageEnglish, kMessageCount), "");
-  EXPECT_STREQ(message_text_in(LanguageEnglish, 230), "&About %s");
+  EXPECT_STREQ(message_text(MsgCount), "");
+  EXPECT_STREQ(message_text(MessageId{-1}), "");
+  EXPECT_STREQ(message_text_in(static_cast<DisplayLanguage>(2), MsgStatusOk), "");
+  EXPECT_STREQ(message_text_in(static_cast<DisplayLanguage>(-1), MsgStatusOk), "");
+  EXPECT_STREQ(message_text_in(LanguageEnglish, MsgCount), "");
+  EXPECT_STREQ(message_text_in(LanguageEnglish, MsgMenuAbout), "&About %s");
 }
 
 TEST_F(Messages, LookupFollowsTheDisplayLanguage) {
   EXPECT_EQ(display_language(), LanguageJapanese);
-  EXPECT_STREQ(message_text(49), "開始");
+  EXPECT_STREQ(message_text(MsgStart), "開始");
   set_display_language(LanguageEnglish);
-  EXPECT_STREQ(message_text(49), "Start");
+  EXPECT_STREQ(message_text(MsgStart), "Start");
   set_display_language(static_cast<DisplayLanguage>(2));
   EXPECT_EQ(display_language(), LanguageEnglish);
   set_display_language(static_cast<DisplayLanguage>(-1));
   EXPECT_EQ(display_language(), LanguageEnglish);
   set_display_language(LanguageJapanese);
-  EXPECT_STREQ(message_text(49), "開始");
+  EXPECT_STREQ(message_text(MsgStart), "開始");
 }
 
 TEST_F(Messages, StatusTexts) {
   set_display_language(LanguageEnglish);
   for (int code = StatusOk; code < StatusUnknown; ++code) {
-    EXPECT_STREQ(status_text(static_cast<Status>(code)), message_text(code)) << code;
+    EXPECT_STREQ(status_text(static_cast<Status>(code)), message_text(MessageId{code})) << code;
   }
   EXPECT_STREQ(status_text(StatusDatabaseTooNew),
                "The history database was created by a newer version of the app and cannot be "
                "opened");
   for (int code = StatusBusy; code < kStatusCount; ++code) {
     EXPECT_STREQ(status_text(static_cast<Status>(code)),
-                 message_text(kMessageStatusLaterFirst + code - StatusBusy))
+                 message_text(MessageId{MsgStatusBusy + code - StatusBusy}))
         << code;
   }
   EXPECT_STREQ(status_text(StatusDiskFull), "There is not enough free space on the disk");
@@ -201,35 +203,38 @@ std::vector<std::string> conversions(const std::string& format) {
 TEST_F(Messages, BothLanguagesTakeTheSameArguments) {
   const std::vector<std::string> allowed = {"%s",   "%u",   "%d",    "%lld",
                                             "%.0f", "%.1f", "%+.1f", "%%"};
-  for (MessageId id = 0; id < kMessageCount; ++id) {
+  for (int i = 0; i < kMessageCount; ++i) {
+    const MessageId id{i};
     const auto ja = conversions(message_text_in(LanguageJapanese, id));
     const auto en = conversions(message_text_in(LanguageEnglish, id));
     EXPECT_EQ(ja, en) << "id " << id;
-    if (id == kMessageCsvHeader) continue;  // written as it is, never formatted
+    if (id == MsgCsvHeader) continue;  // written as it is, never formatted
     for (const auto& conversion : ja) {
       EXPECT_NE(std::find(allowed.begin(), allowed.end(), conversion), allowed.end())
           << "id " << id << ": " << conversion;
     }
   }
-  EXPECT_EQ(conversions(message_text_in(LanguageEnglish, 75)),
+  EXPECT_EQ(conversions(message_text_in(LanguageEnglish, MsgResultSummary)),
             (std::vector<std::string>{"%s", "%s", "%u", "%u", "%u", "%u", "%.1f", "%s"}));
 }
 
 TEST_F(Messages, FormatsCatalogTexts) {
-  EXPECT_EQ(message_format_in(LanguageEnglish, 72, "12.5 s elapsed", 3u, 2u),
+  EXPECT_EQ(message_format_in(LanguageEnglish, MsgStatusLine, "12.5 s elapsed", 3u, 2u),
             "12.5 s elapsed    Completed: 3    Errors: 2");
-  EXPECT_EQ(message_format_in(LanguageJapanese, 38, 250.0, -12.25),
+  EXPECT_EQ(message_format_in(LanguageJapanese, MsgLastTime, 250.0, -12.25),
             IDSP IDSP "前回 250.0 文字/分（-12.2）");
-  EXPECT_EQ(message_format_in(LanguageEnglish, 38, 250.0, 3.0),
+  EXPECT_EQ(message_format_in(LanguageEnglish, MsgLastTime, 250.0, 3.0),
             "    Last time 250.0 chars/min (+3.0)");
-  EXPECT_EQ(message_format_in(LanguageEnglish, 176, "Skipped", 1234567890123LL, 42.4),
-            "\xE2\x80\xA2 Skipped   1234567890123 (42%)");
-  EXPECT_EQ(message_format_in(LanguageJapanese, 31, 95.0, 2.5), "正確性 95.0%：あと 2.5%");
+  EXPECT_EQ(
+      message_format_in(LanguageEnglish, MsgWeakPatternLine, "Skipped", 1234567890123LL, 42.4),
+      "\xE2\x80\xA2 Skipped   1234567890123 (42%)");
+  EXPECT_EQ(message_format_in(LanguageJapanese, MsgGoalAccuracyToGo, 95.0, 2.5),
+            "正確性 95.0%：あと 2.5%");
   set_display_language(LanguageEnglish);
-  EXPECT_EQ(message_format(230, "Tapwise"), "&About Tapwise");
-  EXPECT_EQ(message_format(121, 1, 5), "1h 5m");
-  EXPECT_EQ(message_format(kMessageCount, 1), "");
-  EXPECT_EQ(message_format_in(static_cast<DisplayLanguage>(2), 0), "");
+  EXPECT_EQ(message_format(MsgMenuAbout, "Tapwise"), "&About Tapwise");
+  EXPECT_EQ(message_format(MsgDurationHoursMinutes, 1, 5), "1h 5m");
+  EXPECT_EQ(message_format(MsgCount, 1), "");
+  EXPECT_EQ(message_format_in(static_cast<DisplayLanguage>(2), MsgStatusOk), "");
 }
 
 TEST_F(Messages, TextFormatAndItsFailures) {

@@ -69,7 +69,7 @@ struct AddCase {
   const char* text;
   const char* note;
   const char* reading;
-  MessageId message;  // expected refusal, or 201 for success
+  MessageId message;  // expected refusal, or MsgAdded for success
   AddFocus focus;
   const char* file;       // the file that should have been written, relative
   const char* new_bytes;  // bytes expected after the old ones on success
@@ -77,30 +77,34 @@ struct AddCase {
 
 TEST_F(AddWindowLogic, RefusalsAndSuccessesAsATable) {
   const AddCase cases[] = {
-      {"no folder", true, true, "", "abc", "", "", 195, AddFocusNone, nullptr, nullptr},
-      {"new without name", false, false, "  ", "abc", "", "", 196, AddFocusName, nullptr, nullptr},
-      {"name of dots only", false, false, "..", "abc", "", "", 196, AddFocusName, nullptr, nullptr},
-      {"blank text", false, true, "", " \xE3\x80\x80 ", "", "", 197, AddFocusText, nullptr,
+      {"no folder", true, true, "", "abc", "", "", MsgAddNoFolder, AddFocusNone, nullptr, nullptr},
+      {"new without name", false, false, "  ", "abc", "", "", MsgAddNeedName, AddFocusName, nullptr,
        nullptr},
-      {"tab in text", false, true, "", "a\tb", "", "", 198, AddFocusNone, nullptr, nullptr},
-      {"already there", false, true, "", " 既存の問題 ", "other", "", 199, AddFocusNone, nullptr,
+      {"name of dots only", false, false, "..", "abc", "", "", MsgAddNeedName, AddFocusName,
+       nullptr, nullptr},
+      {"blank text", false, true, "", " \xE3\x80\x80 ", "", "", MsgAddNeedText, AddFocusText,
+       nullptr, nullptr},
+      {"tab in text", false, true, "", "a\tb", "", "", MsgAddTextHasTab, AddFocusNone, nullptr,
        nullptr},
-      {"note with a tab", false, true, "", "new", "a\tb", "", 200, AddFocusNone, nullptr, nullptr},
-      {"reading with a tab", false, true, "", "new", "", "よ\tみ", 200, AddFocusNone, nullptr,
+      {"already there", false, true, "", " 既存の問題 ", "other", "", MsgAddDuplicate, AddFocusNone,
+       nullptr, nullptr},
+      {"note with a tab", false, true, "", "new", "a\tb", "", MsgAddFailed, AddFocusNone, nullptr,
        nullptr},
-      {"a control character", false, true, "", "new\x1B", "", "", 200, AddFocusNone, nullptr,
-       nullptr},
-      {"trimmed text and note", false, true, "", "\xE3\x80\x80追加 ", " 説明 ", "", 201,
+      {"reading with a tab", false, true, "", "new", "", "よ\tみ", MsgAddFailed, AddFocusNone,
+       nullptr, nullptr},
+      {"a control character", false, true, "", "new\x1B", "", "", MsgAddFailed, AddFocusNone,
+       nullptr, nullptr},
+      {"trimmed text and note", false, true, "", "\xE3\x80\x80追加 ", " 説明 ", "", MsgAdded,
        AddFocusText, "既存.txt", "\n追加\t説明\n"},
-      {"a reading, trimmed, without a note", false, true, "", "漢字", "", " かんじ ", 201,
+      {"a reading, trimmed, without a note", false, true, "", "漢字", "", " かんじ ", MsgAdded,
        AddFocusText, "既存.txt", "\n漢字\t\tかんじ\n"},
-      {"note and reading", false, true, "", "東京", "首都", "とうきょう", 201, AddFocusText,
+      {"note and reading", false, true, "", "東京", "首都", "とうきょう", MsgAdded, AddFocusText,
        "既存.txt", "\n東京\t首都\tとうきょう\n"},
-      {"new category made", false, false, "..my:new/cat.\xE3\x80\x80", "abc", "", "", 201,
+      {"new category made", false, false, "..my:new/cat.\xE3\x80\x80", "abc", "", "", MsgAdded,
        AddFocusText, "my_new_cat.txt",
        "\xEF\xBB\xBF"
        "abc\n"},
-      {"device name", false, false, "con", "abc", "", "", 201, AddFocusText, "_con.txt",
+      {"device name", false, false, "con", "abc", "", "", MsgAdded, AddFocusText, "_con.txt",
        "\xEF\xBB\xBF"
        "abc\n"},
   };
@@ -118,10 +122,10 @@ TEST_F(AddWindowLogic, RefusalsAndSuccessesAsATable) {
     const AddResult result = add_window_add_to_file(r);
     expect_only_appended(kExisting, existing_);
     EXPECT_EQ(result.focus, c.focus);
-    if (c.message != 201) {
+    if (c.message != MsgAdded) {
       EXPECT_EQ(result.kind, AddResultFailure);
-      if (c.message == 200) {
-        EXPECT_EQ(result.message, message_format(200, status_text(StatusInvalidArgument)));
+      if (c.message == MsgAddFailed) {
+        EXPECT_EQ(result.message, message_format(MsgAddFailed, status_text(StatusInvalidArgument)));
       } else {
         EXPECT_EQ(result.message, message_text(c.message));
       }
@@ -134,7 +138,7 @@ TEST_F(AddWindowLogic, RefusalsAndSuccessesAsATable) {
     const std::string before = c.into_existing ? kExisting : "";
     EXPECT_EQ(read_file(path), before + c.new_bytes);
     const unsigned count = c.into_existing ? 3 : 1;
-    EXPECT_EQ(result.message, message_format(201, count));
+    EXPECT_EQ(result.message, message_format(MsgAdded, count));
   }
 }
 
@@ -145,16 +149,16 @@ TEST_F(AddWindowLogic, SameTextTwiceIntoANewCategory) {
   r.name = "新しい";
   r.text = "同じ文";
   AddResult first = add_window_add_to_file(r);
-  EXPECT_EQ(first.message, message_format(201, 1u));
+  EXPECT_EQ(first.message, message_format(MsgAdded, 1u));
   const std::string bytes = read_file(first.target_path);
   AddResult second = add_window_add_to_file(r);
   EXPECT_EQ(second.kind, AddResultFailure);
-  EXPECT_EQ(second.message, message_text(199));
+  EXPECT_EQ(second.message, message_text(MsgAddDuplicate));
   EXPECT_EQ(read_file(first.target_path), bytes);
   // The name of an existing file adds to it without asking.
   r.text = "別の文";
   AddResult third = add_window_add_to_file(r);
-  EXPECT_EQ(third.message, message_format(201, 2u));
+  EXPECT_EQ(third.message, message_format(MsgAdded, 2u));
   expect_only_appended(bytes, first.target_path);
 }
 
@@ -197,7 +201,7 @@ TEST_F(AddWindowLogic, AFailedWriteNamesItsCauseAndChangesNothing) {
       file_fault_disarm();
       EXPECT_EQ(result.kind, AddResultFailure);
       EXPECT_EQ(result.message,
-                message_format_in(language, 200, status_text_in(language, c.cause)));
+                message_format_in(language, MsgAddFailed, status_text_in(language, c.cause)));
       EXPECT_EQ(read_file(existing_), kExisting);
       EXPECT_TRUE(read_file(full) == full_bytes);
       EXPECT_EQ(folder_entries(dir), entries);
@@ -262,7 +266,7 @@ TEST_F(ImportLogic, EachEncodingImportsTheSameExercises) {
     const AddResult r = import(in, existing_.c_str(), "");
     // Seven lines with text; 東京都 is there twice.
     EXPECT_EQ(r.kind, AddResultSuccess);
-    EXPECT_EQ(r.message, message_format(210, "既存", 6u, c.encoding, 1u));
+    EXPECT_EQ(r.message, message_format(MsgImportedWithSkipped, "既存", 6u, c.encoding, 1u));
     EXPECT_EQ(r.target_path, existing_);
     expect_only_appended(kExisting, existing_);
     const std::string bytes = read_file(existing_);
@@ -288,27 +292,27 @@ TEST_F(ImportLogic, OutcomesAsATable) {
     std::string message;
     AddResultKind kind;
   } cases[] = {
-      {"missing file", "", true, message_text(202), AddResultFailure},
-      {"too large", std::string(kImportMaxBytes + 1, 'a'), false, message_text(203),
+      {"missing file", "", true, message_text(MsgImportReadFailed), AddResultFailure},
+      {"too large", std::string(kImportMaxBytes + 1, 'a'), false, message_text(MsgImportTooLarge),
        AddResultFailure},
-      {"exactly the limit", big_ok, false, message_format(211, "既存", 1u, "UTF-8"),
+      {"exactly the limit", big_ok, false, message_format(MsgImported, "既存", 1u, "UTF-8"),
        AddResultSuccess},
-      {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false, message_text(204),
-       AddResultFailure},
-      {"undecodable", "abc\x82", false, message_text(204), AddResultFailure},
-      {"empty file", "", false, message_text(213), AddResultFailure},
-      {"only FF FE", "\xFF\xFE", false, message_text(213), AddResultFailure},
-      {"all lines there", "既存の問題\nlast line\n\n", false, message_format(212, 2u),
-       AddResultFailure},
-      {"pure ASCII", "one\ntwo\n", false, message_format(211, "既存", 2u, "UTF-8"),
+      {"binary", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false,
+       message_text(MsgImportUnknownEncoding), AddResultFailure},
+      {"undecodable", "abc\x82", false, message_text(MsgImportUnknownEncoding), AddResultFailure},
+      {"empty file", "", false, message_text(MsgImportEmpty), AddResultFailure},
+      {"only FF FE", "\xFF\xFE", false, message_text(MsgImportEmpty), AddResultFailure},
+      {"all lines there", "既存の問題\nlast line\n\n", false,
+       message_format(MsgImportNothingNew, 2u), AddResultFailure},
+      {"pure ASCII", "one\ntwo\n", false, message_format(MsgImported, "既存", 2u, "UTF-8"),
        AddResultSuccess},
       {"UTF-16 with a lone surrogate",
        std::string("\xFF\xFEo\0k\0\n\0\x00\xD8x\0\n\0y\0\x00\xDC\n\0", 18), false,
-       message_format(210, "既存", 1u, "UTF-16", 2u), AddResultSuccess},
+       message_format(MsgImportedWithSkipped, "既存", 1u, "UTF-16", 2u), AddResultSuccess},
       {"control characters", "ok\nesc \x1B[1m\nbell\x07\nnote\tdel\x7F\n", false,
-       message_format(210, "既存", 1u, "UTF-8", 3u), AddResultSuccess},
-      {"only lines that cannot be typed", "\x1B\n\xEF\xBF\xBD\n", false, message_format(212, 2u),
-       AddResultFailure},
+       message_format(MsgImportedWithSkipped, "既存", 1u, "UTF-8", 3u), AddResultSuccess},
+      {"only lines that cannot be typed", "\x1B\n\xEF\xBF\xBD\n", false,
+       message_format(MsgImportNothingNew, 2u), AddResultFailure},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,7 +339,7 @@ TEST_F(ImportLogic, AFailedWriteNamesItsCauseAndChangesNothing) {
       const AddResult r = import(in, new_category ? nullptr : existing_.c_str(), "新しい");
       file_fault_disarm();
       EXPECT_EQ(r.kind, AddResultFailure);
-      EXPECT_EQ(r.message, message_format(214, status_text(cause)));
+      EXPECT_EQ(r.message, message_format(MsgImportFailed, status_text(cause)));
       EXPECT_EQ(read_file(existing_), kExisting);
       EXPECT_EQ(folder_entries(folder()), entries);
     }
@@ -347,7 +351,7 @@ TEST_F(ImportLogic, NewCategoryIsNamedAfterTheFileWhenTheNameIsEmpty) {
   const AddResult r = import(in, nullptr, " ");
   EXPECT_EQ(r.kind, AddResultSuccess);
   EXPECT_EQ(r.target_path, dir_.path("単語集.v2.txt"));
-  EXPECT_EQ(r.message, message_format(211, "単語集.v2", 2u, "UTF-8"));
+  EXPECT_EQ(r.message, message_format(MsgImported, "単語集.v2", 2u, "UTF-8"));
   EXPECT_EQ(read_file(r.target_path), std::string(kBom) + "りんご\nみかん\n");
   EXPECT_TRUE(no_.asked.empty());
 }
@@ -370,12 +374,12 @@ TEST_F(ImportLogic, AnExistingCategoryIsOnlyTouchedAfterYes) {
 
 TEST_F(ImportLogic, RefusalsBeforeAnyWork) {
   const std::string in = source("a.txt", "x\n");
-  EXPECT_EQ(import(in, nullptr, "..").message, message_text(196));
+  EXPECT_EQ(import(in, nullptr, "..").message, message_text(MsgAddNeedName));
   const std::string dot = source(".txt", "x\n");
-  EXPECT_EQ(import(dot, nullptr, "").message, message_text(196));
+  EXPECT_EQ(import(dot, nullptr, "").message, message_text(MsgAddNeedName));
   ImportRequest none;
   none.source_path = in.c_str();
-  EXPECT_EQ(add_window_import_to_file(none).message, message_text(195));
+  EXPECT_EQ(add_window_import_to_file(none).message, message_text(MsgAddNoFolder));
 }
 
 }  // namespace

@@ -170,13 +170,13 @@ TEST_F(AddWindowTest, AnEmptyFolderOffersOnlyANewCategory) {
   write_file(dir_.path(".hidden.txt"), "x");
   const AddWindowControls c = open();
   EXPECT_TRUE(IsWindowVisible(c.window));
-  EXPECT_EQ(text_of(c.window), message_text(184));
-  EXPECT_EQ(combo_items(c.category), std::vector<std::string>{message_text(194)});
+  EXPECT_EQ(text_of(c.window), message_text(MsgAddTitle));
+  EXPECT_EQ(combo_items(c.category), std::vector<std::string>{message_text(MsgNewCategory)});
   EXPECT_EQ(selection(c.category), 0);
   EXPECT_TRUE(IsWindowEnabled(c.name));
   expect_focus(c.window, c.name);
-  EXPECT_EQ(text_of(c.help), message_text(kMessageAddHelpWithReading));
-  EXPECT_EQ(text_of(c.reading_hint), message_text(kMessageAddReadingHint));
+  EXPECT_EQ(text_of(c.help), message_text(MsgAddHelpWithReading));
+  EXPECT_EQ(text_of(c.reading_hint), message_text(MsgAddReadingHint));
   EXPECT_EQ(text_of(c.result), "");
 }
 
@@ -187,7 +187,7 @@ TEST_F(AddWindowTest, CategoriesAreListedInNameOrderWithTheNameFieldFollowing) {
   make_category("a.v1", "a\n");
   const AddWindowControls c = open();
   EXPECT_EQ(combo_items(c.category),
-            (std::vector<std::string>{"B2", "a.v1", "b", "あ", message_text(194)}));
+            (std::vector<std::string>{"B2", "a.v1", "b", "あ", message_text(MsgNewCategory)}));
   EXPECT_FALSE(IsWindowEnabled(c.name));
   expect_focus(c.window, c.text);
   choose(c.category, 4);
@@ -204,12 +204,13 @@ TEST_F(AddWindowTest, AddsToANewCategoryAndRefusesTheSameTextTwice) {
   set_text(c.text, "\xE3\x80\x80日本語の文 ");
   set_text(c.note, " にほんごのぶん");
   click(c.add);
-  EXPECT_EQ(text_of(c.result), message_format(201, 1u));
+  EXPECT_EQ(text_of(c.result), message_format(MsgAdded, 1u));
   EXPECT_EQ(failed(), 0);
   const std::string file = dir_.path("my_new_cat.txt");
   const std::string bytes = std::string(kBom) + "日本語の文\tにほんごのぶん\n";
   EXPECT_EQ(read_file(file), bytes);
-  EXPECT_EQ(combo_items(c.category), (std::vector<std::string>{"my_new_cat", message_text(194)}));
+  EXPECT_EQ(combo_items(c.category),
+            (std::vector<std::string>{"my_new_cat", message_text(MsgNewCategory)}));
   EXPECT_EQ(selection(c.category), 0);
   EXPECT_FALSE(IsWindowEnabled(c.name));
   EXPECT_EQ(text_of(c.text), "");
@@ -219,7 +220,7 @@ TEST_F(AddWindowTest, AddsToANewCategoryAndRefusesTheSameTextTwice) {
 
   set_text(c.text, "日本語の文");
   click(c.add);
-  EXPECT_EQ(text_of(c.result), message_text(199));
+  EXPECT_EQ(text_of(c.result), message_text(MsgAddDuplicate));
   EXPECT_EQ(failed(), 1);
   EXPECT_EQ(read_file(file), bytes);
   EXPECT_EQ(text_of(c.text), "日本語の文");  // kept for correcting
@@ -257,7 +258,7 @@ TEST_F(AddWindowTest, TheReadingIsStoredAsTheThirdField) {
   set_text(c.text, "猫に小判");
   set_text(c.reading, "ねこにこばん");
   click(c.add);
-  EXPECT_EQ(text_of(c.result), message_text(199));
+  EXPECT_EQ(text_of(c.result), message_text(MsgAddDuplicate));
   EXPECT_EQ(text_of(c.reading), "ねこにこばん");
   EXPECT_EQ(read_file(dir_.path("ことわざ.txt")), bytes);
 }
@@ -273,9 +274,9 @@ TEST_F(AddWindowTest, RefusalsLeaveTheCategoryFileAsItWas) {
     MessageId message;
     HWND focus;
   } cases[] = {
-      {0, "", " \xE3\x80\x80 ", 197, c.text}, {0, "", "a\tb", 198, nullptr},
-      {0, "", "既存の問題", 199, nullptr},    {1, "", "abc", 196, c.name},
-      {1, ". . .", "abc", 196, c.name},
+      {0, "", " \xE3\x80\x80 ", MsgAddNeedText, c.text}, {0, "", "a\tb", MsgAddTextHasTab, nullptr},
+      {0, "", "既存の問題", MsgAddDuplicate, nullptr},   {1, "", "abc", MsgAddNeedName, c.name},
+      {1, ". . .", "abc", MsgAddNeedName, c.name},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.message);
@@ -296,14 +297,14 @@ TEST_F(AddWindowTest, RefusalsLeaveTheCategoryFileAsItWas) {
   choose(c.category, 0);
   set_text(c.text, "新しい問題");
   click(c.add);
-  EXPECT_EQ(text_of(c.result), message_format(201, 3u));
+  EXPECT_EQ(text_of(c.result), message_format(MsgAdded, 3u));
   EXPECT_EQ(read_file(file), old + "\n新しい問題\n");
   // The name of an existing file through "Create a new category" adds to it.
   choose(c.category, 1);
   set_text(c.name, "既存");
   set_text(c.text, "もう一つ");
   click(c.add);
-  EXPECT_EQ(text_of(c.result), message_format(201, 4u));
+  EXPECT_EQ(text_of(c.result), message_format(MsgAdded, 4u));
   expect_only_appended(old, file);
 }
 
@@ -312,19 +313,20 @@ TEST_F(AddWindowTest, ImportsShiftJisIntoANewCategoryNamedAfterTheFile) {
   const AddWindowControls c = open();
   click(c.import);
   EXPECT_EQ(g_seams.file_asked, 1);
-  EXPECT_EQ(text_of(c.result), message_format(210, "sjis", 6u, "Shift_JIS", 1u));
+  EXPECT_EQ(text_of(c.result), message_format(MsgImportedWithSkipped, "sjis", 6u, "Shift_JIS", 1u));
   EXPECT_EQ(failed(), 0);
   const std::string file = dir_.path("sjis.txt");
   const std::string bytes = read_file(file);
   EXPECT_EQ(bytes.rfind(std::string(kBom) + "日本語の練習\tにほんごのれんしゅう\n東京都\t", 0), 0u);
-  EXPECT_EQ(combo_items(c.category), (std::vector<std::string>{"sjis", message_text(194)}));
+  EXPECT_EQ(combo_items(c.category),
+            (std::vector<std::string>{"sjis", message_text(MsgNewCategory)}));
   EXPECT_EQ(selection(c.category), 0);
   EXPECT_EQ(g_catalogue_calls, 1);
   EXPECT_TRUE(g_seams.confirm_texts.empty());
 
   // The same file again, into that category: nothing new.
   click(c.import);
-  EXPECT_EQ(text_of(c.result), message_format(212, 7u));
+  EXPECT_EQ(text_of(c.result), message_format(MsgImportNothingNew, 7u));
   EXPECT_EQ(failed(), 1);
   EXPECT_EQ(read_file(file), bytes);
   EXPECT_EQ(g_catalogue_calls, 1);
@@ -344,7 +346,8 @@ TEST_F(AddWindowTest, EachEncodingIsNamedInTheResult) {
     choose(c.category, static_cast<int>(SendMessageW(c.category, CB_GETCOUNT, 0, 0)) - 1);
     set_text(c.name, k.category);
     click(c.import);
-    EXPECT_EQ(text_of(c.result), message_format(210, k.category, 6u, k.encoding, 1u));
+    EXPECT_EQ(text_of(c.result),
+              message_format(MsgImportedWithSkipped, k.category, 6u, k.encoding, 1u));
     EXPECT_EQ(text_of(c.name), "");
   }
   EXPECT_EQ(read_file(dir_.path("le.txt")), read_file(dir_.path("u8.txt")));
@@ -361,15 +364,16 @@ TEST_F(AddWindowTest, AnExistingCategoryIsAskedAboutFirst) {
   g_seams.answer = 0;
   click(c.import);
   ASSERT_EQ(g_seams.confirm_texts.size(), 1u);
-  EXPECT_EQ(g_seams.confirm_texts[0], message_format(205, "既存") + "\n" + message_text(207));
-  EXPECT_EQ(g_seams.confirm_captions[0], message_text(192));
+  EXPECT_EQ(g_seams.confirm_texts[0], message_format(MsgImportCategoryExists, "既存") + "\n" +
+                                          message_text(MsgImportAskOnlyNew));
+  EXPECT_EQ(g_seams.confirm_captions[0], message_text(MsgImportTitle));
   EXPECT_EQ(text_of(c.result), "");  // declined: no message
   EXPECT_EQ(read_file(file), old);
   EXPECT_EQ(text_of(c.name), "既存");
 
   g_seams.answer = 1;
   click(c.import);
-  EXPECT_EQ(text_of(c.result), message_format(210, "既存", 5u, "UTF-8", 2u));
+  EXPECT_EQ(text_of(c.result), message_format(MsgImportedWithSkipped, "既存", 5u, "UTF-8", 2u));
   expect_only_appended(old, file);
 }
 
@@ -388,7 +392,9 @@ TEST_F(AddWindowTest, CancelAndFailuresOfTheImport) {
   const struct {
     std::string path;
     MessageId message;
-  } cases[] = {{big, 203}, {binary, 204}, {dir_.path("missing.txt"), 202}};
+  } cases[] = {{big, MsgImportTooLarge},
+               {binary, MsgImportUnknownEncoding},
+               {dir_.path("missing.txt"), MsgImportReadFailed}};
   for (const auto& k : cases) {
     g_seams.file = wide(k.path);
     click(c.import);
@@ -402,14 +408,14 @@ TEST_F(AddWindowTest, CancelAndFailuresOfTheImport) {
 TEST_F(AddWindowTest, WithoutAFolderNothingCanBeSaved) {
   create(L"");
   const AddWindowControls c = open();
-  EXPECT_EQ(combo_items(c.category), std::vector<std::string>{message_text(194)});
+  EXPECT_EQ(combo_items(c.category), std::vector<std::string>{message_text(MsgNewCategory)});
   set_text(c.name, "x");
   set_text(c.text, "abc");
   click(c.add);
-  EXPECT_EQ(text_of(c.result), message_text(195));
+  EXPECT_EQ(text_of(c.result), message_text(MsgAddNoFolder));
   g_seams.file = L"import_fixtures/utf8.txt";
   click(c.import);
-  EXPECT_EQ(text_of(c.result), message_text(195));
+  EXPECT_EQ(text_of(c.result), message_text(MsgAddNoFolder));
   EXPECT_EQ(g_seams.file_asked, 0);
 }
 
@@ -425,7 +431,8 @@ TEST_F(AddWindowTest, FolderButtonEscapeAndReopen) {
   open();
   EXPECT_TRUE(IsWindowVisible(c.window));
   EXPECT_EQ(text_of(c.result), "");
-  EXPECT_EQ(combo_items(c.category), (std::vector<std::string>{"later", message_text(194)}));
+  EXPECT_EQ(combo_items(c.category),
+            (std::vector<std::string>{"later", message_text(MsgNewCategory)}));
   SendMessageW(c.window, WM_CLOSE, 0, 0);
   EXPECT_FALSE(IsWindowVisible(c.window));
 }
@@ -435,7 +442,7 @@ TEST_F(AddWindowTest, EnterAddsAndEscapeHidesThroughTheToolWindowHook) {
   const AddWindowControls c = open();
   set_text(c.text, "two");
   EXPECT_TRUE(press_key(c.text, VK_RETURN));
-  EXPECT_EQ(text_of(c.result), message_format(201, 2u));
+  EXPECT_EQ(text_of(c.result), message_format(MsgAdded, 2u));
   EXPECT_EQ(read_file(dir_.path("cat.txt")), std::string(kBom) + "one\ntwo\n");
   EXPECT_TRUE(press_key(c.note, VK_ESCAPE));
   EXPECT_FALSE(IsWindowVisible(c.window));

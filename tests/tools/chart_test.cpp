@@ -385,7 +385,7 @@ TEST_F(ChartRender, MovingAverageLineFollowsTheAverages) {
   EXPECT_EQ(extent(kAverage, 0, kHeight), 0);
 }
 
-// The legend is message 139 with the speed title and the seven points of the
+// The legend is MsgChartLegend with the speed title and the seven points of the
 // moving average, in grey label type at (160, 4): the chart's legend area
 // must match that text drawn on its own.
 TEST_F(ChartRender, LegendNamesTheSpeedLineAndTheSevenPointAverage) {
@@ -414,7 +414,8 @@ TEST_F(ChartRender, LegendNamesTheSpeedLineAndTheSevenPointAverage) {
     HGDIOBJ old_font = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(128, 128, 128));
-    const std::wstring legend = ui_wide(message_format(139, message_text(141), 7).c_str());
+    const std::wstring legend =
+        ui_wide(message_format(MsgChartLegend, message_text(MsgChartSpeedAxis), 7).c_str());
     TextOutW(dc, 160, 4, legend.c_str(), static_cast<int>(legend.size()));
     GdiFlush();
     const auto* p = static_cast<const std::uint32_t*>(bits);

@@ -91,7 +91,8 @@ UiUtf8String run_dialog(std::vector<std::wstring> answers) {
   g_script = DialogScript{};
   g_script.answers = std::move(answers);
   SetTimer(nullptr, 0, 200, answer_dialog);
-  return save_file_dialog(nullptr, "typing_history_20270116.csv", message_text(136), L"csv");
+  return save_file_dialog(nullptr, "typing_history_20270116.csv", message_text(MsgCsvFileFilter),
+                          L"csv");
 }
 
 TEST(ExportDialogTest, ProposesTheNameAndAddsTheDefaultExtension) {
@@ -103,7 +104,7 @@ TEST(ExportDialogTest, ProposesTheNameAndAddsTheDefaultExtension) {
   ASSERT_TRUE(g_script.seen);
   EXPECT_EQ(g_script.proposed, L"typing_history_20270116.csv");
   // "name|pattern|name|pattern||": the names are what the type list shows.
-  const std::string filters = message_text(136);
+  const std::string filters = message_text(MsgCsvFileFilter);
   const std::size_t first_bar = filters.find('|');
   const std::size_t second_name = filters.find('|', first_bar + 1) + 1;
   EXPECT_EQ(g_script.types,
@@ -212,7 +213,7 @@ TEST_F(ExportCommandTest, AShortExportReportsThePathWithoutAProgressWindow) {
   for (const ExportKind kind : {ExportCsv, ExportJson}) {
     g_target = out_.path(kind == ExportCsv ? "短い.csv" : "短い.json");
     history_export_command(g_owner, history_.store(), status_, kind);
-    EXPECT_EQ(status_text_now(), message_format(134, g_target.c_str()));
+    EXPECT_EQ(status_text_now(), message_format(MsgExported, g_target.c_str()));
     EXPECT_GT(read_file(g_target).size(), 5000u * 50);
   }
   EXPECT_EQ(g_seen.windows, 0);
@@ -222,14 +223,14 @@ TEST_F(ExportCommandTest, ALongExportShowsItsProgressAndFinishes) {
   export_set_progress_delay_for_testing(0);
   history_export_command(g_owner, history_.store(), status_, ExportJson);
   EXPECT_EQ(g_seen.windows, 1);
-  EXPECT_EQ(g_seen.caption, wide(message_text(kMessageExportProgressTitle)));
-  EXPECT_EQ(g_seen.button, wide(message_text(209)));
+  EXPECT_EQ(g_seen.caption, wide(message_text(MsgExportProgressTitle)));
+  EXPECT_EQ(g_seen.button, wide(message_text(MsgCancel)));
   EXPECT_FALSE(g_seen.owner_enabled);
   EXPECT_FALSE(g_seen.main_enabled);
   EXPECT_TRUE(IsWindowEnabled(g_owner));
   EXPECT_TRUE(IsWindowEnabled(g_main));
   EXPECT_FALSE(progress_window_left());
-  EXPECT_EQ(status_text_now(), message_format(134, g_target.c_str()));
+  EXPECT_EQ(status_text_now(), message_format(MsgExported, g_target.c_str()));
 }
 
 // Each case shows the window (which takes Wine about two seconds to take
@@ -254,7 +255,7 @@ TEST_F(ExportCommandTest, CancelAndQuitLeaveTheFileAsItWas) {
     g_seen.then = c.then;
     history_export_command(g_owner, history_.store(), status_, c.kind);
     EXPECT_EQ(g_seen.windows, 1);
-    EXPECT_EQ(status_text_now(), message_text(kMessageExportCancelled));
+    EXPECT_EQ(status_text_now(), message_text(MsgExportCancelled));
     EXPECT_EQ(read_file(g_target), c.existing ? "older export" : "");
     EXPECT_EQ(folder_entries(out_.path()).size(), c.existing ? 1u : 0u);
     EXPECT_TRUE(IsWindowEnabled(g_owner));
@@ -281,7 +282,7 @@ TEST_F(ExportCommandTest, AFailedWriteNamesItsCause) {
       history_export_command(g_owner, history_.store(), status_, ExportCsv);
       file_fault_disarm();
       EXPECT_EQ(status_text_now(),
-                message_format_in(language, 135, status_text_in(language, cause)));
+                message_format_in(language, MsgExportFailed, status_text_in(language, cause)));
       EXPECT_EQ(read_file(g_target), "older export");
       EXPECT_EQ(folder_entries(out_.path()).size(), 1u);
     }

@@ -65,7 +65,7 @@ inline std::vector<std::string> labels_of(const std::vector<HistoryPoint>& point
 
 inline std::string filter_item(const char* genre, const std::string& mode, MessageId judge,
                                int count) {
-  return message_format(118, genre, mode.c_str(), message_text(judge), count);
+  return message_format(MsgHistoryFilterItem, genre, mode.c_str(), message_text(judge), count);
 }
 
 // What the seam saw and what it answers.

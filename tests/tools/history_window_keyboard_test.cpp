@@ -22,7 +22,7 @@ TEST_F(HistoryWindowTest, KeyboardTabEnterAndEscape) {
   ASSERT_EQ(history_get_goal(history.store(), "basic", &goal), StatusOk);
   EXPECT_EQ(goal.has_target_cpm, 1);
   EXPECT_EQ(goal.target_cpm, 180);
-  EXPECT_EQ(text_of(c_.status), message_format(132, "基本"));
+  EXPECT_EQ(text_of(c_.status), message_format(MsgGoalSaved, "基本"));
 
   EXPECT_TRUE(press_key(c_.goal_speed, VK_ESCAPE));
   EXPECT_FALSE(IsWindowVisible(c_.window));

@@ -20,24 +20,25 @@ namespace {
 TEST_F(HistoryWindowTest, EmptyHistoryOffersAllRecordsWithZeroTotals) {
   HistoryFile history;
   open(history.store());
-  EXPECT_EQ(text_of(c_.window), message_text(100));
-  EXPECT_EQ(combo_items(c_.filter), std::vector<std::string>{message_text(117)});
+  EXPECT_EQ(text_of(c_.window), message_text(MsgHistoryTitle));
+  EXPECT_EQ(combo_items(c_.filter), std::vector<std::string>{message_text(MsgHistoryAllRecords)});
   EXPECT_EQ(selected(c_.filter), 0);
-  EXPECT_EQ(combo_items(c_.period),
-            (std::vector<std::string>{message_text(103), message_text(104), message_text(105),
-                                      message_text(106)}));
+  EXPECT_EQ(
+      combo_items(c_.period),
+      (std::vector<std::string>{message_text(MsgPeriodEachSession), message_text(MsgPeriodDaily),
+                                message_text(MsgPeriodWeekly), message_text(MsgPeriodMonthly)}));
   EXPECT_EQ(selected(c_.period), 0);
   EXPECT_EQ(GetDlgCtrlID(c_.filter), HistoryCmdFilter);
   EXPECT_EQ(GetDlgCtrlID(c_.period), HistoryCmdPeriod);
   EXPECT_EQ(GetDlgCtrlID(c_.set_goal), HistoryCmdSetGoal);
   EXPECT_EQ(GetDlgCtrlID(c_.export_csv), HistoryCmdExportCsv);
   EXPECT_EQ(GetDlgCtrlID(c_.export_json), HistoryCmdExportJson);
-  EXPECT_EQ(text_of(c_.export_csv), message_text(115));
-  EXPECT_EQ(text_of(c_.totals),
-            message_format(126, message_text(128), 0, message_format(123, 0).c_str(), "0"));
+  EXPECT_EQ(text_of(c_.export_csv), message_text(MsgExportCsv));
+  EXPECT_EQ(text_of(c_.totals), message_format(MsgHistoryTotals, message_text(MsgTotalsOfAll), 0,
+                                               message_format(MsgDurationSeconds, 0).c_str(), "0"));
   const ChartState chart = chart_state(c_.chart);
   EXPECT_TRUE(chart.points.empty());
-  EXPECT_EQ(chart.empty_text, message_text(129));
+  EXPECT_EQ(chart.empty_text, message_text(MsgChartChooseFilter));
   EXPECT_EQ(list_rows(c_.sessions), 0);
   EXPECT_FALSE(IsWindowEnabled(c_.goal_speed));
   EXPECT_FALSE(IsWindowEnabled(c_.set_goal));
@@ -71,37 +72,40 @@ TEST_F(HistoryWindowTest, FilterListsConditionsMostRecentlyUsedFirst) {
   history.record(minutes);
 
   open(history.store());
-  EXPECT_EQ(combo_items(c_.filter), (std::vector<std::string>{
-                                        message_text(117),
-                                        filter_item("基本", message_format(119, 2u), 47, 1),
-                                        filter_item("基本", message_text(45), 47, 2),
-                                        filter_item("Words", message_format(120, 90u), 48, 1),
-                                        filter_item("基本", message_text(43), 47, 1),
-                                    }));
+  EXPECT_EQ(combo_items(c_.filter),
+            (std::vector<std::string>{
+                message_text(MsgHistoryAllRecords),
+                filter_item("基本", message_format(MsgTestMinutes, 2u), MsgJudgeStrict, 1),
+                filter_item("基本", message_text(MsgModeWeakSpots), MsgJudgeStrict, 2),
+                filter_item("Words", message_format(MsgTestSeconds, 90u), MsgJudgeFree, 1),
+                filter_item("基本", message_text(MsgModeFree), MsgJudgeStrict, 1),
+            }));
   EXPECT_EQ(selected(c_.filter), 1);
   EXPECT_TRUE(IsWindowEnabled(c_.goal_speed));
 
   choose(c_.filter, 2);  // the two weak-spots runs, 60 characters in 15 s each
   EXPECT_EQ(text_of(c_.totals),
-            message_format(126, message_text(127), 2, message_format(123, 30).c_str(), "120"));
+            message_format(MsgHistoryTotals, message_text(MsgTotalsOfFilter), 2,
+                           message_format(MsgDurationSeconds, 30).c_str(), "120"));
   EXPECT_EQ(list_rows(c_.sessions), 2);
 
   choose(c_.filter, 0);
   // 15 + 90 + 15 + 15 + 15 s; the timed run stops at its limit.
   EXPECT_EQ(text_of(c_.totals),
-            message_format(126, message_text(128), 5, message_format(122, 2).c_str(), "300"));
+            message_format(MsgHistoryTotals, message_text(MsgTotalsOfAll), 5,
+                           message_format(MsgDurationMinutes, 2).c_str(), "300"));
   EXPECT_EQ(list_rows(c_.sessions), 5);
   EXPECT_FALSE(IsWindowEnabled(c_.goal_speed));
-  EXPECT_EQ(chart_state(c_.chart).empty_text, message_text(129));
+  EXPECT_EQ(chart_state(c_.chart).empty_text, message_text(MsgChartChooseFilter));
 }
 
 TEST(HistoryWindowTextTest, PracticeTimeDigitsAndModeLabels) {
-  EXPECT_EQ(history_practice_time_text(0), message_format(123, 0));
-  EXPECT_EQ(history_practice_time_text(59999), message_format(123, 59));
-  EXPECT_EQ(history_practice_time_text(60000), message_format(122, 1));
-  EXPECT_EQ(history_practice_time_text(3599999), message_format(122, 59));
-  EXPECT_EQ(history_practice_time_text(3600000), message_format(121, 1, 0));
-  EXPECT_EQ(history_practice_time_text(9000000), message_format(121, 2, 30));
+  EXPECT_EQ(history_practice_time_text(0), message_format(MsgDurationSeconds, 0));
+  EXPECT_EQ(history_practice_time_text(59999), message_format(MsgDurationSeconds, 59));
+  EXPECT_EQ(history_practice_time_text(60000), message_format(MsgDurationMinutes, 1));
+  EXPECT_EQ(history_practice_time_text(3599999), message_format(MsgDurationMinutes, 59));
+  EXPECT_EQ(history_practice_time_text(3600000), message_format(MsgDurationHoursMinutes, 1, 0));
+  EXPECT_EQ(history_practice_time_text(9000000), message_format(MsgDurationHoursMinutes, 2, 30));
 
   const std::pair<long long, const char*> digits[] = {
       {0, "0"},
@@ -114,11 +118,11 @@ TEST(HistoryWindowTextTest, PracticeTimeDigitsAndModeLabels) {
   };
   for (const auto& [value, text] : digits) EXPECT_EQ(history_grouped_digits(value), text) << value;
 
-  EXPECT_EQ(practice_mode_label("timed", 90000), message_format(120, 90u));
-  EXPECT_EQ(practice_mode_label("timed", 120000), message_format(119, 2u));
-  EXPECT_EQ(practice_mode_label("weak", 0), message_text(45));
-  EXPECT_EQ(practice_mode_label("free", 60000), message_text(43));
-  EXPECT_EQ(practice_mode_label(nullptr, 0), message_text(43));
+  EXPECT_EQ(practice_mode_label("timed", 90000), message_format(MsgTestSeconds, 90u));
+  EXPECT_EQ(practice_mode_label("timed", 120000), message_format(MsgTestMinutes, 2u));
+  EXPECT_EQ(practice_mode_label("weak", 0), message_text(MsgModeWeakSpots));
+  EXPECT_EQ(practice_mode_label("free", 60000), message_text(MsgModeFree));
+  EXPECT_EQ(practice_mode_label(nullptr, 0), message_text(MsgModeFree));
 }
 
 TEST(HistoryWindowTextTest, GoalInputParse) {
@@ -185,13 +189,14 @@ TEST_F(HistoryWindowTest, SessionListShowsNewestFirstWithEveryColumn) {
   history_free(rows);
 
   // 60 correct characters in 12 s after 3 wrong keys (each deleted again).
-  EXPECT_EQ(
-      list_row(c_.sessions, 0),
-      (std::vector<std::string>{newest_date, "基本", message_format(120, 90u), message_text(48),
-                                "300.0", "95.2%", message_format(124, 12.0), "1", "3"}));
+  EXPECT_EQ(list_row(c_.sessions, 0),
+            (std::vector<std::string>{newest_date, "基本", message_format(MsgTestSeconds, 90u),
+                                      message_text(MsgJudgeFree), "300.0", "95.2%",
+                                      message_format(MsgElapsedSeconds, 12.0), "1", "3"}));
   EXPECT_EQ(list_row(c_.sessions, 1),
-            (std::vector<std::string>{oldest_date, "基本", message_text(43), message_text(47), "-",
-                                      "-", message_format(124, 0.0), "1", "0"}));
+            (std::vector<std::string>{oldest_date, "基本", message_text(MsgModeFree),
+                                      message_text(MsgJudgeStrict), "-", "-",
+                                      message_format(MsgElapsedSeconds, 0.0), "1", "0"}));
 }
 
 TEST_F(HistoryWindowTest, ChartFollowsConditionAndPeriod) {
@@ -233,7 +238,7 @@ TEST_F(HistoryWindowTest, ChartFollowsConditionAndPeriod) {
   ChartState chart = chart_state(c_.chart);
   ASSERT_EQ(chart.points.size(), 6u);
   EXPECT_EQ(labels_of(chart.points), labels_of(expected(PeriodEachSession)));
-  EXPECT_EQ(chart.empty_text, message_text(130));
+  EXPECT_EQ(chart.empty_text, message_text(MsgChartNoRecords));
   EXPECT_DOUBLE_EQ(chart.points[0].speed_cpm, 300.0);
 
   choose(c_.period, PeriodDaily);
@@ -246,7 +251,7 @@ TEST_F(HistoryWindowTest, ChartFollowsConditionAndPeriod) {
   choose(c_.filter, 2);
   chart = chart_state(c_.chart);
   EXPECT_TRUE(chart.points.empty());
-  EXPECT_EQ(chart.empty_text, message_text(130));
+  EXPECT_EQ(chart.empty_text, message_text(MsgChartNoRecords));
   history_free(conditions);
 }
 
@@ -293,7 +298,7 @@ TEST_F(HistoryWindowTest, GoalEntriesAcceptedAndRefused) {
       EXPECT_EQ(stored.target_accuracy, k.stored.target_accuracy);
     }
     if (k.accepted) {
-      EXPECT_EQ(text_of(c_.status), message_format(132, "基本"));
+      EXPECT_EQ(text_of(c_.status), message_format(MsgGoalSaved, "基本"));
       // The boxes and the chart are reloaded from what was stored.
       const ChartState chart = chart_state(c_.chart);
       EXPECT_EQ(chart.goal_speed, stored.has_target_cpm ? stored.target_cpm : -1);
@@ -301,7 +306,7 @@ TEST_F(HistoryWindowTest, GoalEntriesAcceptedAndRefused) {
       EXPECT_EQ(text_of(c_.goal_speed),
                 stored.has_target_cpm ? text_format("%g", stored.target_cpm) : "");
     } else {
-      EXPECT_EQ(text_of(c_.status), message_format(131));
+      EXPECT_EQ(text_of(c_.status), message_format(MsgGoalInvalid));
       EXPECT_EQ(text_of(c_.status).find("%%"), std::string::npos);
     }
   }
@@ -363,7 +368,7 @@ TEST_F(HistoryWindowTest, GoalThatCannotBeStoredIsReported) {
             SQLITE_OK);
   SetWindowTextW(c_.goal_speed, L"200");
   click(HistoryCmdSetGoal);
-  EXPECT_EQ(text_of(c_.status), message_text(133));
+  EXPECT_EQ(text_of(c_.status), message_text(MsgGoalSaveFailed));
   EXPECT_EQ(text_of(c_.goal_speed), "");  // the reload fails too and leaves the boxes empty
 }
 
@@ -386,7 +391,8 @@ TEST_F(HistoryWindowTest, RecordedRunShowsUpWhileVisibleOnly) {
   other.started_unix = kFixtureNow + 60;
   history.record(other);
   history_window_refresh_if_visible(c_.window);
-  EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 1));
+  EXPECT_EQ(combo_items(c_.filter)[1],
+            filter_item("Other", message_text(MsgModeFree), MsgJudgeStrict, 1));
   EXPECT_EQ(selected(c_.filter), 2);
 
   SendMessageW(c_.window, WM_CLOSE, 0, 0);
@@ -394,12 +400,14 @@ TEST_F(HistoryWindowTest, RecordedRunShowsUpWhileVisibleOnly) {
   other.started_unix += 60;
   history.record(other);
   history_window_refresh_if_visible(c_.window);
-  EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 1));
+  EXPECT_EQ(combo_items(c_.filter)[1],
+            filter_item("Other", message_text(MsgModeFree), MsgJudgeStrict, 1));
 
   history_window_show(c_.window);
   EXPECT_TRUE(IsWindowVisible(c_.window));
   EXPECT_EQ(history_window_controls(c_.window).window, c_.window);
-  EXPECT_EQ(combo_items(c_.filter)[1], filter_item("Other", message_text(43), 47, 2));
+  EXPECT_EQ(combo_items(c_.filter)[1],
+            filter_item("Other", message_text(MsgModeFree), MsgJudgeStrict, 2));
   EXPECT_EQ(selected(c_.filter), 2);
 
   // "All records" chosen beside conditions is the learner's choice and stays.
@@ -442,8 +450,8 @@ TEST_F(HistoryWindowTest, HiddenWindowKeepsItsFilterWhenReopened) {
 
 TEST_F(HistoryWindowTest, WithoutStoreOnlyTheNoticeIsShown) {
   open(nullptr);
-  EXPECT_EQ(text_of(c_.totals), message_text(125));
-  EXPECT_EQ(combo_items(c_.filter), std::vector<std::string>{message_text(117)});
+  EXPECT_EQ(text_of(c_.totals), message_text(MsgHistoryNotOpen));
+  EXPECT_EQ(combo_items(c_.filter), std::vector<std::string>{message_text(MsgHistoryAllRecords)});
   const ChartState chart = chart_state(c_.chart);
   EXPECT_TRUE(chart.points.empty());
   EXPECT_EQ(chart.empty_text, "");
@@ -475,19 +483,19 @@ TEST_F(HistoryWindowTest, ExportThroughTheCommand) {
   click(HistoryCmdExportCsv);
   EXPECT_EQ(g_dialog.calls, 1);
   EXPECT_EQ(g_dialog.proposed, std::string("typing_history_") + date + ".csv");
-  EXPECT_EQ(g_dialog.filters, message_text(136));
+  EXPECT_EQ(g_dialog.filters, message_text(MsgCsvFileFilter));
   EXPECT_EQ(g_dialog.extension, L"csv");
-  EXPECT_EQ(text_of(c_.status), message_format(134, g_dialog.answer.c_str()));
+  EXPECT_EQ(text_of(c_.status), message_format(MsgExported, g_dialog.answer.c_str()));
   const std::string csv = read_file(g_dialog.answer);
-  EXPECT_EQ(csv.rfind(std::string("\xEF\xBB\xBF") + message_text(kMessageCsvHeader), 0), 0u);
+  EXPECT_EQ(csv.rfind(std::string("\xEF\xBB\xBF") + message_text(MsgCsvHeader), 0), 0u);
   EXPECT_NE(csv.find("基本"), std::string::npos);
 
   g_dialog.answer = out.path("history.json");
   click(HistoryCmdExportJson);
   EXPECT_EQ(g_dialog.proposed, std::string("typing_history_") + date + ".json");
-  EXPECT_EQ(g_dialog.filters, message_text(137));
+  EXPECT_EQ(g_dialog.filters, message_text(MsgJsonFileFilter));
   EXPECT_EQ(g_dialog.extension, L"json");
-  EXPECT_EQ(text_of(c_.status), message_format(134, g_dialog.answer.c_str()));
+  EXPECT_EQ(text_of(c_.status), message_format(MsgExported, g_dialog.answer.c_str()));
   EXPECT_EQ(read_file(g_dialog.answer).rfind("{\n  \"format\": \"mirelane-history\"", 0), 0u);
 
   // Cancelled: nothing written, the status line keeps its message.
@@ -498,7 +506,7 @@ TEST_F(HistoryWindowTest, ExportThroughTheCommand) {
 
   g_dialog.answer = out.path("missing-folder/history.csv");
   click(HistoryCmdExportCsv);
-  EXPECT_EQ(text_of(c_.status), message_format(135, status_text(StatusWriteFailed)));
+  EXPECT_EQ(text_of(c_.status), message_format(MsgExportFailed, status_text(StatusWriteFailed)));
 }
 
 // Rows of one session in each table that holds what was recorded of it.
@@ -553,7 +561,7 @@ TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
 
   open(history.store());
   ASSERT_EQ(selected(c_.filter), 1);
-  EXPECT_EQ(text_of(c_.delete_session), message_text(kMessageDeleteSessionButton));
+  EXPECT_EQ(text_of(c_.delete_session), message_text(MsgDeleteSessionButton));
   EXPECT_FALSE(IsWindowEnabled(c_.delete_session));  // nothing selected yet
   ASSERT_EQ(list_rows(c_.sessions), 3);
   const std::string newest_date = list_row(c_.sessions, 0)[0];
@@ -563,8 +571,8 @@ TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
   g_confirm.answer = 0;
   click(HistoryCmdDeleteSession);
   EXPECT_EQ(g_confirm.calls, 1);
-  EXPECT_EQ(g_confirm.text, message_format(kMessageDeleteSessionConfirm, newest_date.c_str()));
-  EXPECT_EQ(g_confirm.caption, message_text(100));
+  EXPECT_EQ(g_confirm.text, message_format(MsgDeleteSessionConfirm, newest_date.c_str()));
+  EXPECT_EQ(g_confirm.caption, message_text(MsgHistoryTitle));
   EXPECT_EQ(rows_of(db, ids[2]), before[2]);
   EXPECT_EQ(list_rows(c_.sessions), 3);
   EXPECT_EQ(text_of(c_.status), "");
@@ -575,10 +583,11 @@ TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
   EXPECT_EQ(rows_of(db, ids[0]), before[0]);
   EXPECT_EQ(rows_of(db, ids[1]), before[1]);
   EXPECT_EQ(rows_of(db, other_id), other_before);
-  EXPECT_EQ(text_of(c_.status), message_text(kMessageSessionDeleted));
+  EXPECT_EQ(text_of(c_.status), message_text(MsgSessionDeleted));
   EXPECT_EQ(g_sessions_changed, 1);
   EXPECT_EQ(selected(c_.filter), 1);
-  EXPECT_EQ(combo_items(c_.filter)[1], filter_item("基本", message_text(43), 47, 2));
+  EXPECT_EQ(combo_items(c_.filter)[1],
+            filter_item("基本", message_text(MsgModeFree), MsgJudgeStrict, 2));
   EXPECT_EQ(list_rows(c_.sessions), 2);
   EXPECT_EQ(selected_session(), 0);  // the next one, ready to be deleted too
 
@@ -596,13 +605,15 @@ TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
   click(HistoryCmdDeleteSession);
   EXPECT_EQ(rows_of(db, other_id).sessions, 0);
   EXPECT_EQ(selected(c_.filter), 2);
-  EXPECT_EQ(combo_items(c_.filter)[2], filter_item("Other", message_text(43), 47, 1));
+  EXPECT_EQ(combo_items(c_.filter)[2],
+            filter_item("Other", message_text(MsgModeFree), MsgJudgeStrict, 1));
   click(HistoryCmdDeleteSession);
   EXPECT_EQ(rows_of(db, other_older).sessions, 0);
-  EXPECT_EQ(combo_items(c_.filter), (std::vector<std::string>{
-                                        message_text(117),
-                                        filter_item("基本", message_text(43), 47, 1),
-                                    }));
+  EXPECT_EQ(combo_items(c_.filter),
+            (std::vector<std::string>{
+                message_text(MsgHistoryAllRecords),
+                filter_item("基本", message_text(MsgModeFree), MsgJudgeStrict, 1),
+            }));
   EXPECT_EQ(selected(c_.filter), 1);
   EXPECT_EQ(rows_of(db, ids[0]), before[0]);
 }
@@ -621,7 +632,7 @@ TEST_F(HistoryWindowTest, DeleteWhileTheHistoryIsBusyKeepsTheRow) {
   ASSERT_EQ(sqlite3_open((history.folder() + "/history.sqlite3").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
   click(HistoryCmdDeleteSession);
-  EXPECT_EQ(text_of(c_.status), message_format(kMessageDeleteFailed, status_text(StatusBusy)));
+  EXPECT_EQ(text_of(c_.status), message_format(MsgDeleteFailed, status_text(StatusBusy)));
   EXPECT_EQ(list_rows(c_.sessions), 1);
   EXPECT_EQ(selected_session(), 0);
   EXPECT_EQ(g_sessions_changed, 0);
@@ -631,7 +642,7 @@ TEST_F(HistoryWindowTest, DeleteWhileTheHistoryIsBusyKeepsTheRow) {
 
   click(HistoryCmdDeleteSession);
   EXPECT_EQ(rows_of(history.store()->db, id).sessions, 0);
-  EXPECT_EQ(text_of(c_.status), message_text(kMessageSessionDeleted));
+  EXPECT_EQ(text_of(c_.status), message_text(MsgSessionDeleted));
   EXPECT_EQ(list_rows(c_.sessions), 0);
   EXPECT_FALSE(IsWindowEnabled(c_.delete_session));
 }
@@ -664,19 +675,18 @@ TEST_F(HistoryWindowTest, DeleteUnderFileFaultsLosesNothing) {
       io_fault_disarm();
       if (!fired) {
         EXPECT_EQ(rows_of(history.store()->db, id).sessions, 0);
-        EXPECT_EQ(text_of(c_.status), message_text(kMessageSessionDeleted));
+        EXPECT_EQ(text_of(c_.status), message_text(MsgSessionDeleted));
         break;
       }
       const std::string status = text_of(c_.status);
-      if (status == message_text(kMessageSessionDeleted)) {
+      if (status == message_text(MsgSessionDeleted)) {
         // The failure came after the commit had reached the file.
         EXPECT_EQ(rows_of(history.store()->db, id).sessions, 0);
         break;
       }
       bool named = false;
       for (int cause = StatusOk + 1; cause <= StatusCancelled; ++cause) {
-        named |=
-            status == message_format(kMessageDeleteFailed, status_text(static_cast<Status>(cause)));
+        named |= status == message_format(MsgDeleteFailed, status_text(static_cast<Status>(cause)));
       }
       EXPECT_TRUE(named) << status;
       EXPECT_EQ(rows_of(history.store()->db, id), before);
@@ -709,16 +719,16 @@ TEST_F(HistoryWindowTest, FilterNamesTheInputMethodOfKeyRuns) {
   record_key_run(history.store(), kana);
 
   open(history.store());
-  const std::string mode = message_text(43);
-  const std::string judge = message_text(47);
+  const std::string mode = message_text(MsgModeFree);
+  const std::string judge = message_text(MsgJudgeStrict);
   EXPECT_EQ(combo_items(c_.filter),
             (std::vector<std::string>{
-                message_text(117),
-                message_format(kMessageHistoryFilterWithInput, "単語", mode.c_str(), judge.c_str(),
-                               message_text(kMessageInputKana), 1),
-                message_format(kMessageHistoryFilterWithInput, "単語", mode.c_str(), judge.c_str(),
-                               message_text(kMessageInputRomaji), 1),
-                filter_item("単語", mode, 47, 1),
+                message_text(MsgHistoryAllRecords),
+                message_format(MsgHistoryFilterWithInput, "単語", mode.c_str(), judge.c_str(),
+                               message_text(MsgInputKana), 1),
+                message_format(MsgHistoryFilterWithInput, "単語", mode.c_str(), judge.c_str(),
+                               message_text(MsgInputRomaji), 1),
+                filter_item("単語", mode, MsgJudgeStrict, 1),
             }));
   choose(c_.filter, 2);
   EXPECT_EQ(list_rows(c_.sessions), 1);

@@ -89,10 +89,11 @@ TEST(TextFit, BreaksWhereTheTextAllows) {
 // at any width the count and its share never part.
 TEST(TextFit, PatternLinesNeverSplitTheirCount) {
   for (DisplayLanguage language : {LanguageJapanese, LanguageEnglish}) {
-    for (MessageId name = 164; name <= 168; ++name) {
-      const std::string line =
-          message_format_in(language, 176, message_text_in(language, name), 2LL, 5.0);
-      const std::string count = message_format_in(language, 176, "", 2LL, 5.0);
+    for (MessageId name :
+         {MsgPatternCase, MsgPatternWidth, MsgPatternSkipped, MsgPatternExtra, MsgPatternOther}) {
+      const std::string line = message_format_in(language, MsgWeakPatternLine,
+                                                 message_text_in(language, name), 2LL, 5.0);
+      const std::string count = message_format_in(language, MsgWeakPatternLine, "", 2LL, 5.0);
       const std::string group = count.substr(count.find('2'));
       for (int width = cells(group); width <= cells(line); ++width) {
         const std::string fitted = text_fit_lines(line, width, cells);

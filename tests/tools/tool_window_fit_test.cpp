@@ -183,7 +183,8 @@ TEST_P(FitTest, AddExercisesWindow) {
   add_window_open(window);
   const AddWindowControls c = add_window_controls(window);
   EXPECT_EQ(joined(fit_check_cuts(window)), "");
-  set_text(c.result, message_format(210, "日本のことわざと故事成語", 1200u, "Shift_JIS", 120u));
+  set_text(c.result, message_format(MsgImportedWithSkipped, "日本のことわざと故事成語", 1200u,
+                                    "Shift_JIS", 120u));
   EXPECT_EQ(joined(fit_check_cuts(window)), "");
   choose(c.category, 1);  // a new category: the Name field is enabled
   EXPECT_EQ(joined(fit_check_cuts(window)), "");

@@ -63,8 +63,8 @@ TEST(WeakWindowLogic, PeriodEntries) {
 }
 
 TEST(WeakWindowLogic, DisplayTextOfSpacesAndOthers) {
-  EXPECT_EQ(character_display_text(0x20), message_text(58));
-  EXPECT_EQ(character_display_text(0x3000), message_text(143));
+  EXPECT_EQ(character_display_text(0x20), message_text(MsgSpace));
+  EXPECT_EQ(character_display_text(0x3000), message_text(MsgFullWidthSpace));
   EXPECT_EQ(character_display_text(0x3042), "あ");
   EXPECT_EQ(character_display_text(0x1F600), "\xF0\x9F\x98\x80");
 }
@@ -72,8 +72,8 @@ TEST(WeakWindowLogic, DisplayTextOfSpacesAndOthers) {
 TEST(WeakWindowLogic, SummaryWithoutRecords) {
   std::vector<CharStat> none;
   const WeakAnalysis a = analysis_of(none, 0);
-  EXPECT_EQ(weak_window_summary(a, 30),
-            message_format(169, 0, 0LL) + kCrLf + kCrLf + message_text(177));
+  EXPECT_EQ(weak_window_summary(a, 30), message_format(MsgWeakSessionsTries, 0, 0LL) + kCrLf +
+                                            kCrLf + message_text(MsgWeakNoRecords));
 }
 
 TEST(WeakWindowLogic, SummaryTrendWords) {
@@ -81,20 +81,26 @@ TEST(WeakWindowLogic, SummaryTrendWords) {
   const struct {
     std::int64_t errors;  // of 10000 tries
     int days;
-    MessageId trend;  // 0: no trend line
-  } cases[] = {{504, 30, 174}, {506, 30, 173}, {494, 14, 172}, {504, 0, 0}};
+    MessageId trend;  // MsgNone: no trend line
+  } cases[] = {{504, 30, MsgTrendSteady},
+               {506, 30, MsgTrendIncreasing},
+               {494, 14, MsgTrendImproving},
+               {504, 0, MsgNone}};
   for (const auto& c : cases) {
     std::vector<CharStat> chars = {char_stat('a', 10000, c.errors, 10000, 500)};
     WeakAnalysis a = analysis_of(chars, 3);
     a.pattern_counts[ErrorPatternOther] = static_cast<std::uint64_t>(c.errors);
-    std::string expected = message_format(169, 3, 10000LL) + kCrLf;
-    expected += message_format(170, text_format("%.1f%%", c.errors / 100.0).c_str(),
+    std::string expected = message_format(MsgWeakSessionsTries, 3, 10000LL) + kCrLf;
+    expected += message_format(MsgWeakErrorRate, text_format("%.1f%%", c.errors / 100.0).c_str(),
                                static_cast<long long>(c.errors)) +
                 kCrLf;
-    if (c.trend) expected += message_format(171, c.days, "5.0%", message_text(c.trend)) + kCrLf;
-    expected += kCrLf + message_text(175) + kCrLf;
-    expected +=
-        message_format(176, message_text(168), static_cast<long long>(c.errors), 100.0) + kCrLf;
+    if (c.trend != MsgNone)
+      expected +=
+          message_format(MsgWeakPreviousPeriod, c.days, "5.0%", message_text(c.trend)) + kCrLf;
+    expected += kCrLf + message_text(MsgWeakPatternsHeading) + kCrLf;
+    expected += message_format(MsgWeakPatternLine, message_text(MsgPatternOther),
+                               static_cast<long long>(c.errors), 100.0) +
+                kCrLf;
     EXPECT_EQ(weak_window_summary(a, c.days), expected) << c.errors << " " << c.days;
   }
 }
@@ -106,9 +112,11 @@ TEST(WeakWindowLogic, SummaryWithoutPreviousTriesHasNoTrendAndListsPatterns) {
   a.pattern_counts[ErrorPatternExtra] = 3;
   const std::string s = weak_window_summary(a, 14);
   const std::string expected =
-      message_format(169, 2, 20LL) + kCrLf + message_format(170, "20.0%", 4LL) + kCrLf + kCrLf +
-      message_text(175) + kCrLf + message_format(176, message_text(164), 1LL, 25.0) + kCrLf +
-      message_format(176, message_text(167), 3LL, 75.0) + kCrLf;
+      message_format(MsgWeakSessionsTries, 2, 20LL) + kCrLf +
+      message_format(MsgWeakErrorRate, "20.0%", 4LL) + kCrLf + kCrLf +
+      message_text(MsgWeakPatternsHeading) + kCrLf +
+      message_format(MsgWeakPatternLine, message_text(MsgPatternCase), 1LL, 25.0) + kCrLf +
+      message_format(MsgWeakPatternLine, message_text(MsgPatternExtra), 3LL, 75.0) + kCrLf;
   EXPECT_EQ(s, expected);
 }
 
@@ -123,11 +131,13 @@ TEST(WeakWindowLogic, SummaryCountsRomajiAndKanaKeysToo) {
   a.key_errors = 2;
   // 40 tries, 3 errors; before, 20 tries and 4 errors; the patterns are
   // those of the typed character.
-  EXPECT_EQ(weak_window_summary(a, 30),
-            message_format(169, 2, 40LL) + kCrLf + message_format(170, "7.5%", 3LL) + kCrLf +
-                message_format(171, 30, "20.0%", message_text(172)) + kCrLf + kCrLf +
-                message_text(175) + kCrLf + message_format(176, message_text(168), 1LL, 100.0) +
-                kCrLf);
+  EXPECT_EQ(
+      weak_window_summary(a, 30),
+      message_format(MsgWeakSessionsTries, 2, 40LL) + kCrLf +
+          message_format(MsgWeakErrorRate, "7.5%", 3LL) + kCrLf +
+          message_format(MsgWeakPreviousPeriod, 30, "20.0%", message_text(MsgTrendImproving)) +
+          kCrLf + kCrLf + message_text(MsgWeakPatternsHeading) + kCrLf +
+          message_format(MsgWeakPatternLine, message_text(MsgPatternOther), 1LL, 100.0) + kCrLf);
   // Keys only: no pattern lines, and no "no records" line either.
   WeakAnalysis keys_only{};
   keys_only.session_count = 1;
@@ -136,7 +146,8 @@ TEST(WeakWindowLogic, SummaryCountsRomajiAndKanaKeysToo) {
   keys_only.key_tries = 30;
   keys_only.key_errors = 2;
   EXPECT_EQ(weak_window_summary(keys_only, 0),
-            message_format(169, 1, 30LL) + kCrLf + message_format(170, "6.7%", 2LL) + kCrLf);
+            message_format(MsgWeakSessionsTries, 1, 30LL) + kCrLf +
+                message_format(MsgWeakErrorRate, "6.7%", 2LL) + kCrLf);
 }
 
 TEST(WeakWindowLogic, RowOrderOfCharactersAndKanaUnits) {
@@ -170,31 +181,34 @@ TEST(WeakWindowLogic, RowOrderOfCharactersAndKanaUnits) {
 }
 
 TEST(WeakWindowLogic, CharacterAndKanaCells) {
-  const std::string no_speed = message_text(kMessageWeakNoSpeed);
+  const std::string no_speed = message_text(MsgWeakNoSpeed);
   const struct {
     CharStat c;
     int days;
     WeakCharCells cells;
   } cases[] = {
-      {char_stat('a', 9, 3), 30, {"a", message_text(178), "9", "", "", no_speed}},
+      {char_stat('a', 9, 3), 30, {"a", message_text(MsgWeakLow), "9", "", "", no_speed}},
       {char_stat(' ', 10, 1, 10, 1, 0x3000, 1),
        30,
-       {message_text(58), "10.0%", "10", message_format(179, message_text(143), 1LL),
-        message_format(180, "10.0%", message_text(183)), no_speed}},
+       {message_text(MsgSpace), "10.0%", "10",
+        message_format(MsgWeakTypedAsCell, message_text(MsgFullWidthSpace), 1LL),
+        message_format(MsgWeakPreviousCell, "10.0%", message_text(MsgCompareSame)), no_speed}},
       {char_stat('b', 100, 10, 100, 20),
        14,
-       {"b", "10.0%", "100", "", message_format(180, "20.0%", message_text(181)), no_speed}},
+       {"b", "10.0%", "100", "",
+        message_format(MsgWeakPreviousCell, "20.0%", message_text(MsgCompareBetter)), no_speed}},
       {char_stat('b', 100, 10, 100, 5),
        14,
-       {"b", "10.0%", "100", "", message_format(180, "5.0%", message_text(182)), no_speed}},
+       {"b", "10.0%", "100", "",
+        message_format(MsgWeakPreviousCell, "5.0%", message_text(MsgCompareWorse)), no_speed}},
       // Not enough previous tries, or all time: no previous-period cell.
       {char_stat('c', 100, 10, 9, 1), 30, {"c", "10.0%", "100", "", "", no_speed}},
       {char_stat('c', 100, 10, 100, 1), 0, {"c", "10.0%", "100", "", "", no_speed}},
       // 10 timed tries of 250 ms: 240 a minute.
       {timed_stat('d', 10, 250),
        0,
-       {"d", "0.0%", "10", "", "", message_format(kMessageWeakSpeedCell, 250.0, 240.0)}},
-      {timed_stat('d', 9, 250), 0, {"d", message_text(178), "9", "", "", no_speed}},
+       {"d", "0.0%", "10", "", "", message_format(MsgWeakSpeedCell, 250.0, 240.0)}},
+      {timed_stat('d', 9, 250), 0, {"d", message_text(MsgWeakLow), "9", "", "", no_speed}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(weak_window_char_cells(c.c, c.days), c.cells) << c.cells[0];
@@ -205,12 +219,13 @@ TEST(WeakWindowLogic, CharacterAndKanaCells) {
   sha.prev_errors = 1;
   sha.timed = 12;
   sha.time_ms = 12 * 300;
-  EXPECT_EQ(weak_window_kana_cells(sha, 30),
-            (WeakCharCells{"しゃ", "20.0%", "20", message_format(179, "sy", 3LL),
-                           message_format(180, "10.0%", message_text(182)),
-                           message_format(kMessageWeakSpeedCell, 300.0, 200.0)}));
+  EXPECT_EQ(
+      weak_window_kana_cells(sha, 30),
+      (WeakCharCells{"しゃ", "20.0%", "20", message_format(MsgWeakTypedAsCell, "sy", 3LL),
+                     message_format(MsgWeakPreviousCell, "10.0%", message_text(MsgCompareWorse)),
+                     message_format(MsgWeakSpeedCell, 300.0, 200.0)}));
   EXPECT_EQ(weak_window_kana_cells(kana_stat("ん", 3, 0), 30),
-            (WeakCharCells{"ん", message_text(178), "3", "", "", no_speed}));
+            (WeakCharCells{"ん", message_text(MsgWeakLow), "3", "", "", no_speed}));
 }
 
 TEST(WeakWindowLogic, ExerciseCells) {
@@ -218,7 +233,7 @@ TEST(WeakWindowLogic, ExerciseCells) {
   ExerciseStat few{1, text, 2, 9, 1};
   ExerciseStat many{2, text, 3, 40, 3};
   EXPECT_EQ(weak_window_exercise_cells(few),
-            (std::array<std::string, 4>{"問題文", message_text(178), "9", "2"}));
+            (std::array<std::string, 4>{"問題文", message_text(MsgWeakLow), "9", "2"}));
   EXPECT_EQ(weak_window_exercise_cells(many),
             (std::array<std::string, 4>{"問題文", "7.5%", "40", "3"}));
 }

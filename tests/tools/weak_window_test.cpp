@@ -110,45 +110,48 @@ TEST_F(WeakWindowTest, OpensOnTheCategoryAndShowsItsLists) {
   const WeakWindowControls c = controls();
   ASSERT_NE(c.window, nullptr);
   EXPECT_TRUE(IsWindowVisible(c.window));
-  EXPECT_EQ(text_of(c.window), message_text(144));
+  EXPECT_EQ(text_of(c.window), message_text(MsgWeakTitle));
   EXPECT_EQ(combo_items(c.category),
-            (std::vector<std::string>{message_text(145), "ドリル（自作）", "その他（自作）"}));
+            (std::vector<std::string>{message_text(MsgWeakAllCategories), "ドリル（自作）",
+                                      "その他（自作）"}));
   EXPECT_EQ(selection(c.category), 1);
   EXPECT_EQ(selection(c.period), 1);
-  EXPECT_EQ(text_of(c.note), message_format(kMessageWeakNote, 10, 10));
-  EXPECT_EQ(text_of(c.keyboard_label), message_format(160, "JIS"));
+  EXPECT_EQ(text_of(c.note), message_format(MsgWeakNote, 10, 10));
+  EXPECT_EQ(text_of(c.keyboard_label), message_format(MsgWeakKeyboard, "JIS"));
   EXPECT_FALSE(IsWindowVisible(c.input));  // the history holds typed runs only
 
   // Enough tries first by rate (0 % ties by code point), then the rest by tries.
   const std::vector<std::vector<std::string>> chars = {
-      {"s", "10.0%", "10", message_format(179, "x", 1LL),
-       message_format(180, "0.0%", message_text(182))},
-      {"d", "4.0%", "25", message_format(179, "x", 1LL), ""},
+      {"s", "10.0%", "10", message_format(MsgWeakTypedAsCell, "x", 1LL),
+       message_format(MsgWeakPreviousCell, "0.0%", message_text(MsgCompareWorse))},
+      {"d", "4.0%", "25", message_format(MsgWeakTypedAsCell, "x", 1LL), ""},
       {"a", "0.0%", "20", "", ""},
       {"あ", "0.0%", "10", "", ""},
-      {"f", message_text(178), "3", "", ""},
-      {message_text(58), message_text(178), "2", "", ""},
-      {"S", message_text(178), "1", "", ""},
+      {"f", message_text(MsgWeakLow), "3", "", ""},
+      {message_text(MsgSpace), message_text(MsgWeakLow), "2", "", ""},
+      {"S", message_text(MsgWeakLow), "1", "", ""},
   };
   ASSERT_EQ(list_rows(c.chars), static_cast<int>(chars.size()));
   for (int row = 0; row < list_rows(c.chars); ++row) {
     EXPECT_EQ(list_row(c.chars, row, 5), chars[static_cast<std::size_t>(row)]) << row;
   }
   // a: two exercises of ten keys 150 ms apart, the first key of each untimed.
-  EXPECT_EQ(list_row(c.chars, 2, 6)[5], message_format(kMessageWeakSpeedCell, 150.0, 400.0));
-  EXPECT_EQ(list_row(c.chars, 4, 6)[5], message_text(kMessageWeakNoSpeed));
+  EXPECT_EQ(list_row(c.chars, 2, 6)[5], message_format(MsgWeakSpeedCell, 150.0, 400.0));
+  EXPECT_EQ(list_row(c.chars, 4, 6)[5], message_text(MsgWeakNoSpeed));
   ASSERT_EQ(list_rows(c.exercises), 5);
   EXPECT_EQ(list_row(c.exercises, 0, 4),
             (std::vector<std::string>{"sssssssssS", "9.1%", "11", "1"}));
   EXPECT_EQ(list_row(c.exercises, 1, 4),
             (std::vector<std::string>{std::string(24, 'd'), "4.0%", "25", "1"}));
   EXPECT_EQ(list_row(c.exercises, 4, 4),
-            (std::vector<std::string>{"f f f", message_text(178), "5", "1"}));
+            (std::vector<std::string>{"f f f", message_text(MsgWeakLow), "5", "1"}));
 
   const std::string summary =
-      message_format(169, 1, 71LL) + "\r\n" + message_format(170, "2.8%", 2LL) + "\r\n" +
-      message_format(171, 30, "0.0%", message_text(173)) + "\r\n\r\n" + message_text(175) + "\r\n" +
-      message_format(176, message_text(168), 2LL, 100.0) + "\r\n";
+      message_format(MsgWeakSessionsTries, 1, 71LL) + "\r\n" +
+      message_format(MsgWeakErrorRate, "2.8%", 2LL) + "\r\n" +
+      message_format(MsgWeakPreviousPeriod, 30, "0.0%", message_text(MsgTrendIncreasing)) +
+      "\r\n\r\n" + message_text(MsgWeakPatternsHeading) + "\r\n" +
+      message_format(MsgWeakPatternLine, message_text(MsgPatternOther), 2LL, 100.0) + "\r\n";
   EXPECT_EQ(text_of(c.summary), summary);
 }
 
@@ -161,7 +164,7 @@ TEST_F(WeakWindowTest, HeatMapLevelsAndTextsPerKey) {
   EXPECT_EQ(kb->levels_mode, 1);
   EXPECT_EQ(kb->has_levels, 1);
   EXPECT_EQ(kb->show_legend, 1);
-  EXPECT_EQ(utf8(kb->hint_text), message_text(161));
+  EXPECT_EQ(utf8(kb->hint_text), message_text(MsgWeakHeatMapTitle));
   const struct {
     std::uint32_t cp;
     int level;
@@ -190,18 +193,20 @@ TEST_F(WeakWindowTest, PeriodAndCategorySwitches) {
   choose(c.period, 2);  // all time: one more session, no previous period
   ASSERT_GE(list_rows(c.chars), 1);
   EXPECT_EQ(list_row(c.chars, 0, 5),
-            (std::vector<std::string>{"s", "5.0%", "20", message_format(179, "x", 1LL), ""}));
+            (std::vector<std::string>{"s", "5.0%", "20",
+                                      message_format(MsgWeakTypedAsCell, "x", 1LL), ""}));
   for (int row = 0; row < list_rows(c.chars); ++row) EXPECT_EQ(list_row(c.chars, row, 5)[4], "");
   const std::string summary = text_of(c.summary);
-  EXPECT_EQ(
-      summary.rfind(
-          message_format(169, 2, 81LL) + "\r\n" + message_format(170, "2.5%", 2LL) + "\r\n\r\n", 0),
-      0u)
+  EXPECT_EQ(summary.rfind(message_format(MsgWeakSessionsTries, 2, 81LL) + "\r\n" +
+                              message_format(MsgWeakErrorRate, "2.5%", 2LL) + "\r\n\r\n",
+                          0),
+            0u)
       << summary;
 
   choose(c.period, 0);  // 14 days: the 40-day-old session is out of both periods
   EXPECT_EQ(list_row(c.chars, 0, 5)[4], "");
-  EXPECT_EQ(text_of(c.summary).find(message_format(171, 14, "0.0%", message_text(173))),
+  EXPECT_EQ(text_of(c.summary).find(message_format(MsgWeakPreviousPeriod, 14, "0.0%",
+                                                   message_text(MsgTrendIncreasing))),
             std::string::npos);
 
   choose(c.category, 0);  // all categories
@@ -223,7 +228,7 @@ TEST_F(WeakWindowTest, LayoutSwitchRecoloursWithoutRunningAgain) {
   EXPECT_EQ(kb->levels_mode, 1);
   EXPECT_EQ(kb->key_levels[key_of(us, 's')], WeakLevelWeak);
   EXPECT_EQ(utf8(kb->key_texts[key_of(us, 'd')]), "4%");
-  EXPECT_EQ(text_of(c.keyboard_label), message_format(160, "US"));
+  EXPECT_EQ(text_of(c.keyboard_label), message_format(MsgWeakKeyboard, "US"));
 }
 
 TEST_F(WeakWindowTest, HiddenWindowReopensOnTheMainWindowsCategory) {
@@ -234,7 +239,7 @@ TEST_F(WeakWindowTest, HiddenWindowReopensOnTheMainWindowsCategory) {
   weak_window_open(window_, "my:other");
   EXPECT_TRUE(IsWindowVisible(c.window));
   EXPECT_EQ(selection(c.category), 2);
-  EXPECT_EQ(text_of(c.summary).rfind(message_format(169, 1, 10LL), 0), 0u);
+  EXPECT_EQ(text_of(c.summary).rfind(message_format(MsgWeakSessionsTries, 1, 10LL), 0), 0u);
 
   // A visible window keeps its category when it is still in the new list...
   const char* const ids[] = {"my:new", "my:other"};
@@ -242,7 +247,7 @@ TEST_F(WeakWindowTest, HiddenWindowReopensOnTheMainWindowsCategory) {
   weak_window_set_categories(window_, ids, names, 2);
   EXPECT_EQ(selection(c.category), 2);
   EXPECT_EQ(combo_items(c.category),
-            (std::vector<std::string>{message_text(145), "新規", "その他"}));
+            (std::vector<std::string>{message_text(MsgWeakAllCategories), "新規", "その他"}));
   // ...and falls back to all categories when it is gone.
   weak_window_set_categories(window_, kSetIds, kNames, 1);
   EXPECT_EQ(selection(c.category), 0);
@@ -258,7 +263,7 @@ TEST_F(WeakWindowTest, WithoutAHistoryTheSummarySaysSo) {
   create(nullptr);
   weak_window_open(window_, "my:drill");
   const WeakWindowControls c = controls();
-  EXPECT_EQ(text_of(c.summary), message_text(162));
+  EXPECT_EQ(text_of(c.summary), message_text(MsgWeakNotOpen));
   EXPECT_EQ(list_rows(c.chars), 0);
   EXPECT_EQ(list_rows(c.exercises), 0);
 }
@@ -269,7 +274,7 @@ TEST_F(WeakWindowTest, RefreshIfVisibleSeesANewSession) {
   history_->record("my:other", JudgeStrict, static_cast<std::int64_t>(std::time(nullptr)) - 60,
                    {{"qqqqqqqqqq", "qqqqqqqqqq"}});
   weak_window_refresh_if_visible(window_);
-  EXPECT_EQ(text_of(c.summary).rfind(message_format(169, 2, 20LL), 0), 0u);
+  EXPECT_EQ(text_of(c.summary).rfind(message_format(MsgWeakSessionsTries, 2, 20LL), 0), 0u);
 }
 
 TEST_F(WeakWindowTest, AFailedAnalysisShowsItsStatusAndEmptiesEverything) {
@@ -281,7 +286,7 @@ TEST_F(WeakWindowTest, AFailedAnalysisShowsItsStatusAndEmptiesEverything) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   weak_window_refresh_if_visible(window_);
-  EXPECT_EQ(text_of(c.summary), message_format(163, status_text(StatusDatabaseError)));
+  EXPECT_EQ(text_of(c.summary), message_format(MsgWeakFailed, status_text(StatusDatabaseError)));
   EXPECT_EQ(list_rows(c.chars), 0);
   EXPECT_EQ(list_rows(c.exercises), 0);
   const KeyboardViewState* kb = keyboard();
@@ -336,8 +341,8 @@ class WeakWindowKeyRunsTest : public WeakWindowTest {
     return item < 0 ? "" : combo_items(combo)[static_cast<std::size_t>(item)];
   }
 
-  static constexpr MessageId kInputNames[] = {kMessageWeakAllInput, kMessageInputSystem,
-                                              kMessageInputRomaji, kMessageInputKana};
+  static constexpr MessageId kInputNames[] = {MsgWeakAllInput, MsgInputSystem, MsgInputRomaji,
+                                              MsgInputKana};
   HistoryFile keys_;
 };
 
@@ -345,27 +350,26 @@ TEST_F(WeakWindowKeyRunsTest, RomajiKeysOnTheLayoutAndKanaUnitsInTheList) {
   const WeakWindowControls c = controls();
   EXPECT_TRUE(IsWindowVisible(c.input));
   EXPECT_EQ(combo_items(c.input),
-            (std::vector<std::string>{
-                message_text(kMessageWeakAllInput), message_text(kMessageInputSystem),
-                message_text(kMessageInputRomaji), message_text(kMessageInputKana)}));
+            (std::vector<std::string>{message_text(MsgWeakAllInput), message_text(MsgInputSystem),
+                                      message_text(MsgInputRomaji), message_text(MsgInputKana)}));
   EXPECT_EQ(selection(c.input), 0);
   choose_input(WeakInputRomaji);
 
   // k 12, a 25 (one of them the wrong q), s 12.
-  EXPECT_EQ(
-      text_of(c.summary).rfind(
-          message_format(169, 2, 49LL) + "\r\n" + message_format(170, "2.0%", 1LL) + "\r\n", 0),
-      0u)
+  EXPECT_EQ(text_of(c.summary).rfind(message_format(MsgWeakSessionsTries, 2, 49LL) + "\r\n" +
+                                         message_format(MsgWeakErrorRate, "2.0%", 1LL) + "\r\n",
+                                     0),
+            0u)
       << text_of(c.summary);
   ASSERT_EQ(list_rows(c.chars), 2);
   // か: its keys k (10 timed at 600 ms) and a (11 timed at 200 ms).
   EXPECT_EQ(list_row(c.chars, 0, 6),
             (std::vector<std::string>{
-                "か", "4.0%", "25", message_format(179, "kq", 1LL), "",
-                message_format(kMessageWeakSpeedCell, 8200.0 / 21, 60000.0 * 21 / 8200)}));
+                "か", "4.0%", "25", message_format(MsgWeakTypedAsCell, "kq", 1LL), "",
+                message_format(MsgWeakSpeedCell, 8200.0 / 21, 60000.0 * 21 / 8200)}));
   EXPECT_EQ(list_row(c.chars, 1, 6),
             (std::vector<std::string>{"さ", "0.0%", "24", "", "",
-                                      message_format(kMessageWeakSpeedCell, 200.0, 300.0)}));
+                                      message_format(MsgWeakSpeedCell, 200.0, 300.0)}));
 
   const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
   const KeyboardViewState* kb = keyboard();
@@ -384,7 +388,7 @@ TEST_F(WeakWindowKeyRunsTest, RomajiKeysOnTheLayoutAndKanaUnitsInTheList) {
     EXPECT_EQ(kb->key_levels[key_of(jis, k.key)], k.level) << static_cast<char>(k.key);
     EXPECT_EQ(utf8(kb->key_texts[key_of(jis, k.key)]), k.text) << static_cast<char>(k.key);
   }
-  EXPECT_EQ(utf8(kb->hint_text), message_text(161));
+  EXPECT_EQ(utf8(kb->hint_text), message_text(MsgWeakHeatMapTitle));
 
   SendMessageW(c.by_speed, BM_CLICK, 0, 0);
   EXPECT_EQ(SendMessageW(c.by_speed, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -393,13 +397,13 @@ TEST_F(WeakWindowKeyRunsTest, RomajiKeysOnTheLayoutAndKanaUnitsInTheList) {
     EXPECT_EQ(kb->key_levels[key_of(jis, k.key)], k.level) << static_cast<char>(k.key);
     EXPECT_EQ(utf8(kb->key_texts[key_of(jis, k.key)]), k.text) << static_cast<char>(k.key);
   }
-  EXPECT_EQ(utf8(kb->hint_text), message_text(kMessageWeakSpeedByKey));
+  EXPECT_EQ(utf8(kb->hint_text), message_text(MsgWeakSpeedByKey));
   // The mode stays through a new analysis.
   choose(c.period, 2);
   EXPECT_EQ(utf8(kb->key_texts[key_of(jis, 'k')]), "600");
   SendMessageW(c.by_errors, BM_CLICK, 0, 0);
   EXPECT_EQ(utf8(kb->key_texts[key_of(jis, 'a')]), "4%");
-  EXPECT_EQ(utf8(kb->hint_text), message_text(161));
+  EXPECT_EQ(utf8(kb->hint_text), message_text(MsgWeakHeatMapTitle));
 }
 
 TEST_F(WeakWindowKeyRunsTest, KanaRunsOnTheJisKeysWithTheirLegends) {
@@ -411,22 +415,23 @@ TEST_F(WeakWindowKeyRunsTest, KanaRunsOnTheJisKeysWithTheirLegends) {
   const KeyboardViewState* kb = keyboard();
   EXPECT_EQ(kb->layout, jis);
   EXPECT_EQ(kb->show_kana, 1);
-  EXPECT_EQ(text_of(c.keyboard_label), message_format(160, "JIS"));
+  EXPECT_EQ(text_of(c.keyboard_label), message_format(MsgWeakKeyboard, "JIS"));
   int ne = -1;
   ASSERT_TRUE(kana_layout_find_key(U'ね', &ne, nullptr));
   EXPECT_EQ(utf8(kb->kana_legends[ne]), kana_layout_legend(ne, 0));
   EXPECT_EQ(kb->key_levels[ne], WeakLevelWeak);  // 1 error in 12: 8 %
   EXPECT_EQ(utf8(kb->key_texts[ne]), "8%");
   ASSERT_EQ(list_rows(c.chars), 1);
-  EXPECT_EQ(list_row(c.chars, 0, 6),
-            (std::vector<std::string>{"ね", "8.3%", "12", message_format(179, "め", 1LL), "",
-                                      message_format(kMessageWeakSpeedCell, 200.0, 300.0)}));
+  EXPECT_EQ(
+      list_row(c.chars, 0, 6),
+      (std::vector<std::string>{"ね", "8.3%", "12", message_format(MsgWeakTypedAsCell, "め", 1LL),
+                                "", message_format(MsgWeakSpeedCell, 200.0, 300.0)}));
 
   // The typed runs are drawn on the learner's layout again, without legends.
   choose_input(WeakInputText);
   EXPECT_EQ(kb->layout, us);
   EXPECT_EQ(kb->show_kana, 0);
-  EXPECT_EQ(text_of(c.keyboard_label), message_format(160, "US"));
+  EXPECT_EQ(text_of(c.keyboard_label), message_format(MsgWeakKeyboard, "US"));
   EXPECT_EQ(kb->key_levels[key_of(us, 'a')], WeakLevelStrong);
   EXPECT_EQ(utf8(kb->key_texts[key_of(us, 'a')]), "0%");
 }

@@ -84,7 +84,7 @@ void show_rates(HWND keyboard) {
     texts[index] = rates[i % 4];
   }
   keyboard_view_show_levels(keyboard, levels, texts, 1);
-  keyboard_view_set_hint(keyboard, message_text(161));
+  keyboard_view_set_hint(keyboard, message_text(MsgWeakHeatMapTitle));
 }
 
 void show_levels(HWND keyboard) {
@@ -103,7 +103,7 @@ void show_levels(HWND keyboard) {
   }
   // As after a run: counts, no legend, the result's hint.
   keyboard_view_show_levels(keyboard, levels, texts, 0);
-  keyboard_view_set_hint(keyboard, message_text(66));
+  keyboard_view_set_hint(keyboard, message_text(MsgKeysHadErrors));
 }
 
 LRESULT CALLBACK demo_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     // The next kana is "っ": Shift and the Z key.
     keyboard_view_show_key(demo.keyboard, key_of('z'), 1, nullptr);
   } else if (mode == "backspace") {
-    keyboard_view_show_backspace(demo.keyboard, message_text(64));
+    keyboard_view_show_backspace(demo.keyboard, message_text(MsgErrorStands));
   } else {
     keyboard_view_show_next_key(demo.keyboard, 'A');
   }
