@@ -15,7 +15,8 @@ as_root() {
 # What each script needs: the builds and their generators (the keysym header
 # and keyboard data read by the keyboard tests' generators), clang-tidy for
 # tidy.sh, the X libraries the benchmarks load through ctypes, git for the
-# package check's file list, chattr for the read-only history test.
+# package check's file list, chattr for the read-only history test, SCOWL and
+# the IPA dictionary for the word lists the guided lessons are generated from.
 packages=(
   cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev
@@ -24,6 +25,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick fonts-ipafont-gothic xkb-data x11proto-dev
   libx11-6 libxdamage1 libxtst6
   sqlite3 python3 ca-certificates zip git e2fsprogs
+  scowl ipadic-common
 )
 # The machine's own Node.js may come with its npm; Debian's only when none is there.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
