@@ -1,6 +1,6 @@
 // Growth of what the learner waits for, over histories of 0.1 to 50 million
-// keystrokes: the weak-spot analysis, the weak-spots start, the History
-// window's queries, recording a run and opening the file. Runs natively and,
+// keystrokes: the weak-spot analysis, the weak-spots start, the next guided
+// lesson, the History window's queries, recording a run and opening the file. Runs natively and,
 // cross-compiled, under Wine on the same files; generation is native only.
 //   growth_bench FOLDER [--generate] [--sizes=0.1,1,10,50] [--repeats=N]
 // Each row: size, what, median ms, its goal, and "met" or "MISSED".
@@ -17,9 +17,11 @@
 
 #include "analysis/weak_analysis.h"
 #include "analysis/weak_weights.h"
+#include "bench/analysis/guided_lessons.h"
 #include "bench/analysis/history_generator.h"
 #include "core/practice_session.h"
 #include "core/text.h"
+#include "guide/guide_plan.h"
 #include "history/history_goals.h"
 #include "history/history_query.h"
 #include "history/history_record.h"
@@ -187,6 +189,31 @@ Pair record_alternating(HistoryStore* large, HistoryStore* empty, const Practice
   return pair;
 }
 
+// The next guided lesson of a learner with 60 lessons of each input behind
+// them (recorded into the large history and deleted again): reading the
+// per-key figures, the state and the lesson, as Start does in guided mode.
+void measure_guided(HistoryStore* store, const char* size, int repeats, double weak_start_ms) {
+  constexpr double kGoalMs = 50;
+  for (const GuideInput input : {GuideInputEnglish, GuideInputRomaji, GuideInputKana}) {
+    GuideWordIndex index;
+    if (guide_word_index_build(input, &index) != StatusOk) std::exit(1);
+    if (!record_guided_lessons(store, index, 60)) std::exit(1);
+    std::uint64_t seed = 1;
+    const double ms = timed(repeats, [&] {
+      GuidePlan plan;
+      if (guide_plan_next(store, index, GuideSettings{}, 0, seed++, &plan) != StatusOk) std::exit(1);
+    });
+    const std::string what = std::string("guided lesson, ") + guide_input_tag(input);
+    report(size, what + ": figures, state and lesson", ms, kGoalMs);
+    report(size, what + ", against the weak-spots start (ratio)", ms / weak_start_ms,
+           kGoalMs / weak_start_ms, "x");
+  }
+  if (sqlite3_exec(store->db, "DELETE FROM sessions WHERE set_id LIKE 'guided:%';", nullptr,
+                   nullptr, nullptr) != SQLITE_OK) {
+    std::exit(1);
+  }
+}
+
 void measure(const std::string& path, double millions, int repeats, const std::string& empty,
              const PracticeSession* run) {
   char size[16];
@@ -228,18 +255,16 @@ void measure(const std::string& path, double millions, int repeats, const std::s
                  }),
            300);
   }
-  report(
-      size, "weak-spots start (30 days, one category)",
-      timed(repeats,
-            [&] {
-              WeakAnalysis r{};
-              if (weak_analysis_run(store, set.c_str(), kWeakPracticeDays, now, &r) != StatusOk) {
-                std::exit(1);
-              }
-              (void)weak_notice_targets(&r);
-              weak_analysis_free(&r);
-            }),
-      100);
+  const double weak_start_ms = timed(repeats, [&] {
+    WeakAnalysis r{};
+    if (weak_analysis_run(store, set.c_str(), kWeakPracticeDays, now, &r) != StatusOk) {
+      std::exit(1);
+    }
+    (void)weak_notice_targets(&r);
+    weak_analysis_free(&r);
+  });
+  report(size, "weak-spots start (30 days, one category)", weak_start_ms, 100);
+  measure_guided(store, size, repeats, weak_start_ms);
 
   HistoryCondition* conditions = nullptr;
   std::size_t condition_count = 0;
