@@ -35,9 +35,9 @@ struct GuideReport {
   std::uint32_t focus_key;  // the lesson's focus
   double before;            // its speed before and after, in the input's unit; -1 for none
   double after;
-  std::uint32_t learned;    // included keys at the target after the lesson
-  std::uint32_t included;   // keys included after it
-  std::uint32_t added;      // keys the lesson added (0 or more)
-  std::uint32_t next_key;   // the key now added last, 0 when none was added
+  std::uint32_t learned;   // included keys at the target after the lesson
+  std::uint32_t included;  // keys included after it
+  std::uint32_t added;     // keys the lesson added (0 or more)
+  std::uint32_t next_key;  // the key now added last, 0 when none was added
 };
 GuideReport guide_report(const GuideState& before, const GuideState& after) noexcept;

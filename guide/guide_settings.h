@@ -23,4 +23,5 @@ Status guide_settings_read(HistoryStore* store, GuideInput input, GuideSettings*
 Status guide_settings_write_target(HistoryStore* store, GuideInput input, double target) noexcept;
 Status guide_settings_write_accuracy(HistoryStore* store, bool require) noexcept;
 // Key 0 returns the focus to automatic.
-Status guide_settings_write_focus(HistoryStore* store, GuideInput input, std::uint32_t key) noexcept;
+Status guide_settings_write_focus(HistoryStore* store, GuideInput input,
+                                  std::uint32_t key) noexcept;

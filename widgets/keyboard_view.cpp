@@ -233,6 +233,22 @@ void keyboard_view_set_layout(HWND window, const KeyboardLayout* layout) noexcep
   st->shift_key = -1;
   free_key_texts(st);
   free_kana_legends(st);
+  st->has_marks = 0;
+  st->full_render = 1;
+  mark_dirty(st);
+  refresh(window, st);
+}
+
+void keyboard_view_set_marked_keys(HWND window, const std::uint8_t* marked) noexcept {
+  KeyboardViewState* st = state_of(window);
+  if (st == nullptr || st->layout == nullptr) return;
+  const int n = std::min<int>(st->layout->key_count, kKeyboardViewMaxKeys);
+  std::uint8_t next[kKeyboardViewMaxKeys] = {};
+  if (marked != nullptr) std::copy(marked, marked + n, next);
+  const int has = marked != nullptr ? 1 : 0;
+  if (has == st->has_marks && std::equal(next, next + n, st->key_marked)) return;
+  std::copy(next, next + kKeyboardViewMaxKeys, st->key_marked);
+  st->has_marks = has;
   st->full_render = 1;
   mark_dirty(st);
   refresh(window, st);

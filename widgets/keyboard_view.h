@@ -43,6 +43,10 @@ struct KeyboardViewState {
   wchar_t* kana_legends[kKeyboardViewMaxKeys];
   wchar_t* kana_shifted_legends[kKeyboardViewMaxKeys];
   int show_kana;
+  // Keys marked as in use (guided lessons: the keys included so far); the
+  // other character keys are drawn greyed in finger mode while has_marks.
+  std::uint8_t key_marked[kKeyboardViewMaxKeys];
+  int has_marks;
   HFONT fonts[kKeyboardViewFontKinds];  // caption fonts for font_scale, made on first use
   float font_scale;
   // Counters for tests and benchmarks: updates drawn at once (no paint
@@ -100,6 +104,12 @@ int keyboard_view_backspace_key(const KeyboardLayout* layout) noexcept;
 // level mode until set again; a change of layout removes them.
 void keyboard_view_set_kana_legends(HWND window, const char* const* legends_utf8,
                                     const char* const* shifted_utf8) noexcept;
+
+// Marks the keys in use: `marked` (null: no marks) gives 1 per key index of
+// the current layout for a key in use; the other character keys are greyed
+// in finger mode. The marks stay until set again; a change of layout removes
+// them.
+void keyboard_view_set_marked_keys(HWND window, const std::uint8_t* marked) noexcept;
 
 // Level mode: `levels` (may be null) gives a level 0-3 per key index, `texts`
 // (may be null, entries may be null) a UTF-8 count per key, drawn in the

@@ -35,6 +35,7 @@ constexpr COLORREF kTextDimmed = RGB(115, 115, 115);
 constexpr COLORREF kModifierLevelFill = RGB(204, 204, 204);
 constexpr COLORREF kCountText = RGB(20, 20, 20);
 constexpr COLORREF kSwatchFrame = RGB(128, 128, 128);
+constexpr COLORREF kUnmarkedFill = RGB(238, 238, 238);  // a key not yet in the lessons
 
 COLORREF toward_white(COLORREF c, double t) {
   auto channel = [t](int v) { return static_cast<BYTE>(v + (255 - v) * t); };
@@ -66,6 +67,9 @@ KeyColors key_colors(const KeyboardViewState* st, int index, bool lit) {
     return {fill, kOutline, 1, kText};
   }
   const COLORREF base = finger_color(key.finger);
+  if (st->has_marks && character && !st->key_marked[index] && !lit) {
+    return {kUnmarkedFill, kOutline, 1, kTextDimmed};
+  }
   if (st->highlight_key < 0 && st->shift_key < 0) {
     return {toward_white(base, character ? 0.45 : 0.75), kOutline, 1, kText};
   }

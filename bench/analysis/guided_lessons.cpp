@@ -12,17 +12,17 @@ namespace {
 
 bool type_lesson(PracticeSession* session, const GuidePlan& plan, std::uint64_t& clock) {
   ExerciseSet set;
-  const bool parsed = exercise_set_parse(&set, plan.exercise_file.data(), plan.exercise_file.size()) == StatusOk;
+  const bool parsed =
+      exercise_set_parse(&set, plan.exercise_file.data(), plan.exercise_file.size()) == StatusOk;
   const bool text = plan.state.input == GuideInputEnglish;
   std::uint32_t keys = 0;
   for (std::uint32_t i = 0; parsed && i < set.count; ++i) {
     const Exercise& ex = set.items[i];
     const std::vector<std::uint32_t> reading =
         ex.reading ? text_code_points(ex.reading) : std::vector<std::uint32_t>{};
-    if (practice_session_add_exercise_with_reading(session, ex.code_points, ex.length,
-                                                   reading.data(),
-                                                   static_cast<std::uint32_t>(reading.size())) !=
-        StatusOk)
+    if (practice_session_add_exercise_with_reading(
+            session, ex.code_points, ex.length, reading.data(),
+            static_cast<std::uint32_t>(reading.size())) != StatusOk)
       break;
     while (!practice_session_is_exercise_complete(session)) {
       clock += 150;
@@ -45,7 +45,8 @@ bool record_guided_lessons(HistoryStore* store, const GuideWordIndex& index, int
   std::uint64_t clock = 1000;
   for (int n = 0; n < lessons; ++n) {
     GuidePlan plan;
-    if (guide_plan_next(store, index, GuideSettings{}, 0, 7000 + n, &plan) != StatusOk) return false;
+    if (guide_plan_next(store, index, GuideSettings{}, 0, 7000 + n, &plan) != StatusOk)
+      return false;
     PracticeSessionPtr session(practice_session_create(JudgeStrict));
     (void)practice_session_set_input_method(session.get(), guide_input_method(index.input));
     if (!type_lesson(session.get(), plan, clock)) return false;

@@ -11,7 +11,9 @@ namespace {
 
 class GuideSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(history_open(&store_, dir_.path("h.sqlite3").c_str()), StatusOk); }
+  void SetUp() override {
+    ASSERT_EQ(history_open(&store_, dir_.path("h.sqlite3").c_str()), StatusOk);
+  }
   void TearDown() override { history_close(store_); }
   GuideSettings read(GuideInput input) {
     GuideSettings s;

@@ -316,6 +316,28 @@ TEST_F(KeyboardView, KanaLegendsAreDrawnUntilRemovedOrTheLayoutChanges) {
   EXPECT_EQ(state()->kana_legends[key_index('a')], nullptr);
 }
 
+// Guided lessons mark the keys included so far: the others are greyed until
+// the marks are lifted or the layout changes; the next key is never greyed.
+TEST_F(KeyboardView, KeysNotMarkedAreGreyed) {
+  keyboard_view_show_next_key(view_, 0);
+  const COLORREF f = key_fill(key_index('f'));
+  const COLORREF q = key_fill(key_index('q'));
+  std::uint8_t marked[kKeyboardViewMaxKeys] = {};
+  marked[key_index('f')] = 1;
+  keyboard_view_set_marked_keys(view_, marked);
+  EXPECT_EQ(key_fill(key_index('f')), f);
+  EXPECT_EQ(key_fill(key_index('q')), RGB(238, 238, 238));
+  keyboard_view_show_next_key(view_, 'f');
+  EXPECT_EQ(key_fill(key_index('q')), RGB(238, 238, 238));
+  EXPECT_NE(key_fill(key_index('f')), RGB(238, 238, 238));
+  keyboard_view_show_next_key(view_, 0);
+  keyboard_view_set_marked_keys(view_, nullptr);
+  EXPECT_EQ(key_fill(key_index('q')), q);
+  keyboard_view_set_marked_keys(view_, marked);
+  keyboard_view_set_layout(view_, keyboard_layout_get(LayoutUs));
+  EXPECT_EQ(state()->has_marks, 0);
+}
+
 // A per-key count is drawn inside its key, whole, and counts up to two digits
 // at least as tall as the interface font's digits (a 14-pixel font at 96 DPI);
 // a rate too wide for that ("100%") is made smaller until it fits. At 96 and
