@@ -382,6 +382,37 @@ enum MessageId : int {
   MsgPendingImported = 299,
   MsgPendingImportFailed = 300,
 
+  // Guided training: the mode, its lessons and settings, the key-set row's
+  // line and the notices around a lesson.
+  MsgModeGuided,
+  MsgGuideLessonsLabel,
+  MsgGuideEnglish,
+  MsgGuideRomaji,
+  MsgGuideKana,
+  MsgGuideGenreEnglish,
+  MsgGuideGenreJapanese,
+  MsgGuideTargetLabel,
+  MsgGuideSpeedWpm,
+  MsgGuideSpeedKeys,
+  MsgGuideAccuracyOption,
+  MsgGuideFocusLabel,
+  MsgGuideFocusAuto,
+  MsgGuideNextKey,
+  MsgGuideNoSpeed,
+  MsgGuideFocusSpeed,
+  MsgGuideFocusPicked,
+  MsgGuideProgress,
+  MsgGuideAllIncluded,
+  MsgGuideConfusions,
+  MsgGuideTransitions,
+  MsgGuidePartJoin,
+  MsgGuideLessonNotice,
+  MsgGuidePseudoNotice,
+  MsgGuideFocusChange,
+  MsgGuideNewKey,
+  MsgGuidePrepareFailed,
+  MsgGuideNoHistory,
+
   // New ids are appended here, after the last one (their number may stay
   // implicit), each with its entry appended at the end of the table in
   // messages_table.cpp: additions from two branches then merge as two

@@ -46,7 +46,7 @@ int fit_columns(HWND list, HFONT font, bool with_cells) noexcept {
       widen(0, "2027-12-31 23:59");
       for (const std::string& mode :
            {practice_mode_label("free", 0), practice_mode_label("weak", 0),
-            practice_mode_label("timed", 60000)}) {
+            practice_mode_label("timed", 60000), practice_mode_label("guided", 0)}) {
         widen(2, mode);
       }
       widen(3, judge_label("strict"));

@@ -13,6 +13,8 @@ std::string practice_mode_label(const char* practice, std::uint32_t time_limit_m
   }
   if (practice != nullptr && std::strcmp(practice, "weak") == 0)
     return message_text(MsgModeWeakSpots);
+  if (practice != nullptr && std::strcmp(practice, "guided") == 0)
+    return message_text(MsgModeGuided);
   return message_text(MsgModeFree);
 }
 

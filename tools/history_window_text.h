@@ -9,7 +9,7 @@
 #include "history/history_query.h"
 
 // "5-minute test" / "90-second test" for "timed", "Weak spots" for "weak",
-// "Free practice" for anything else (catalog texts).
+// "Guided" for "guided", "Free practice" for anything else (catalog texts).
 std::string practice_mode_label(const char* practice, std::uint32_t time_limit_ms);
 
 // "Stop on error", or "Keep errors" when `judge` is "free".

@@ -121,6 +121,7 @@ TEST(HistoryWindowTextTest, PracticeTimeDigitsAndModeLabels) {
   EXPECT_EQ(practice_mode_label("timed", 90000), message_format(MsgTestSeconds, 90u));
   EXPECT_EQ(practice_mode_label("timed", 120000), message_format(MsgTestMinutes, 2u));
   EXPECT_EQ(practice_mode_label("weak", 0), message_text(MsgModeWeakSpots));
+  EXPECT_EQ(practice_mode_label("guided", 0), message_text(MsgModeGuided));
   EXPECT_EQ(practice_mode_label("free", 60000), message_text(MsgModeFree));
   EXPECT_EQ(practice_mode_label(nullptr, 0), message_text(MsgModeFree));
 }
