@@ -9,7 +9,12 @@ namespace {
 
 struct CatalogEntry {
   MessageId id;
-  const char* texts[2];  // indexed by DisplayLanguage
+  const char* japanese;
+  const char* english;
+
+  constexpr const char* text(int language) const {
+    return language == LanguageJapanese ? japanese : english;
+  }
 };
 
 // clang-format off
@@ -559,8 +564,8 @@ static_assert(catalog_in_id_order(), "the catalog's entries must follow the orde
 
 constexpr bool catalog_has_both_texts() {
   for (const CatalogEntry& entry : kMessageCatalog)
-    if (entry.texts[LanguageJapanese] == nullptr || entry.texts[LanguageEnglish] == nullptr ||
-        entry.texts[LanguageJapanese][0] == '\0' || entry.texts[LanguageEnglish][0] == '\0')
+    if (entry.japanese == nullptr || entry.english == nullptr || entry.japanese[0] == '\0' ||
+        entry.english[0] == '\0')
       return false;
   return true;
 }
@@ -570,5 +575,5 @@ static_assert(catalog_has_both_texts(), "every MessageId needs a Japanese and an
 
 const char* message_catalog_text(int language, int id) noexcept {
   if (id < 0 || id >= kMessageCount || language < 0 || language > 1) return "";
-  return kMessageCatalog[id].texts[language];
+  return kMessageCatalog[id].text(language);
 }
