@@ -8,6 +8,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "history/history_condition_sql.h"
 #include "history/history_failure.h"
 #include "history/history_values.h"
 #include "history/sql_statement.h"
@@ -33,10 +34,9 @@ constexpr const char* kSessionColumns =
     "SELECT id, strftime('%Y-%m-%d %H:%M', started_at, 'localtime'), set_id, genre, practice, "
     "judge, time_limit_ms, elapsed_ms, correct_chars, attempts, correct_attempts, misses, "
     "corrections, completed FROM sessions ";
-constexpr const char* kConditionFilter =
-    "WHERE set_id = ?1 AND practice = ?2 AND judge = ?3 AND input_method = ?4 AND "
-    TIME_LIMIT " = ?5 ";
 constexpr const char* kSessionOrder = "ORDER BY started_at DESC, id DESC LIMIT ?6;";
+// ?7: a local day, numbered from 1970-01-01.
+constexpr const char* kSessionDay = "date(started_at, 'localtime') = date(?7 * 86400, 'unixepoch') ";
 
 // TOTAL rather than SUM: a real sum cannot overflow, where a SUM of integers
 // fails the whole query.
@@ -44,7 +44,7 @@ constexpr const char* kAggregateFormat =
     "SELECT %s AS k, %s, TOTAL(" CORRECT_CHARS ") * 60000.0 / TOTAL(" ELAPSED "), "
     "CASE WHEN TOTAL(" ATTEMPTS ") > 0 "
     "THEN TOTAL(" CORRECT_ATTEMPTS ") * 100.0 / TOTAL(" ATTEMPTS ") ELSE -1 END, "
-    "COUNT(*) FROM sessions WHERE set_id = ?1 AND practice = ?2 AND judge = ?3 AND "
+    "COUNT(*), julianday(%s) - 2440587.5 FROM sessions WHERE set_id = ?1 AND practice = ?2 AND judge = ?3 AND "
     "input_method = ?4 AND " TIME_LIMIT " = ?5 AND " ELAPSED " >= ?6 GROUP BY k ORDER BY k;";
 
 constexpr const char* kTotals =
@@ -58,17 +58,24 @@ constexpr const char* kTotals =
 #undef ATTEMPTS
 #undef CORRECT_ATTEMPTS
 
+// The group key, the label and the local moment the point stands for (its
+// session's start, or the first day of its period).
 struct PeriodSql {
   const char* key;
   const char* label;
+  const char* moment;
 };
 constexpr PeriodSql kPeriods[] = {
-    {"started_at || printf('%012d', id)", "strftime('%m/%d %H:%M', MIN(started_at), 'localtime')"},
-    {"date(started_at, 'localtime')", "date(MIN(started_at), 'localtime')"},
+    {"started_at || printf('%012d', id)", "strftime('%m/%d %H:%M', MIN(started_at), 'localtime')",
+     "MIN(started_at), 'localtime'"},
+    {"date(started_at, 'localtime')", "date(MIN(started_at), 'localtime')",
+     "date(MIN(started_at), 'localtime')"},
     {"date(started_at, 'localtime', 'weekday 0', '-6 days')",
+     "date(MIN(started_at), 'localtime', 'weekday 0', '-6 days')",
      "date(MIN(started_at), 'localtime', 'weekday 0', '-6 days')"},
     {"strftime('%Y-%m', started_at, 'localtime')",
-     "strftime('%Y-%m', MIN(started_at), 'localtime')"},
+     "strftime('%Y-%m', MIN(started_at), 'localtime')",
+     "strftime('%Y-%m-01', MIN(started_at), 'localtime')"},
 };
 static_assert(std::size(kPeriods) == PeriodMonthly + 1);
 
@@ -79,12 +86,6 @@ void copy_field(char (&field)[N], const unsigned char* text) noexcept {
 
 std::uint32_t counter(const SqlStatement& stmt, int column) noexcept {
   return history_counter(stmt.column_int64(column));
-}
-
-bool history_bind_condition(SqlStatement& stmt, const HistoryCondition& c) noexcept {
-  return stmt.bind_text(1, c.set_id) && stmt.bind_text(2, c.practice) &&
-         stmt.bind_text(3, c.judge) && stmt.bind_text(4, c.input_method) &&
-         stmt.bind_u32(5, c.time_limit_ms);
 }
 
 // Steps `stmt` and fills one record per row with `fill`, into a malloc'ed
@@ -162,19 +163,26 @@ Status history_list_conditions(HistoryStore* store, HistoryCondition** out_items
       out_items, out_count);
 }
 
-Status history_list_sessions(HistoryStore* store, const HistoryCondition* condition,
-                             std::uint32_t limit, HistorySessionRow** out_items,
-                             std::size_t* out_count) noexcept {
+namespace {
+
+// The session list of `condition` (null: all), of local day `day` when it is
+// given.
+Status list_sessions(HistoryStore* store, const HistoryCondition* condition,
+                     const std::int32_t* day, std::uint32_t limit, HistorySessionRow** out_items,
+                     std::size_t* out_count) noexcept {
   if (!store || !store->db || !out_items || !out_count) return StatusInvalidArgument;
   *out_items = nullptr;
   *out_count = 0;
   char sql[2048];
-  std::snprintf(sql, sizeof sql, "%s%s%s", kSessionColumns, condition ? kConditionFilter : "",
+  const char* day_filter = !day ? "" : condition ? "AND " : "WHERE ";
+  std::snprintf(sql, sizeof sql, "%s%s%s%s%s", kSessionColumns,
+                condition ? kHistoryConditionFilter : "", day_filter, day ? kSessionDay : "",
                 kSessionOrder);
   SqlStatement stmt;
   if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
   if ((condition && !history_bind_condition(stmt, *condition)) ||
-      !stmt.bind_int64(6, limit == 0 ? -1 : static_cast<std::int64_t>(limit)))
+      !stmt.bind_int64(6, limit == 0 ? -1 : static_cast<std::int64_t>(limit)) ||
+      (day && !stmt.bind_int64(7, *day)))
     return StatusDatabaseError;
   return collect_rows(
       stmt,
@@ -197,6 +205,21 @@ Status history_list_sessions(HistoryStore* store, const HistoryCondition* condit
       out_items, out_count);
 }
 
+}  // namespace
+
+Status history_list_sessions(HistoryStore* store, const HistoryCondition* condition,
+                             std::uint32_t limit, HistorySessionRow** out_items,
+                             std::size_t* out_count) noexcept {
+  return list_sessions(store, condition, nullptr, limit, out_items, out_count);
+}
+
+Status history_list_sessions_of_day(HistoryStore* store, const HistoryCondition* condition,
+                                    std::int32_t day, std::uint32_t limit,
+                                    HistorySessionRow** out_items,
+                                    std::size_t* out_count) noexcept {
+  return list_sessions(store, condition, &day, limit, out_items, out_count);
+}
+
 Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,
                          HistoryPeriod period, HistoryPoint** out_items,
                          std::size_t* out_count) noexcept {
@@ -207,7 +230,7 @@ Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,
   *out_count = 0;
   char sql[2048];
   const PeriodSql& p = kPeriods[period];
-  std::snprintf(sql, sizeof sql, kAggregateFormat, p.key, p.label);
+  std::snprintf(sql, sizeof sql, kAggregateFormat, p.key, p.label, p.moment);
   SqlStatement stmt;
   if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
   if (!history_bind_condition(stmt, *condition) || !stmt.bind_u32(6, HISTORY_MIN_COMPARE_MS))
@@ -221,6 +244,7 @@ Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,
         point.speed_cpm = history_speed_value(s.column_double(2));
         point.accuracy = history_accuracy_value(s.column_double(3));
         point.session_count = s.column_int64(4);
+        point.day = history_day_value(s.column_double(5));
       },
       &points, &count);
   if (status != StatusOk) return status;
@@ -243,7 +267,7 @@ Status history_totals(HistoryStore* store, const HistoryCondition* condition,
   if (!store || !store->db || !out) return StatusInvalidArgument;
   *out = HistoryTotals{};
   char sql[2048];
-  std::snprintf(sql, sizeof sql, "%s %s;", kTotals, condition ? kConditionFilter : "");
+  std::snprintf(sql, sizeof sql, "%s %s;", kTotals, condition ? kHistoryConditionFilter : "");
   SqlStatement stmt;
   if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
   if (condition && !history_bind_condition(stmt, *condition)) return StatusDatabaseError;

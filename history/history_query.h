@@ -68,6 +68,10 @@ struct HistoryPoint {
   double accuracy;            // percent, -1 when the period had no attempts
   double moving_average_cpm;  // mean speed of this point and up to 6 before it
   std::int64_t session_count;
+  // The local moment the point stands for, in days since 1970-01-01 (the
+  // session's start with its time of day, or the first day of the period);
+  // 0 for a start time that is not a date.
+  double day;
 };
 
 struct HistoryTotals {
@@ -93,6 +97,13 @@ Status history_list_conditions(HistoryStore* store, HistoryCondition** out_items
 Status history_list_sessions(HistoryStore* store, const HistoryCondition* condition,
                              std::uint32_t limit, HistorySessionRow** out_items,
                              std::size_t* out_count) noexcept;
+
+// The sessions of history_list_sessions that started on local day `day`
+// (days since 1970-01-01 in the local calendar, as history_practice_days
+// numbers them).
+Status history_list_sessions_of_day(HistoryStore* store, const HistoryCondition* condition,
+                                    std::int32_t day, std::uint32_t limit,
+                                    HistorySessionRow** out_items, std::size_t* out_count) noexcept;
 
 // Chart points of `condition` (required) by `period`, oldest first; sessions
 // shorter than HISTORY_MIN_COMPARE_MS are left out.

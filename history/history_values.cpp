@@ -27,3 +27,10 @@ double history_accuracy_value(double accuracy) noexcept {
   if (accuracy < 0) return 0;
   return accuracy > 100 ? 100 : accuracy;
 }
+
+double history_day_value(double day) noexcept {
+  // SQLite places dates from the year 0 to 9999: about 720,000 days either side.
+  constexpr double kLimit = 1e6;
+  if (!std::isfinite(day)) return 0;
+  return day < -kLimit ? -kLimit : day > kLimit ? kLimit : day;
+}

@@ -27,3 +27,7 @@ double history_speed_value(double speed) noexcept;
 // An accuracy computed from stored counters: -1 (no attempts) stays -1, any
 // other finite value is clamped into [0, 100], and a non-finite one gives -1.
 double history_accuracy_value(double accuracy) noexcept;
+
+// A local moment in days since 1970-01-01 computed by SQL from a stored start
+// time: finite, within a million days of 1970 (0 for NaN).
+double history_day_value(double day) noexcept;

@@ -1,0 +1,111 @@
+// Summing the per-session summaries of a selection per local day.
+#include "history/history_day_summaries.h"
+
+#include <new>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "history/history_failure.h"
+#include "history/history_summary.h"
+#include "history/sql_statement.h"
+
+namespace {
+
+// ?1: set id or NULL; ?2: input method or NULL; ?3: the earliest start as
+// stored text, '' for all. Naming set_id alone when one is given lets SQLite
+// find the set's sessions through the sessions_condition index. Columns:
+// session id, local day, judge, summary format, summary.
+#define DAY_SUMMARIES(SET_FILTER)                                                          \
+  "SELECT s.id, CAST(julianday(date(s.started_at, 'localtime')) - 2440587.5 AS INTEGER), " \
+  "s.judge, m.format, m.summary "                                                          \
+  "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "            \
+  "WHERE " SET_FILTER                                                                      \
+  " AND (?2 IS NULL OR s.input_method = ?2) AND s.started_at >= ?3 "                       \
+  "ORDER BY s.id;"
+constexpr const char* kEverySet = DAY_SUMMARIES("(?1 IS NULL OR s.set_id = ?1)");
+constexpr const char* kOneSet = DAY_SUMMARIES("s.set_id = ?1");
+#undef DAY_SUMMARIES
+
+struct Unsummarised {
+  std::int64_t id;
+  std::int32_t day;
+  bool free_judge;
+};
+
+std::string_view column_view(const SqlStatement& s, int column) noexcept {
+  const auto* text = reinterpret_cast<const char*>(s.column_text(column));
+  if (text == nullptr) return {};
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column))};
+}
+
+bool add_summary(const SqlStatement& s, std::int64_t id, SessionTally* tally) {
+  if (s.column_is_null(3) || s.column_int64(3) != HISTORY_SUMMARY_FORMAT ||
+      sqlite3_column_type(s.get(), 4) != SQLITE_BLOB) {
+    return false;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s.get(), 4));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 4));
+  return history_summary_add(std::span(bytes, size), id, tally);
+}
+
+Status sum(sqlite3* db, const HistorySummaryFilter& filter, HistoryDayTallyFor tally_for,
+           void* context) {
+  char since[HISTORY_TIME_TEXT_SIZE] = {};
+  if (filter.since) history_format_utc(filter.since_unix, since);
+  std::vector<Unsummarised> unsummarised;
+  {
+    SqlStatement s;
+    if (!s.prepare(db, filter.set_id != nullptr ? kOneSet : kEverySet)) {
+      return history_failure_of(db);
+    }
+    if ((filter.set_id != nullptr && !s.bind_text(1, filter.set_id)) ||
+        (filter.input_method != nullptr && !s.bind_text(2, filter.input_method)) ||
+        !s.bind_text(3, since)) {
+      return StatusDatabaseError;
+    }
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+      if (s.column_is_null(1)) continue;  // a start time that is not a date
+      const std::int64_t id = s.column_int64(0);
+      const auto day = static_cast<std::int32_t>(s.column_int64(1));
+      SessionTally* tally = tally_for(context, day);
+      if (tally == nullptr) return StatusOutOfMemory;
+      if (!add_summary(s, id, tally)) {
+        unsummarised.push_back({id, day, column_view(s, 2) == "free"});
+      }
+    }
+    if (rc != SQLITE_DONE) return history_failure_status(rc);
+  }
+  for (const Unsummarised& u : unsummarised) {
+    SessionTally* tally = tally_for(context, u.day);
+    if (tally == nullptr) return StatusOutOfMemory;
+    if (const Status st = history_summary_scan_session(db, u.id, u.free_judge, tally);
+        st != StatusOk) {
+      return st;
+    }
+  }
+  return StatusOk;
+}
+
+}  // namespace
+
+Status history_tally_by_day(HistoryStore* store, const HistorySummaryFilter& filter,
+                            HistoryDayTallyFor tally_for, void* context) noexcept {
+  if (store == nullptr || store->db == nullptr || tally_for == nullptr) {
+    return StatusInvalidArgument;
+  }
+  sqlite3* db = store->db;
+  // One snapshot, and the file locked and unlocked once rather than for
+  // every statement (a costly system call under Wine).
+  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+  if (own_transaction && !history_exec(db, "BEGIN;")) return history_failure_of(db);
+  Status s;
+  try {
+    s = sum(db, filter, tally_for, context);
+  } catch (const std::bad_alloc&) {
+    s = StatusOutOfMemory;
+  }
+  if (own_transaction) (void)history_exec(db, "COMMIT;");
+  return s;
+}
