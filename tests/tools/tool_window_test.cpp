@@ -223,7 +223,7 @@ int run_log_child(const wchar_t* folder) {
   const HWND chart = ui_create_control(parent, kChartClassName, "", 0, 0, nullptr, 0, 0, 400, 200);
   if (chart == nullptr) return 4;
   HistoryPoint points[3] = {};
-  for (HistoryPoint& p : points) p = HistoryPoint{"01/02", 200, 95, 200, 1};
+  for (HistoryPoint& p : points) p = HistoryPoint{"01/02", 200, 95, 200, 1, 0};
   chart_set_points(chart, points, 3, "");
   fail_alloc_each(
       [&] {
