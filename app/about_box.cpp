@@ -54,13 +54,13 @@ const char* about_web_link() noexcept {
 }
 
 std::string about_box_content() noexcept {
-  return message_format(217, TAPWISE_VERSION, about_author_name(), about_web_link(),
+  return message_format(MsgAboutText, TAPWISE_VERSION, about_author_name(), about_web_link(),
                         about_web_link());
 }
 
 void about_box_show(const AppContext& app) noexcept {
   try {
-    const std::wstring title = ui_wide(message_format(9, "Tapwise").c_str());
+    const std::wstring title = ui_wide(message_format(MsgAboutTitle, "Tapwise").c_str());
     const std::wstring content = ui_wide(about_box_content().c_str());
     HICON icon = static_cast<HICON>(
         LoadImageW(app.instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ui_scale(32), ui_scale(32), 0));

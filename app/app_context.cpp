@@ -4,6 +4,7 @@
 
 #include <shlobj.h>
 
+#include <iterator>
 #include <new>
 
 #include "history/history_store.h"
@@ -12,7 +13,6 @@
 
 AppContext::~AppContext() {
   if (main_window && IsWindow(main_window)) DestroyWindow(main_window);
-  end_practice_run(flow);
   history_close(history);
   if (accelerators) DestroyAcceleratorTable(accelerators);
   app_delete_fonts(fonts);
@@ -22,33 +22,60 @@ std::uint64_t app_now_ms(const AppContext& app) noexcept {
   return app.options.clock ? app.options.clock(app.options.clock_context) : clock_now_ms();
 }
 
-void app_create_fonts(MainFonts& f) noexcept {
-  const bool english = display_language() == LanguageEnglish;
-  const wchar_t* const* ui = english ? ui_faces_english_ui : ui_faces_japanese_ui;
-  const wchar_t* const* text = english ? ui_faces_english_text : ui_faces_japanese_text;
-  const wchar_t* const* mono = ui_faces_monospace;
-  f.ui_font = ui_create_font(ui, 14, 0);
-  f.exercise_font_large = ui_create_font(text, 26, 0);
-  f.exercise_font_small = ui_create_font(text, 18, 0);
-  f.exercise_font_mono = ui_create_font(mono, 22, 0);
-  f.note_font = ui_create_font(text, 14, 0);
-  f.input_font_mono = ui_create_font(mono, 18, 0);
-  f.input_font = ui_create_font(text, 18, 0);
-  f.small_ui_font = ui_create_font(ui, 12, 0);
-  f.previous_font_mono = ui_create_font(mono, 13, 0);
-  f.previous_font_bold = ui_create_font(text, 13, 1);
-  f.previous_note_font = ui_create_font(text, 13, 0);
-  f.result_font = ui_create_font(ui, 22, 1);
-  f.ui_font_bold = ui_create_font(ui, 14, 1);
+int app_message_box(const AppContext& app, const char* text, UINT type) noexcept {
+  const UiWideString wide = ui_utf16_from_utf8(text);
+  const wchar_t* body = wide ? wide.get() : L"";
+  if (app.options.message_box)
+    return app.options.message_box(app.main_window, body, L"Tapwise", type);
+  return MessageBoxW(app.main_window, body, L"Tapwise", type);
 }
 
-void app_delete_fonts(MainFonts& f) noexcept {
-  for (HFONT* font :
-       {&f.ui_font, &f.exercise_font_large, &f.exercise_font_small, &f.exercise_font_mono,
-        &f.note_font, &f.input_font_mono, &f.input_font, &f.small_ui_font, &f.previous_font_mono,
-        &f.previous_font_bold, &f.previous_note_font, &f.result_font, &f.ui_font_bold}) {
-    if (*font) DeleteObject(*font);
-    *font = nullptr;
+namespace {
+
+enum class FaceList { Ui, Text, Monospace };
+
+struct FontSpec {
+  FaceList faces;
+  int height_px;  // at 96 DPI
+  int bold;
+};
+
+// One entry per FlowFont, in its order.
+constexpr FontSpec kFontSpecs[] = {
+    {FaceList::Ui, 14, 0},         // FlowFontUi
+    {FaceList::Ui, 12, 0},         // FlowFontSmallUi
+    {FaceList::Monospace, 22, 0},  // FlowFontExerciseMono
+    {FaceList::Text, 26, 0},       // FlowFontExerciseLarge
+    {FaceList::Text, 18, 0},       // FlowFontExerciseSmall
+    {FaceList::Text, 14, 0},       // FlowFontNote
+    {FaceList::Monospace, 18, 0},  // FlowFontInputMono
+    {FaceList::Text, 18, 0},       // FlowFontInput
+    {FaceList::Monospace, 13, 0},  // FlowFontPreviousMono
+    {FaceList::Text, 13, 1},       // FlowFontPreviousBold
+    {FaceList::Text, 13, 0},       // FlowFontPreviousNote
+    {FaceList::Ui, 22, 1},         // FlowFontResult
+    {FaceList::Ui, 14, 1},         // FlowFontUiBold
+};
+static_assert(std::size(kFontSpecs) == kFlowFontCount);
+
+}  // namespace
+
+void app_create_fonts(MainFonts& fonts) noexcept {
+  const bool english = display_language() == LanguageEnglish;
+  for (std::size_t role = 0; role < kFlowFontCount; ++role) {
+    const FontSpec& spec = kFontSpecs[role];
+    const wchar_t* const* faces = spec.faces == FaceList::Monospace ? ui_faces_monospace
+                                  : spec.faces == FaceList::Ui
+                                      ? (english ? ui_faces_english_ui : ui_faces_japanese_ui)
+                                      : (english ? ui_faces_english_text : ui_faces_japanese_text);
+    fonts.by_role[role] = ui_create_font(faces, spec.height_px, spec.bold);
+  }
+}
+
+void app_delete_fonts(MainFonts& fonts) noexcept {
+  for (HFONT& font : fonts.by_role) {
+    if (font) DeleteObject(font);
+    font = nullptr;
   }
 }
 
@@ -71,7 +98,7 @@ std::string app_exe_folder(const AppContext& app) noexcept {
   }
 }
 
-std::wstring app_data_folder(const AppContext& app, const wchar_t* subfolder) noexcept {
+std::wstring data_folder_path(const AppContext& app, const wchar_t* subfolder) noexcept {
   try {
     std::wstring path;
     if (app.options.data_root) {
@@ -103,8 +130,8 @@ std::wstring app_data_folder(const AppContext& app, const wchar_t* subfolder) no
   }
 }
 
-void app_build_catalog(const AppContext& app, ExerciseCatalog& catalog) noexcept {
-  const std::wstring folder = app_data_folder(app, L"problems");
+void build_exercise_catalog(const AppContext& app, ExerciseCatalog& catalog) noexcept {
+  const std::wstring folder = data_folder_path(app, L"problems");
   const UiUtf8String own = ui_utf8_from_utf16(folder.c_str(), -1);
   catalog_build_from(catalog, app_exe_folder(app), own && !folder.empty() ? own.get() : "",
                      display_language() == LanguageEnglish ? 1 : 0);

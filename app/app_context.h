@@ -1,8 +1,9 @@
 // The application's state, one object created by start-up and handed to the
 // main window through lpCreateParams: the history store and its notice, the
 // exercise catalogue, the keyboard layout and preferences, the fonts, the
-// menu, the tool windows and the current practice run. Also the options a
-// caller (Tapwise.exe or a test) starts the program with.
+// menu, the tool windows and the runs that wait to be saved. Also the options
+// a caller (Tapwise.exe or a test) starts the program with. The run in
+// progress belongs to the main window.
 #pragma once
 
 #include <windows.h>
@@ -11,29 +12,20 @@
 #include <string>
 
 #include "app/exercise_catalog.h"
+#include "app/font_roles.h"
 #include "app/pending_runs.h"
-#include "app/practice_flow.h"
+#include "core/practice_session.h"
 #include "messages/display_language.h"
-#include "tools/add_window.h"
 
+struct AddWindowDialogs;
 struct HistoryStore;
 struct KeyboardLayout;
 
-// Fonts of the main window; created at start-up and kept until exit.
+// Fonts of the main window, one per role; created at start-up for the
+// display language and kept until exit.
 struct MainFonts {
-  HFONT ui_font = nullptr;
-  HFONT exercise_font_large = nullptr;
-  HFONT exercise_font_small = nullptr;
-  HFONT exercise_font_mono = nullptr;
-  HFONT note_font = nullptr;
-  HFONT input_font_mono = nullptr;
-  HFONT input_font = nullptr;
-  HFONT small_ui_font = nullptr;
-  HFONT previous_font_mono = nullptr;
-  HFONT previous_font_bold = nullptr;
-  HFONT previous_note_font = nullptr;
-  HFONT result_font = nullptr;  // the result's speed and accuracy
-  HFONT ui_font_bold = nullptr;
+  HFONT by_role[kFlowFontCount] = {};
+  HFONT operator[](FlowFont role) const noexcept { return by_role[role]; }
 };
 
 // The tool windows as the main window's commands and the end of a run reach
@@ -41,9 +33,9 @@ struct MainFonts {
 // place to see what was asked.
 struct ToolWindowHooks {
   void* context = nullptr;
-  void (*show_history)(void* context) = nullptr;                         // commands 107, 200
+  void (*show_history)(void* context) = nullptr;  // IdHistory, CmdShowHistory
   void (*open_weak_spots)(void* context, const char* set_id) = nullptr;  // null: all categories
-  void (*open_add_exercises)(void* context) = nullptr;                   // command 205
+  void (*open_add_exercises)(void* context) = nullptr;                   // CmdAddExercises
   void (*set_weak_layout)(void* context, const KeyboardLayout* layout) = nullptr;
   void (*refresh_visible)(void* context) = nullptr;  // after a recorded run
 };
@@ -94,7 +86,6 @@ struct AppContext {
   HWND weak_window = nullptr;
   HWND add_window = nullptr;
   HWND review_window = nullptr;
-  PracticeFlow flow;  // the current run
   // Finished runs that wait to be saved, and the history that waits to open.
   PendingState pending;
   // What the Add Exercises window asks of the main window: set by the main
@@ -114,8 +105,13 @@ struct AppContext {
 // Milliseconds from the context's clock.
 std::uint64_t app_now_ms(const AppContext& app) noexcept;
 
-// Creates the main window's fonts for the display language; app_delete_fonts
-// releases them.
+// A message box owned by the main window with the caption "Tapwise" and the
+// UTF-8 `text`, through the context's message_box option (MessageBoxW by
+// default); returns the button chosen, 0 when it could not be shown.
+int app_message_box(const AppContext& app, const char* text, UINT type) noexcept;
+
+// Creates the main window's fonts for the display language, one per role;
+// app_delete_fonts releases them.
 void app_create_fonts(MainFonts& fonts) noexcept;
 void app_delete_fonts(MainFonts& fonts) noexcept;
 
@@ -127,8 +123,8 @@ std::string app_exe_folder(const AppContext& app) noexcept;
 // folder, or in the data_root option) or `subfolder` inside it, after
 // creating both when missing; "" when it cannot be found or made, or the
 // folder asked for is not a folder afterwards, or memory runs out.
-std::wstring app_data_folder(const AppContext& app, const wchar_t* subfolder) noexcept;
+std::wstring data_folder_path(const AppContext& app, const wchar_t* subfolder) noexcept;
 
 // Fills an empty `catalog` from the built-in folder of the display language
 // and the learner's own exercise folder.
-void app_build_catalog(const AppContext& app, ExerciseCatalog& catalog) noexcept;
+void build_exercise_catalog(const AppContext& app, ExerciseCatalog& catalog) noexcept;

@@ -8,7 +8,6 @@
 #include "app/app_context.h"
 #include "app/course.h"
 #include "app/main_view.h"
-#include "app/practice_controller.h"
 #include "app/tool_windows.h"
 #include "widgets/ui.h"
 
@@ -45,13 +44,13 @@ void fill_category_list(MainWindow& w, int select) noexcept {
   SendMessageW(w.category_list, CB_SETCURSEL, (select >= 0 && select < count) ? select : 0, 0);
 }
 
-void refresh_exercise_catalog(MainWindow& w, int only_if_changed) noexcept {
+bool refresh_exercise_catalog(MainWindow& w, int only_if_changed) noexcept {
   AppContext& app = *w.app;
-  if (practice_in_progress(app.flow) || !w.category_list) return;
+  if (practice_in_progress(w.flow) || !w.category_list) return false;
   const int selection = static_cast<int>(SendMessageW(w.category_list, CB_GETCURSEL, 0, 0));
   ExerciseCatalog fresh;
-  app_build_catalog(app, fresh);
-  if (only_if_changed && catalog_same_files(app.catalog, fresh)) return;
+  build_exercise_catalog(app, fresh);
+  if (only_if_changed && catalog_same_files(app.catalog, fresh)) return false;
   int select = 0;
   try {
     std::string kept_set_id;
@@ -64,13 +63,13 @@ void refresh_exercise_catalog(MainWindow& w, int only_if_changed) noexcept {
   }
   fill_category_list(w, select);
   set_practice_controls(w, false);
-  tool_windows_publish_categories(app);
+  publish_categories(app);
   show_panel_message(w, message_text(app.catalog.entries.empty() ? MsgNoExercises : MsgPressStart));
-  practice_category_changed(w);
+  return true;
 }
 
 void open_my_exercises_folder(AppContext& app) noexcept {
-  const std::wstring folder = app_data_folder(app, L"problems");
+  const std::wstring folder = data_folder_path(app, L"problems");
   if (folder.empty()) return;
   ShellExecuteW(app.main_window, L"open", folder.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

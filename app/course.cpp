@@ -12,9 +12,8 @@
 #include <string>
 
 #include "app/exercise_catalog.h"
+#include "history/history_course.h"
 #include "history/history_goals.h"
-#include "history/history_store.h"
-#include "history/sql_statement.h"
 
 namespace {
 
@@ -73,22 +72,7 @@ bool course_run_passes(const CourseMark& mark, const SessionResult& result) noex
 
 Status course_is_passed(HistoryStore* history, std::string_view set_id, const CourseMark& mark,
                         bool* passed) noexcept {
-  if (!history || !passed) return StatusInvalidArgument;
-  *passed = false;
-  SqlStatement st;
-  if (!st.prepare(history->db,
-                  "SELECT 1 FROM sessions WHERE set_id = ?1 AND elapsed_ms >= ?2 AND "
-                  "correct_chars * 60000.0 / elapsed_ms >= ?3 AND attempts > 0 AND "
-                  "correct_attempts * 100.0 / attempts >= ?4 LIMIT 1;"))
-    return StatusDatabaseError;
-  sqlite3_bind_text(st.get(), 1, set_id.data(), static_cast<int>(set_id.size()), SQLITE_TRANSIENT);
-  sqlite3_bind_int64(st.get(), 2, HISTORY_MIN_COMPARE_MS);
-  sqlite3_bind_double(st.get(), 3, mark.cpm);
-  sqlite3_bind_double(st.get(), 4, mark.accuracy);
-  const int rc = sqlite3_step(st.get());
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return StatusDatabaseError;
-  *passed = rc == SQLITE_ROW;
-  return StatusOk;
+  return history_set_reached(history, set_id, mark.cpm, mark.accuracy, passed);
 }
 
 int course_next(const ExerciseCatalog& catalog, int index) noexcept {

@@ -147,7 +147,7 @@ void scan_exercise_folder(ExerciseCatalog& catalog, const std::string& folder,
       entry.path = folder + kPathSeparator + utf8_from_utf16(name);
       entry.set_id = std::string(id_prefix ? id_prefix : "") + base;
       const std::string label = catalog_label_from_base(base);
-      entry.category_label = own ? message_format(39, label.c_str()) : label;
+      entry.category_label = own ? message_format(MsgCustomCategory, label.c_str()) : label;
       catalog.entries.push_back(std::move(entry));
     }
   } catch (const std::bad_alloc&) {

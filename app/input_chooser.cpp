@@ -1,8 +1,6 @@
 // The Input chooser: its items, its visibility and its setting.
 #include "app/input_chooser.h"
 
-#include <cstring>
-
 #include "app/app_context.h"
 #include "history/history_goals.h"
 #include "keyboard/keyboard_layout.h"
@@ -20,12 +18,6 @@ void add_item(HWND combo, MessageId text) {
 }
 
 }  // namespace
-
-InputMethod input_method_from_setting(const char* value) noexcept {
-  if (value && std::strcmp(value, "romaji") == 0) return InputMethodRomaji;
-  if (value && std::strcmp(value, "kana") == 0) return InputMethodKana;
-  return InputMethodText;
-}
 
 void input_chooser_fill(MainWindow& w) noexcept {
   if (!w.input_list) return;

@@ -3,7 +3,7 @@
 // kept in the "input_method" setting.
 #pragma once
 
-#include "app/main_window.h"
+#include "app/main_window_state.h"
 
 struct ExerciseCatalogEntry;
 
@@ -20,6 +20,3 @@ InputMethod input_method_of_item(const MainWindow& w, int item) noexcept;
 
 // The learner picked an item: remembered and stored.
 void input_chooser_changed(MainWindow& w) noexcept;
-
-// "input_method" setting value to method: "romaji", "kana", else text.
-InputMethod input_method_from_setting(const char* value) noexcept;

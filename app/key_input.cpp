@@ -5,8 +5,6 @@
 #include <commctrl.h>
 #include <imm.h>
 
-#include "app/app_context.h"
-#include "app/practice_controller.h"
 #include "keyboard/jis_scan_codes.h"
 #include "keyboard/kana_layout.h"
 #include "keyboard/keyboard_layout.h"
@@ -17,20 +15,20 @@ constexpr UINT_PTR kSubclassId = 1;
 
 LRESULT CALLBACK key_input_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                 DWORD_PTR data) noexcept {
-  auto* w = reinterpret_cast<MainWindow*>(data);
-  const InputMethod method = w->app->flow.run.run_input_method;
+  const auto* input = reinterpret_cast<const KeyInput*>(data);
   // Backspace goes on to the input box, which reports it as usual.
   if (message == WM_CHAR && wparam == VK_BACK)
     return DefSubclassProc(hwnd, message, wparam, lparam);
-  if (method == InputMethodRomaji && message == WM_CHAR) {
-    if (wparam >= 0x20 && wparam < 0x7F) practice_key(*w, static_cast<std::uint32_t>(wparam));
+  if (input->method == InputMethodRomaji && message == WM_CHAR) {
+    if (wparam >= 0x20 && wparam < 0x7F)
+      input->on_key(input->context, static_cast<std::uint32_t>(wparam));
     return 0;
   }
-  if (method == InputMethodKana) {
+  if (input->method == InputMethodKana) {
     if (message == WM_CHAR) return 0;  // the key-down said it all
     if (message == WM_KEYDOWN && wparam != VK_BACK) {
       const std::uint32_t kana = key_input_kana(lparam, GetKeyState(VK_SHIFT) < 0);
-      if (kana) practice_key(*w, kana);
+      if (kana) input->on_key(input->context, kana);
       return 0;
     }
   }
@@ -45,14 +43,14 @@ std::uint32_t key_input_kana(LPARAM key_data, bool shift) noexcept {
   return key < 0 ? 0 : kana_layout_kana(key, shift ? 1 : 0);
 }
 
-void key_input_begin(MainWindow& w, InputMethod method) noexcept {
-  if (!w.input_box || method == InputMethodText) return;
-  SetWindowSubclass(w.input_box, key_input_proc, kSubclassId, reinterpret_cast<DWORD_PTR>(&w));
-  ImmAssociateContextEx(w.input_box, nullptr, 0);
+void key_input_begin(HWND input_box, const KeyInput& input) noexcept {
+  if (!input_box || input.method == InputMethodText || !input.on_key) return;
+  SetWindowSubclass(input_box, key_input_proc, kSubclassId, reinterpret_cast<DWORD_PTR>(&input));
+  ImmAssociateContextEx(input_box, nullptr, 0);
 }
 
-void key_input_end(MainWindow& w) noexcept {
-  if (!w.input_box) return;
-  RemoveWindowSubclass(w.input_box, key_input_proc, kSubclassId);
-  ImmAssociateContextEx(w.input_box, nullptr, IACE_DEFAULT);
+void key_input_end(HWND input_box) noexcept {
+  if (!input_box) return;
+  RemoveWindowSubclass(input_box, key_input_proc, kSubclassId);
+  ImmAssociateContextEx(input_box, nullptr, IACE_DEFAULT);
 }

@@ -18,9 +18,6 @@
 namespace {
 
 constexpr int kClientWidth = 800;
-constexpr int kMenuShowKeyboard = 202;
-constexpr int kMenuJisLayout = 203;
-constexpr int kMenuUsLayout = 204;
 
 int S(int value) {
   return ui_scale(value);
@@ -62,8 +59,8 @@ void keep_longest(std::vector<std::uint32_t>& indices, const std::vector<std::si
 
 // The tallest exercise text and note of `set`; what was measured before
 // memory ran out is kept.
-void measure_set(HDC dc, const ExerciseSet& set, const MainFonts& fonts, int width, int& h, int& n,
-                 int& notes) {
+void measure_set(HDC dc, const ExerciseSet& set, const MainFonts& fonts, int width,
+                 int& text_height, int& note_height, int& notes) {
   const int ascii = exercise_set_ascii_only(set);
   try {
     std::vector<std::uint32_t> small, large, noted;
@@ -83,9 +80,9 @@ void measure_set(HDC dc, const ExerciseSet& set, const MainFonts& fonts, int wid
     for (const std::vector<std::uint32_t>* group : {&small, &large}) {
       for (const std::uint32_t i : *group) {
         const Exercise& ex = set.items[i];
-        HFONT font = ascii            ? fonts.exercise_font_mono
-                     : ex.length > 60 ? fonts.exercise_font_small
-                                      : fonts.exercise_font_large;
+        HFONT font = fonts[ascii            ? FlowFontExerciseMono
+                           : ex.length > 60 ? FlowFontExerciseSmall
+                                            : FlowFontExerciseLarge];
         int th = measure_text(dc, ex.code_points, ex.length, font, width);
         // Key input shows the reading under the text.
         if (ex.reading) {
@@ -93,14 +90,15 @@ void measure_set(HDC dc, const ExerciseSet& set, const MainFonts& fonts, int wid
           th += measure_text(dc, reading.data(), static_cast<std::uint32_t>(reading.size()), font,
                              width);
         }
-        h = std::max(h, th);
+        text_height = std::max(text_height, th);
       }
     }
     for (const std::uint32_t i : noted) {
       const std::vector<std::uint32_t> note = text_code_points(set.items[i].note);
       notes = 1;
-      n = std::max(n, measure_text(dc, note.data(), static_cast<std::uint32_t>(note.size()),
-                                   fonts.note_font, width));
+      note_height = std::max(note_height,
+                             measure_text(dc, note.data(), static_cast<std::uint32_t>(note.size()),
+                                          fonts[FlowFontNote], width));
     }
   } catch (const std::bad_alloc&) {
     // Measured so far is kept; the panel may be a little short.
@@ -160,7 +158,7 @@ int fitted_width(MainWindow& w, HWND control, HFONT font, int minimum, int paddi
 // the buttons as wide as theirs at the right, the three lists sharing what
 // is left in the proportions of their usual widths.
 void place_top_row(MainWindow& w) {
-  const HFONT font = w.app->fonts.ui_font;
+  const HFONT font = w.app->fonts[FlowFontUi];
   const HWND label_of[3] = {w.category_label, w.mode_label, w.judge_label};
   const HWND list_of[3] = {w.category_list, w.mode_list, w.judge_list};
   constexpr int kMinimum[3] = {60, 36, 36};
@@ -206,27 +204,27 @@ int measure_category(MainWindow& w, int index) noexcept {
   }
   ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(index)];
   if (!entry.measured) {
-    int h = S(28);
-    int n = 0;
+    int text_height = S(28);
+    int note_height = 0;
     int notes = 0;
     ExerciseSet set;
     HDC dc = GetDC(w.hwnd);
     if (exercise_set_load(&set, entry.path.c_str()) == StatusOk && set.count > 0 && dc) {
       entry.ascii_only = exercise_set_ascii_only(set);
-      measure_set(dc, set, w.app->fonts, width, h, n, notes);
+      measure_set(dc, set, w.app->fonts, width, text_height, note_height, notes);
     }
     exercise_set_free(&set);
-    if (h > S(136)) h = S(136);
+    if (text_height > S(136)) text_height = S(136);
     if (dc) {
-      HGDIOBJ old = SelectObject(dc, w.app->fonts.note_font);
+      HGDIOBJ old = SelectObject(dc, w.app->fonts[FlowFontNote]);
       TEXTMETRICW tm{};
-      if (GetTextMetricsW(dc, &tm) && n > 2 * tm.tmHeight) n = 2 * tm.tmHeight;
+      if (GetTextMetricsW(dc, &tm) && note_height > 2 * tm.tmHeight) note_height = 2 * tm.tmHeight;
       SelectObject(dc, old);
       ReleaseDC(w.hwnd, dc);
     }
-    if (notes) h = h + n + S(4);
-    h = h + S(4);
-    entry.panel_height = h;
+    if (notes) text_height += note_height + S(4);
+    text_height += S(4);
+    entry.panel_height = text_height;
     entry.has_notes = notes;
     entry.measured = 1;
   }
@@ -237,12 +235,14 @@ int measure_category(MainWindow& w, int index) noexcept {
 }
 
 void layout_main_window(MainWindow& w) noexcept {
-  const int K = w.keyboard_height;
-  const int N = w.has_notes;
+  const int keyboard = w.keyboard_height;
+  const bool notes = w.has_notes != 0;
   const bool input_row =
       w.input_list && (GetWindowLongPtrW(w.input_list, GWL_STYLE) & WS_VISIBLE) != 0;
-  const int T = input_row ? kInputRowHeight : 0;
-  const int F = (N ? 348 : 312) + K + T;
+  const int input_row_height = input_row ? kInputRowHeight : 0;
+  // Everything but the exercise panel, unscaled: 124 for the result area and
+  // the buttons, 188 (224 with notes) for the rows around the panel.
+  const int fixed_height = (notes ? 348 : 312) + keyboard + input_row_height;
   RECT wr{};
   RECT cr{};
   RECT area{};
@@ -251,15 +251,15 @@ void layout_main_window(MainWindow& w) noexcept {
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
   const int frame_height = (wr.bottom - wr.top) - cr.bottom;
   const int area_height = area.bottom - area.top;
-  int P = w.panel_height;
-  if (S(F) + P + frame_height > area_height) {
-    P = area_height - frame_height - S(F);
-    if (P < S(60)) P = S(60);
-    w.panel_height = P;
+  int panel = w.panel_height;
+  if (S(fixed_height) + panel + frame_height > area_height) {
+    panel = area_height - frame_height - S(fixed_height);
+    if (panel < S(60)) panel = S(60);
+    w.panel_height = panel;
   }
-  const int H = S(F) + P;
-  if (cr.bottom != H || cr.right != S(kClientWidth)) {
-    const int window_height = frame_height + H;
+  const int client_height = S(fixed_height) + panel;
+  if (cr.bottom != client_height || cr.right != S(kClientWidth)) {
+    const int window_height = frame_height + client_height;
     int top = wr.top;
     if (top + window_height > area.bottom) top = area.bottom - window_height;
     if (top < area.top) top = area.top;
@@ -268,27 +268,29 @@ void layout_main_window(MainWindow& w) noexcept {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   place_top_row(w);
-  place(w.exercise_panel, S(20), S(58 + T), S(760), P);
-  place(w.input_box, S(20), P + S(68 + T), S(760), S(84));
-  show_without_activation(w.previous_panel, N == 1);
-  place(w.previous_panel, S(20), P + S(68 + T) + S(90), S(760), S(36));
-  const int Y = P + S(68 + T) + S(90) + (N ? S(36) : 0);
-  const int toggle = fitted_width(w, w.keyboard_toggle, w.app->fonts.ui_font, 124, kButtonPadding);
-  place(w.status_line, S(20), Y + S(5), S(780) - toggle - S(8) - S(20), S(22));
-  place(w.keyboard_toggle, S(780) - toggle, Y + S(1), toggle, S(26));
-  place(w.keyboard_view, S(20), Y + S(30), S(760), S(K));
-  show_without_activation(w.keyboard_view, K >= 1);
-  place(w.result_area, S(20), H - S(124) + S(4), S(760), S(74));
-  show_without_activation(w.review_button, N == 1);
-  const HFONT font = w.app->fonts.ui_font;
+  const int below_panel = panel + S(68 + input_row_height);
+  place(w.exercise_panel, S(20), S(58 + input_row_height), S(760), panel);
+  place(w.input_box, S(20), below_panel, S(760), S(84));
+  show_without_activation(w.previous_panel, notes);
+  place(w.previous_panel, S(20), below_panel + S(90), S(760), S(36));
+  const int status_y = below_panel + S(90) + (notes ? S(36) : 0);
+  const HFONT font = w.app->fonts[FlowFontUi];
+  const int toggle = fitted_width(w, w.keyboard_toggle, font, 124, kButtonPadding);
+  place(w.status_line, S(20), status_y + S(5), S(780) - toggle - S(8) - S(20), S(22));
+  place(w.keyboard_toggle, S(780) - toggle, status_y + S(1), toggle, S(26));
+  place(w.keyboard_view, S(20), status_y + S(30), S(760), S(keyboard));
+  show_without_activation(w.keyboard_view, keyboard >= 1);
+  place(w.result_area, S(20), client_height - S(124) + S(4), S(760), S(74));
+  show_without_activation(w.review_button, notes);
   const int review = fitted_width(w, w.review_button, font, 180, kButtonPadding);
   const int discard = fitted_width(w, w.discard_button, font, 180, kButtonPadding);
   const int weak = fitted_width(w, w.weak_button, font, 126, kButtonPadding);
   const int history = fitted_width(w, w.history_button, font, 120, kButtonPadding);
-  place(w.review_button, S(14), H - S(42), review, S(32));
-  place(w.discard_button, S(14) + (N ? review + S(6) : 0), H - S(42), discard, S(32));
-  place(w.weak_button, S(788) - weak, H - S(42), weak, S(32));
-  place(w.history_button, S(788) - weak - S(6) - history, H - S(42), history, S(32));
+  const int buttons_y = client_height - S(42);
+  place(w.review_button, S(14), buttons_y, review, S(32));
+  place(w.discard_button, S(14) + (notes ? review + S(6) : 0), buttons_y, discard, S(32));
+  place(w.weak_button, S(788) - weak, buttons_y, weak, S(32));
+  place(w.history_button, S(788) - weak - S(6) - history, buttons_y, history, S(32));
 
   RECT after{};
   RECT client{};
@@ -301,8 +303,8 @@ void layout_main_window(MainWindow& w) noexcept {
   }
   diag_log(
       "配置 kb=%d 作業領域=%ld-%ld 枠=%d R=%d H=%d 窓=%ld-%ld 中身=%ldx%ld ボタン=%ld-%ld 表示=%d",
-      K, static_cast<long>(area.top), static_cast<long>(area.bottom), frame_height, P, H,
-      static_cast<long>(after.top), static_cast<long>(after.bottom),
+      keyboard, static_cast<long>(area.top), static_cast<long>(area.bottom), frame_height, panel,
+      client_height, static_cast<long>(after.top), static_cast<long>(after.bottom),
       static_cast<long>(client.right), static_cast<long>(client.bottom),
       static_cast<long>(button.top), static_cast<long>(button.bottom),
       w.weak_button && IsWindowVisible(w.weak_button) ? 1 : 0);
@@ -312,7 +314,7 @@ void layout_main_window(MainWindow& w) noexcept {
 void start_keyboard_animation(MainWindow& w) noexcept {
   w.animation_start_height = w.keyboard_height;
   w.animation_start_ms = app_now_ms(*w.app);
-  SetTimer(w.hwnd, kKeyboardTimer, 10, nullptr);
+  SetTimer(w.hwnd, TimerKeyboard, kKeyboardStepMs, nullptr);
 }
 
 void keyboard_animation_step(MainWindow& w) noexcept {
@@ -322,7 +324,7 @@ void keyboard_animation_step(MainWindow& w) noexcept {
   if (t > 1.0) t = 1.0;
   if (t >= 1.0) {
     w.keyboard_height = target;
-    KillTimer(w.hwnd, kKeyboardTimer);
+    KillTimer(w.hwnd, TimerKeyboard);
   } else {
     const double eased = 1.0 - std::pow(1.0 - t, 3.0);
     const double sign = w.animation_start_height < target ? 0.5 : -0.5;
@@ -339,12 +341,12 @@ void update_keyboard_toggle(MainWindow& w) noexcept {
     ui_set_text_utf8(w.keyboard_toggle, message_text(app.keyboard_shown ? MsgKeyboardToggleHide
                                                                         : MsgKeyboardToggleShow));
   if (!app.menu) return;
-  CheckMenuItem(app.menu, kMenuShowKeyboard,
+  CheckMenuItem(app.menu, CmdShowKeyboard,
                 MF_BYCOMMAND | (app.keyboard_shown ? MF_CHECKED : MF_UNCHECKED));
   const bool jis = app.layout == keyboard_layout_get(LayoutJis);
   const bool us = app.layout == keyboard_layout_get(LayoutUs);
-  CheckMenuItem(app.menu, kMenuJisLayout, MF_BYCOMMAND | (jis ? MF_CHECKED : MF_UNCHECKED));
-  CheckMenuItem(app.menu, kMenuUsLayout, MF_BYCOMMAND | (us ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(app.menu, CmdJisLayout, MF_BYCOMMAND | (jis ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(app.menu, CmdUsLayout, MF_BYCOMMAND | (us ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void toggle_keyboard(MainWindow& w) noexcept {
@@ -354,5 +356,5 @@ void toggle_keyboard(MainWindow& w) noexcept {
     (void)history_set_setting(app.history, "show_keyboard", app.keyboard_shown ? "1" : "0");
   update_keyboard_toggle(w);
   start_keyboard_animation(w);
-  if (practice_in_progress(app.flow) && w.input_box) SetFocus(w.input_box);
+  if (practice_in_progress(w.flow) && w.input_box) SetFocus(w.input_box);
 }

@@ -2,7 +2,7 @@
 // category, the positions of the controls, and the keyboard's slide.
 #pragma once
 
-#include "app/main_window.h"
+#include "app/main_window_state.h"
 
 // Measures (once per category) the panel height and whether the category has
 // notes, and makes them the window's; returns has-notes. An index outside
@@ -15,7 +15,7 @@ void layout_main_window(MainWindow& w) noexcept;
 // Starts the 200 ms slide of the keyboard towards its shown or hidden height.
 void start_keyboard_animation(MainWindow& w) noexcept;
 
-// One step of the slide (timer 2).
+// One step of the slide (TimerKeyboard).
 void keyboard_animation_step(MainWindow& w) noexcept;
 
 // The toggle button's text and the check marks of the keyboard menu items.

@@ -14,38 +14,6 @@
 
 namespace {
 
-HFONT font_of(const MainFonts& f, FlowFont font) {
-  switch (font) {
-    case FlowFontUi:
-      return f.ui_font;
-    case FlowFontSmallUi:
-      return f.small_ui_font;
-    case FlowFontExerciseMono:
-      return f.exercise_font_mono;
-    case FlowFontExerciseLarge:
-      return f.exercise_font_large;
-    case FlowFontExerciseSmall:
-      return f.exercise_font_small;
-    case FlowFontNote:
-      return f.note_font;
-    case FlowFontInputMono:
-      return f.input_font_mono;
-    case FlowFontInput:
-      return f.input_font;
-    case FlowFontPreviousMono:
-      return f.previous_font_mono;
-    case FlowFontPreviousBold:
-      return f.previous_font_bold;
-    case FlowFontPreviousNote:
-      return f.previous_note_font;
-    case FlowFontResult:
-      return f.result_font;
-    case FlowFontUiBold:
-      return f.ui_font_bold;
-  }
-  return f.ui_font;
-}
-
 COLORREF colour_of(std::uint32_t colour) {
   if (colour == kFlowColorGrayText) return GetSysColor(COLOR_GRAYTEXT);
   if (colour == kFlowColorWindowText) return GetSysColor(COLOR_WINDOWTEXT);
@@ -56,28 +24,23 @@ COLORREF colour_of(std::uint32_t colour) {
 // surrogate pair get their code point's index).
 void show_panel(const MainFonts& fonts, HWND window, const FlowPanel& panel) {
   if (!window) return;
-  std::wstring text;
+  const std::wstring text =
+      ui_wide_from_code_points(panel.code_points.data(), panel.code_points.size());
   std::vector<std::uint8_t> indices;
-  text.reserve(panel.code_points.size());
-  indices.reserve(panel.code_points.size() + 1);
-  for (std::size_t i = 0; i < panel.code_points.size(); ++i) {
-    const std::uint32_t cp = panel.code_points[i];
-    const std::uint8_t index = panel.style_index[i];
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
-      text.push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
-      text.push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
-      indices.push_back(index);
-    } else {
-      text.push_back(static_cast<wchar_t>(cp));
-    }
-    indices.push_back(index);
+  indices.reserve(text.size() + 1);
+  std::size_t unit = 0;
+  for (std::size_t i = 0; i < panel.code_points.size() && unit < text.size(); ++i) {
+    const std::size_t units =
+        unit + 1 < text.size() && IS_SURROGATE_PAIR(text[unit], text[unit + 1]) ? 2 : 1;
+    indices.insert(indices.end(), units, panel.style_index[i]);
+    unit += units;
   }
   TextStyle styles[kStyledTextMaxStyles] = {};
   const int count =
       static_cast<int>(std::min<std::size_t>(panel.styles.size(), kStyledTextMaxStyles));
   for (int i = 0; i < count; ++i) {
     const FlowTextStyle& s = panel.styles[static_cast<std::size_t>(i)];
-    styles[i].font = font_of(fonts, s.font);
+    styles[i].font = fonts[s.font];
     styles[i].text_color = colour_of(s.text_color);
     styles[i].back_color = colour_of(s.back_color);
     styles[i].fill_back = s.fill_back ? 1 : 0;
@@ -88,20 +51,19 @@ void show_panel(const MainFonts& fonts, HWND window, const FlowPanel& panel) {
                           styles, count);
 }
 
-void show_keyboard(const MainWindow& w, const FlowView& view) {
+void show_keyboard(MainWindow& w, const FlowView& view) {
   HWND kb = w.keyboard_view;
   if (!kb) return;
   switch (view.keyboard) {
     case FlowKeyboardUnchanged:
       return;
     case FlowKeyboardNeutral:
-      keyboard_view_show_next_key(kb, 0);
-      keyboard_view_set_hint(kb, message_text(MsgFingerColours));
+      show_neutral_keyboard(w);
       return;
     case FlowKeyboardNextKey:
       keyboard_view_show_next_key_with_hint(
           kb, view.next_code_point,
-          view.hint_message >= 0 ? message_text(view.hint_message) : nullptr);
+          view.hint_message != MsgNone ? message_text(view.hint_message) : nullptr);
       return;
     case FlowKeyboardKanaKey: {
       int key = -1;
@@ -130,7 +92,7 @@ void show_status(const MainWindow& w, const FlowView& view) {
   if (!view.status_short.empty() && view.status_short != view.status) {
     RECT box{};
     GetClientRect(w.status_line, &box);
-    if (ui_text_width(w.status_line, w.app->fonts.ui_font, text) > box.right)
+    if (ui_text_width(w.status_line, w.app->fonts[FlowFontUi], text) > box.right)
       text = view.status_short.c_str();
   }
   ui_set_text_if_changed(w.status_line, text);
@@ -158,7 +120,7 @@ void apply_parts(MainWindow& w, const FlowView& view) {
 
 void main_view_apply(MainWindow& w, const FlowView& view) noexcept {
   for (const std::string& line : view.log) diag_log("%s", line.c_str());
-  if (view.timer_off) KillTimer(w.hwnd, kPracticeTimer);
+  if (view.timer_off) KillTimer(w.hwnd, TimerPractice);
   try {
     apply_parts(w, view);
   } catch (const std::bad_alloc&) {
@@ -169,7 +131,7 @@ void main_view_apply(MainWindow& w, const FlowView& view) noexcept {
   if (view.controls_changed) set_practice_controls(w, view.practising);
   if (view.focus_input && w.input_box) SetFocus(w.input_box);
   if (view.focus_start && w.start) SetFocus(w.start);
-  if (view.timer_on) SetTimer(w.hwnd, kPracticeTimer, 100, nullptr);
+  if (view.timer_on) SetTimer(w.hwnd, TimerPractice, kPracticeTickMs, nullptr);
 }
 
 void set_practice_controls(MainWindow& w, bool practising) noexcept {
@@ -182,7 +144,7 @@ void set_practice_controls(MainWindow& w, bool practising) noexcept {
   EnableWindow(w.stop, practising ? TRUE : FALSE);
   if (w.input_box) styled_text_enable_input(w.input_box, practising ? 1 : 0);
   if (w.app->menu)
-    EnableMenuItem(w.app->menu, IdMenuAddExercises,
+    EnableMenuItem(w.app->menu, CmdAddExercises,
                    MF_BYCOMMAND | (practising ? MF_GRAYED : MF_ENABLED));
   if (HWND add = w.app->add_window; practising && add && IsWindowVisible(add))
     ShowWindow(add, SW_HIDE);

@@ -3,7 +3,7 @@
 // area, the keyboard view, the control states, the focus and the timer.
 #pragma once
 
-#include "app/main_window.h"
+#include "app/main_window_state.h"
 
 // Applies every marked part of `view` and writes its diagnostic lines.
 void main_view_apply(MainWindow& w, const FlowView& view) noexcept;

@@ -16,17 +16,17 @@
 #include "app/menus.h"
 #include "app/pending_view.h"
 #include "app/practice_controller.h"
+#include "app/preferences.h"
+#include "history/history_retry.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
+#include "keyboard/keyboard_layout.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
 
 namespace {
-
-constexpr int kMenuShowKeyboard = 202;
-constexpr UINT kSummaryStepMs = 100;
 
 MainWindow* state_of(HWND hwnd) {
   return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -38,8 +38,8 @@ HWND make_control(MainWindow& w, const wchar_t* cls, const char* text, DWORD sty
   HWND control =
       CreateWindowExW(0, cls, wide ? wide.get() : L"", WS_CHILD | style, 0, 0, 10, 10, w.hwnd,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), w.app->instance, param);
-  if (control && standard && w.app->fonts.ui_font)
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.app->fonts.ui_font), TRUE);
+  if (const HFONT font = w.app->fonts[FlowFontUi]; control && standard && font)
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   return control;
 }
 
@@ -69,8 +69,8 @@ bool create_controls(MainWindow& w) {
   w.input_box = make_control(w, kInputBoxClass, "", V, 0, input_box, false);
   w.previous_panel = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
   w.status_line = make_control(w, L"STATIC", "", V | SS_NOPREFIX, 0, nullptr, true);
-  w.keyboard_toggle =
-      make_control(w, L"BUTTON", message_text(56), V | T, IdKeyboardToggle, nullptr, true);
+  w.keyboard_toggle = make_control(w, L"BUTTON", message_text(MsgKeyboardToggleHide), V | T,
+                                   IdKeyboardToggle, nullptr, true);
   w.keyboard_view = make_control(w, kKeyboardViewClass, "", 0, 0, nullptr, false);
   if (w.keyboard_view) keyboard_view_set_layout(w.keyboard_view, w.app->layout);
   w.result_area = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
@@ -107,26 +107,41 @@ HWND make_chooser(MainWindow& w, HWND label, DWORD style, int id) {
 void summarise_step(MainWindow& w) {
   AppContext& app = *w.app;
   if (!app.history) {
-    KillTimer(w.hwnd, kSummaryTimer);
+    KillTimer(w.hwnd, TimerSummary);
     return;
   }
-  if (practice_in_progress(app.flow)) return;
+  if (practice_in_progress(w.flow)) return;
   std::int64_t remaining = 0;
-  sqlite3_busy_timeout(app.history->db, 0);
-  const Status s = history_summarise_pending(app.history, HISTORY_SUMMARY_STEP_EVENTS, &remaining);
-  sqlite3_busy_timeout(app.history->db, HISTORY_BUSY_TIMEOUT_MS);
+  Status s = StatusOk;
+  {
+    const HistoryBriefWait no_wait(app.history, 0);
+    s = history_summarise_pending(app.history, HISTORY_SUMMARY_STEP_EVENTS, &remaining);
+  }
   if ((s == StatusOk && remaining == 0) || (s != StatusOk && s != StatusBusy))
-    KillTimer(w.hwnd, kSummaryTimer);
+    KillTimer(w.hwnd, TimerSummary);
+}
+
+// The history is open: the first summary step finds out whether anything
+// waits (at once when the history is marked as summarised), after the
+// window has been painted.
+void start_summaries(MainWindow& w) {
+  if (w.app->history) SetTimer(w.hwnd, TimerSummary, kSummaryStepMs, nullptr);
+}
+
+// The catalogue rebuilt (only when its files changed, if asked), and the
+// window for the category chosen then.
+void refresh_catalogue_view(MainWindow& w, int only_if_changed) {
+  if (refresh_exercise_catalog(w, only_if_changed)) on_category_changed(w);
 }
 
 void refresh_catalogue(AppContext& app, int only_if_changed) {
   if (MainWindow* w = main_window_state(app.main_window))
-    refresh_exercise_catalog(*w, only_if_changed);
+    refresh_catalogue_view(*w, only_if_changed);
 }
 
 void sessions_changed(AppContext& app) {
   MainWindow* w = main_window_state(app.main_window);
-  if (!w || practice_in_progress(app.flow)) return;
+  if (!w || practice_in_progress(w->flow)) return;
   fill_category_list(*w, static_cast<int>(SendMessageW(w->category_list, CB_GETCURSEL, 0, 0)));
 }
 
@@ -148,41 +163,60 @@ void initial_state(MainWindow& w) {
   set_practice_controls(w, false);
   show_panel_message(w, message_text(app.catalog.entries.empty() ? MsgNoExercises : MsgPressStart));
   show_result_message(w, app.has_history_notice ? app.history_notice.c_str() : "");
-  if (w.keyboard_view) {
-    keyboard_view_show_next_key(w.keyboard_view, 0);
-    keyboard_view_set_hint(w.keyboard_view, message_text(MsgFingerColours));
-  }
+  show_neutral_keyboard(w);
   update_keyboard_toggle(w);
-  practice_category_changed(w);  // measures the first category and lays the window out
-  main_window_history_opened(w);
+  on_category_changed(w);  // measures the first category and lays the window out
+  start_summaries(w);
+}
+
+// The history opened after start-up had settled the preferences without it:
+// the ones it stores apply now, each as its own command would apply it.
+void apply_stored_preferences(MainWindow& w) {
+  AppContext& app = *w.app;
+  Preferences now;
+  now.layout = app.layout;
+  now.keyboard_shown = app.keyboard_shown != 0;
+  now.input_method = app.input_method;
+  now.error_sound = app.error_sound != 0;
+  const Preferences stored = preferences_read(app.history, now);
+  app.input_method = stored.input_method;
+  if (stored.layout != app.layout)
+    switch_keyboard_layout(w,
+                           stored.layout == keyboard_layout_get(LayoutUs) ? LayoutUs : LayoutJis);
+  if (stored.keyboard_shown != now.keyboard_shown) toggle_keyboard(w);
+  app.error_sound = stored.error_sound;
+  update_error_sound_check(app);
+  if (!practice_in_progress(w.flow)) input_chooser_fill(w);
 }
 
 void on_command(MainWindow& w, int id, int code) {
-  const bool idle = !practice_in_progress(w.app->flow);
+  const bool idle = !practice_in_progress(w.flow);
   switch (id) {
     case IdCategoryList:
-      if (code == CBN_SELCHANGE && idle) practice_category_changed(w);
+      if (code == CBN_SELCHANGE && idle) on_category_changed(w);
       // Arrow keys in the open list report changes that closing the list with
       // Esc or a click elsewhere takes back without another CBN_SELCHANGE.
       if (code == CBN_CLOSEUP && idle &&
           SendMessageW(w.category_list, CB_GETCURSEL, 0, 0) != w.measured_index)
-        practice_category_changed(w);
+        on_category_changed(w);
       return;
     case IdInputList:
       if (code == CBN_SELCHANGE && idle) input_chooser_changed(w);
       return;
     case IdStart:
+    case CmdStartPractice:
     case IDOK:  // Enter, through the dialog-style keyboard handling
-      practice_start(w);
+      start_practice(w);
+      return;
+    case IdStop:
+    case CmdStopPractice:
+      stop_practice(w);
       return;
     case IdDiscard:
       practice_discard(w);
       return;
-    case IdStop:
-      practice_stop(w);
-      return;
     case IdKeyboardToggle:
-    case kMenuShowKeyboard:
+    case CmdShowKeyboard:
       toggle_keyboard(w);
       return;
     default:
@@ -202,6 +236,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       state->app = app;
       state->hwnd = hwnd;
       state->keyboard_height = app->keyboard_shown ? kKeyboardFullHeight : 0;
+      state->flow.random = {app->options.random15, app->options.random_context};
       SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
       break;
     }
@@ -219,23 +254,23 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       initial_state(*w);
       return 0;
     case WM_DESTROY:
-      KillTimer(hwnd, kPracticeTimer);
-      KillTimer(hwnd, kKeyboardTimer);
-      KillTimer(hwnd, kPendingTimer);
+      KillTimer(hwnd, TimerPractice);
+      KillTimer(hwnd, TimerKeyboard);
+      KillTimer(hwnd, TimerPending);
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE:
       if (w && LOWORD(wparam) != WA_INACTIVE) {
-        if (practice_in_progress(w->app->flow)) {
+        if (practice_in_progress(w->flow)) {
           if (w->input_box) SetFocus(w->input_box);
           return 0;
         }
-        refresh_exercise_catalog(*w, 1);
+        refresh_catalogue_view(*w, 1);
       }
       break;
     case WM_CLOSE:
       if (w) {
-        practice_finish(*w, FinishAsked);
+        stop_practice(*w);
         if (!pending_view_may_close(*w)) return 0;
       }
       DestroyWindow(hwnd);
@@ -243,7 +278,15 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_QUERYENDSESSION:
       return TRUE;  // nothing to ask: the run is recorded at WM_ENDSESSION
     case WM_ENDSESSION:
-      if (w && wparam) pending_view_end_session(*w);
+      if (w && wparam) {
+        {
+          // The run is recorded as closing does, but waits only a moment
+          // for a lock: the session's end gives the program a few seconds.
+          const HistoryBriefWait brief(w->app->history, kEndSessionWaitMs);
+          stop_practice(*w);
+        }
+        pending_view_end_session(*w);
+      }
       return 0;
     case WM_COMMAND:
       if (!w) break;
@@ -251,11 +294,25 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_TIMER:
       if (!w) return 0;
-      if (wparam == kPracticeTimer) practice_timer(*w);
-      if (wparam == kKeyboardTimer) keyboard_animation_step(*w);
-      if (wparam == kProtectTimer) practice_protect_over(*w);
-      if (wparam == kSummaryTimer) summarise_step(*w);
-      if (wparam == kPendingTimer) pending_view_timer(*w);
+      switch (wparam) {
+        case TimerPractice:
+          on_practice_timer(*w);
+          break;
+        case TimerKeyboard:
+          keyboard_animation_step(*w);
+          break;
+        case TimerProtect:
+          practice_protect_over(*w);
+          break;
+        case TimerPending:
+          if (pending_view_timer(*w)) main_window_history_opened(*w);
+          break;
+        case TimerSummary:
+          summarise_step(*w);
+          break;
+        default:
+          break;
+      }
       return 0;
     case WM_NEXTDLGCTL: {
       // The dialog-style keyboard handling moves the focus with this message
@@ -299,9 +356,8 @@ HWND main_window_create(AppContext& app) noexcept {
 }
 
 void main_window_history_opened(MainWindow& w) noexcept {
-  // The first step finds out whether anything waits (at once when the
-  // history is marked as summarised), after the window has been painted.
-  if (w.app->history) SetTimer(w.hwnd, kSummaryTimer, kSummaryStepMs, nullptr);
+  apply_stored_preferences(w);
+  start_summaries(w);
 }
 
 bool main_window_create_choosers(MainWindow& w) {
@@ -311,17 +367,17 @@ bool main_window_create_choosers(MainWindow& w) {
   w.judge_list = make_chooser(w, w.judge_label, WS_VISIBLE, IdJudgeList);
   w.input_list = make_chooser(w, w.input_label, 0, IdInputList);
   if (!w.category_list || !w.mode_list || !w.judge_list || !w.input_list) return false;
-  add_combo_item(w.mode_list, message_text(43));
-  add_combo_item(w.mode_list, message_text(44));
-  add_combo_item(w.mode_list, message_text(45));
+  add_combo_item(w.mode_list, message_text(MsgModeFree));
+  add_combo_item(w.mode_list, message_text(MsgModeOneMinuteTest));
+  add_combo_item(w.mode_list, message_text(MsgModeWeakSpots));
   SendMessageW(w.mode_list, CB_SETCURSEL, 0, 0);
-  add_combo_item(w.judge_list, message_text(47));
-  add_combo_item(w.judge_list, message_text(48));
+  add_combo_item(w.judge_list, message_text(MsgJudgeStrict));
+  add_combo_item(w.judge_list, message_text(MsgJudgeFree));
   SendMessageW(w.judge_list, CB_SETCURSEL, 0, 0);
   fill_category_list(w, 0);
   input_chooser_fill(w);
   set_practice_controls(w, false);
-  practice_category_changed(w);
+  on_category_changed(w);
   return true;
 }
 
@@ -329,7 +385,7 @@ bool main_window_take_message(HWND main, MSG* msg) noexcept {
   MainWindow* w = main_window_state(main);
   if (!w || !msg->hwnd || (msg->hwnd != main && !IsChild(main, msg->hwnd))) return false;
   const bool key_down = msg->message == WM_KEYDOWN;
-  if (practice_in_progress(w->app->flow)) {
+  if (practice_in_progress(w->flow)) {
     if (!key_down || msg->wParam != VK_ESCAPE) return false;
     practice_escape(*w);
     return true;
@@ -337,7 +393,7 @@ bool main_window_take_message(HWND main, MSG* msg) noexcept {
   // The input box wants every key for typing; while idle, Enter there
   // presses Start as it does everywhere else in the window.
   if (key_down && msg->wParam == VK_RETURN && msg->hwnd == w->input_box) {
-    practice_start(*w);
+    start_practice(*w);
     return true;
   }
   return IsDialogMessageW(main, msg) != 0;

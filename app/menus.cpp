@@ -11,7 +11,7 @@
 #include "app/catalog_view.h"
 #include "app/input_chooser.h"
 #include "app/main_layout.h"
-#include "app/main_window.h"
+#include "app/main_window_state.h"
 #include "app/practice_controller.h"
 #include "app/review_window.h"
 #include "app/tool_windows.h"
@@ -45,31 +45,34 @@ HMENU build_menu_bar() {
       if (m) DestroyMenu(m);
     return nullptr;
   }
-  bool ok = append(file, MF_STRING, CmdExit, message_text(219));
+  bool ok = append(file, MF_STRING, CmdExit, message_text(MsgMenuExit));
   ok = append(practice, MF_STRING, CmdStartPractice, message_text(MsgMenuStart)) && ok;
   ok = append(practice, MF_STRING, CmdStopPractice, message_text(MsgMenuStop)) && ok;
   ok = append_separator(practice) && ok;
-  ok = append(practice, MF_STRING, CmdShowHistory, message_text(221)) && ok;
-  ok = append(practice, MF_STRING, CmdShowWeakSpots, message_text(222)) && ok;
+  ok = append(practice, MF_STRING, CmdShowHistory, message_text(MsgMenuShowHistory)) && ok;
+  ok = append(practice, MF_STRING, CmdShowWeakSpots, message_text(MsgMenuShowWeakSpots)) && ok;
   ok = append_separator(practice) && ok;
-  ok = append(practice, MF_STRING, CmdShowKeyboard, message_text(223)) && ok;
-  ok = append(practice, MF_STRING, CmdJisLayout, message_text(224)) && ok;
-  ok = append(practice, MF_STRING, CmdUsLayout, message_text(225)) && ok;
+  ok = append(practice, MF_STRING, CmdShowKeyboard, message_text(MsgMenuShowKeyboard)) && ok;
+  ok = append(practice, MF_STRING, CmdJisLayout, message_text(MsgMenuJisLayout)) && ok;
+  ok = append(practice, MF_STRING, CmdUsLayout, message_text(MsgMenuUsLayout)) && ok;
   ok = append(practice, MF_STRING, CmdErrorSound, message_text(MsgMenuErrorSound)) && ok;
   ok = append_separator(practice) && ok;
-  ok = append(practice, MF_STRING, CmdAddExercises, message_text(226)) && ok;
-  ok = append(practice, MF_STRING, CmdOpenMyExercises, message_text(227)) && ok;
+  ok = append(practice, MF_STRING, CmdAddExercises, message_text(MsgMenuAddExercises)) && ok;
+  ok = append(practice, MF_STRING, CmdOpenMyExercises, message_text(MsgMenuOpenExercisesFolder)) &&
+       ok;
   ok = append_separator(practice) && ok;
-  ok = append(language, MF_STRING, CmdLanguageAuto, message_text(78)) && ok;
-  ok = append(language, MF_STRING, CmdLanguageJapanese, message_text(79)) && ok;
-  ok = append(language, MF_STRING, CmdLanguageEnglish, message_text(80)) && ok;
-  const bool language_in =
-      append(practice, MF_POPUP, reinterpret_cast<UINT_PTR>(language), message_text(228));
-  ok = append(help, MF_STRING, CmdAbout, message_format(230, "Tapwise").c_str()) && ok;
-  const bool file_in = append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), message_text(218));
+  ok = append(language, MF_STRING, CmdLanguageAuto, message_text(MsgLanguageAuto)) && ok;
+  ok = append(language, MF_STRING, CmdLanguageJapanese, message_text(MsgLanguageJapanese)) && ok;
+  ok = append(language, MF_STRING, CmdLanguageEnglish, message_text(MsgLanguageEnglish)) && ok;
+  const bool language_in = append(practice, MF_POPUP, reinterpret_cast<UINT_PTR>(language),
+                                  message_text(MsgMenuLanguage));
+  ok = append(help, MF_STRING, CmdAbout, message_format(MsgMenuAbout, "Tapwise").c_str()) && ok;
+  const bool file_in =
+      append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), message_text(MsgMenuFile));
   const bool practice_in =
-      append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(practice), message_text(220));
-  const bool help_in = append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), message_text(229));
+      append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(practice), message_text(MsgMenuPractice));
+  const bool help_in =
+      append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), message_text(MsgMenuHelp));
   if (!language_in) DestroyMenu(language);
   if (!file_in) DestroyMenu(file);
   if (!practice_in) DestroyMenu(practice);
@@ -94,12 +97,6 @@ const ExerciseCatalogEntry* catalog_entry(const AppContext& app, int index) {
   const auto& entries = app.catalog.entries;
   if (index < 0 || index >= static_cast<int>(entries.size())) return nullptr;
   return &entries[static_cast<std::size_t>(index)];
-}
-
-int show_message_box(const AppContext& app, const wchar_t* text, UINT type) {
-  if (app.options.message_box)
-    return app.options.message_box(app.main_window, text, L"Tapwise", type);
-  return MessageBoxW(app.main_window, text, L"Tapwise", type);
 }
 
 }  // namespace
@@ -138,7 +135,7 @@ void switch_keyboard_layout(MainWindow& w, int layout_id) noexcept {
     (void)history_set_setting(app.history, "keyboard", keyboard_layout_setting_value(layout_id));
   practice_layout_changed(w);
   update_keyboard_toggle(w);
-  if (!practice_in_progress(app.flow)) input_chooser_fill(w);
+  if (!practice_in_progress(w.flow)) input_chooser_fill(w);
 }
 
 void update_error_sound_check(AppContext& app) noexcept {
@@ -160,17 +157,15 @@ void change_language_preference(MainWindow& w, const char* code) noexcept {
   const LanguagePreferenceChange change = language_preference_set(app.language, code, app.history);
   if (!change.changed) return;
   update_language_checks(app);
-  const UiWideString text =
-      ui_utf16_from_utf8(message_text_in(change.notice_language, MsgLanguageNextStart));
-  // Without memory for the text the choice is stored; only the notice is missing.
-  if (text) show_message_box(app, text.get(), MB_OK | MB_ICONINFORMATION);
+  app_message_box(app, message_text_in(change.notice_language, MsgLanguageNextStart),
+                  MB_OK | MB_ICONINFORMATION);
 }
 
 void open_weak_spots_for_current_category(MainWindow& w) noexcept {
   AppContext& app = *w.app;
   const ExerciseCatalogEntry* entry = nullptr;
-  if (practice_in_progress(app.flow)) {
-    entry = catalog_entry(app, app.flow.run.run_category);
+  if (practice_in_progress(w.flow)) {
+    entry = catalog_entry(app, w.flow.run.run_category);
   } else if (w.category_list) {
     entry = catalog_entry(app, static_cast<int>(SendMessageW(w.category_list, CB_GETCURSEL, 0, 0)));
   }
@@ -180,9 +175,11 @@ void open_weak_spots_for_current_category(MainWindow& w) noexcept {
 bool menus_command(MainWindow& w, int id, int) noexcept {
   AppContext& app = *w.app;
   switch (id) {
-    case IdReview:
-      review_window_show(app);
+    case IdReview: {
+      const ExerciseCatalogEntry* category = catalog_entry(app, w.flow.run.run_category);
+      review_window_show(app, w.flow.review, category ? category->category_label.c_str() : "");
       return true;
+    }
     case IdHistory:
     case CmdShowHistory:
       tool_windows_show_history(app);
@@ -200,7 +197,7 @@ bool menus_command(MainWindow& w, int id, int) noexcept {
     case CmdAddExercises:
       // Refused during a run even when the accelerator reaches us past the
       // greyed menu item.
-      if (!practice_in_progress(app.flow)) tool_windows_open_add_exercises(app);
+      if (!practice_in_progress(w.flow)) tool_windows_open_add_exercises(app);
       return true;
     case CmdOpenMyExercises:
       open_my_exercises_folder(app);
@@ -210,12 +207,6 @@ bool menus_command(MainWindow& w, int id, int) noexcept {
       return true;
     case CmdAbout:
       about_box_show(app);
-      return true;
-    case CmdStartPractice:
-      practice_start(w);
-      return true;
-    case CmdStopPractice:
-      practice_stop(w);
       return true;
     case CmdErrorSound:
       toggle_error_sound(w);

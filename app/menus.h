@@ -5,23 +5,7 @@
 
 #include <windows.h>
 
-enum MenuCommand : int {
-  CmdShowHistory = 200,
-  CmdShowWeakSpots = 201,
-  CmdShowKeyboard = 202,
-  CmdJisLayout = 203,
-  CmdUsLayout = 204,
-  CmdAddExercises = 205,
-  CmdOpenMyExercises = 206,
-  CmdExit = 207,
-  CmdAbout = 208,
-  CmdLanguageAuto = 209,
-  CmdLanguageJapanese = 210,
-  CmdLanguageEnglish = 211,
-  CmdErrorSound = 212,
-  CmdStartPractice = 213,
-  CmdStopPractice = 214,
-};
+#include "app/main_window_ids.h"
 
 struct AppContext;
 struct MainWindow;
@@ -34,25 +18,26 @@ bool menus_create(AppContext& app) noexcept;
 
 // Handles a command of the main window that belongs to the menus, the review,
 // History and Weak Spots buttons or the accelerators; false for any other id
-// (the main window handles Start, Stop, the category list and the keyboard
-// toggle itself).
+// (the main window handles Start, Stop, the choosers and the keyboard toggle
+// itself).
 bool menus_command(MainWindow& w, int id, int notification) noexcept;
 
-// Checks 209, 210 or 211 by the language preference.
+// Checks CmdLanguageAuto, CmdLanguageJapanese or CmdLanguageEnglish by the
+// language preference.
 void update_language_checks(AppContext& app) noexcept;
 
-// Command 212: the error sound on or off, stored as the "error_sound" setting.
+// CmdErrorSound: the error sound on or off, stored as the "error_sound" setting.
 void toggle_error_sound(MainWindow& w) noexcept;
 void update_error_sound_check(AppContext& app) noexcept;
 
-// Commands 203 and 204: `layout_id` is LayoutJis or LayoutUs.
+// CmdJisLayout and CmdUsLayout: `layout_id` is LayoutJis or LayoutUs.
 void switch_keyboard_layout(MainWindow& w, int layout_id) noexcept;
 
-// Commands 209-211: stores "auto", "ja" or "en" as the preference and, when it
+// The Language submenu: stores "auto", "ja" or "en" as the preference and, when it
 // changed, moves the check marks and tells the learner, in the chosen
 // language, that it applies from the next start.
 void change_language_preference(MainWindow& w, const char* code) noexcept;
 
-// Commands 108 and 201: the weak spots window for the category of the run,
+// IdWeakSpots and CmdShowWeakSpots: the weak spots window for the category of the run,
 // else of the category list, else for all categories.
 void open_weak_spots_for_current_category(MainWindow& w) noexcept;

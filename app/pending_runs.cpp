@@ -69,14 +69,6 @@ bool fresh_path(const std::string& folder, std::int64_t unix_seconds, std::uint3
   return false;
 }
 
-// True when `path` is the file the history itself is kept in.
-bool is_history_file(const std::string& path, HistoryStore* history) {
-  const char* own = sqlite3_db_filename(history->db, "main");
-  if (!own || !*own) return false;
-  std::error_code ec;
-  return fs::equivalent(path_of(path), path_of(own), ec) && !ec;
-}
-
 // Merges one pending file into the history; *out_sessions receives the
 // sessions added.
 Status import_file(const std::string& path, HistoryStore* history, int wait_ms,
@@ -85,7 +77,7 @@ Status import_file(const std::string& path, HistoryStore* history, int wait_ms,
   const std::uintmax_t size = fs::file_size(path_of(path), ec);
   if (ec) return StatusReadFailed;
   if (size > kPendingFileMaxBytes) return StatusTooLarge;
-  if (is_history_file(path, history)) return StatusInvalidArgument;
+  if (history_is_store_file(history, path.c_str())) return StatusInvalidArgument;
   HistoryStore* opened = nullptr;
   const Status open_status = history_open(&opened, path.c_str());
   StoreOwner from(opened);
@@ -93,7 +85,7 @@ Status import_file(const std::string& path, HistoryStore* history, int wait_ms,
   HistoryMergeCounts counts;
   Status status = StatusOk;
   {
-    const HistoryBriefWait brief(history->db, wait_ms);
+    const HistoryBriefWait brief(history, wait_ms);
     status = history_merge_sessions(history, from.get(), &counts);
   }
   from.reset();
@@ -255,7 +247,7 @@ std::vector<std::string> pending_list_files(const std::string& folder) noexcept 
 PendingImport pending_import(const std::string& folder, HistoryStore* history,
                              int wait_ms) noexcept {
   PendingImport import;
-  if (!history || !history->db) return import;
+  if (!history) return import;
   const std::vector<std::string> names = pending_list_files(folder);
   try {
     for (std::size_t i = 0; i < names.size(); ++i) {

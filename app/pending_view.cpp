@@ -7,16 +7,10 @@
 #include <string>
 
 #include "app/app_context.h"
-#include "app/main_layout.h"
-#include "app/main_view.h"
-#include "app/main_window.h"
-#include "app/menus.h"
-#include "app/practice_controller.h"
+#include "app/main_window_state.h"
 #include "app/practice_finish.h"
 #include "app/tool_windows.h"
-#include "history/history_goals.h"
 #include "history/history_retry.h"
-#include "keyboard/keyboard_layout.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -31,8 +25,7 @@ std::uint32_t process_id() {
 
 // The status line belongs to the run while one is in progress.
 void show_status_text(MainWindow& w, const char* text) {
-  if (w.status_line && !practice_in_progress(w.app->flow))
-    ui_set_text_if_changed(w.status_line, text);
+  if (w.status_line && !practice_in_progress(w.flow)) ui_set_text_if_changed(w.status_line, text);
 }
 
 void show_waiting(MainWindow& w) {
@@ -42,39 +35,9 @@ void show_waiting(MainWindow& w) {
 
 void keep_timer(MainWindow& w, bool on) {
   if (on) {
-    SetTimer(w.hwnd, kPendingTimer, kPendingRetryMs, nullptr);
+    SetTimer(w.hwnd, TimerPending, kPendingRetryMs, nullptr);
   } else {
-    KillTimer(w.hwnd, kPendingTimer);
-  }
-}
-
-int ask(const AppContext& app, const std::string& text, UINT type) {
-  const UiWideString wide = ui_utf16_from_utf8(text.c_str());
-  const wchar_t* body = wide ? wide.get() : L"";
-  if (app.options.message_box)
-    return app.options.message_box(app.main_window, body, L"Tapwise", type);
-  return MessageBoxW(app.main_window, body, L"Tapwise", type);
-}
-
-// The keyboard, its layout and the error sound as the history stores them,
-// for a history that opened after start-up had settled them without it.
-void apply_preferences(MainWindow& w) {
-  AppContext& app = *w.app;
-  char layout[16] = {};
-  if (history_get_setting(app.history, "keyboard", "", layout, sizeof layout) == StatusOk &&
-      layout[0]) {
-    const KeyboardLayout* stored = keyboard_layout_get(keyboard_layout_id_from_setting(layout));
-    if (stored && stored != app.layout)
-      switch_keyboard_layout(w, keyboard_layout_id_from_setting(layout));
-  }
-  char shown[16] = {};
-  if (history_get_setting(app.history, "show_keyboard", "1", shown, sizeof shown) == StatusOk &&
-      (std::string(shown) != "0") != (app.keyboard_shown != 0))
-    toggle_keyboard(w);
-  char sound[16] = {};
-  if (history_get_setting(app.history, "error_sound", "0", sound, sizeof sound) == StatusOk) {
-    app.error_sound = std::string(sound) == "1";
-    update_error_sound_check(app);
+    KillTimer(w.hwnd, TimerPending);
   }
 }
 
@@ -93,14 +56,11 @@ void renew_tool_windows(AppContext& app) {
 
 // The history that waited is open: the program goes on as if start-up had
 // opened it.
-void take_history(MainWindow& w, HistoryStore* store) {
-  AppContext& app = *w.app;
+void take_history(AppContext& app, HistoryStore* store) {
   app.history = store;
   app.has_history_notice = 0;
   app.history_notice.clear();
-  apply_preferences(w);
   renew_tool_windows(app);
-  main_window_history_opened(w);
 }
 
 Status write_pending_file(AppContext& app) {
@@ -114,8 +74,8 @@ bool save_to_file_or_stay(MainWindow& w) {
   const Status written = write_pending_file(app);
   if (written == StatusOk && app.pending.runs.empty()) return true;
   app.pending.close_when_saved = 0;
-  (void)ask(app, message_format(MsgPendingFileFailed, status_text(written)),
-            MB_OK | MB_ICONWARNING);
+  (void)app_message_box(app, message_format(MsgPendingFileFailed, status_text(written)).c_str(),
+                        MB_OK | MB_ICONWARNING);
   show_waiting(w);
   return false;
 }
@@ -132,28 +92,29 @@ void pending_view_history_busy(AppContext& app, const char* path) noexcept {
   }
 }
 
-void pending_view_started(AppContext& app) noexcept {
-  MainWindow* w = main_window_state(app.main_window);
-  if (!w) return;
+bool pending_view_started(MainWindow& w) noexcept {
+  AppContext& app = *w.app;
   try {
-    const std::wstring data = app_data_folder(app, nullptr);
+    const std::wstring data = data_folder_path(app, nullptr);
     if (!data.empty()) app.pending.folder = ui_utf8(data.c_str(), -1) + kPathSeparator + "pending";
   } catch (const std::bad_alloc&) {
     app.pending.folder.clear();
   }
   if (app.history) app.pending.files_waiting = 1;
   const PendingTick tick = pending_tick(app.pending, app.history, HISTORY_RETRY_WAIT_MS);
-  if (tick.opened) take_history(*w, tick.opened);
+  if (tick.opened) take_history(app, tick.opened);
   const std::string imported = pending_import_text(tick.import);
-  if (!imported.empty()) show_status_text(*w, imported.c_str());
-  show_waiting(*w);
-  keep_timer(*w, tick.work_left);
+  if (!imported.empty()) show_status_text(w, imported.c_str());
+  show_waiting(w);
+  keep_timer(w, tick.work_left);
+  return tick.opened != nullptr;
 }
 
-bool pending_view_prepare(AppContext& app, ResultsSummaryInput& input, PendingRun* out) noexcept {
+bool pending_view_prepare(AppContext& app, const PracticeFlow& flow, ResultsSummaryInput& input,
+                          PendingRun* out) noexcept {
   if (!out || !pending_should_keep(input, app.pending)) return false;
   const Status why = input.outcome == RecordNoHistory ? StatusBusy : input.save_status;
-  if (pending_run_describe(practice_record_info(app.flow), why, out) != StatusOk) return false;
+  if (pending_run_describe(practice_record_info(flow), why, out) != StatusOk) return false;
   try {
     // Room for the run now, so that queueing it after the view cannot fail.
     app.pending.runs.reserve(app.pending.runs.size() + 1);
@@ -171,12 +132,12 @@ void pending_view_keep(MainWindow& w, PendingRun&& run) noexcept {
   show_waiting(w);
 }
 
-void pending_view_timer(MainWindow& w) noexcept {
+bool pending_view_timer(MainWindow& w) noexcept {
   AppContext& app = *w.app;
   const PendingTick tick = pending_tick(app.pending, app.history, HISTORY_RETRY_WAIT_MS);
   keep_timer(w, tick.work_left);
   if (tick.opened) {
-    take_history(w, tick.opened);
+    take_history(app, tick.opened);
     show_status_text(w, message_text(MsgHistoryOpenedLate));
   }
   if (tick.open_failed != StatusOk) {
@@ -195,8 +156,9 @@ void pending_view_timer(MainWindow& w) noexcept {
   // there is no history left to wait for (the close then writes the file).
   if (app.pending.close_when_saved && !tick.work_left) {
     app.pending.close_when_saved = 0;
-    if (!practice_in_progress(app.flow)) PostMessageW(w.hwnd, WM_CLOSE, 0, 0);
+    if (!practice_in_progress(w.flow)) PostMessageW(w.hwnd, WM_CLOSE, 0, 0);
   }
+  return tick.opened != nullptr;
 }
 
 bool pending_view_may_close(MainWindow& w) noexcept {
@@ -208,7 +170,8 @@ bool pending_view_may_close(MainWindow& w) noexcept {
     if (pending.runs.empty()) return true;
   }
   if (!app.history && !pending.history_waiting) return save_to_file_or_stay(w);
-  const int answer = ask(app, pending_close_question(pending), MB_YESNO | MB_ICONWARNING);
+  const int answer =
+      app_message_box(app, pending_close_question(pending).c_str(), MB_YESNO | MB_ICONWARNING);
   // The end of the session may have come while the question was open.
   if (pending.runs.empty()) return true;
   if (answer == IDNO) return save_to_file_or_stay(w);
@@ -220,10 +183,6 @@ bool pending_view_may_close(MainWindow& w) noexcept {
 
 void pending_view_end_session(MainWindow& w) noexcept {
   AppContext& app = *w.app;
-  {
-    const HistoryBriefWait brief(app.history ? app.history->db : nullptr, kEndSessionWaitMs);
-    practice_finish(w, FinishAsked);
-  }
   // The run just finished has had its wait; the others get a short one.
   (void)pending_end_session(app.pending, app.history, HISTORY_RETRY_WAIT_MS, unix_now(),
                             process_id());

@@ -11,10 +11,8 @@
 
 struct AppContext;
 struct MainWindow;
+struct PracticeFlow;
 
-// The retry timer of the main window; it runs only while something waits.
-inline constexpr UINT_PTR kPendingTimer = 4;
-inline constexpr UINT kPendingRetryMs = 500;
 // At the end of the Windows session a program has a few seconds: every lock
 // is waited for at most this long there.
 inline constexpr int kEndSessionWaitMs = 1000;
@@ -25,22 +23,26 @@ void pending_view_history_busy(AppContext& app, const char* path) noexcept;
 
 // Start-up, once the main window exists: imports the pending files of the
 // data folder when the history is open, starts the retry timer when
-// something waits and tells the learner on the status line.
-void pending_view_started(AppContext& app) noexcept;
+// something waits and tells the learner on the status line. True when the
+// history that waited opened in this step (app.history holds it now, and
+// tool windows made without it are made again): what start-up reads from
+// the history is then for the caller to apply.
+bool pending_view_started(MainWindow& w) noexcept;
 
-// The end of a run, after practice_record_run: true when the run is to wait
-// (pending_should_keep); *out then holds its description, `input` says
-// RecordKept, and the caller moves the session into out->session (through
-// practice_finish_view) and hands the run to pending_view_keep.
-bool pending_view_prepare(AppContext& app, ResultsSummaryInput& input, PendingRun* out) noexcept;
+// The end of a run of `flow`, after practice_record_run: true when the run is
+// to wait (pending_should_keep); *out then holds its description, `input`
+// says RecordKept, and the caller moves the session into out->session
+// (through practice_finish_view) and hands the run to pending_view_keep.
+bool pending_view_prepare(AppContext& app, const PracticeFlow& flow, ResultsSummaryInput& input,
+                          PendingRun* out) noexcept;
 
 // Queues a run that pending_view_prepare described, starts the retry timer
 // and shows the waiting runs on the status line.
 void pending_view_keep(MainWindow& w, PendingRun&& run) noexcept;
 
-// Timer 4: one step of pending_tick, and what it changed on the screen. A
-// history that opened is taken as start-up would have taken it.
-void pending_view_timer(MainWindow& w) noexcept;
+// TimerPending: one step of pending_tick, and what it changed on the screen.
+// True when the history that waited opened, as for pending_view_started.
+bool pending_view_timer(MainWindow& w) noexcept;
 
 // WM_CLOSE, after the run in progress was finished: true when the window may
 // be destroyed. While runs wait, the learner chooses between waiting (the
@@ -49,7 +51,7 @@ void pending_view_timer(MainWindow& w) noexcept;
 // cannot be written keeps the window open and says why.
 bool pending_view_may_close(MainWindow& w) noexcept;
 
-// WM_ENDSESSION with the session ending: finishes a run in progress as
-// closing does, saves what can be saved within kEndSessionWaitMs a lock and
+// WM_ENDSESSION with the session ending, after the run in progress was
+// finished: saves what can be saved within kEndSessionWaitMs a lock and
 // writes the rest into a pending file. Asks nothing.
 void pending_view_end_session(MainWindow& w) noexcept;

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "app/course.h"
+#include "app/exercise_catalog.h"
 #include "history/history_goals.h"
 #include "history/history_record.h"
 #include "keyboard/keyboard_layout.h"
@@ -32,6 +34,31 @@ bool key_results(const PracticeRun& run, const KeyboardLayout* layout, FlowView&
   return true;
 }
 
+bool stored(const ResultsSummaryInput& input) {
+  return input.outcome == RecordCompared || input.outcome == RecordCompareFailed;
+}
+
+// The course's verdict on a run of catalogue entry `index`, into `input`;
+// the next category of the course when it passed (-1: none).
+int judge_course(const ExerciseCatalog& catalog, HistoryStore* history, int index,
+                 ResultsSummaryInput& input) {
+  const auto& entries = catalog.entries;
+  if (index < 0 || index >= static_cast<int>(entries.size())) return -1;
+  const ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(index)];
+  CourseMark mark{};
+  if (!course_mark(entry.set_id) || !course_mark_for(history, entry.set_id, &mark)) return -1;
+  input.course_cpm = mark.cpm;
+  input.course_accuracy = mark.accuracy;
+  if (!stored(input) || !course_run_passes(mark, input.result)) {
+    input.course = CourseNotYet;
+    return -1;
+  }
+  input.course = CoursePassed;
+  const int next = course_next(catalog, index);
+  if (next >= 0) input.course_next = entries[static_cast<std::size_t>(next)].category_label;
+  return next;
+}
+
 }  // namespace
 
 SessionRecordInfo practice_record_info(const PracticeFlow& flow) noexcept {
@@ -48,9 +75,11 @@ SessionRecordInfo practice_record_info(const PracticeFlow& flow) noexcept {
   return info;
 }
 
-ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* history,
+ResultsSummaryInput practice_record_run(PracticeFlow& flow, std::uint64_t now,
+                                        HistoryStore* history,
                                         const char* history_notice) noexcept {
   const PracticeRun& run = flow.run;
+  practice_session_finish(run.run_session.get(), now);
   ResultsSummaryInput in;
   practice_session_result(run.run_session.get(), &in.result);
   in.speed_unit = practice_speed_unit(run);
@@ -83,6 +112,22 @@ ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* 
   in.has_goal = 1;
   goal_check(&in.goal, &in.result, &in.speed_state, &in.accuracy_state);
   return in;
+}
+
+FinishDecision practice_finish_decide(const PracticeFlow& flow, const ExerciseCatalog& catalog,
+                                      HistoryStore* history, FinishReason reason,
+                                      ResultsSummaryInput& input) noexcept {
+  FinishDecision decision;
+  try {
+    decision.next_category = judge_course(catalog, history, flow.run.run_category, input);
+  } catch (const std::bad_alloc&) {
+    // Only the name of the next category is missing.
+  }
+  decision.course_passed = input.course == CoursePassed;
+  if (stored(input) && reason == FinishAsked && input.session_id > 0 &&
+      input.result.elapsed_ms < HISTORY_MIN_COMPARE_MS)
+    decision.discardable_id = input.session_id;
+  return decision;
 }
 
 void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,

@@ -1,30 +1,56 @@
 // The end of a practice run as a portable step: the run recorded in the
-// history and compared with earlier records and the set's goal, then what the
-// window shows afterwards (summary, per-key result, idle controls).
+// history and compared with earlier records and the set's goal, what the
+// window does with it (the course, the discard offer) and what it shows
+// afterwards (summary, per-key result, idle controls).
 #pragma once
+
+#include <cstdint>
 
 #include "app/practice_flow.h"
 #include "app/results_summary.h"
 #include "history/history_record.h"
 
+struct ExerciseCatalog;
 struct HistoryStore;
 struct KeyboardLayout;
-
-// What the history stores about the finished run of `flow`: it borrows the
-// run's texts, so it is valid until the run ends.
-SessionRecordInfo practice_record_info(const PracticeFlow& flow) noexcept;
-
-// Records the finished run of `flow` (practice_finish_session came first) and
-// gathers what the summary is made of. Without a history store the outcome is
-// RecordNoHistory with `history_notice` (may be null).
-ResultsSummaryInput practice_record_run(const PracticeFlow& flow, HistoryStore* history,
-                                        const char* history_notice) noexcept;
 
 // How a run came to its end.
 enum FinishReason : int {
   FinishAsked = 0,   // Stop, the menu, closing the window
   FinishTimeUp = 1,  // the one-minute limit: the learner may still be typing
 };
+
+// What the history stores about the finished run of `flow`: it borrows the
+// run's texts, so it is valid until the run ends.
+SessionRecordInfo practice_record_info(const PracticeFlow& flow) noexcept;
+
+// Ends the session of the run in progress at `now`, fixing its time, then
+// records it in the history and gathers what the summary is made of.
+// Without a history store the outcome is RecordNoHistory with
+// `history_notice` (may be null).
+ResultsSummaryInput practice_record_run(PracticeFlow& flow, std::uint64_t now,
+                                        HistoryStore* history, const char* history_notice) noexcept;
+
+// What the window does with a recorded run besides showing it.
+struct FinishDecision {
+  // The session the learner may discard from the result screen: a stored run
+  // the learner stopped before the comparison minimum, which would only
+  // weigh on the weak spots. 0: none.
+  std::int64_t discardable_id = 0;
+  // The run passed its course category: the category list shows the passed
+  // mark, and `next_category` (the catalogue index of the course's next
+  // category, -1 after the last) is chosen, ready for Enter.
+  bool course_passed = false;
+  int next_category = -1;
+};
+
+// Judges the recorded run of `flow` against the pass mark of its category in
+// `catalog` (the learner's goal, else the course's; `history` may be null)
+// and fills the course fields of `input`, then decides the discard offer.
+// Call before practice_finish_view ends the run.
+FinishDecision practice_finish_decide(const PracticeFlow& flow, const ExerciseCatalog& catalog,
+                                      HistoryStore* history, FinishReason reason,
+                                      ResultsSummaryInput& input) noexcept;
 
 // What the window shows once the run is recorded: the summary panel in the
 // result area, message 76 on the status line, the per-key result on the

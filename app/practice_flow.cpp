@@ -225,9 +225,9 @@ bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   view.result_changed = true;
   view.controls_changed = true;
   view.practising = true;
-  flow_show_exercise(flow, view);
-  flow_show_input(flow, view);
-  flow_show_status(flow, start.now, view);
+  refresh_exercise_panel(flow, view);
+  refresh_input_box(flow, view);
+  refresh_status_line(flow, start.now, view);
   view.focus_input = true;
   view.timer_on = true;
   return true;
@@ -247,13 +247,6 @@ void shuffle_order(std::vector<std::uint32_t>& order, const FlowRandom& random) 
     const std::size_t j = random_30(random) % static_cast<std::uint32_t>(n);
     std::swap(order[n - 1], order[j]);
   }
-}
-
-int exercise_set_ascii_only(const ExerciseSet& set) noexcept {
-  for (std::uint32_t i = 0; i < set.count; ++i)
-    for (std::uint32_t k = 0; k < set.items[i].length; ++k)
-      if (set.items[i].code_points[k] > 127) return 0;
-  return 1;
 }
 
 PracticeFlow::~PracticeFlow() {
@@ -296,7 +289,7 @@ void clear_review_list(PracticeFlow& flow, FlowView& view) noexcept {
   view.review_enabled = false;
 }
 
-void start_practice(PracticeFlow& flow, const FlowStart& start, FlowView& view) noexcept {
+void begin_practice_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) noexcept {
   if (!start.path) return;
   end_practice_run(flow);
   try {
@@ -388,8 +381,8 @@ void judge_keystroke(PracticeFlow& flow, std::uint64_t now, FlowView& view, cons
                                    practice_session_is_exercise_complete(session), after.misses,
                                    practice_session_elapsed(session, now)));
     if (practice_session_is_exercise_complete(session)) next_exercise(flow, view);
-    flow_show_exercise(flow, view);
-    flow_show_input(flow, view);
+    refresh_exercise_panel(flow, view);
+    refresh_input_box(flow, view);
     // The status line follows at the next tick: its live figures would
     // otherwise repaint it at every key.
   } catch (const std::bad_alloc&) {
@@ -437,8 +430,8 @@ void practice_on_backspace(PracticeFlow& flow, std::uint64_t now, FlowView& view
   flow.run.shown_wrong = 0;
   try {
     view.log.push_back(text_format("  Backspace 経過=%u", practice_session_elapsed(session, now)));
-    flow_show_exercise(flow, view);
-    flow_show_input(flow, view);
+    refresh_exercise_panel(flow, view);
+    refresh_input_box(flow, view);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -458,9 +451,9 @@ void practice_tick(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexce
           text_format("  計測停止=%d 経過=%u", held, practice_session_elapsed(session, now)));
       flow.last_logged_pause = held;
     }
-    flow_show_status(flow, now, view);
   } catch (const std::bad_alloc&) {
   }
+  refresh_status_line(flow, now, view);
 }
 
 void practice_pause(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept {
@@ -474,24 +467,12 @@ void practice_pause(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexc
   }
   try {
     view.log.push_back(text_format("  一時停止 経過=%u", practice_session_elapsed(session, now)));
-    flow_show_status(flow, now, view);
   } catch (const std::bad_alloc&) {
   }
+  refresh_status_line(flow, now, view);
 }
 
 bool practice_is_paused_by_learner(const PracticeFlow& flow, std::uint64_t now) noexcept {
   return practice_in_progress(flow) &&
          practice_session_pause_state(flow.run.run_session.get(), now) == PauseExplicit;
-}
-
-void practice_status(const PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept {
-  if (!practice_in_progress(flow)) return;
-  try {
-    flow_show_status(flow, now, view);
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-void practice_finish_session(PracticeFlow& flow, std::uint64_t now) noexcept {
-  practice_session_finish(flow.run.run_session.get(), now);
 }

@@ -2,11 +2,13 @@
 // std::bad_alloc; the operations in practice_flow.cpp catch it.
 #pragma once
 
-#include <cstdint>
+struct Exercise;
+struct FlowView;
+struct PracticeFlow;
 
-#include "app/practice_flow.h"
-
-void flow_show_exercise(const PracticeFlow& flow, FlowView& view);
-void flow_show_input(const PracticeFlow& flow, FlowView& view);
+// The exercise panel with the typed part coloured, then refresh_key_hint.
+void refresh_exercise_panel(const PracticeFlow& flow, FlowView& view);
+// The input box: what was typed, wrong characters in the error colour.
+void refresh_input_box(const PracticeFlow& flow, FlowView& view);
+// The previous-exercise panel with the exercise just completed and its note.
 void flow_show_previous(const PracticeFlow& flow, const Exercise& exercise, FlowView& view);
-void flow_show_status(const PracticeFlow& flow, std::uint64_t now, FlowView& view);

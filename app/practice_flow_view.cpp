@@ -16,82 +16,6 @@ constexpr std::uint32_t kLiveFiguresAfterMs = 1000;
 // Only the exercise panel switches to a smaller font for long texts.
 constexpr std::uint32_t kLargeFontMaxLength = 60;
 
-FlowTextStyle style(FlowFont font, std::uint32_t color) {
-  FlowTextStyle s;
-  s.font = font;
-  s.text_color = color;
-  return s;
-}
-
-}  // namespace
-
-void FlowPanel::clear() noexcept {
-  code_points.clear();
-  style_index.clear();
-  styles.clear();
-}
-
-void FlowPanel::append(std::string_view utf8, std::uint8_t index) {
-  const std::vector<std::uint32_t> cps = text_code_points(utf8);
-  append(cps.data(), static_cast<std::uint32_t>(cps.size()), index);
-}
-
-void FlowPanel::append(const std::uint32_t* cps, std::uint32_t count, std::uint8_t index) {
-  code_points.insert(code_points.end(), cps, cps + count);
-  style_index.insert(style_index.end(), count, index);
-}
-
-void FlowView::clear() noexcept {
-  // Containers keep their capacity, so a keystroke rarely allocates.
-  exercise_changed = input_changed = previous_changed = false;
-  exercise.clear();
-  input.clear();
-  previous.clear();
-  status_changed = result_changed = false;
-  status.clear();
-  status_short.clear();
-  result.clear();
-  keyboard = FlowKeyboardUnchanged;
-  next_code_point = 0;
-  hint_message = MsgNone;
-  key_levels.clear();
-  key_texts.clear();
-  controls_changed = practising = review_changed = review_enabled = false;
-  focus_input = focus_start = timer_on = timer_off = finish = false;
-  error_beep = protect_end = result_panel_changed = false;
-  result_panel.clear();
-  log.clear();
-}
-
-void flow_panel_message(FlowPanel& panel, const char* utf8) noexcept {
-  panel.clear();
-  try {
-    panel.styles.push_back(style(FlowFontExerciseSmall, kFlowColorWindowText));
-    panel.append(utf8 ? utf8 : "", 0);
-  } catch (const std::bad_alloc&) {
-    panel.clear();
-  }
-}
-
-void flow_previous_empty(FlowPanel& panel) noexcept {
-  panel.clear();
-  try {
-    panel.styles.push_back(style(FlowFontUi, kFlowBlack));
-  } catch (const std::bad_alloc&) {
-    panel.clear();
-  }
-}
-
-void flow_input_empty(FlowPanel& panel) noexcept {
-  panel.clear();
-  try {
-    panel.styles.push_back(style(FlowFontInput, kFlowBlack));
-    panel.styles.push_back(style(FlowFontInput, kFlowWrongTyped));
-  } catch (const std::bad_alloc&) {
-    panel.clear();
-  }
-}
-
 // Key input: the exercise's text, and under it the reading that is judged,
 // coloured as far as its kana are typed (a text without a reading is itself
 // what is judged, and coloured).
@@ -111,7 +35,9 @@ void show_judged(const PracticeFlow& flow, const Exercise& ex, FlowPanel& panel)
   }
 }
 
-void flow_show_exercise(const PracticeFlow& flow, FlowView& view) {
+}  // namespace
+
+void refresh_exercise_panel(const PracticeFlow& flow, FlowView& view) {
   const Exercise* ex = practice_current_exercise(flow);
   if (!ex) return;
   const PracticeRun& run = flow.run;
@@ -123,12 +49,13 @@ void flow_show_exercise(const PracticeFlow& flow, FlowView& view) {
   FlowPanel& panel = view.exercise;
   panel.clear();
   view.exercise_changed = true;
-  FlowTextStyle current = style(font, kFlowBlack);
+  FlowTextStyle current = flow_style(font, kFlowBlack);
   current.back_color = run.last_input_wrong ? kFlowCurrentBackWrong : kFlowCurrentBack;
   current.fill_back = true;
   current.underline = true;
-  panel.styles = {style(font, kFlowColorGrayText), current, style(font, kFlowColorWindowText),
-                  style(FlowFontNote, kFlowColorWindowText)};
+  panel.styles = {flow_style(font, kFlowColorGrayText), current,
+                  flow_style(font, kFlowColorWindowText),
+                  flow_style(FlowFontNote, kFlowColorWindowText)};
   if (run.run_input_method != InputMethodText) {
     show_judged(flow, *ex, panel);
   } else {
@@ -145,7 +72,7 @@ void flow_show_exercise(const PracticeFlow& flow, FlowView& view) {
   refresh_key_hint(flow, view);
 }
 
-void flow_show_input(const PracticeFlow& flow, FlowView& view) {
+void refresh_input_box(const PracticeFlow& flow, FlowView& view) {
   FlowPanel& panel = view.input;
   flow_input_empty(panel);
   view.input_changed = true;
@@ -181,20 +108,24 @@ void flow_show_previous(const PracticeFlow& flow, const Exercise& ex, FlowView& 
   FlowPanel& panel = view.previous;
   panel.clear();
   view.previous_changed = true;
-  panel.styles = {style(FlowFontSmallUi, kFlowColorGrayText),
-                  style(flow.run.run_ascii_only ? FlowFontPreviousMono : FlowFontPreviousBold,
-                        kFlowColorWindowText),
-                  style(FlowFontPreviousNote, kFlowColorWindowText)};
+  panel.styles = {flow_style(FlowFontSmallUi, kFlowColorGrayText),
+                  flow_style(flow.run.run_ascii_only ? FlowFontPreviousMono : FlowFontPreviousBold,
+                             kFlowColorWindowText),
+                  flow_style(FlowFontPreviousNote, kFlowColorWindowText)};
   panel.append(message_text(MsgPrevious), 0);
   panel.append(ex.code_points, ex.length, 1);
   panel.append("\u3000\u2026\u3000", 2);
   panel.append(ex.note ? ex.note : "", 2);
 }
 
-void flow_show_status(const PracticeFlow& flow, std::uint64_t now, FlowView& view) {
-  view.status = practice_status_line(flow, now);
-  view.status_short = practice_status_line(flow, now, false);
-  view.status_changed = true;
+void refresh_status_line(const PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept {
+  if (!practice_in_progress(flow)) return;
+  try {
+    view.status = practice_status_line(flow, now);
+    view.status_short = practice_status_line(flow, now, false);
+    view.status_changed = true;
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now,

@@ -6,8 +6,7 @@
 #include <new>
 #include <string_view>
 
-#include "app/practice_flow.h"
-
+#include "app/flow_view.h"
 #include "keyboard/kana_layout.h"
 #include "keyboard/keyboard_layout.h"
 
@@ -18,14 +17,14 @@ std::string compared_line(const ResultsSummaryInput& input, DisplayLanguage lang
   const SessionComparison& cmp = input.comparison;
   std::string line;
   if (cmp.is_new_best) {
-    line = cmp.has_best ? message_format_in(language, 35, cmp.best_cpm)
-                        : std::string(message_text_in(language, 36));
+    line = cmp.has_best ? message_format_in(language, MsgNewPersonalBest, cmp.best_cpm)
+                        : std::string(message_text_in(language, MsgFirstRecord));
   } else {
-    line = message_format_in(language, 37, cmp.best_cpm);
+    line = message_format_in(language, MsgPersonalBest, cmp.best_cpm);
   }
   if (cmp.has_previous) {
     const double speed = session_result_speed(input.result);
-    line += message_format_in(language, 38, cmp.previous_cpm, speed - cmp.previous_cpm);
+    line += message_format_in(language, MsgLastTime, cmp.previous_cpm, speed - cmp.previous_cpm);
   }
   line += results_goal_line(input, language);
   return line;
@@ -40,24 +39,25 @@ std::string results_goal_line(const ResultsSummaryInput& input, DisplayLanguage 
     const GoalState accuracy_state = input.accuracy_state;
     if (speed_state == GoalNone && accuracy_state == GoalNone) return {};
     if (speed_state == GoalTooShort || accuracy_state == GoalTooShort)
-      return message_format_in(language, 26, kResultsCompareSeconds);
-    std::string line = message_text_in(language, 27);
+      return message_format_in(language, MsgGoalTooShort, kResultsCompareSeconds);
+    std::string line = message_text_in(language, MsgGoalLead);
     const Goal& goal = input.goal;
     if (speed_state == GoalAchieved) {
-      line += message_format_in(language, 28, goal.target_cpm);
+      line += message_format_in(language, MsgGoalSpeedAchieved, goal.target_cpm);
     } else if (speed_state == GoalToGo) {
       const double speed = session_result_speed(input.result);
-      line += message_format_in(language, 29, goal.target_cpm, goal.target_cpm - speed);
+      line +=
+          message_format_in(language, MsgGoalSpeedToGo, goal.target_cpm, goal.target_cpm - speed);
     }
     if (accuracy_state == GoalAchieved) {
-      line += message_format_in(language, 30, goal.target_accuracy);
+      line += message_format_in(language, MsgGoalAccuracyAchieved, goal.target_accuracy);
     } else if (accuracy_state == GoalToGo) {
       // A run without attempts measures -1; what is still to go is then the
       // whole target, not more than it.
       double accuracy = session_result_accuracy(input.result);
       if (accuracy < 0) accuracy = 0;
-      line +=
-          message_format_in(language, 31, goal.target_accuracy, goal.target_accuracy - accuracy);
+      line += message_format_in(language, MsgGoalAccuracyToGo, goal.target_accuracy,
+                                goal.target_accuracy - accuracy);
     }
     return line;
   } catch (const std::bad_alloc&) {
@@ -72,17 +72,19 @@ std::string results_record_line(const ResultsSummaryInput& input,
       case RecordNoHistory:
         return input.history_notice ? std::string(input.history_notice) : std::string();
       case RecordNothingTyped:
-        return message_text_in(language, 32);
+        return message_text_in(language, MsgNothingTyped);
       case RecordSaveFailed:
-        return message_format_in(language, 33, status_text_in(language, input.save_status));
+        return message_format_in(language, MsgRecordSaveFailed,
+                                 status_text_in(language, input.save_status));
       case RecordKept:
         return message_format_in(language, MsgRecordKept,
                                  status_text_in(language, input.save_status));
       case RecordCompareFailed:
-        return message_format_in(language, 33, status_text_in(language, StatusDatabaseError));
+        return message_format_in(language, MsgRecordSaveFailed,
+                                 status_text_in(language, StatusDatabaseError));
       case RecordCompared:
         if (!input.comparison.comparable)
-          return message_format_in(language, 34, kResultsCompareSeconds);
+          return message_format_in(language, MsgRecordSavedTooShort, kResultsCompareSeconds);
         return compared_line(input, language);
     }
     return {};
@@ -97,12 +99,13 @@ std::string results_summary_text(const ResultsSummaryInput& input,
     const SessionResult& r = input.result;
     const double speed = session_result_speed(r);
     const double accuracy = session_result_accuracy(r);
-    const std::string speed_text = speed < 0 ? std::string(message_text_in(language, 73))
-                                             : message_format_in(language, 74, speed);
-    const std::string accuracy_text = accuracy < 0 ? std::string(message_text_in(language, 73))
-                                                   : text_format("%.1f %%", accuracy);
+    const std::string speed_text = speed < 0 ? std::string(message_text_in(language, MsgMeasuring))
+                                             : message_format_in(language, MsgSpeedValue, speed);
+    const std::string accuracy_text = accuracy < 0
+                                          ? std::string(message_text_in(language, MsgMeasuring))
+                                          : text_format("%.1f %%", accuracy);
     const std::string record = results_record_line(input, language);
-    return message_format_in(language, 75, speed_text.c_str(), accuracy_text.c_str(),
+    return message_format_in(language, MsgResultSummary, speed_text.c_str(), accuracy_text.c_str(),
                              r.correct_chars, r.completed, r.misses, r.corrections,
                              r.elapsed_ms / 1000.0, record.c_str());
   } catch (const std::bad_alloc&) {
@@ -155,7 +158,7 @@ Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events
 std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
                                DisplayLanguage language) noexcept {
   const double speed = session_result_speed(result);
-  if (speed < 0) return message_text_in(language, 73);
+  if (speed < 0) return message_text_in(language, MsgMeasuring);
   switch (unit) {
     case SpeedWords:
       return message_format_in(language, MsgSpeedWithWords, speed, speed / 5);
@@ -165,7 +168,7 @@ std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
     case SpeedCharacters:
       break;
   }
-  return message_format_in(language, 74, speed);
+  return message_format_in(language, MsgSpeedValue, speed);
 }
 
 void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage language,
@@ -174,8 +177,9 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
   try {
     const SessionResult& r = input.result;
     const double accuracy = session_result_accuracy(r);
-    const std::string accuracy_text = accuracy < 0 ? std::string(message_text_in(language, 73))
-                                                   : text_format("%.1f %%", accuracy);
+    const std::string accuracy_text = accuracy < 0
+                                          ? std::string(message_text_in(language, MsgMeasuring))
+                                          : text_format("%.1f %%", accuracy);
     const bool best = input.outcome == RecordCompared && input.comparison.comparable &&
                       input.comparison.is_new_best;
     FlowTextStyle plain;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/practice_flow.h"
 #include "messages/messages.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
@@ -35,20 +36,15 @@ void create_list(ReviewWindow& w) {
   static constexpr int kWidths[2] = {300, 420};
   RECT client{};
   GetClientRect(w.hwnd, &client);
-  w.list = ui_create_list_view(w.hwnd, w.app->fonts.note_font, 0, 0, 10, 10, titles, kWidths,
+  w.list = ui_create_list_view(w.hwnd, w.app->fonts[FlowFontNote], 0, 0, 10, 10, titles, kWidths,
                                nullptr, 2);
   if (w.list) MoveWindow(w.list, 0, 0, client.right, client.bottom, FALSE);
 }
 
-void rebuild(ReviewWindow& w) {
-  const AppContext& app = *w.app;
-  const ReviewList& review = app.flow.review;
-  const auto& entries = app.catalog.entries;
-  const int category = app.flow.run.run_category;
-  const char* label = category >= 0 && category < static_cast<int>(entries.size())
-                          ? entries[static_cast<std::size_t>(category)].category_label.c_str()
-                          : "";
-  ui_set_text_utf8(w.hwnd, message_format(MsgReviewTitle, label, review.review_count).c_str());
+void rebuild(ReviewWindow& w, const ReviewList& review, const char* category_label) {
+  ui_set_text_utf8(w.hwnd, message_format(MsgReviewTitle, category_label ? category_label : "",
+                                          review.review_count)
+                               .c_str());
   if (!w.list) return;
   SendMessageW(w.list, LVM_DELETEALLITEMS, 0, 0);
   const std::size_t count = std::min<std::size_t>(
@@ -124,7 +120,8 @@ LRESULT CALLBACK review_window_proc(HWND hwnd, UINT message, WPARAM wparam,
 
 }  // namespace
 
-void review_window_show(AppContext& app) noexcept {
+void review_window_show(AppContext& app, const ReviewList& review,
+                        const char* category_label) noexcept {
   if (!app.review_window) {
     if (!ui_register_class(app.instance, kReviewWindowClass, review_window_proc, 0,
                            reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), true))
@@ -138,7 +135,7 @@ void review_window_show(AppContext& app) noexcept {
   ReviewWindow* w = hwnd ? state_of(hwnd) : nullptr;
   if (!w) return;
   try {
-    rebuild(*w);
+    rebuild(*w, review, category_label);
   } catch (const std::bad_alloc&) {
     // The window then shows what it had; the next review command tries again.
   }

@@ -8,12 +8,11 @@
 #include <new>
 #include <string>
 
-#include "app/input_chooser.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/pending_view.h"
+#include "app/preferences.h"
 #include "app/tool_windows.h"
-#include "history/history_goals.h"
 #include "history/history_store.h"
 #include "keyboard/keyboard_layout.h"
 #include "tools/tool_window.h"
@@ -52,25 +51,14 @@ void compose_history_notice(AppContext& app, Status opened) {
   }
 }
 
-// The keyboard layout, its visibility and the error sound, from the settings.
+// The keyboard and input preferences, from the settings when there is a
+// history.
 void read_preferences(AppContext& app) {
-  const bool english = display_language() == LanguageEnglish;
-  app.layout = keyboard_layout_get(english ? LayoutUs : LayoutJis);
-  app.keyboard_shown = 1;
-  if (!app.history) return;
-  char value[16] = {};
-  if (history_get_setting(app.history, "keyboard", english ? "us" : "jis", value, sizeof value) ==
-      StatusOk)
-    app.layout = keyboard_layout_get(keyboard_layout_id_from_setting(value));
-  char shown[16] = {};
-  if (history_get_setting(app.history, "show_keyboard", "1", shown, sizeof shown) == StatusOk)
-    app.keyboard_shown = std::string(shown) != "0";
-  char input[16] = {};
-  if (history_get_setting(app.history, "input_method", "", input, sizeof input) == StatusOk)
-    app.input_method = input_method_from_setting(input);
-  char sound[16] = {};
-  if (history_get_setting(app.history, "error_sound", "0", sound, sizeof sound) == StatusOk)
-    app.error_sound = std::string(sound) == "1";
+  const Preferences read = preferences_read(app.history, preferences_default(display_language()));
+  app.layout = read.layout;
+  app.keyboard_shown = read.keyboard_shown ? 1 : 0;
+  app.input_method = read.input_method;
+  app.error_sound = read.error_sound ? 1 : 0;
 }
 
 void centre_on_work_area(HWND hwnd) {
@@ -108,7 +96,6 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
   app->options.data_root = options.data_root ? app->data_root.c_str() : nullptr;
   app->options.exe_folder = nullptr;
   if (!app->options.random15) app->options.random15 = c_runtime_rand;
-  app->flow.random = {app->options.random15, app->options.random_context};
   const std::wstring line = options.command_line ? options.command_line : L"";
 
   std::srand(static_cast<unsigned>(static_cast<std::uint32_t>(std::time(nullptr)) ^
@@ -123,7 +110,7 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
   }
   if (!register_classes(instance)) return nullptr;
 
-  const std::wstring data_folder = app_data_folder(*app, nullptr);
+  const std::wstring data_folder = data_folder_path(*app, nullptr);
   if (!data_folder.empty()) diag_log_open(data_folder.c_str());
   const Status opened = open_history(*app, data_folder);
   settle_display_language(std::wstring_view(line), GetUserDefaultUILanguage(), app->history,
@@ -131,18 +118,19 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
   compose_history_notice(*app, opened);
   read_preferences(*app);
   app_create_fonts(app->fonts);
-  app_build_catalog(*app, app->catalog);
+  build_exercise_catalog(*app, app->catalog);
   (void)menus_create(*app);
   app->tool_hooks = options.tool_hooks ? *options.tool_hooks : tool_windows_default_hooks(*app);
 
   if (!main_window_create(*app)) return nullptr;
   HWND hwnd = app->main_window;
-  pending_view_started(*app);
+  MainWindow* w = main_window_state(hwnd);
+  if (!w) return nullptr;
+  if (pending_view_started(*w)) main_window_history_opened(*w);
   centre_on_work_area(hwnd);
   ShowWindow(hwnd, options.show_command);
   UpdateWindow(hwnd);
-  MainWindow* w = main_window_state(hwnd);
-  if (!w || !main_window_create_choosers(*w)) return nullptr;
+  if (!main_window_create_choosers(*w)) return nullptr;
   SetFocus(w->start);
   return app;
 }

@@ -18,8 +18,8 @@ AppContext& context_of(void* context) {
 void show_history(void* context) {
   AppContext& app = context_of(context);
   if (!app.history_window) {
-    const HistoryWindowConfig config{app.instance, app.main_window, app.history, app.fonts.ui_font,
-                                     app.fonts.small_ui_font};
+    const HistoryWindowConfig config{app.instance, app.main_window, app.history,
+                                     app.fonts[FlowFontUi], app.fonts[FlowFontSmallUi]};
     app.history_window = history_window_create(config);
   }
   if (app.history_window) history_window_show(app.history_window);
@@ -28,10 +28,14 @@ void show_history(void* context) {
 void open_weak_spots(void* context, const char* set_id) {
   AppContext& app = context_of(context);
   if (!app.weak_window) {
-    const WeakWindowConfig config{app.instance,      app.main_window,         app.history,
-                                  app.fonts.ui_font, app.fonts.small_ui_font, app.layout};
+    const WeakWindowConfig config{app.instance,
+                                  app.main_window,
+                                  app.history,
+                                  app.fonts[FlowFontUi],
+                                  app.fonts[FlowFontSmallUi],
+                                  app.layout};
     app.weak_window = weak_window_create(config);
-    tool_windows_publish_categories(app);
+    publish_categories(app);
   }
   if (app.weak_window) weak_window_open(app.weak_window, set_id);
 }
@@ -49,12 +53,12 @@ void open_folder(void* context) {
 void open_add_exercises(void* context) {
   AppContext& app = context_of(context);
   if (!app.add_window) {
-    const std::wstring folder = app_data_folder(app, L"problems");
+    const std::wstring folder = data_folder_path(app, L"problems");
     AddWindowConfig config{};
     config.instance = app.instance;
     config.owner = app.main_window;
-    config.ui_font = app.fonts.ui_font;
-    config.small_ui_font = app.fonts.small_ui_font;
+    config.ui_font = app.fonts[FlowFontUi];
+    config.small_ui_font = app.fonts[FlowFontSmallUi];
     config.exercise_folder = folder.empty() ? nullptr : folder.c_str();
     config.catalogue_changed = catalogue_changed;
     config.open_folder = open_folder;
@@ -111,7 +115,7 @@ void tool_windows_refresh_visible(AppContext& app) noexcept {
   if (app.tool_hooks.refresh_visible) app.tool_hooks.refresh_visible(app.tool_hooks.context);
 }
 
-void tool_windows_publish_categories(AppContext& app) noexcept {
+void publish_categories(AppContext& app) noexcept {
   if (!app.weak_window) return;
   // The window takes its own copies: the arrays only borrow the catalogue's
   // strings for the call.

@@ -16,4 +16,4 @@ void tool_windows_set_layout(AppContext& app) noexcept;
 void tool_windows_refresh_visible(AppContext& app) noexcept;
 
 // Hands the catalogue's categories to the weak spots window, when it exists.
-void tool_windows_publish_categories(AppContext& app) noexcept;
+void publish_categories(AppContext& app) noexcept;

@@ -338,6 +338,13 @@ void exercise_set_free(ExerciseSet* set) noexcept {
   set->count = 0;
 }
 
+int exercise_set_ascii_only(const ExerciseSet& set) noexcept {
+  for (std::uint32_t i = 0; i < set.count; ++i)
+    for (std::uint32_t k = 0; k < set.items[i].length; ++k)
+      if (set.items[i].code_points[k] > 127) return 0;
+  return 1;
+}
+
 Status exercise_file_append(const char* path, const char* text, const char* note,
                             const char* reading) noexcept {
   if (!path || !text) return StatusInvalidArgument;

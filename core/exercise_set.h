@@ -60,6 +60,9 @@ struct ExerciseSet {
 // Accepts null.
 void exercise_set_free(ExerciseSet* set) noexcept;
 
+// 1 when every code point of every exercise is at most 127 (true when empty).
+int exercise_set_ascii_only(const ExerciseSet& set) noexcept;
+
 // Appends one exercise line to the file at `path`: the text, then TAB and the
 // note when there is a note or a reading, then TAB and the reading when there
 // is one; a new or empty file starts with a byte-order mark. The file gets

@@ -45,6 +45,6 @@ Status history_save_session_briefly(HistoryStore* store, const SessionRecordInfo
                                     const PracticeSession* session, int wait_ms,
                                     std::int64_t* out_session_id) noexcept {
   if (!store || !store->db) return StatusInvalidArgument;
-  const HistoryBriefWait brief(store->db, wait_ms);
+  const HistoryBriefWait brief(store, wait_ms);
   return history_save_session(store, info, session, out_session_id);
 }

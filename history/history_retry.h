@@ -15,12 +15,12 @@
 // between two messages of the window.
 inline constexpr int HISTORY_RETRY_WAIT_MS = 100;
 
-// Lowers the busy timeout of a connection for the lifetime of the guard and
-// sets HISTORY_BUSY_TIMEOUT_MS again at its end. A null connection is left
-// alone.
+// Lowers the busy timeout of a store's connection for the lifetime of the
+// guard (0: a held lock fails at once) and sets HISTORY_BUSY_TIMEOUT_MS again
+// at its end. A null store is left alone.
 class HistoryBriefWait {
  public:
-  HistoryBriefWait(sqlite3* db, int wait_ms) noexcept : db_(db) {
+  HistoryBriefWait(HistoryStore* store, int wait_ms) noexcept : db_(store ? store->db : nullptr) {
     if (db_) sqlite3_busy_timeout(db_, wait_ms);
   }
   ~HistoryBriefWait() {

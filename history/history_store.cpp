@@ -3,12 +3,13 @@
 #include "history/history_store.h"
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <new>
 
 #include "history/history_failure.h"
-#include "history/history_schema_check.h"
 #include "history/history_schema.h"
+#include "history/history_schema_check.h"
 #include "history/sql_statement.h"
 
 namespace {
@@ -144,4 +145,19 @@ void history_format_utc(std::int64_t unix_seconds, char out[HISTORY_TIME_TEXT_SI
   const std::tm* utc = std::gmtime(&t);
   if (!utc) return;
   if (std::strftime(out, HISTORY_TIME_TEXT_SIZE, "%Y-%m-%dT%H:%M:%SZ", utc) == 0) out[0] = '\0';
+}
+
+bool history_is_store_file(HistoryStore* store, const char* path) noexcept {
+  if (!store || !path) return false;
+  const char* own = sqlite3_db_filename(store->db, "main");
+  if (!own || !*own) return false;
+  try {
+    const auto native = [](std::string_view utf8) {
+      return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    };
+    std::error_code ec;
+    return std::filesystem::equivalent(native(path), native(own), ec) && !ec;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }

@@ -26,17 +26,14 @@ struct HistoryStore {
 };
 
 // Opens (creating if needed) the database at the UTF-8 `path` and brings it to
-// the current schema version (migrating versions 1 and 2). On success *out_store receives a store that the caller
-// releases with history_close; on any failure *out_store is null and nothing
-// stays open.
-// Before anything reads or writes a table, the connection is hardened (no
-// triggers, no views, defensive mode, untrusted schema) and the file's schema
-// must be exactly the program's own for its version (history_schema_check);
-// any other file is refused as damaged and left byte for byte as it was.
-// Status: StatusOk; StatusInvalidArgument (null place or path);
-// StatusOutOfMemory; StatusBusy (another connection held the file beyond the
-// busy timeout, for example while migrating or writing it: the file is as it
-// was and a later call may succeed); StatusDatabaseError (cannot open, not a
+// the current schema version (migrating versions 1 and 2). On success *out_store receives a store
+// that the caller releases with history_close; on any failure *out_store is null and nothing stays
+// open. Before anything reads or writes a table, the connection is hardened (no triggers, no views,
+// defensive mode, untrusted schema) and the file's schema must be exactly the program's own for its
+// version (history_schema_check); any other file is refused as damaged and left byte for byte as it
+// was. Status: StatusOk; StatusInvalidArgument (null place or path); StatusOutOfMemory; StatusBusy
+// (another connection held the file beyond the busy timeout, for example while migrating or writing
+// it: the file is as it was and a later call may succeed); StatusDatabaseError (cannot open, not a
 // database, not the program's schema, failed migration, which is rolled back);
 // StatusDiskFull (no room for the migration, which is rolled back);
 // StatusDatabaseTooNew (written by a newer version; the file is left as it was).
@@ -44,6 +41,11 @@ Status history_open(HistoryStore** out_store, const char* path) noexcept;
 
 // Closes the connection and frees the store. A null store is ignored.
 void history_close(HistoryStore* store) noexcept;
+
+// True when the UTF-8 `path` names the file `store` is kept in (a file to be
+// merged into the history must not be the history itself); false for a
+// store without a file or a path that cannot be looked at.
+bool history_is_store_file(HistoryStore* store, const char* path) noexcept;
 
 // Number of rows in `sessions`.
 // Status: StatusOk, StatusInvalidArgument, StatusDatabaseError.

@@ -54,6 +54,10 @@ namespace {
 // keystrokes make a ten-minute run.
 // The application under measurement; the bench drives it as a learner would.
 std::unique_ptr<AppContext> g_app;
+// The main window's run.
+PracticeFlow& run_flow() {
+  return main_window_state(g_app->main_window)->flow;
+}
 std::uint64_t g_now = 1000;
 std::uint64_t bench_clock(void*) {
   return g_now;
@@ -247,16 +251,16 @@ void start_run(int category, int mode, int input = 0) {
 // wrong one, as a learner's are now and then. With key input, the key the
 // guide asks for.
 wchar_t next_key(int keystroke) {
-  if (g_app->flow.run.run_input_method != InputMethodText) {
+  if (run_flow().run.run_input_method != InputMethodText) {
     const auto expected =
-        static_cast<wchar_t>(practice_session_next_key(g_app->flow.run.run_session.get()));
+        static_cast<wchar_t>(practice_session_next_key(run_flow().run.run_session.get()));
     if (expected == kBackspaceKey) return expected;
     if (keystroke % 40 == 39) return expected == L'q' ? L'x' : L'q';
     return expected;
   }
-  const Exercise& ex = g_app->flow.run.run_set.items[g_app->flow.run.run_current];
+  const Exercise& ex = run_flow().run.run_set.items[run_flow().run.run_current];
   const std::uint32_t prefix =
-      std::min(practice_session_correct_prefix(g_app->flow.run.run_session.get()),
+      std::min(practice_session_correct_prefix(run_flow().run.run_session.get()),
                ex.length ? ex.length - 1 : 0);
   const auto expected = static_cast<wchar_t>(ex.code_points[prefix]);
   if (keystroke % 40 == 39) return expected == L'x' ? L'y' : static_cast<wchar_t>(expected + 1);
@@ -275,7 +279,7 @@ Edit make_edit(HINSTANCE instance) {
   e.edit = CreateWindowExW(
       WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL,
       ui_scale(10), ui_scale(10), ui_scale(620), ui_scale(70), e.top, nullptr, instance, nullptr);
-  SendMessageW(e.edit, WM_SETFONT, reinterpret_cast<WPARAM>(g_app->fonts.input_font), FALSE);
+  SendMessageW(e.edit, WM_SETFONT, reinterpret_cast<WPARAM>(g_app->fonts[FlowFontInput]), FALSE);
   return e;
 }
 
@@ -301,9 +305,9 @@ double refresh_status(bool figures) {
   const double t0 = now_us();
   w->view.clear();
   if (figures) {
-    practice_status(g_app->flow, g_now, w->view);
+    refresh_status_line(run_flow(), g_now, w->view);
   } else {
-    w->view.status = practice_status_line(g_app->flow, g_now, false);
+    w->view.status = practice_status_line(run_flow(), g_now, false);
     w->view.status_short = w->view.status;
     w->view.status_changed = true;
   }
@@ -364,14 +368,14 @@ void type_run(int keys, const Edit& edit, KeystrokeTimes& t) {
       g_now += kKeystrokeMs;
       if (done == kExerciseLength && i == 0) trace_marker(L"app-begin");
       SessionResult before{};
-      practice_session_result(g_app->flow.run.run_session.get(), &before);
+      practice_session_result(run_flow().run.run_session.get(), &before);
       const double t0 = now_us();
       SendMessageW(w->input_box, WM_CHAR, c, 1);
       const double tc = now_us();
       paint_pending_parts(t);
       const double t1 = now_us();
       SessionResult after{};
-      practice_session_result(g_app->flow.run.run_session.get(), &after);
+      practice_session_result(run_flow().run.run_session.get(), &after);
       (after.completed != before.completed ? t.app_next_exercise_us : t.app_within_us)
           .push_back(t1 - t0);
       if (done == kExerciseLength && i == block - 1) trace_marker(L"app-end");
@@ -460,7 +464,7 @@ void measure_call_costs() {
   std::vector<double> dc_us, caret_us, ime_us, keyboard_us, keyboard_small_us;
   HDC window_dc = GetDC(w->exercise_panel);
   LOGFONTW font{};
-  GetObjectW(g_app->fonts.input_font, sizeof font, &font);
+  GetObjectW(g_app->fonts[FlowFontInput], sizeof font, &font);
   for (int i = 0; i < kRepeats; ++i) {
     double t0 = now_us();
     HDC memory = CreateCompatibleDC(window_dc);
@@ -611,14 +615,14 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
     const std::int64_t events_before = count_rows(history, "SELECT COUNT(*) FROM events");
     const std::int64_t bytes_before = file_bytes(history);
     start_run(pass == 0 ? jp : pass == 1 ? en : kana, 0, pass == 2 ? 1 : 0);
-    if (pass == 2 && g_app->flow.run.run_input_method != InputMethodRomaji) {
+    if (pass == 2 && run_flow().run.run_input_method != InputMethodRomaji) {
       std::fprintf(stderr, "app_bench: the romaji run did not start with romaji input\n");
       return 1;
     }
     KeystrokeTimes t;
     type_run(keys, edit, t);
     std::uint32_t events = 0;
-    (void)practice_session_events(g_app->flow.run.run_session.get(), &events);
+    (void)practice_session_events(run_flow().run.run_session.get(), &events);
     const double f0 = now_us();
     command(main, IdStop);
     const double f1 = now_us();

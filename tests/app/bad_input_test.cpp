@@ -212,7 +212,7 @@ class BadInputTest : public ::testing::Test {
 
   AppContext& app() { return harness_.app(); }
   std::string result_text() { return utf8(panel_content(w_->result_area).text.c_str()); }
-  bool running() { return practice_in_progress(app().flow); }
+  bool running() { return practice_in_progress(w_->flow); }
   // The Add Exercises window, created as its command would.
   AddWindowControls add_window() {
     tool_windows_open_add_exercises(app());
@@ -348,7 +348,8 @@ TEST_F(BadInputTest, ExerciseFileGoneBeforeStartShowsTheReadFailure) {
   SendMessageW(w_->category_list, CB_SETCURSEL, 1, 0);
   command(IdStart);
   EXPECT_FALSE(running());
-  EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusReadFailed)));
+  EXPECT_EQ(result_text(),
+            message_format_in(LanguageEnglish, MsgLoadFailed, status_text(StatusReadFailed)));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
 }
 
@@ -368,7 +369,8 @@ TEST_F(BadInputTest, ExerciseFileLockedByAnotherProgram) {
   choose_category(1);
   command(IdStart);
   EXPECT_FALSE(running());
-  EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, 61, status_text(StatusReadFailed)));
+  EXPECT_EQ(result_text(),
+            message_format_in(LanguageEnglish, MsgLoadFailed, status_text(StatusReadFailed)));
   CloseHandle(holder);
   EXPECT_TRUE(practise_briefly());  // readable again: Start works without a restart
   close_window();
@@ -424,9 +426,10 @@ TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
                       std::chrono::duration_cast<std::chrono::milliseconds>(t2 - t1).count()));
       EXPECT_EQ(practised, cases[i].practises);
       if (!practised) {
-        EXPECT_EQ(result_text().rfind(
-                      message_format_in(LanguageEnglish, 61, status_text(StatusNoData)), 0),
-                  0u);
+        EXPECT_EQ(
+            result_text().rfind(
+                message_format_in(LanguageEnglish, MsgLoadFailed, status_text(StatusNoData)), 0),
+            0u);
         EXPECT_EQ(
             result_text().find(message_format_in(LanguageEnglish, MsgLongLinesLeftOut, 1u,
                                                  kExerciseMaxCodePoints)) != std::string::npos,
@@ -497,7 +500,8 @@ TEST_F(BadInputTest, UnusableHistoryFilesAreLeftAloneAndPracticeGoesOn) {
     write_file(history_path(), c.bytes);
     open();
     EXPECT_EQ(app().history, nullptr);
-    const std::string notice = message_format_in(LanguageEnglish, 25, status_text(c.status));
+    const std::string notice =
+        message_format_in(LanguageEnglish, MsgHistoryOpenFailed, status_text(c.status));
     EXPECT_EQ(result_text(), notice);
     choose_category(0);
     EXPECT_TRUE(practise_briefly());
@@ -513,8 +517,8 @@ TEST_F(BadInputTest, FolderWhereTheHistoryFileShouldBe) {
   write_file(history_path() + "\\keep.txt", "kept");
   open();
   EXPECT_EQ(app().history, nullptr);
-  EXPECT_EQ(result_text(),
-            message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
+  EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, MsgHistoryOpenFailed,
+                                             status_text(StatusDatabaseError)));
   EXPECT_TRUE(practise_briefly());
   close_window();
   EXPECT_EQ(snapshot(history_path()), (Snapshot{{history_path() + "\\keep.txt", "kept"}}));
@@ -537,8 +541,8 @@ TEST_F(BadInputTest, HistoryHeldByAnotherProgram) {
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   open();
   EXPECT_EQ(app().history, nullptr);
-  EXPECT_EQ(result_text(),
-            message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
+  EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, MsgHistoryOpenFailed,
+                                             status_text(StatusDatabaseError)));
   EXPECT_TRUE(practise_briefly());
   close_window();
   CloseHandle(holder);
@@ -585,12 +589,12 @@ TEST_F(BadInputTest, ReadOnlyHistoryFileIsNotWrittenAndSaysSo) {
   }
   open();
   EXPECT_EQ(app().history, nullptr);
-  EXPECT_EQ(result_text(),
-            message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
+  EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, MsgHistoryOpenFailed,
+                                             status_text(StatusDatabaseError)));
   EXPECT_TRUE(practise_briefly());
-  EXPECT_NE(
-      result_text().find(message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError))),
-      std::string::npos);
+  EXPECT_NE(result_text().find(message_format_in(LanguageEnglish, MsgHistoryOpenFailed,
+                                                 status_text(StatusDatabaseError))),
+            std::string::npos);
   close_window();
   EXPECT_TRUE(read_file(history_path()) == bytes);
 }
@@ -646,9 +650,10 @@ TEST_F(BadInputTest, BadImportFilesSayWhyAndOnlyAGoodOneAppends) {
   };
   const Case cases[] = {
       {"binary.txt", std::string("ab\0\0cd\n", 7), en(204)},
-      {"too_large.txt", std::string(8388609, 'a'), message_text_in(LanguageEnglish, 203)},
+      {"too_large.txt", std::string(8388609, 'a'),
+       message_text_in(LanguageEnglish, MsgImportTooLarge)},
       {"empty.txt", "", en(213)},
-      {"known.txt", "abc\n  xyz  \n", message_format_in(LanguageEnglish, 212, 2u)},
+      {"known.txt", "abc\n  xyz  \n", message_format_in(LanguageEnglish, MsgImportNothingNew, 2u)},
   };
   open();
   for (const Case& c : cases) {
@@ -662,7 +667,7 @@ TEST_F(BadInputTest, BadImportFilesSayWhyAndOnlyAGoodOneAppends) {
   const std::string good = data_.path("good.txt");
   write_file(good, "new one\nabc\n");
   EXPECT_EQ(import_into_first(good),
-            message_format_in(LanguageEnglish, 210, "mine", 1u, "UTF-8", 1u));
+            message_format_in(LanguageEnglish, MsgImportedWithSkipped, "mine", 1u, "UTF-8", 1u));
   EXPECT_EQ(read_file(mine), original + "\nnew one\n");
 }
 
@@ -683,9 +688,9 @@ TEST_F(BadInputTest, JapaneseAndSpacesInEveryPath) {
   ASSERT_EQ(app().catalog.entries.size(), 1u);
   EXPECT_EQ(app().catalog.entries[0].category_label, "ホーム 行");
   EXPECT_TRUE(practise_briefly());
-  EXPECT_EQ(add_exercise(L"自作 一", L"qwer"), message_format_in(LanguageEnglish, 201, 1u));
+  EXPECT_EQ(add_exercise(L"自作 一", L"qwer"), message_format_in(LanguageEnglish, MsgAdded, 1u));
   EXPECT_EQ(import_file(source, L"取り込み 二"),
-            message_format_in(LanguageEnglish, 211, "取り込み 二", 2u, "UTF-8"));
+            message_format_in(LanguageEnglish, MsgImported, "取り込み 二", 2u, "UTF-8"));
   ASSERT_EQ(app().catalog.entries.size(), 3u);
   choose_category(2);
   EXPECT_TRUE(practise_briefly());
@@ -716,8 +721,8 @@ TEST_F(BadInputTest, PathsLongerThan260Characters) {
   const bool history = app().history != nullptr;
   std::printf("history: %s; notice: \"%s\"\n", history ? "open" : "none", result_text().c_str());
   if (!history) {
-    EXPECT_EQ(result_text(),
-              message_format_in(LanguageEnglish, 25, status_text(StatusDatabaseError)));
+    EXPECT_EQ(result_text(), message_format_in(LanguageEnglish, MsgHistoryOpenFailed,
+                                               status_text(StatusDatabaseError)));
   }
   std::printf("built-in categories: %zu\n", app().catalog.entries.size());
   const bool practised = practise_briefly();

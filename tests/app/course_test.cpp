@@ -46,10 +46,10 @@ class CourseTest : public ::testing::Test {
   // `keys` correct keys of the home row, one every `gap_ms`, then Stop.
   void run(int keys, std::uint64_t gap_ms) {
     SendMessageW(w_->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
-    ASSERT_TRUE(practice_in_progress(app().flow));
+    ASSERT_TRUE(practice_in_progress(w_->flow));
     for (int i = 0; i < keys; ++i) {
-      const Exercise* ex = practice_current_exercise(app().flow);
-      const std::uint32_t at = practice_session_correct_prefix(app().flow.run.run_session.get());
+      const Exercise* ex = practice_current_exercise(w_->flow);
+      const std::uint32_t at = practice_session_correct_prefix(w_->flow.run.run_session.get());
       SendMessageW(w_->input_box, WM_CHAR, static_cast<wchar_t>(ex->code_points[at]), 1);
       app_harness_now += gap_ms;
     }

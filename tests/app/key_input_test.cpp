@@ -79,7 +79,7 @@ class KeyInputTest : public ::testing::Test {
   }
 
   AppContext& app() { return harness_.app(); }
-  std::uint32_t next_key() { return practice_session_next_key(app().flow.run.run_session.get()); }
+  std::uint32_t next_key() { return practice_session_next_key(w_->flow.run.run_session.get()); }
   void choose_input(int item) {
     ASSERT_TRUE(GetWindowLongPtrW(w_->input_list, GWL_STYLE) & WS_VISIBLE);
     SendMessageW(w_->input_list, CB_SETCURSEL, item, 0);
@@ -98,7 +98,7 @@ class KeyInputTest : public ::testing::Test {
 TEST_F(KeyInputTest, RomajiRunIsJudgedKeyByKeyAndRecordedAsRomaji) {
   choose_input(1);
   start();
-  ASSERT_TRUE(practice_in_progress(app().flow));
+  ASSERT_TRUE(practice_in_progress(w_->flow));
   SendMessageW(w_->input_box, WM_CHAR, L'q', 1);  // wrong: one error
   for (int i = 0; i < 40; ++i) {
     app_harness_now += 200;
@@ -118,7 +118,7 @@ TEST_F(KeyInputTest, RomajiRunIsJudgedKeyByKeyAndRecordedAsRomaji) {
 TEST_F(KeyInputTest, KanaRunFollowsTheJisKeyPositions) {
   choose_input(2);
   start();
-  ASSERT_TRUE(practice_in_progress(app().flow));
+  ASSERT_TRUE(practice_in_progress(w_->flow));
   const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
   for (int i = 0; i < 12; ++i) {
     int key = -1;

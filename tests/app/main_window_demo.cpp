@@ -28,26 +28,26 @@ std::wstring option(int argc, wchar_t** argv, const wchar_t* name) {
 
 // Types `count` keys of the current exercise, every `wrong_at`-th one wrong.
 void type_keys(MainWindow& w, int count, int wrong_at) {
-  if (w.app->flow.run.run_input_method != InputMethodText) {
+  if (w.flow.run.run_input_method != InputMethodText) {
     for (int i = 0; i < count; ++i) {
-      std::uint32_t key = practice_session_next_key(w.app->flow.run.run_session.get());
+      std::uint32_t key = practice_session_next_key(w.flow.run.run_session.get());
       if (wrong_at && i % wrong_at == wrong_at - 1) key = key == 'x' ? 'y' : 'x';
       g_now += 180;
-      practice_key(w, key);
+      practice_key_callback(&w, key);
     }
-    SendMessageW(w.hwnd, WM_TIMER, kPracticeTimer, 0);
+    SendMessageW(w.hwnd, WM_TIMER, TimerPractice, 0);
     return;
   }
   for (int i = 0; i < count; ++i) {
-    const Exercise* ex = practice_current_exercise(w.app->flow);
+    const Exercise* ex = practice_current_exercise(w.flow);
     if (!ex) return;
-    const std::uint32_t at = practice_session_correct_prefix(w.app->flow.run.run_session.get());
+    const std::uint32_t at = practice_session_correct_prefix(w.flow.run.run_session.get());
     wchar_t c = static_cast<wchar_t>(ex->code_points[at < ex->length ? at : 0]);
     if (wrong_at && i % wrong_at == wrong_at - 1) c = c == L'x' ? L'y' : L'x';
     g_now += 180;
     SendMessageW(w.input_box, WM_CHAR, c, 1);
   }
-  SendMessageW(w.hwnd, WM_TIMER, kPracticeTimer, 0);
+  SendMessageW(w.hwnd, WM_TIMER, TimerPractice, 0);
 }
 
 }  // namespace

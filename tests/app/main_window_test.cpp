@@ -15,7 +15,6 @@
 #include <string>
 
 #include "app/app_context.h"
-#include "app/catalog_view.h"
 #include "app/main_window.h"
 #include "history/history_goals.h"
 #include "history/history_store.h"
@@ -106,7 +105,7 @@ class MainWindowTest : public ::testing::Test {
 
   AppContext& app() { return harness_.app(); }
   std::string result_text() { return utf8(panel_content(w_->result_area).text.c_str()); }
-  bool running() { return practice_in_progress(app().flow); }
+  bool running() { return practice_in_progress(w_->flow); }
 
   std::string history_path() const { return data_.path("Mirelane\\history.sqlite3"); }
 
@@ -149,7 +148,7 @@ TEST_F(MainWindowTest, StartsIdleWithTheCatalogueAndTheLayout) {
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 3);
   EXPECT_FALSE(IsWindowEnabled(w_->stop));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
-  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), message_text(51));
+  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), message_text(MsgPressStart));
   EXPECT_TRUE(std::filesystem::exists(utf8_path(history_path())));
 
   // No notes, keyboard shown: 312 + 210 + the measured panel.
@@ -176,7 +175,8 @@ TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   ASSERT_TRUE(running());
   EXPECT_FALSE(IsWindowEnabled(w_->start));
   EXPECT_FALSE(IsWindowEnabled(w_->category_list));
-  EXPECT_EQ(window_text(w_->status_line), message_format(72, message_text(68), 0u, 0u));
+  EXPECT_EQ(window_text(w_->status_line),
+            message_format(MsgStatusLine, message_text(MsgTimerWaits), 0u, 0u));
 
   const std::wstring first = current_exercise();
   ASSERT_FALSE(first.empty());
@@ -208,9 +208,10 @@ TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   EXPECT_TRUE(panel_content(w_->input_box).text.empty());
   // The clock started at the wrong key (t = 1000) and ran to 3000; the tick
   // brings the status line with its live figures.
-  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
-  EXPECT_EQ(window_text(w_->status_line).rfind(message_format(71, 2.0), 0), 0u);
-  EXPECT_NE(window_text(w_->status_line).find(message_format(72, "", 1u, 1u)), std::string::npos);
+  SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
+  EXPECT_EQ(window_text(w_->status_line).rfind(message_format(MsgTimeElapsed, 2.0), 0), 0u);
+  EXPECT_NE(window_text(w_->status_line).find(message_format(MsgStatusLine, "", 1u, 1u)),
+            std::string::npos);
 }
 
 TEST_F(MainWindowTest, FreeRunKeepsWrongCharactersUntilDeleted) {
@@ -233,7 +234,7 @@ TEST_F(MainWindowTest, FreeRunKeepsWrongCharactersUntilDeleted) {
 
   command(IdStop);
   EXPECT_FALSE(running());
-  EXPECT_EQ(window_text(w_->status_line), message_text(76));
+  EXPECT_EQ(window_text(w_->status_line), message_text(MsgFinished));
   const SessionRow row = read_sessions(history_path());
   EXPECT_EQ(row.count, 1);
   EXPECT_EQ(row.judge, "free");
@@ -245,23 +246,23 @@ TEST_F(MainWindowTest, OneMinuteTestEndsAtTheTick) {
   select(w_->mode_list, 1);
   command(IdStart);
   type_next();
-  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
+  SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
   EXPECT_EQ(window_text(w_->status_line),
-            message_format(72, message_format(70, 60.0).c_str(), 0u, 0u));
+            message_format(MsgStatusLine, message_format(MsgTimeLeft, 60.0).c_str(), 0u, 0u));
   // A key every two seconds keeps the clock from holding for idleness.
   type_for(30000);
-  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
-  EXPECT_EQ(window_text(w_->status_line).rfind(message_format(70, 30.0), 0), 0u);
+  SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
+  EXPECT_EQ(window_text(w_->status_line).rfind(message_format(MsgTimeLeft, 30.0), 0), 0u);
   type_for(29000);
   app_harness_now += 1050;
-  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
+  SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
   EXPECT_FALSE(running());
   // The time limit ended it: Start waits a moment, so a key still being
   // typed cannot start another test.
   EXPECT_FALSE(IsWindowEnabled(w_->start));
-  SendMessageW(hwnd_, WM_TIMER, kProtectTimer, 0);
+  SendMessageW(hwnd_, WM_TIMER, TimerProtect, 0);
   EXPECT_TRUE(IsWindowEnabled(w_->start));
-  EXPECT_EQ(window_text(w_->status_line), message_text(76));
+  EXPECT_EQ(window_text(w_->status_line), message_text(MsgFinished));
 
   const SessionRow row = read_sessions(history_path());
   EXPECT_EQ(row.count, 1);
@@ -282,15 +283,15 @@ TEST_F(MainWindowTest, NotedExerciseGoesToThePreviousPanelAndTheReviewList) {
 
   type(first);
   const std::wstring previous = panel_content(w_->previous_panel).text;
-  EXPECT_EQ(previous.rfind(wide(message_text(62)), 0), 0u);
+  EXPECT_EQ(previous.rfind(wide(message_text(MsgPrevious)), 0), 0u);
   EXPECT_NE(previous.find(first + L"\u3000\u2026\u3000"), std::wstring::npos);
-  EXPECT_EQ(app().flow.review.review_count, 1u);
+  EXPECT_EQ(w_->flow.review.review_count, 1u);
   EXPECT_TRUE(IsWindowEnabled(w_->review_button));
 
   // The clock holds after a second without typing.
   app_harness_now += 1500;
-  SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0);
-  const std::string paused = message_text(69);
+  SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
+  const std::string paused = message_text(MsgTimerPaused);
   EXPECT_EQ(window_text(w_->status_line).rfind(paused.substr(0, paused.find("（")), 0), 0u);
 }
 
@@ -316,7 +317,7 @@ TEST_F(MainWindowTest, EmptyCategoryDoesNotStart) {
   select(w_->category_list, 2);
   command(IdStart);
   EXPECT_FALSE(running());
-  EXPECT_EQ(result_text(), message_format(61, status_text(StatusNoData)));
+  EXPECT_EQ(result_text(), message_format(MsgLoadFailed, status_text(StatusNoData)));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
 }
 
@@ -324,7 +325,7 @@ TEST_F(MainWindowTest, EnglishUsesTheEnglishFolderAndRefreshFindsNewOwnFiles) {
   open(L"Tapwise.exe --lang=en");
   ASSERT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 1);
   write_file(data_.path("Mirelane\\problems\\mine.txt"), std::string(kBom) + "qwer\n");
-  refresh_exercise_catalog(*w_, 1);
+  app().refresh_catalogue(app(), 1);
   ASSERT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 2);
   EXPECT_EQ(app().catalog.entries[1].set_id, "my:mine");
   EXPECT_EQ(app().catalog.entries[1].category_label, "mine (custom)");
@@ -362,13 +363,13 @@ TEST_F(MainWindowTest, KeyboardSlidesShutOverTwoHundredMilliseconds) {
   GetClientRect(hwnd_, &before);
   ASSERT_EQ(w_->keyboard_height, kKeyboardFullHeight);
   command(IdKeyboardToggle);
-  EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(57));
+  EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(MsgKeyboardToggleShow));
   app_harness_now += 100;
-  SendMessageW(hwnd_, WM_TIMER, kKeyboardTimer, 0);
+  SendMessageW(hwnd_, WM_TIMER, TimerKeyboard, 0);
   // Ease-out cubic at t = 0.5: 87.5 % of the way.
   EXPECT_EQ(w_->keyboard_height, 210 - static_cast<int>(0.875 * 210 + 0.5));
   app_harness_now += 100;
-  SendMessageW(hwnd_, WM_TIMER, kKeyboardTimer, 0);
+  SendMessageW(hwnd_, WM_TIMER, TimerKeyboard, 0);
   EXPECT_EQ(w_->keyboard_height, 0);
   RECT after{};
   GetClientRect(hwnd_, &after);
@@ -383,16 +384,16 @@ TEST_F(MainWindowTest, RefreshWithoutChangesKeepsTheReviewList) {
   command(IdStart);
   type(current_exercise());
   command(IdStop);
-  ASSERT_EQ(app().flow.review.review_count, 1u);
-  refresh_exercise_catalog(*w_, 1);
-  EXPECT_EQ(app().flow.review.review_count, 1u);
+  ASSERT_EQ(w_->flow.review.review_count, 1u);
+  app().refresh_catalogue(app(), 1);
+  EXPECT_EQ(w_->flow.review.review_count, 1u);
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCURSEL, 0, 0), 1);
   // A new own file: the selection stays on the same set, the review list goes.
   write_file(data_.path("Mirelane\\problems\\00_first.txt"), std::string(kBom) + "qwer\n");
-  refresh_exercise_catalog(*w_, 1);
+  app().refresh_catalogue(app(), 1);
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 4);
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCURSEL, 0, 0), 1);
-  EXPECT_EQ(app().flow.review.review_count, 0u);
+  EXPECT_EQ(w_->flow.review.review_count, 0u);
 }
 
 TEST_F(MainWindowTest, WeakSpotsWithoutRecordsSaysSoAndPractises) {
@@ -400,8 +401,8 @@ TEST_F(MainWindowTest, WeakSpotsWithoutRecordsSaysSoAndPractises) {
   select(w_->mode_list, 2);
   command(IdStart);
   ASSERT_TRUE(running());
-  EXPECT_TRUE(app().flow.run.has_run_weights);
-  EXPECT_EQ(result_text(), message_format(59, 30));
+  EXPECT_TRUE(w_->flow.run.has_run_weights);
+  EXPECT_EQ(result_text(), message_format(MsgWeakNoData, 30));
   type(current_exercise());
   command(IdStop);
   EXPECT_EQ(read_sessions(history_path()).practice, "weak");
@@ -419,7 +420,8 @@ TEST_F(MainWindowTest, HistoryFromANewerVersionLeavesPracticeUsable) {
   open(L"Tapwise.exe --lang=en");
   EXPECT_EQ(app().history, nullptr);
   const std::string notice =
-      message_format_in(LanguageEnglish, 25, message_text_in(LanguageEnglish, 7));
+      message_format_in(LanguageEnglish, MsgHistoryOpenFailed,
+                        message_text_in(LanguageEnglish, MsgStatusDatabaseTooNew));
   EXPECT_EQ(result_text(), notice);
   command(IdStart);
   type(current_exercise());
@@ -437,7 +439,7 @@ TEST_F(MainWindowTest, StoredKeyboardPreferencesApplyAtStart) {
   open();
   EXPECT_EQ(app().layout, keyboard_layout_get(LayoutUs));
   EXPECT_EQ(w_->keyboard_height, 0);
-  EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(57));
+  EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(MsgKeyboardToggleShow));
   RECT client{};
   GetClientRect(hwnd_, &client);
   EXPECT_EQ(client.bottom, ui_scale(312) + w_->panel_height);

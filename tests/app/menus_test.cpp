@@ -14,7 +14,6 @@
 
 #include "app/about_box.h"
 #include "app/app_context.h"
-#include "app/catalog_view.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/review_window.h"
@@ -127,7 +126,7 @@ class MenusTest : public ::testing::Test {
   }
 
   AppContext& app() { return harness_.app(); }
-  bool running() { return practice_in_progress(app().flow); }
+  bool running() { return practice_in_progress(w_->flow); }
   bool checked(int id) {
     return (GetMenuState(app().menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) != 0;
   }
@@ -203,8 +202,8 @@ class MenusTest : public ::testing::Test {
 // counters.
 std::string summary(double cpm, const std::string& accuracy, unsigned correct, unsigned completed,
                     double seconds, const std::string& record) {
-  const std::string speed =
-      cpm < 0 ? std::string(message_text(73)) : message_format(MsgSpeedWithWords, cpm, cpm / 5);
+  const std::string speed = cpm < 0 ? std::string(message_text(MsgMeasuring))
+                                    : message_format(MsgSpeedWithWords, cpm, cpm / 5);
   return message_format(MsgResultHeadline, speed.c_str(), accuracy.c_str()) + "\n" + record + "\n" +
          message_format(MsgResultCounters, correct, completed, 0u, 0u, seconds);
 }
@@ -222,33 +221,40 @@ TEST_F(MenusTest, SummariesFollowTheHistoryAndTheGoal) {
   // Stop right after Start: nothing measured, nothing stored.
   command(IdStart);
   command(IdStop);
-  EXPECT_EQ(result_text(), summary(-1, message_text(73), 0, 0, 0.0, message_text(32)));
-  EXPECT_EQ(window_text(w_->status_line), message_text(76));
+  EXPECT_EQ(result_text(),
+            summary(-1, message_text(MsgMeasuring), 0, 0, 0.0, message_text(MsgNothingTyped)));
+  EXPECT_EQ(window_text(w_->status_line), message_text(MsgFinished));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
-  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), message_text(51));
+  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), message_text(MsgPressStart));
   EXPECT_EQ(g_calls.refreshes, 1);
 
   // Six seconds: stored, not compared, no goal line although there is a goal.
   timed_run(2, 6000);
-  EXPECT_EQ(result_text(), summary(20.0, hundred, 2, 0, 6.0, message_format(34, 10u)));
+  EXPECT_EQ(result_text(),
+            summary(20.0, hundred, 2, 0, 6.0, message_format(MsgRecordSavedTooShort, 10u)));
 
   // The first comparable run, then a faster and a slower one.
   unsigned completed = timed_run(4, 10000);
   EXPECT_EQ(result_text(),
             summary(24.0, hundred, 4, completed, 10.0,
-                    std::string(message_text(36)) + message_text(27) +
-                        message_format(29, 200.0, 176.0) + message_format(30, 95.0)));
+                    std::string(message_text(MsgFirstRecord)) + message_text(MsgGoalLead) +
+                        message_format(MsgGoalSpeedToGo, 200.0, 176.0) +
+                        message_format(MsgGoalAccuracyAchieved, 95.0)));
   completed = timed_run(5, 10000);
-  EXPECT_EQ(result_text(),
-            summary(30.0, hundred, 5, completed, 10.0,
-                    message_format(35, 24.0) + message_format(38, 24.0, 6.0) + message_text(27) +
-                        message_format(29, 200.0, 170.0) + message_format(30, 95.0)));
+  EXPECT_EQ(
+      result_text(),
+      summary(30.0, hundred, 5, completed, 10.0,
+              message_format(MsgNewPersonalBest, 24.0) + message_format(MsgLastTime, 24.0, 6.0) +
+                  message_text(MsgGoalLead) + message_format(MsgGoalSpeedToGo, 200.0, 170.0) +
+                  message_format(MsgGoalAccuracyAchieved, 95.0)));
   completed = timed_run(4, 12000);
   const std::string slower = result_text();
-  EXPECT_EQ(slower,
-            summary(20.0, hundred, 4, completed, 12.0,
-                    message_format(37, 30.0) + message_format(38, 30.0, -10.0) + message_text(27) +
-                        message_format(29, 200.0, 180.0) + message_format(30, 95.0)));
+  EXPECT_EQ(
+      slower,
+      summary(20.0, hundred, 4, completed, 12.0,
+              message_format(MsgPersonalBest, 30.0) + message_format(MsgLastTime, 30.0, -10.0) +
+                  message_text(MsgGoalLead) + message_format(MsgGoalSpeedToGo, 200.0, 180.0) +
+                  message_format(MsgGoalAccuracyAchieved, 95.0)));
   EXPECT_NE(slower.find("（-10.0）"), std::string::npos);
   EXPECT_EQ(g_calls.refreshes, 5);
 }
@@ -295,13 +301,13 @@ TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
       EXPECT_EQ(st->key_texts[k], nullptr) << k;
     }
   }
-  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(66));
+  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(MsgKeysHadErrors));
 
   // Switching the layout while idle returns to the finger colours.
   command(CmdUsLayout);
   EXPECT_EQ(st->levels_mode, 0);
   EXPECT_EQ(st->layout, keyboard_layout_get(LayoutUs));
-  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(65));
+  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(MsgFingerColours));
   EXPECT_TRUE(checked(CmdUsLayout));
   EXPECT_FALSE(checked(CmdJisLayout));
   EXPECT_EQ(setting("keyboard"), "us");
@@ -312,14 +318,14 @@ TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
   type(current_exercise()[0]);
   command(IdStop);
   EXPECT_EQ(st->levels_mode, 1);
-  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(67));
+  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(MsgKeysNoErrors));
   select_category(1);
   command(IdStart);
   type(current_exercise()[0]);
   command(IdStop);
   EXPECT_EQ(st->levels_mode, 0);
   EXPECT_EQ(st->highlight_key, -1);
-  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(65));
+  EXPECT_EQ(hint_of(w_->keyboard_view), message_text(MsgFingerColours));
 }
 
 TEST_F(MenusTest, AcceleratorsReachTheMainWindowFromEveryWindow) {
@@ -417,7 +423,7 @@ TEST_F(MenusTest, LanguageMenuChecksStoresAndTellsInTheChosenLanguage) {
 
   command(CmdLanguageEnglish);
   ASSERT_EQ(g_calls.boxes.size(), 1u);
-  EXPECT_EQ(g_calls.boxes[0], wide(message_text_in(LanguageEnglish, 81)));
+  EXPECT_EQ(g_calls.boxes[0], wide(message_text_in(LanguageEnglish, MsgLanguageNextStart)));
   EXPECT_TRUE(checked(CmdLanguageEnglish));
   EXPECT_FALSE(checked(CmdLanguageAuto));
   EXPECT_EQ(setting("language"), "en");
@@ -428,8 +434,8 @@ TEST_F(MenusTest, LanguageMenuChecksStoresAndTellsInTheChosenLanguage) {
   command(CmdLanguageJapanese);
   command(CmdLanguageAuto);  // announced in the running display language
   ASSERT_EQ(g_calls.boxes.size(), 3u);
-  EXPECT_EQ(g_calls.boxes[1], wide(message_text_in(LanguageJapanese, 81)));
-  EXPECT_EQ(g_calls.boxes[2], wide(message_text_in(LanguageJapanese, 81)));
+  EXPECT_EQ(g_calls.boxes[1], wide(message_text_in(LanguageJapanese, MsgLanguageNextStart)));
+  EXPECT_EQ(g_calls.boxes[2], wide(message_text_in(LanguageJapanese, MsgLanguageNextStart)));
   EXPECT_TRUE(checked(CmdLanguageAuto));
   EXPECT_EQ(setting("language"), "auto");
   EXPECT_EQ(display_language(), LanguageJapanese);
@@ -449,7 +455,7 @@ TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
   open(L"Tapwise.exe --lang=en");
   write_file(data_.path("Mirelane\\problems\\notes.txt"),
              std::string(kBom) + "ab\tfirst note\ncd\tsecond note\n");
-  refresh_exercise_catalog(*w_, 0);
+  app().refresh_catalogue(app(), 0);
   ASSERT_EQ(app().catalog.entries.size(), 1u);
   select_category(0);
   command(IdStart);
@@ -460,7 +466,7 @@ TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
     if (done.empty() || done.back() != exercise) done.push_back(exercise);
   }
   command(IdStop);
-  ASSERT_GE(app().flow.review.review_count, 1u);
+  ASSERT_GE(w_->flow.review.review_count, 1u);
   command(IdReview);
   struct {
     HWND window, list;
@@ -469,9 +475,9 @@ TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
   EXPECT_TRUE(IsWindowVisible(review.window));
   EXPECT_EQ(GetWindow(review.window, GW_OWNER), hwnd_);
   EXPECT_EQ(window_text(review.window),
-            message_format(215, "notes (custom)", app().flow.review.review_count));
+            message_format(MsgReviewTitle, "notes (custom)", w_->flow.review.review_count));
   const int rows = static_cast<int>(SendMessageW(review.list, LVM_GETITEMCOUNT, 0, 0));
-  ASSERT_EQ(rows, static_cast<int>(app().flow.review.review_count));
+  ASSERT_EQ(rows, static_cast<int>(w_->flow.review.review_count));
   for (int row = 0; row < rows; ++row) {
     wchar_t text[256] = {};
     LVITEMW item{};
@@ -479,10 +485,10 @@ TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
     item.pszText = text;
     item.cchTextMax = 256;
     SendMessageW(review.list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(utf8(text), app().flow.review.review_texts[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(utf8(text), w_->flow.review.review_texts[static_cast<std::size_t>(row)]);
     item.iSubItem = 1;
     SendMessageW(review.list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    EXPECT_EQ(utf8(text), app().flow.review.review_notes[static_cast<std::size_t>(row)]);
+    EXPECT_EQ(utf8(text), w_->flow.review.review_notes[static_cast<std::size_t>(row)]);
   }
   // The list fills the client area; closing only hides the window.
   RECT client{};
@@ -557,11 +563,11 @@ TEST_F(MenusTest, AboutBoxShowsTheVersionAndOpensOnlyItsLink) {
   app().options.open_link = record_link;
   SetTimer(nullptr, 0, 50, about_timer);
   command(CmdAbout);
-  EXPECT_EQ(utf8(g_about.title.c_str()), message_format(9, "Tapwise"));
+  EXPECT_EQ(utf8(g_about.title.c_str()), message_format(MsgAboutTitle, "Tapwise"));
   const std::string content = utf8(g_about.content.c_str());
   EXPECT_NE(content.find("バージョン " TAPWISE_VERSION), std::string::npos) << content;
   EXPECT_NE(content.find(about_author_name()), std::string::npos) << content;
-  EXPECT_EQ(about_box_content(), message_format(217, TAPWISE_VERSION, about_author_name(),
+  EXPECT_EQ(about_box_content(), message_format(MsgAboutText, TAPWISE_VERSION, about_author_name(),
                                                 about_web_link(), about_web_link()));
   EXPECT_EQ(g_about.opened, std::vector<std::wstring>{wide(about_web_link())});
   EXPECT_TRUE(IsWindow(hwnd_));
@@ -576,9 +582,9 @@ TEST_F(MenusTest, MenuBarHoldsTheCatalogTexts) {
     GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
     return utf8(text);
   };
-  EXPECT_EQ(item_text(app().menu, 0), message_text(218));
-  EXPECT_EQ(item_text(app().menu, 1), message_text(220));
-  EXPECT_EQ(item_text(app().menu, 2), message_text(229));
+  EXPECT_EQ(item_text(app().menu, 0), message_text(MsgMenuFile));
+  EXPECT_EQ(item_text(app().menu, 1), message_text(MsgMenuPractice));
+  EXPECT_EQ(item_text(app().menu, 2), message_text(MsgMenuHelp));
   HMENU practice = GetSubMenu(app().menu, 1);
   ASSERT_EQ(GetMenuItemCount(practice), 15);
   EXPECT_EQ(item_text(practice, 0), "&Start Practice\tF5");

@@ -17,7 +17,9 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/pending_view.h"
+#include "history/history_goals.h"
 #include "history/history_store.h"
+#include "keyboard/keyboard_layout.h"
 #include "messages/messages.h"
 #include "tests/app/app_harness.h"
 #include "tests/support/small_disk.h"
@@ -133,13 +135,13 @@ class PendingWindowTest : public ::testing::Test {
   std::string result_text() const { return utf8(panel_content(w_->result_area).text.c_str()); }
 
   void command(int id) { SendMessageW(w_->hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-  void retry_tick() { SendMessageW(w_->hwnd, WM_TIMER, kPendingTimer, 0); }
+  void retry_tick() { SendMessageW(w_->hwnd, WM_TIMER, TimerPending, 0); }
 
   // Starts a run and types `keys` characters, every other one wrong, a
   // second apart: 2 * keys keystrokes reach the log in strict judging.
   void practise(int keys) {
     command(IdStart);
-    ASSERT_TRUE(practice_in_progress(app().flow));
+    ASSERT_TRUE(practice_in_progress(w_->flow));
     for (int i = 0; i < keys; ++i) {
       app_harness_now += 1000;
       const std::wstring exercise = panel_content(w_->exercise_panel).text;
@@ -172,7 +174,7 @@ TEST_F(PendingWindowTest, RunStoppedUnderAHeldLockIsSavedWholeOnceItIsReleased) 
   LockHolder lock(history_path());
   practise(5);
   command(IdStop);
-  EXPECT_FALSE(practice_in_progress(app().flow));
+  EXPECT_FALSE(practice_in_progress(w_->flow));
   EXPECT_NE(result_text().find(message_format(MsgRecordKept, status_text(StatusBusy))),
             std::string::npos);
   EXPECT_EQ(status_text_now(), waiting_line(1, StatusBusy));
@@ -258,9 +260,9 @@ TEST_F(PendingWindowTest, EndOfTheWindowsSessionRecordsTheRunInProgress) {
   open();
   practise(4);
   EXPECT_EQ(SendMessageW(w_->hwnd, WM_QUERYENDSESSION, 0, 0), TRUE);
-  EXPECT_TRUE(practice_in_progress(app().flow));  // nothing ends before the session does
+  EXPECT_TRUE(practice_in_progress(w_->flow));  // nothing ends before the session does
   SendMessageW(w_->hwnd, WM_ENDSESSION, TRUE, 0);
-  EXPECT_FALSE(practice_in_progress(app().flow));
+  EXPECT_FALSE(practice_in_progress(w_->flow));
   Recorded r = recorded(history_path());
   EXPECT_EQ(r.sessions, 1);
   EXPECT_EQ(r.events, 8);
@@ -290,7 +292,7 @@ TEST_F(PendingWindowTest, CalledOffSessionEndLeavesTheRunGoing) {
   practise(1);
   SendMessageW(w_->hwnd, WM_QUERYENDSESSION, 0, 0);
   SendMessageW(w_->hwnd, WM_ENDSESSION, FALSE, 0);
-  EXPECT_TRUE(practice_in_progress(app().flow));
+  EXPECT_TRUE(practice_in_progress(w_->flow));
   EXPECT_EQ(recorded(history_path()).sessions, 0);
 }
 
@@ -319,6 +321,36 @@ TEST_F(PendingWindowTest, HistoryBusyAtStartIsOpenedOnceFree) {
   EXPECT_EQ(recorded(history_path()).sessions, 1);
   close_window();
   EXPECT_EQ(g_asked, 0);
+}
+
+// A history that opens late brings the learner's preferences as start-up
+// would have read them: the layout, the keyboard's visibility, the error
+// sound and the input method.
+TEST_F(PendingWindowTest, AHistoryOpenedLateAppliesItsPreferences) {
+  make_history();
+  {
+    HistoryStore* store = nullptr;
+    ASSERT_EQ(history_open(&store, history_path().c_str()), StatusOk);
+    EXPECT_EQ(history_set_setting(store, "keyboard", "jis"), StatusOk);
+    EXPECT_EQ(history_set_setting(store, "show_keyboard", "0"), StatusOk);
+    EXPECT_EQ(history_set_setting(store, "error_sound", "1"), StatusOk);
+    EXPECT_EQ(history_set_setting(store, "input_method", "kana"), StatusOk);
+    history_close(store);
+  }
+  LockHolder lock(history_path());
+  open();
+  ASSERT_EQ(app().history, nullptr);
+  EXPECT_EQ(app().layout, keyboard_layout_get(LayoutUs));
+  EXPECT_EQ(app().input_method, InputMethodText);
+  lock.release();
+  retry_tick();
+  ASSERT_NE(app().history, nullptr);
+  EXPECT_EQ(app().layout, keyboard_layout_get(LayoutJis));
+  EXPECT_EQ(app().keyboard_shown, 0);
+  EXPECT_EQ(app().error_sound, 1);
+  EXPECT_EQ(app().input_method, InputMethodKana);
+  EXPECT_EQ(combo_items(w_->input_list).size(), 3u);  // kana is offered with the JIS layout
+  EXPECT_EQ(selection(w_->input_list), 2);
 }
 
 // The data folder on a real full disk: the run waits with the disk named as

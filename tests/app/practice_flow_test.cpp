@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "analysis/weak_analysis.h"
+#include "app/exercise_catalog.h"
 #include "app/practice_finish.h"
 #include "core/text.h"
+#include "history/history_store.h"
 #include "keyboard/keyboard_layout.h"
 #include "tests/support/temp_dir.h"
 
@@ -57,6 +59,7 @@ class PracticeFlowTest : public ::testing::Test {
     s.path = path_.c_str();
     s.set_id = "01_set";
     s.genre = "Set";
+    s.category = category_;
     s.has_notes = has_notes;
     s.mode = mode;
     s.judge = judge;
@@ -65,7 +68,7 @@ class PracticeFlowTest : public ::testing::Test {
     s.started_unix = 1700000000;
     s.now = 0;
     view_.clear();
-    start_practice(flow_, s, view_);
+    begin_practice_run(flow_, s, view_);
   }
 
   void type(const std::string& utf8, std::uint64_t now) {
@@ -108,6 +111,7 @@ class PracticeFlowTest : public ::testing::Test {
 
   TempDir dir_;
   std::string path_;
+  int category_ = 0;  // the catalogue index the next start() gives
   FixedRandom random_{{0}};
   PracticeFlow flow_;
   FlowView view_;
@@ -225,24 +229,25 @@ TEST_F(PracticeFlowTest, StatusLineInEveryState) {
   // accuracy; held after a noted exercise; held by an idle gap; paused by
   // the learner; then a one-minute test counting down and ending at the tick.
   start("abcd\tnote\nefgh\tnote\n", PracticeModeFree, JudgeStrict, 1);
-  EXPECT_EQ(view_.status, message_format(72, message_text(68), 0u, 0u));
+  EXPECT_EQ(view_.status, message_format(MsgStatusLine, message_text(MsgTimerWaits), 0u, 0u));
   const std::string first = current();
   type(first.substr(0, 1), 1000);
   tick(1500);
-  EXPECT_EQ(view_.status, message_format(72, message_format(71, 0.5).c_str(), 0u, 0u));
+  EXPECT_EQ(view_.status,
+            message_format(MsgStatusLine, message_format(MsgTimeElapsed, 0.5).c_str(), 0u, 0u));
   type(first.substr(1, 1), 3000);
   tick(3500);
   const std::string live = message_format(MsgSpeedWithWords, 60.0, 12.0);
-  EXPECT_EQ(view_.status, message_format(MsgStatusLive, message_format(71, 2.5).c_str(),
+  EXPECT_EQ(view_.status, message_format(MsgStatusLive, message_format(MsgTimeElapsed, 2.5).c_str(),
                                          live.c_str(), 100.0, 0u, 0u));
   tick(6001);  // more than three seconds since the last key: held
   EXPECT_EQ(view_.status, message_format(MsgStatusLive, message_format(MsgIdleHeld, 5.0).c_str(),
                                          live.c_str(), 100.0, 0u, 0u));
   type(first.substr(2), 7000);  // the four-second gap counted three
   tick(8000);                   // one second after completion: still running
-  EXPECT_EQ(view_.status.rfind(message_format(71, 6.0), 0), 0u);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgTimeElapsed, 6.0), 0), 0u);
   tick(8001);
-  EXPECT_EQ(view_.status.rfind(message_format(69, 6.0), 0), 0u);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgTimerPaused, 6.0), 0), 0u);
   EXPECT_EQ(view_.log.at(0), "  計測停止=1 経過=6000");
 
   const std::string second = current();
@@ -254,12 +259,12 @@ TEST_F(PracticeFlowTest, StatusLineInEveryState) {
   type(second.substr(1, 1), 30000);  // resumes: the pause counted nothing
   EXPECT_FALSE(practice_is_paused_by_learner(flow_, 30000));
   tick(30100);
-  EXPECT_EQ(view_.status.rfind(message_format(71, 6.6), 0), 0u);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgTimeElapsed, 6.6), 0), 0u);
 
   start("ab\n", PracticeModeTimed);
   for (std::uint64_t t = 1000; t <= 31000; t += 2000) type_next(t);
   tick(31000);
-  EXPECT_EQ(view_.status.rfind(message_format(70, 30.0), 0), 0u);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgTimeLeft, 30.0), 0), 0u);
   for (std::uint64_t t = 33000; t <= 59000; t += 2000) type_next(t);
   tick(61000);
   EXPECT_TRUE(view_.finish && view_.timer_off);
@@ -284,7 +289,7 @@ TEST_F(PracticeFlowTest, NotedExercisesGoToThePreviousPanelAndTheReviewListOnce)
   type("ab", 100);
   EXPECT_TRUE(view_.review_changed && view_.review_enabled);
   EXPECT_EQ(utf8_of(view_.previous.code_points),
-            std::string(message_text(62)) + "ab\u3000\u2026\u3000first");
+            std::string(message_text(MsgPrevious)) + "ab\u3000\u2026\u3000first");
   EXPECT_EQ(view_.previous.styles[1].font, FlowFontPreviousMono);
   type("ab", 200);  // the same exercise again: listed once
   EXPECT_EQ(flow_.review.review_count, 1u);
@@ -307,7 +312,7 @@ TEST_F(PracticeFlowTest, WeakSpotsDrawByWeightAvoidRepeatsAndName) {
   ASSERT_TRUE(flow_.run.has_run_weights);
   EXPECT_GT(flow_.run.run_weights[0], flow_.run.run_weights[1]);
   EXPECT_EQ(current(), "aaa");
-  EXPECT_EQ(view_.result, message_format(60, 30, "a"));
+  EXPECT_EQ(view_.result, message_format(MsgWeakChars, 30, "a"));
   // Every draw gives "aaa" again: after eight tries it is shown anyway.
   type("aaa", 100);
   EXPECT_EQ(current(), "aaa");
@@ -319,7 +324,7 @@ TEST_F(PracticeFlowTest, WeakSpotsDrawByWeightAvoidRepeatsAndName) {
 
   start("aaa\nbbb\n", PracticeModeWeak);  // no history: every weight is 1
   EXPECT_EQ(flow_.run.run_weights, (std::vector<double>{1.0, 1.0}));
-  EXPECT_EQ(view_.result, message_format(59, 30));
+  EXPECT_EQ(view_.result, message_format(MsgWeakNoData, 30));
 }
 
 TEST_F(PracticeFlowTest, RomajiRunsJudgeKeysAndFollowTheLearnersSpelling) {
@@ -399,9 +404,9 @@ TEST_F(PracticeFlowTest, AnUnreadableFileBeginsNoRun) {
   FlowStart s;
   const std::string missing = dir_.path("missing.txt");
   s.path = missing.c_str();
-  start_practice(flow_, s, view_);
+  begin_practice_run(flow_, s, view_);
   EXPECT_FALSE(practice_in_progress(flow_));
-  EXPECT_EQ(view_.result, message_format(61, status_text(StatusReadFailed)));
+  EXPECT_EQ(view_.result, message_format(MsgLoadFailed, status_text(StatusReadFailed)));
   EXPECT_FALSE(view_.controls_changed);
 }
 
@@ -409,8 +414,7 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   start("ab\n");
   type("x", 1000);
   type("ab", 2000);
-  practice_finish_session(flow_, 3000);
-  const ResultsSummaryInput in = practice_record_run(flow_, nullptr, "no history");
+  const ResultsSummaryInput in = practice_record_run(flow_, 3000, nullptr, "no history");
   EXPECT_EQ(in.outcome, RecordNoHistory);
   EXPECT_EQ(in.result.misses, 1u);
   view_.clear();
@@ -422,7 +426,7 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   EXPECT_EQ(view_.key_levels.at(static_cast<std::size_t>(a)), 3);
   EXPECT_EQ(view_.key_texts.at(static_cast<std::size_t>(a)), "x1");
   EXPECT_EQ(view_.hint_message, 66);
-  EXPECT_EQ(view_.status, message_text(76));
+  EXPECT_EQ(view_.status, message_text(MsgFinished));
   // Speed and accuracy large, the record line, the counters small.
   const std::string result = utf8_of(view_.result_panel.code_points);
   EXPECT_EQ(result.rfind(
@@ -436,20 +440,78 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   EXPECT_EQ(view_.result_panel.style_index.front(), 1);
   EXPECT_EQ(view_.result_panel.styles.at(1).font, FlowFontResult);
   EXPECT_EQ(view_.result_panel.style_index.back(), 3);
-  EXPECT_EQ(utf8_of(view_.exercise.code_points), message_text(51));
+  EXPECT_EQ(utf8_of(view_.exercise.code_points), message_text(MsgPressStart));
   EXPECT_TRUE(view_.controls_changed && !view_.practising && view_.focus_start);
   EXPECT_FALSE(view_.protect_end);
 
   start("ねこ\n");
   type("ねこ", 1000);
-  practice_finish_session(flow_, 2000);
   view_.clear();
-  practice_finish_view(flow_, practice_record_run(flow_, nullptr, nullptr),
+  practice_finish_view(flow_, practice_record_run(flow_, 2000, nullptr, nullptr),
                        keyboard_layout_get(LayoutJis), FinishTimeUp, view_);
   EXPECT_EQ(view_.keyboard, FlowKeyboardNeutral);
   // The time limit ended it: no focus on Start, the end is protected.
   EXPECT_TRUE(view_.protect_end);
   EXPECT_FALSE(view_.focus_start);
+}
+
+// The end of a run decides what the window does with it: a pass of a course
+// category leads to the next one, a miss shows the mark, and a stored run the
+// learner stopped before the comparison minimum may be discarded.
+TEST_F(PracticeFlowTest, FinishDecidesTheCourseAndTheDiscardOffer) {
+  HistoryStore* opened = nullptr;
+  ASSERT_EQ(history_open(&opened, dir_.path("history.sqlite3").c_str()), StatusOk);
+  const std::unique_ptr<HistoryStore, void (*)(HistoryStore*) noexcept> history(opened,
+                                                                                history_close);
+  ExerciseCatalog catalog;
+  catalog.entries.resize(3);
+  catalog.entries[0].set_id = "01_ホームポジション_ja";  // 60 chars/min, 90 %
+  catalog.entries[1].set_id = "my:mine";                 // not part of the course
+  catalog.entries[2].set_id = "02_ひらがなの単語_ja";    // the last of this catalogue's course
+  catalog.entries[0].category_label = "ホームポジション";
+  catalog.entries[2].category_label = "ひらがなの単語";
+  struct Case {
+    int category;
+    int keys;  // correct keys, one every 500 ms: 120 chars/min
+    bool stored;
+    FinishReason reason;
+    CourseOutcome course;
+    int next;
+    bool discardable;
+  };
+  const Case cases[] = {
+      {0, 30, true, FinishAsked, CoursePassed, 2, false},
+      {0, 4, true, FinishAsked, CourseNotYet, -1, true},  // too short to pass, short to keep
+      {0, 4, true, FinishTimeUp, CourseNotYet, -1, false},
+      {0, 30, false, FinishAsked, CourseNotYet, -1, false},  // not stored: nothing passed
+      {1, 30, true, FinishAsked, CourseNone, -1, false},
+      {2, 4, false, FinishAsked, CourseNotYet, -1, false},
+      {2, 30, true, FinishAsked, CoursePassed, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "category " << c.category << ", " << c.keys << " keys");
+    category_ = c.category;
+    start("ab\n");
+    std::uint64_t now = 1000;
+    for (int i = 0; i < c.keys; ++i, now += 500) type_next(now);
+    ResultsSummaryInput input =
+        practice_record_run(flow_, now, c.stored ? history.get() : nullptr, nullptr);
+    const FinishDecision decision =
+        practice_finish_decide(flow_, catalog, history.get(), c.reason, input);
+    EXPECT_EQ(input.course, c.course);
+    EXPECT_EQ(decision.course_passed, c.course == CoursePassed);
+    EXPECT_EQ(decision.next_category, c.next);
+    EXPECT_EQ(input.course_next, c.next == 2 ? "ひらがなの単語" : "");
+    if (c.course == CourseNotYet) {
+      EXPECT_EQ(input.course_cpm, c.category == 0 ? 60 : 40);
+    }
+    EXPECT_EQ(decision.discardable_id, c.discardable ? input.session_id : 0);
+    if (c.discardable) {
+      EXPECT_GT(input.session_id, 0);
+    }
+    view_.clear();
+    practice_finish_view(flow_, input, keyboard_layout_get(LayoutUs), c.reason, view_);
+  }
 }
 
 }  // namespace

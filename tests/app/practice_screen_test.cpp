@@ -64,7 +64,7 @@ class PracticeScreenTest : public ::testing::Test {
   }
 
   AppContext& app() { return harness_.app(); }
-  bool running() { return practice_in_progress(app().flow); }
+  bool running() { return practice_in_progress(w_->flow); }
   std::string history_path() const { return data_.path("Mirelane\\history.sqlite3"); }
   std::string result_text() { return utf8(panel_content(w_->result_area).text.c_str()); }
   void command(int id) { SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -91,13 +91,13 @@ class PracticeScreenTest : public ::testing::Test {
   }
   // The character the exercise expects next, as its key.
   void press_next() {
-    const Exercise* ex = practice_current_exercise(app().flow);
+    const Exercise* ex = practice_current_exercise(w_->flow);
     ASSERT_NE(ex, nullptr);
-    const std::uint32_t at = practice_session_correct_prefix(app().flow.run.run_session.get());
+    const std::uint32_t at = practice_session_correct_prefix(w_->flow.run.run_session.get());
     const wchar_t c = static_cast<wchar_t>(ex->code_points[at]);
     press(c == L' ' ? VK_SPACE : static_cast<UINT>(towupper(c)));
   }
-  void tick() { SendMessageW(hwnd_, WM_TIMER, kPracticeTimer, 0); }
+  void tick() { SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0); }
 
   TempDir data_;
   TempDir exe_;
@@ -127,7 +127,7 @@ TEST_F(PracticeScreenTest, TypingOnPastTheMinuteKeepsTheResultAndStartsNothing) 
   EXPECT_EQ(result_text(), result);
   EXPECT_EQ(count_sessions(history_path()), 1);
   // After the moment, Enter starts the next test deliberately.
-  SendMessageW(hwnd_, WM_TIMER, kProtectTimer, 0);
+  SendMessageW(hwnd_, WM_TIMER, TimerProtect, 0);
   press(VK_RETURN);
   EXPECT_TRUE(running());
 }

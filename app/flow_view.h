@@ -1,0 +1,110 @@
+// What the practice flow asks the main window to show: the styled content of
+// a panel with its fonts and colours by role, the keyboard view's mode, and
+// the description of one event's changes. Plain data the window applies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/font_roles.h"
+#include "messages/messages.h"
+
+// Colours are 0x00BBGGRR values; two values above that range stand for the
+// system's grey-text and window-text colours.
+constexpr std::uint32_t flow_rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return r | (g << 8) | (b << 16);
+}
+inline constexpr std::uint32_t kFlowColorGrayText = 0x01000000;
+inline constexpr std::uint32_t kFlowColorWindowText = 0x02000000;
+inline constexpr std::uint32_t kFlowCurrentBack = flow_rgb(255, 230, 102);
+inline constexpr std::uint32_t kFlowCurrentBackWrong = flow_rgb(255, 153, 153);
+inline constexpr std::uint32_t kFlowWrongTyped = flow_rgb(220, 0, 0);
+inline constexpr std::uint32_t kFlowBlack = flow_rgb(0, 0, 0);
+inline constexpr std::uint32_t kFlowBestColour = flow_rgb(0, 120, 40);  // a new personal best
+
+struct FlowTextStyle {
+  FlowFont font = FlowFontUi;
+  std::uint32_t text_color = kFlowColorWindowText;
+  std::uint32_t back_color = 0;  // used only with fill_back
+  bool fill_back = false;
+  bool underline = false;
+  bool operator==(const FlowTextStyle&) const = default;
+};
+
+// A style of `font` in `text_color`, without fill or underline.
+constexpr FlowTextStyle flow_style(FlowFont font, std::uint32_t text_color) {
+  FlowTextStyle style;
+  style.font = font;
+  style.text_color = text_color;
+  return style;
+}
+
+// Styled content of a text panel or the input box: one style index per code
+// point into `styles`.
+struct FlowPanel {
+  std::vector<std::uint32_t> code_points;
+  std::vector<std::uint8_t> style_index;
+  std::vector<FlowTextStyle> styles;
+  void clear() noexcept;
+  // Appends text (UTF-8, or code points) in style `index`; may throw
+  // std::bad_alloc, which the flow's operations catch.
+  void append(std::string_view utf8, std::uint8_t index);
+  void append(const std::uint32_t* code_points, std::uint32_t count, std::uint8_t index);
+};
+
+// What the keyboard view shows.
+enum FlowKeyboardMode : std::uint8_t {
+  FlowKeyboardUnchanged,
+  FlowKeyboardNeutral,  // finger colours, no key lit, message 65
+  FlowKeyboardNextKey,  // next_code_point lit (0: none) with hint_message (MsgNone: the key's own)
+  FlowKeyboardLevels,   // the per-key result of the finished run (key_levels, key_texts)
+  FlowKeyboardBackspace,  // the Backspace key lit with hint_message: a wrong character stands
+  FlowKeyboardKanaKey,    // kana input: the JIS key that types next_code_point (a kana) lit
+};
+
+// Everything one event asks the window to change; parts not marked are left
+// as they are. The window keeps one and clears it before each event.
+struct FlowView {
+  bool exercise_changed = false;
+  FlowPanel exercise;
+  bool input_changed = false;
+  FlowPanel input;
+  bool previous_changed = false;
+  FlowPanel previous;
+  bool status_changed = false;
+  std::string status;
+  std::string status_short;  // the same without the live figures, for a line too narrow for them
+  bool result_changed = false;
+  std::string result;
+  FlowKeyboardMode keyboard = FlowKeyboardUnchanged;
+  std::uint32_t next_code_point = 0;
+  MessageId hint_message = MsgNone;
+  std::vector<std::uint8_t> key_levels;
+  std::vector<std::string> key_texts;
+  bool controls_changed = false;
+  bool practising = false;  // with controls_changed: the choosers off, Stop on
+  bool review_changed = false;
+  bool review_enabled = false;
+  bool focus_input = false;
+  bool focus_start = false;
+  bool timer_on = false;    // start the practice tick
+  bool timer_off = false;   // stop it
+  bool finish = false;      // the run has to end now (time is up): run the finish
+  bool error_beep = false;  // a key was wrong or refused (the window beeps when asked to)
+  // The run ended without the learner asking (the time limit): keys typed in
+  // the next moment must not press Start.
+  bool protect_end = false;
+  bool result_panel_changed = false;  // the finished run's summary, as a styled panel
+  FlowPanel result_panel;
+  std::vector<std::string> log;  // diagnostic lines, in order
+  void clear() noexcept;
+};
+
+// Panel contents that do not depend on a run: a message in the exercise
+// panel, the empty previous-exercise panel, the empty input box. Without
+// memory the panel is left empty.
+void flow_panel_message(FlowPanel& panel, const char* utf8) noexcept;
+void flow_previous_empty(FlowPanel& panel) noexcept;
+void flow_input_empty(FlowPanel& panel) noexcept;

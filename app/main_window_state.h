@@ -1,0 +1,67 @@
+// The main window's per-window state: the application it serves, its
+// controls, the layout state and the practice run. The window's modules
+// share it; main_window.h creates and finds it.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "app/key_input.h"
+#include "app/main_window_ids.h"
+#include "app/practice_flow.h"
+
+struct AppContext;
+
+// The keyboard view's height while shown, unscaled.
+inline constexpr int kKeyboardFullHeight = 210;
+
+// A caption's measured width, kept while its text keeps its length.
+struct TextWidth {
+  HWND control;
+  int length;
+  int width;
+};
+
+// Per-window state: the application it serves, the controls and the layout
+// state. Bound on WM_NCCREATE, freed on WM_NCDESTROY.
+struct MainWindow {
+  AppContext* app = nullptr;
+  HWND hwnd = nullptr;
+  HWND category_label = nullptr;
+  HWND category_list = nullptr;
+  HWND mode_label = nullptr;
+  HWND mode_list = nullptr;
+  HWND judge_label = nullptr;
+  HWND judge_list = nullptr;
+  HWND input_label = nullptr;  // shown for categories with Japanese exercises
+  HWND input_list = nullptr;
+  HWND start = nullptr;
+  HWND stop = nullptr;
+  HWND exercise_panel = nullptr;
+  HWND input_box = nullptr;
+  HWND previous_panel = nullptr;
+  HWND status_line = nullptr;
+  HWND keyboard_toggle = nullptr;
+  HWND keyboard_view = nullptr;
+  HWND result_area = nullptr;
+  HWND review_button = nullptr;
+  HWND history_button = nullptr;
+  HWND weak_button = nullptr;
+  HWND discard_button = nullptr;
+
+  int measured_index = -1;  // the category the layout was computed for
+  int panel_height = 0;     // scaled pixels
+  int has_notes = 0;        // the selected category has notes
+  int keyboard_height = 0;  // unscaled, 0 to kKeyboardFullHeight, animated
+  int animation_start_height = 0;
+  std::uint64_t animation_start_ms = 0;
+  bool end_protected = false;       // just after a timed end: Start waits (TimerProtect)
+  std::int64_t discardable_id = 0;  // the short run just recorded, which the learner may discard
+
+  std::vector<TextWidth> text_widths;  // of labels and buttons, for the layout
+  PracticeFlow flow;                   // the run in progress, or the latest one's review list
+  FlowView view;                       // reused for every event, so a keystroke allocates little
+  KeyInput key_input;                  // where the keys of a romaji or kana run go
+};

@@ -1,0 +1,47 @@
+// Reading the learner's preferences from the history's settings.
+#include "app/preferences.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "history/history_goals.h"
+#include "keyboard/keyboard_layout.h"
+
+namespace {
+
+// The stored value of `key`, or `fallback` when it is absent or unreadable.
+struct Setting {
+  char value[16] = {};
+  Setting(HistoryStore* history, const char* key, const char* fallback) noexcept {
+    if (!history || history_get_setting(history, key, fallback, value, sizeof value) != StatusOk)
+      std::snprintf(value, sizeof value, "%s", fallback);
+  }
+  bool is(const char* text) const noexcept { return std::strcmp(value, text) == 0; }
+};
+
+}  // namespace
+
+Preferences preferences_default(DisplayLanguage language) noexcept {
+  Preferences preferences;
+  preferences.layout = keyboard_layout_get(language == LanguageEnglish ? LayoutUs : LayoutJis);
+  return preferences;
+}
+
+Preferences preferences_read(HistoryStore* history, const Preferences& defaults) noexcept {
+  Preferences read = defaults;
+  const Setting layout(history, "keyboard", "");
+  if (layout.value[0])
+    read.layout = keyboard_layout_get(keyboard_layout_id_from_setting(layout.value));
+  read.keyboard_shown =
+      !Setting(history, "show_keyboard", defaults.keyboard_shown ? "1" : "0").is("0");
+  read.input_method = input_method_from_setting(
+      Setting(history, "input_method", input_method_setting_value(defaults.input_method)).value);
+  read.error_sound = Setting(history, "error_sound", defaults.error_sound ? "1" : "0").is("1");
+  return read;
+}
+
+InputMethod input_method_from_setting(const char* value) noexcept {
+  if (value && std::strcmp(value, "romaji") == 0) return InputMethodRomaji;
+  if (value && std::strcmp(value, "kana") == 0) return InputMethodKana;
+  return InputMethodText;
+}

@@ -1,0 +1,31 @@
+// The learner's preferences kept as settings in the history: the keyboard
+// layout and whether the keyboard is shown, the input method for Japanese
+// exercises and the error sound. One reader serves start-up and a history
+// that opens later.
+#pragma once
+
+#include "core/practice_session.h"
+#include "messages/messages.h"
+
+struct HistoryStore;
+struct KeyboardLayout;
+
+struct Preferences {
+  const KeyboardLayout* layout = nullptr;      // "keyboard": "jis" or "us"
+  bool keyboard_shown = true;                  // "show_keyboard": "1" or "0"
+  InputMethod input_method = InputMethodText;  // "input_method": "", "romaji" or "kana"
+  bool error_sound = false;                    // "error_sound": "1" or "0"
+};
+
+// What holds before anything is stored: the US layout for the English
+// display language, the JIS layout otherwise; the keyboard shown; committed
+// text; no error sound.
+Preferences preferences_default(DisplayLanguage language) noexcept;
+
+// `defaults`, each replaced by the setting `history` stores for it; a setting
+// that is not stored, or cannot be read, keeps its default (all of them
+// without a history).
+Preferences preferences_read(HistoryStore* history, const Preferences& defaults) noexcept;
+
+// The "input_method" setting's value as a method: "romaji", "kana", else text.
+InputMethod input_method_from_setting(const char* value) noexcept;
