@@ -417,6 +417,17 @@ enum MessageId : int {
   // implicit), each with its entry appended at the end of the table in
   // messages_table.cpp: additions from two branches then merge as two
   // appended runs, and an entry out of order fails to compile.
+
+  // The hint line: a key of kana input named with its caption, and why a
+  // learner is stuck at one place (core/stuck_hint.h).
+  MsgKanaKeyName,
+  MsgKanaKeyNameShift,
+  MsgKeySequenceJoin,
+  MsgStuckDoubleN,
+  MsgStuckFinalN,
+  MsgStuckSmallTsu,
+  MsgStuckSpace,
+  MsgStuckSpelling,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

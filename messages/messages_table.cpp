@@ -547,6 +547,20 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgGuideNoHistory,
      "履歴を開けないため、ガイド練習はいつも最初のキーから始まります。",
      "Without a history, guided lessons always start from the first keys."},
+    {MsgKanaKeyName, "%s（%s）", "%s (%s)"},
+    {MsgKanaKeyNameShift, "%s（Shift＋%s）", "%s (Shift+%s)"},
+    {MsgKeySequenceJoin, "、", ", then "},
+    {MsgStuckDoubleN,
+     "「ん」の後に母音・や行・な行が続くときは nn と打ちます（%s：%s）",
+     "ん before a vowel, y or な行: type nn (%s: %s)"},
+    {MsgStuckFinalN, "最後の「ん」は nn と打ちます", "ん at the end: type nn"},
+    {MsgStuckSmallTsu,
+     "小さい「っ」は次の子音を重ねるか、xtu と打ちます（%s：%s）",
+     "Small っ: double the next consonant or type xtu (%s: %s)"},
+    {MsgStuckSpace,
+     "ここにスペースはありません。スペースを打たずに次の文字へ進みます",
+     "No space here: go on with the next character"},
+    {MsgStuckSpelling, "「%s」は %s と打ちます", "%s: type %s"},
     // New entries go here, after the last one, in the order of their ids.
 };
 // clang-format on

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "messages/messages.h"
 
 namespace {
@@ -75,6 +79,74 @@ TEST(KeyboardHint, NothingForCharactersWithoutAKey) {
     }
   }
   EXPECT_EQ(keyboard_next_key(nullptr, 'a').highlight_key, -1);
+}
+
+TEST(KeyboardHint, KanaInputNamesTheKanaAndItsKey) {
+  struct Case {
+    DisplayLanguage language;
+    std::uint32_t kana;
+    const char* label;  // of the key lit
+    int shift;          // a Shift key lit
+    const char* hint;
+  };
+  const Case cases[] = {
+      {LanguageJapanese, 0x309B, "@", 0, "次のキー：゛（@）　（右手小指）"},
+      {LanguageEnglish, 0x309B, "@", 0, "Next key: ゛ (@)   (right pinky)"},
+      {LanguageJapanese, U'や', "7", 0, "次のキー：や（7）　（右手人差し指）"},
+      {LanguageEnglish, U'ゃ', "7", 1,
+       "Next key: Left Shift + ゃ (7)   (left pinky + right index finger)"},
+      {LanguageEnglish, ' ', "", 0, "Next key: Space   (thumb)"},
+  };
+  const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
+  for (const Case& c : cases) {
+    LanguageGuard language(c.language);
+    const KeyboardNextKey next = keyboard_next_kana_key(jis, c.kana);
+    ASSERT_GE(next.highlight_key, 0) << c.hint;
+    EXPECT_STREQ(jis->keys[next.highlight_key].label, c.label) << c.hint;
+    EXPECT_EQ(next.shift_key >= 0, c.shift != 0) << c.hint;
+    EXPECT_EQ(next.hint, c.hint);
+  }
+  EXPECT_EQ(keyboard_next_kana_key(jis, U'漢').highlight_key, -1);
+  EXPECT_EQ(keyboard_next_kana_key(nullptr, U'か').hint, "");
+}
+
+TEST(KeyboardHint, StuckExplanations) {
+  auto hint = [](StuckKind kind, std::u32string kana, const char* spelling,
+                 std::u32string keys = {}) {
+    StuckHint h;
+    h.kind = kind;
+    std::copy(kana.begin(), kana.end(), h.kana);
+    std::strncpy(h.spelling, spelling, kStuckMaxKeys - 1);
+    std::copy(keys.begin(), keys.end(), h.keys);
+    return h;
+  };
+  struct Case {
+    DisplayLanguage language;
+    StuckHint hint;
+    const char* text;
+  };
+  const Case cases[] = {
+      {LanguageEnglish, hint(StuckDoubleN, U"んお", "nno"),
+       "ん before a vowel, y or な行: type nn (んお: nno)"},
+      {LanguageJapanese, hint(StuckDoubleN, U"んに", "nnni"),
+       "「ん」の後に母音・や行・な行が続くときは nn と打ちます（んに：nnni）"},
+      {LanguageEnglish, hint(StuckFinalN, U"ん", "nn"), "ん at the end: type nn"},
+      {LanguageEnglish, hint(StuckSmallTsu, U"って", "tte"),
+       "Small っ: double the next consonant or type xtu (って: tte)"},
+      {LanguageEnglish, hint(StuckSpace, U"", ""), "No space here: go on with the next character"},
+      {LanguageEnglish, hint(StuckSpelling, U"を", "wo"), "を: type wo"},
+      {LanguageJapanese, hint(StuckSpelling, U"を", "wo"), "「を」は wo と打ちます"},
+      {LanguageEnglish, hint(StuckSpelling, U" ", " "), "Space: type Space"},
+      {LanguageEnglish, hint(StuckKanaKeys, U"が", "", U"か゛"), "が: type か (T), then ゛ (@)"},
+      {LanguageJapanese, hint(StuckKanaKeys, U"ゃ", "", U"ゃ"),
+       "「ゃ」は ゃ（Shift＋7） と打ちます"},
+      {LanguageEnglish, hint(StuckNone, U"", ""), ""},
+  };
+  const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
+  for (const Case& c : cases) {
+    LanguageGuard language(c.language);
+    EXPECT_EQ(keyboard_stuck_hint_text(jis, c.hint), c.text);
+  }
 }
 
 }  // namespace
