@@ -33,7 +33,8 @@ constexpr const char* kListConditions =
 constexpr const char* kSessionColumns =
     "SELECT id, strftime('%Y-%m-%d %H:%M', started_at, 'localtime'), set_id, genre, practice, "
     "judge, time_limit_ms, elapsed_ms, correct_chars, attempts, correct_attempts, misses, "
-    "corrections, completed FROM sessions ";
+    "corrections, completed, strftime('%Y-%m-%d %H:%M:%S', started_at, 'localtime') "
+    "FROM sessions ";
 constexpr const char* kSessionOrder = "ORDER BY started_at DESC, id DESC LIMIT ?6;";
 // ?7: a local day, numbered from 1970-01-01.
 constexpr const char* kSessionDay = "date(started_at, 'localtime') = date(?7 * 86400, 'unixepoch') ";
@@ -201,6 +202,7 @@ Status list_sessions(HistoryStore* store, const HistoryCondition* condition,
         r.misses = counter(s, 11);
         r.corrections = counter(s, 12);
         r.completed = counter(s, 13);
+        copy_field(r.started_second, s.column_text(14));
       },
       out_items, out_count);
 }

@@ -38,7 +38,8 @@ struct HistoryCondition {
 // One session of the list.
 struct HistorySessionRow {
   std::int64_t id;
-  char started_local[20];  // local "%Y-%m-%d %H:%M"
+  char started_local[20];   // local "%Y-%m-%d %H:%M"
+  char started_second[20];  // the same to the second, "%Y-%m-%d %H:%M:%S"
   char set_id[128];
   char genre[128];
   char practice[16];

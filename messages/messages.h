@@ -428,6 +428,33 @@ enum MessageId : int {
   MsgStuckSmallTsu,
   MsgStuckSpace,
   MsgStuckSpelling,
+
+  // Counted nouns and the texts that take them (message_count.h): the English
+  // form for one, then for any other count.
+  MsgCountSession,
+  MsgCountSessions,
+  MsgCountTry,
+  MsgCountTries,
+  MsgCountError,
+  MsgCountErrors,
+  MsgCountExercise,
+  MsgCountExercises,
+  MsgCountLine,
+  MsgCountLines,
+  MsgHistoryTotalsCounted,
+  MsgWeakSessionsTriesCounted,
+  MsgWeakErrorRateCounted,
+  MsgAddedCounted,
+  MsgImportedWithSkippedCounted,
+  MsgImportedCounted,
+  MsgImportNothingNewOne,
+  MsgReviewTitleCounted,
+  MsgLongLinesLeftOutCounted,
+  MsgDurationSecondsTenths,
+
+  // A session named in full where it is asked about (deleting it): the start
+  // to the second, the category, the mode, the speed and the length.
+  MsgSessionDescription,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

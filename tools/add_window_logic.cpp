@@ -9,6 +9,7 @@
 
 #include "core/exercise_set.h"
 #include "core/text.h"
+#include "messages/message_count.h"
 #include "messages/messages.h"
 #include "tools/category_name.h"
 #include "tools/import_text.h"
@@ -118,7 +119,8 @@ AddResult add_window_add_to_file(const AddRequest& request) noexcept {
     if (s != StatusOk) return failure(message_format(MsgAddFailed, status_text(s)));
     AddResult r;
     r.kind = AddResultSuccess;
-    r.message = message_format(MsgAdded, static_cast<unsigned>(count + 1));
+    r.message = message_format(
+        MsgAddedCounted, message_count(MsgCountExercise, MsgCountExercises, count + 1).c_str());
     r.focus = AddFocusText;
     r.target_path = std::move(target);
     return r;
@@ -174,18 +176,21 @@ AddResult add_window_import_to_file(const ImportRequest& request) noexcept {
     if (s == StatusOk) {
       AddResult r;
       r.kind = AddResultSuccess;
-      r.message = skipped > 0 ? message_format(MsgImportedWithSkipped, category.c_str(),
-                                               static_cast<unsigned>(added), encoding_name,
-                                               static_cast<unsigned>(skipped))
-                              : message_format(MsgImported, category.c_str(),
-                                               static_cast<unsigned>(added), encoding_name);
+      const std::string exercises = message_count(MsgCountExercise, MsgCountExercises, added);
+      r.message = skipped > 0
+                      ? message_format(MsgImportedWithSkippedCounted, category.c_str(),
+                                       exercises.c_str(), encoding_name,
+                                       message_count(MsgCountLine, MsgCountLines, skipped).c_str())
+                      : message_format(MsgImportedCounted, category.c_str(), exercises.c_str(),
+                                       encoding_name);
       r.target_path = std::move(target);
       return r;
     }
     if (s == StatusNoData) {
-      return failure(skipped > 0
-                         ? message_format(MsgImportNothingNew, static_cast<unsigned>(skipped))
-                         : std::string(message_text(MsgImportEmpty)));
+      return failure(skipped > 0 ? message_format(message_for_count(MsgImportNothingNewOne,
+                                                                    MsgImportNothingNew, skipped),
+                                                  static_cast<unsigned>(skipped))
+                                 : std::string(message_text(MsgImportEmpty)));
     }
     return failure(message_format(MsgImportFailed, status_text(s)));
   } catch (...) {

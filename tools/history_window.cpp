@@ -14,6 +14,7 @@
 #include "history/history_delete.h"
 #include "history/history_goals.h"
 #include "history/history_query.h"
+#include "messages/message_count.h"
 #include "messages/messages.h"
 #include "tools/chart.h"
 #include "tools/export_command.h"
@@ -167,7 +168,7 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   s.rows.clear();
   for (std::size_t i = 0; ok && i < count; ++i) {
     const HistorySessionRow& r = rows[i];
-    s.rows.push_back(HistoryListRow{r.id, r.started_local});
+    s.rows.push_back(HistoryListRow{r.id, history_session_description(r)});
     const int row = static_cast<int>(i);
     ui_list_view_set_cell(list, row, 0, r.started_local);
     ui_list_view_set_cell(list, row, 1, r.genre);
@@ -179,8 +180,7 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
     const std::string accuracy =
         r.attempts == 0 ? "-" : text_format("%.1f%%", r.correct_attempts * 100.0 / r.attempts);
     ui_list_view_set_cell(list, row, 5, accuracy.c_str());
-    ui_list_view_set_cell(list, row, 6,
-                          message_format(MsgElapsedSeconds, r.elapsed_ms / 1000.0).c_str());
+    ui_list_view_set_cell(list, row, 6, history_seconds_text(r.elapsed_ms).c_str());
     ui_list_view_set_cell(list, row, 7, text_format("%u", r.completed).c_str());
     ui_list_view_set_cell(list, row, 8, text_format("%u", r.misses).c_str());
   }
@@ -204,10 +204,12 @@ void refresh(HistoryWindowState& s) {
     const std::string time = history_practice_time_text(totals.total_elapsed_ms);
     const std::string chars = history_grouped_digits(totals.total_correct_chars);
     history_window_set_totals(
-        s, message_format(MsgHistoryTotals,
-                          message_text(condition ? MsgTotalsOfFilter : MsgTotalsOfAll),
-                          static_cast<int>(totals.session_count), time.c_str(), chars.c_str())
-               .c_str());
+        s,
+        message_format(
+            MsgHistoryTotalsCounted, message_text(condition ? MsgTotalsOfFilter : MsgTotalsOfAll),
+            message_count(MsgCountSession, MsgCountSessions, totals.session_count).c_str(),
+            time.c_str(), chars.c_str())
+            .c_str());
   }
 
   load_goal(s);
@@ -292,7 +294,7 @@ void delete_selected(HWND window, HistoryWindowState& s) {
   if (row < 0 || s.config.store == nullptr) return;
   const HistoryListRow target = s.rows[static_cast<std::size_t>(row)];
   const std::wstring question =
-      ui_wide(message_format(MsgDeleteSessionConfirm, target.started_local.c_str()).c_str());
+      ui_wide(message_format(MsgDeleteSessionConfirm, target.description.c_str()).c_str());
   const std::wstring caption = ui_wide(message_text(MsgHistoryTitle));
   if (!s.dialogs.confirm(window, question.c_str(), caption.c_str())) return;
 

@@ -19,7 +19,7 @@ struct HistoryFree {
 // What the window keeps of a row of the session list.
 struct HistoryListRow {
   std::int64_t session_id;
-  std::string started_local;
+  std::string description;  // history_session_description
 };
 
 // The labels in front of the boxes, placed with them.

@@ -41,6 +41,10 @@ std::string history_condition_text(const HistoryCondition& c) {
                         input_method_label(c.input_method).c_str(), count);
 }
 
+std::string history_seconds_text(std::uint32_t elapsed_ms) noexcept {
+  return message_format(MsgDurationSecondsTenths, (elapsed_ms / 100) / 10.0);
+}
+
 std::string history_practice_time_text(std::int64_t elapsed_ms) noexcept {
   const std::int64_t minutes = elapsed_ms / 60000;
   if (elapsed_ms >= 3600000) {
@@ -48,7 +52,18 @@ std::string history_practice_time_text(std::int64_t elapsed_ms) noexcept {
                           static_cast<int>(minutes % 60));
   }
   if (elapsed_ms >= 60000) return message_format(MsgDurationMinutes, static_cast<int>(minutes));
-  return message_format(MsgDurationSeconds, static_cast<int>(elapsed_ms / 1000));
+  // Short practice shows its tenths: a run under a second is not "0 s".
+  return history_seconds_text(static_cast<std::uint32_t>(elapsed_ms));
+}
+
+std::string history_session_description(const HistorySessionRow& row) {
+  const std::string mode = practice_mode_label(row.practice, row.time_limit_ms);
+  const std::string speed =
+      row.elapsed_ms == 0
+          ? std::string("-")
+          : message_format(MsgSpeedValue, row.correct_chars * 60000.0 / row.elapsed_ms);
+  return message_format(MsgSessionDescription, row.started_second, row.genre, mode.c_str(),
+                        speed.c_str(), history_seconds_text(row.elapsed_ms).c_str());
 }
 
 std::string history_grouped_digits(std::int64_t value) noexcept {

@@ -24,8 +24,17 @@ std::string input_method_label(const char* input_method);
 std::string history_condition_text(const HistoryCondition& condition);
 
 // A total practice time: hours and minutes from one hour, minutes from one
-// minute, otherwise seconds (all whole, cut toward zero).
+// minute (whole, cut toward zero), otherwise seconds with their tenths (cut
+// toward zero too).
 std::string history_practice_time_text(std::int64_t elapsed_ms) noexcept;
+
+// The length of one session in seconds with their tenths, cut toward zero
+// ("0.6 s").
+std::string history_seconds_text(std::uint32_t elapsed_ms) noexcept;
+
+// A session as the learner recognises it among runs of the same minute: its
+// start to the second, category, mode, speed and length.
+std::string history_session_description(const HistorySessionRow& row);
 
 // The decimal digits of `value` with a comma before every group of three from
 // the right: 1234567 gives "1,234,567", -1234 gives "-1,234".

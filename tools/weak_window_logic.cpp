@@ -7,6 +7,7 @@
 
 #include "core/text.h"
 #include "keyboard/kana_layout.h"
+#include "messages/message_count.h"
 #include "messages/messages.h"
 
 namespace {
@@ -157,13 +158,15 @@ std::vector<WeakRow> weak_window_rows(const WeakAnalysis& analysis) {
 std::string weak_window_summary(const WeakAnalysis& analysis, int days) {
   const std::int64_t tries = analysis.total_tries + analysis.key_tries;
   const std::int64_t errors = analysis.total_errors + analysis.key_errors;
-  std::string s = message_format(MsgWeakSessionsTries, static_cast<int>(analysis.session_count),
-                                 static_cast<long long>(tries));
+  std::string s = message_format(
+      MsgWeakSessionsTriesCounted,
+      message_count(MsgCountSession, MsgCountSessions, analysis.session_count).c_str(),
+      message_count(MsgCountTry, MsgCountTries, tries).c_str());
   s += "\r\n";
   if (tries > 0) {
     const double rate = error_rate_percent(tries, errors);
-    s += message_format(MsgWeakErrorRate, percent(rate, "%.1f%%").c_str(),
-                        static_cast<long long>(errors));
+    s += message_format(MsgWeakErrorRateCounted, percent(rate, "%.1f%%").c_str(),
+                        message_count(MsgCountError, MsgCountErrors, errors).c_str());
     s += "\r\n";
     const WeakPreviousTotals prev = weak_window_previous_totals(analysis);
     if (days != 0 && prev.tries > 0) {

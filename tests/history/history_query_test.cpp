@@ -119,6 +119,7 @@ TEST(HistoryQuery, ConditionsSessionsAndTotals) {
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(all.items[i].id, order[i]) << i;
   const HistorySessionRow& r = all.items[1];
   EXPECT_STREQ(r.started_local, "2025-06-01 00:30");
+  EXPECT_STREQ(r.started_second, "2025-06-01 00:30:00");
   EXPECT_STREQ(r.set_id, "a");
   EXPECT_STREQ(r.genre, "Beta");
   EXPECT_STREQ(r.practice, "free");

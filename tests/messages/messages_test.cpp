@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "messages/message_count.h"
 #include "tests/support/fail_alloc.h"
 
 namespace {
@@ -248,6 +249,28 @@ TEST_F(Messages, TextFormatAndItsFailures) {
   EXPECT_EQ(text_format("<%s>", long_text.c_str()), "");
   EXPECT_TRUE(fail_alloc_fired());
   fail_alloc_disarm();
+}
+
+// Every counted text: one form for a count of one and one for any other in
+// English, a single Japanese form for both.
+TEST_F(Messages, CountedTextsTakeTheFormOfTheirCount) {
+  const std::pair<MessageId, MessageId> pairs[] = {
+      {MsgCountSession, MsgCountSessions}, {MsgCountTry, MsgCountTries},
+      {MsgCountError, MsgCountErrors},     {MsgCountExercise, MsgCountExercises},
+      {MsgCountLine, MsgCountLines},       {MsgImportNothingNewOne, MsgImportNothingNew},
+  };
+  for (const auto& [one, other] : pairs) {
+    EXPECT_STREQ(message_text_in(LanguageJapanese, one), message_text_in(LanguageJapanese, other));
+    EXPECT_STRNE(message_text_in(LanguageEnglish, one), message_text_in(LanguageEnglish, other));
+  }
+  set_display_language(LanguageEnglish);
+  EXPECT_EQ(message_count(MsgCountSession, MsgCountSessions, 1), "1 session");
+  EXPECT_EQ(message_count(MsgCountSession, MsgCountSessions, 0), "0 sessions");
+  EXPECT_EQ(message_count(MsgCountTry, MsgCountTries, 12), "12 tries");
+  EXPECT_EQ(message_format(message_for_count(MsgImportNothingNewOne, MsgImportNothingNew, 1), 1u),
+            "There was nothing to add (1 line already exists or contains unreadable characters).");
+  set_display_language(LanguageJapanese);
+  EXPECT_EQ(message_count(MsgCountExercise, MsgCountExercises, 1), "1 問");
 }
 
 }  // namespace

@@ -17,6 +17,11 @@
 
 namespace {
 
+// What a successful add says, with the category's new number of exercises.
+std::string added(unsigned count) {
+  return text_format("追加しました（このジャンルは %u 問）。", count);
+}
+
 constexpr char kBom[] = "\xEF\xBB\xBF";
 // An existing category whose last line has no line feed.
 const std::string kExisting = std::string(kBom) + "既存の問題\t説明\nlast line";
@@ -138,7 +143,7 @@ TEST_F(AddWindowLogic, RefusalsAndSuccessesAsATable) {
     const std::string before = c.into_existing ? kExisting : "";
     EXPECT_EQ(read_file(path), before + c.new_bytes);
     const unsigned count = c.into_existing ? 3 : 1;
-    EXPECT_EQ(result.message, message_format(MsgAdded, count));
+    EXPECT_EQ(result.message, added(count));
   }
 }
 
@@ -149,7 +154,7 @@ TEST_F(AddWindowLogic, SameTextTwiceIntoANewCategory) {
   r.name = "新しい";
   r.text = "同じ文";
   AddResult first = add_window_add_to_file(r);
-  EXPECT_EQ(first.message, message_format(MsgAdded, 1u));
+  EXPECT_EQ(first.message, added(1));
   const std::string bytes = read_file(first.target_path);
   AddResult second = add_window_add_to_file(r);
   EXPECT_EQ(second.kind, AddResultFailure);
@@ -158,7 +163,7 @@ TEST_F(AddWindowLogic, SameTextTwiceIntoANewCategory) {
   // The name of an existing file adds to it without asking.
   r.text = "別の文";
   AddResult third = add_window_add_to_file(r);
-  EXPECT_EQ(third.message, message_format(MsgAdded, 2u));
+  EXPECT_EQ(third.message, added(2));
   expect_only_appended(bytes, first.target_path);
 }
 

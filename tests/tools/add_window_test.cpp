@@ -313,7 +313,8 @@ TEST_F(AddWindowTest, ImportsShiftJisIntoANewCategoryNamedAfterTheFile) {
   const AddWindowControls c = open();
   click(c.import);
   EXPECT_EQ(g_seams.file_asked, 1);
-  EXPECT_EQ(text_of(c.result), message_format(MsgImportedWithSkipped, "sjis", 6u, "Shift_JIS", 1u));
+  EXPECT_EQ(text_of(c.result),
+            "「sjis」に 6 問を読み込みました（Shift_JIS。重複などで 1 行は飛ばしました）。");
   EXPECT_EQ(failed(), 0);
   const std::string file = dir_.path("sjis.txt");
   const std::string bytes = read_file(file);
@@ -346,8 +347,8 @@ TEST_F(AddWindowTest, EachEncodingIsNamedInTheResult) {
     choose(c.category, static_cast<int>(SendMessageW(c.category, CB_GETCOUNT, 0, 0)) - 1);
     set_text(c.name, k.category);
     click(c.import);
-    EXPECT_EQ(text_of(c.result),
-              message_format(MsgImportedWithSkipped, k.category, 6u, k.encoding, 1u));
+    EXPECT_EQ(text_of(c.result), "「" + std::string(k.category) + "」に 6 問を読み込みました（" +
+                                     k.encoding + "。重複などで 1 行は飛ばしました）。");
     EXPECT_EQ(text_of(c.name), "");
   }
   EXPECT_EQ(read_file(dir_.path("le.txt")), read_file(dir_.path("u8.txt")));
@@ -373,7 +374,8 @@ TEST_F(AddWindowTest, AnExistingCategoryIsAskedAboutFirst) {
 
   g_seams.answer = 1;
   click(c.import);
-  EXPECT_EQ(text_of(c.result), message_format(MsgImportedWithSkipped, "既存", 5u, "UTF-8", 2u));
+  EXPECT_EQ(text_of(c.result),
+            "「既存」に 5 問を読み込みました（UTF-8。重複などで 2 行は飛ばしました）。");
   expect_only_appended(old, file);
 }
 

@@ -34,8 +34,8 @@ TEST_F(HistoryWindowTest, EmptyHistoryOffersAllRecordsWithZeroTotals) {
   EXPECT_EQ(GetDlgCtrlID(c_.export_csv), HistoryCmdExportCsv);
   EXPECT_EQ(GetDlgCtrlID(c_.export_json), HistoryCmdExportJson);
   EXPECT_EQ(text_of(c_.export_csv), message_text(MsgExportCsv));
-  EXPECT_EQ(text_of(c_.totals), message_format(MsgHistoryTotals, message_text(MsgTotalsOfAll), 0,
-                                               message_format(MsgDurationSeconds, 0).c_str(), "0"));
+  EXPECT_EQ(text_of(c_.totals),
+            "すべての累計　練習 0 回　　練習時間 0.0秒　　正しく入力した文字 0 文字");
   const ChartState chart = chart_state(c_.chart);
   EXPECT_TRUE(chart.points.empty());
   EXPECT_EQ(chart.empty_text, message_text(MsgChartChooseFilter));
@@ -85,23 +85,22 @@ TEST_F(HistoryWindowTest, FilterListsConditionsMostRecentlyUsedFirst) {
 
   choose(c_.filter, 2);  // the two weak-spots runs, 60 characters in 15 s each
   EXPECT_EQ(text_of(c_.totals),
-            message_format(MsgHistoryTotals, message_text(MsgTotalsOfFilter), 2,
-                           message_format(MsgDurationSeconds, 30).c_str(), "120"));
+            "この条件の累計　練習 2 回　　練習時間 30.0秒　　正しく入力した文字 120 文字");
   EXPECT_EQ(list_rows(c_.sessions), 2);
 
   choose(c_.filter, 0);
   // 15 + 90 + 15 + 15 + 15 s; the timed run stops at its limit.
   EXPECT_EQ(text_of(c_.totals),
-            message_format(MsgHistoryTotals, message_text(MsgTotalsOfAll), 5,
-                           message_format(MsgDurationMinutes, 2).c_str(), "300"));
+            "すべての累計　練習 5 回　　練習時間 2分　　正しく入力した文字 300 文字");
   EXPECT_EQ(list_rows(c_.sessions), 5);
   EXPECT_FALSE(IsWindowEnabled(c_.goal_speed));
   EXPECT_EQ(chart_state(c_.chart).empty_text, message_text(MsgChartChooseFilter));
 }
 
 TEST(HistoryWindowTextTest, PracticeTimeDigitsAndModeLabels) {
-  EXPECT_EQ(history_practice_time_text(0), message_format(MsgDurationSeconds, 0));
-  EXPECT_EQ(history_practice_time_text(59999), message_format(MsgDurationSeconds, 59));
+  EXPECT_EQ(history_practice_time_text(0), "0.0秒");
+  EXPECT_EQ(history_practice_time_text(640), "0.6秒");  // a short run is not "0 s"
+  EXPECT_EQ(history_practice_time_text(59999), "59.9秒");
   EXPECT_EQ(history_practice_time_text(60000), message_format(MsgDurationMinutes, 1));
   EXPECT_EQ(history_practice_time_text(3599999), message_format(MsgDurationMinutes, 59));
   EXPECT_EQ(history_practice_time_text(3600000), message_format(MsgDurationHoursMinutes, 1, 0));
@@ -192,12 +191,11 @@ TEST_F(HistoryWindowTest, SessionListShowsNewestFirstWithEveryColumn) {
   // 60 correct characters in 12 s after 3 wrong keys (each deleted again).
   EXPECT_EQ(list_row(c_.sessions, 0),
             (std::vector<std::string>{newest_date, "基本", message_format(MsgTestSeconds, 90u),
-                                      message_text(MsgJudgeFree), "300.0", "95.2%",
-                                      message_format(MsgElapsedSeconds, 12.0), "1", "3"}));
+                                      message_text(MsgJudgeFree), "300.0", "95.2%", "12.0秒", "1",
+                                      "3"}));
   EXPECT_EQ(list_row(c_.sessions, 1),
             (std::vector<std::string>{oldest_date, "基本", message_text(MsgModeFree),
-                                      message_text(MsgJudgeStrict), "-", "-",
-                                      message_format(MsgElapsedSeconds, 0.0), "1", "0"}));
+                                      message_text(MsgJudgeStrict), "-", "-", "0.0秒", "1", "0"}));
 }
 
 TEST_F(HistoryWindowTest, ChartFollowsConditionAndPeriod) {
@@ -572,7 +570,12 @@ TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
   g_confirm.answer = 0;
   click(HistoryCmdDeleteSession);
   EXPECT_EQ(g_confirm.calls, 1);
-  EXPECT_EQ(g_confirm.text, message_format(MsgDeleteSessionConfirm, newest_date.c_str()));
+  // The session is named to the second, with its category, mode, speed and
+  // length: runs of the same minute are told apart.
+  EXPECT_EQ(g_confirm.text,
+            "選んだ記録（" + newest_date + ":00" +
+                "　基本／自由練習　240.0 文字/分　15.0秒）を削除しますか？\n"
+                "その練習の入力の記録もすべて消え、元に戻せません。");
   EXPECT_EQ(g_confirm.caption, message_text(MsgHistoryTitle));
   EXPECT_EQ(rows_of(db, ids[2]), before[2]);
   EXPECT_EQ(list_rows(c_.sessions), 3);

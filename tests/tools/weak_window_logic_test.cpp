@@ -11,9 +11,21 @@
 #include <vector>
 
 #include "keyboard/kana_layout.h"
+#include "messages/message_count.h"
 #include "messages/messages.h"
 
 namespace {
+
+// The summary's first lines, with their counted nouns.
+std::string sessions_tries(long long sessions, long long tries) {
+  return message_format(MsgWeakSessionsTriesCounted,
+                        message_count(MsgCountSession, MsgCountSessions, sessions).c_str(),
+                        message_count(MsgCountTry, MsgCountTries, tries).c_str());
+}
+std::string error_rate(const char* rate, long long errors) {
+  return message_format(MsgWeakErrorRateCounted, rate,
+                        message_count(MsgCountError, MsgCountErrors, errors).c_str());
+}
 
 CharStat char_stat(std::uint32_t cp, std::int64_t tries, std::int64_t errors,
                    std::int64_t prev_tries = 0, std::int64_t prev_errors = 0,
@@ -72,8 +84,8 @@ TEST(WeakWindowLogic, DisplayTextOfSpacesAndOthers) {
 TEST(WeakWindowLogic, SummaryWithoutRecords) {
   std::vector<CharStat> none;
   const WeakAnalysis a = analysis_of(none, 0);
-  EXPECT_EQ(weak_window_summary(a, 30), message_format(MsgWeakSessionsTries, 0, 0LL) + kCrLf +
-                                            kCrLf + message_text(MsgWeakNoRecords));
+  EXPECT_EQ(weak_window_summary(a, 30),
+            sessions_tries(0, 0) + kCrLf + kCrLf + message_text(MsgWeakNoRecords));
 }
 
 TEST(WeakWindowLogic, SummaryTrendWords) {
@@ -90,10 +102,8 @@ TEST(WeakWindowLogic, SummaryTrendWords) {
     std::vector<CharStat> chars = {char_stat('a', 10000, c.errors, 10000, 500)};
     WeakAnalysis a = analysis_of(chars, 3);
     a.pattern_counts[ErrorPatternOther] = static_cast<std::uint64_t>(c.errors);
-    std::string expected = message_format(MsgWeakSessionsTries, 3, 10000LL) + kCrLf;
-    expected += message_format(MsgWeakErrorRate, text_format("%.1f%%", c.errors / 100.0).c_str(),
-                               static_cast<long long>(c.errors)) +
-                kCrLf;
+    std::string expected = sessions_tries(3, 10000) + kCrLf;
+    expected += error_rate(text_format("%.1f%%", c.errors / 100.0).c_str(), c.errors) + kCrLf;
     if (c.trend != MsgNone)
       expected +=
           message_format(MsgWeakPreviousPeriod, c.days, "5.0%", message_text(c.trend)) + kCrLf;
@@ -112,8 +122,7 @@ TEST(WeakWindowLogic, SummaryWithoutPreviousTriesHasNoTrendAndListsPatterns) {
   a.pattern_counts[ErrorPatternExtra] = 3;
   const std::string s = weak_window_summary(a, 14);
   const std::string expected =
-      message_format(MsgWeakSessionsTries, 2, 20LL) + kCrLf +
-      message_format(MsgWeakErrorRate, "20.0%", 4LL) + kCrLf + kCrLf +
+      sessions_tries(2, 20) + kCrLf + error_rate("20.0%", 4) + kCrLf + kCrLf +
       message_text(MsgWeakPatternsHeading) + kCrLf +
       message_format(MsgWeakPatternLine, message_text(MsgPatternCase), 1LL, 25.0) + kCrLf +
       message_format(MsgWeakPatternLine, message_text(MsgPatternExtra), 3LL, 75.0) + kCrLf;
@@ -133,8 +142,7 @@ TEST(WeakWindowLogic, SummaryCountsRomajiAndKanaKeysToo) {
   // those of the typed character.
   EXPECT_EQ(
       weak_window_summary(a, 30),
-      message_format(MsgWeakSessionsTries, 2, 40LL) + kCrLf +
-          message_format(MsgWeakErrorRate, "7.5%", 3LL) + kCrLf +
+      sessions_tries(2, 40) + kCrLf + error_rate("7.5%", 3) + kCrLf +
           message_format(MsgWeakPreviousPeriod, 30, "20.0%", message_text(MsgTrendImproving)) +
           kCrLf + kCrLf + message_text(MsgWeakPatternsHeading) + kCrLf +
           message_format(MsgWeakPatternLine, message_text(MsgPatternOther), 1LL, 100.0) + kCrLf);
@@ -146,8 +154,16 @@ TEST(WeakWindowLogic, SummaryCountsRomajiAndKanaKeysToo) {
   keys_only.key_tries = 30;
   keys_only.key_errors = 2;
   EXPECT_EQ(weak_window_summary(keys_only, 0),
-            message_format(MsgWeakSessionsTries, 1, 30LL) + kCrLf +
-                message_format(MsgWeakErrorRate, "6.7%", 2LL) + kCrLf);
+            sessions_tries(1, 30) + kCrLf + error_rate("6.7%", 2) + kCrLf);
+}
+
+TEST(WeakWindowLogic, SummaryCountsInEnglishTakeTheirSingular) {
+  std::vector<CharStat> chars = {char_stat('a', 1, 1)};
+  WeakAnalysis a = analysis_of(chars, 1);
+  set_display_language(LanguageEnglish);
+  const std::string s = weak_window_summary(a, 0);
+  set_display_language(LanguageJapanese);
+  EXPECT_EQ(s.substr(0, s.find("\r\n\r\n")), "1 session   1 try\r\nError rate 100.0% (1 error)");
 }
 
 TEST(WeakWindowLogic, RowOrderOfCharactersAndKanaUnits) {

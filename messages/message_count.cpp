@@ -1,0 +1,10 @@
+// Choosing the form of a counted text.
+#include "messages/message_count.h"
+
+MessageId message_for_count(MessageId one, MessageId other, long long count) noexcept {
+  return count == 1 ? one : other;
+}
+
+std::string message_count(MessageId one, MessageId other, long long count) noexcept {
+  return message_format(message_for_count(one, other, count), count);
+}
