@@ -2,12 +2,16 @@
 // only the keys whose light changed, and shows a change at once.
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "keyboard/keyboard_hint.h"
+#include "widgets/accessible.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/keyboard_view_paint.h"
@@ -111,8 +115,9 @@ void mark_dirty(KeyboardViewState* st) {
   st->dirty = 1;
 }
 
-// Sets the hint line without showing it yet; false when it is unchanged.
-bool set_hint(KeyboardViewState* st, const char* hint_utf8) {
+// Sets the hint line without showing it yet; false when it is unchanged. The
+// hint (the next key and its finger) is also what screen readers read.
+bool set_hint(HWND window, KeyboardViewState* st, const char* hint_utf8) {
   UiWideString hint = ui_utf16_from_utf8(hint_utf8);
   if (!hint) return false;  // left out when it cannot be converted
   const wchar_t* current = st->hint_text != nullptr ? st->hint_text : L"";
@@ -120,7 +125,13 @@ bool set_hint(KeyboardViewState* st, const char* hint_utf8) {
   std::free(st->hint_text);
   st->hint_text = hint.release();
   mark_dirty(st);
+  accessible_value_changed(window);
   return true;
+}
+
+std::wstring accessible_hint(HWND window) {
+  const KeyboardViewState* st = state_of(window);
+  return st != nullptr && st->hint_text != nullptr ? std::wstring(st->hint_text) : std::wstring();
 }
 
 // Finger mode with `highlight` and `shift` (either -1) lit.
@@ -194,6 +205,9 @@ LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARA
       if (st == nullptr) break;
       paint(window, st);
       return 0;
+    case WM_GETOBJECT:
+      return accessible_get_object(
+          window, wp, lp, {ROLE_SYSTEM_GRAPHIC, STATE_SYSTEM_READONLY, accessible_hint, nullptr});
     default:
       break;
   }
@@ -257,7 +271,7 @@ void keyboard_view_set_marked_keys(HWND window, const std::uint8_t* marked) noex
 void keyboard_view_set_hint(HWND window, const char* hint_utf8) noexcept {
   KeyboardViewState* st = state_of(window);
   if (st == nullptr) return;
-  if (set_hint(st, hint_utf8)) refresh(window, st);
+  if (set_hint(window, st, hint_utf8)) refresh(window, st);
 }
 
 void keyboard_view_show_next_key(HWND window, std::uint32_t code_point) noexcept {
@@ -272,7 +286,7 @@ void keyboard_view_show_next_key_with_hint(HWND window, std::uint32_t code_point
   light_keys(st, next.highlight_key, next.shift_key);
   // The key and the caller's hint are shown in one go: setting the key's own
   // hint first would change the hint twice and redo a view that ends as it was.
-  set_hint(st, hint_utf8 != nullptr ? hint_utf8 : next.hint.c_str());
+  set_hint(window, st, hint_utf8 != nullptr ? hint_utf8 : next.hint.c_str());
   refresh(window, st);
 }
 
@@ -289,14 +303,14 @@ void keyboard_view_show_key(HWND window, int key_index, int with_shift,
                         : -1;
   light_keys(st, highlight, shift);
   if (hint_utf8 != nullptr) {
-    set_hint(st, hint_utf8);
+    set_hint(window, st, hint_utf8);
   } else {
     // The hint of the character the key types in that Shift state.
     const LayoutKey* key = valid ? &layout->keys[key_index] : nullptr;
     const std::uint32_t cp =
         key == nullptr ? 0 : (with_shift ? key->shifted_code_point : key->code_point);
     const KeyboardNextKey next = keyboard_next_key(layout, cp);
-    set_hint(st, next.highlight_key == highlight ? next.hint.c_str() : "");
+    set_hint(window, st, next.highlight_key == highlight ? next.hint.c_str() : "");
   }
   refresh(window, st);
 }

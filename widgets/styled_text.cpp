@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <imm.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "widgets/accessible.h"
 #include "widgets/diag_log.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/styled_text.h"
@@ -83,6 +85,29 @@ LRESULT on_ime_composition(HWND window, StyledTextState* st, WPARAM wp, LPARAM l
   return DefWindowProcW(window, WM_IME_COMPOSITION, wp, flags);
 }
 
+std::wstring accessible_value(HWND window) {
+  const StyledTextState* st = state_of(window);
+  if (st == nullptr) return {};
+  if (st->accessible_value != nullptr) return st->accessible_value(st->accessible_context);
+  const std::vector<wchar_t>& units = st->content.units();
+  return std::wstring(units.begin(), units.end());
+}
+
+std::wstring accessible_description(HWND window) {
+  const StyledTextState* st = state_of(window);
+  if (st == nullptr || st->accessible_description == nullptr) return {};
+  return st->accessible_description(st->accessible_context);
+}
+
+LRESULT answer_get_object(HWND window, const StyledTextState* st, WPARAM wp, LPARAM lp) {
+  const AccessibleSpec spec = st->is_input_box
+                                  ? AccessibleSpec{ROLE_SYSTEM_TEXT, STATE_SYSTEM_FOCUSABLE,
+                                                   accessible_value, accessible_description}
+                                  : AccessibleSpec{ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY,
+                                                   accessible_value, accessible_description};
+  return accessible_get_object(window, wp, lp, spec);
+}
+
 // Messages only the input box handles; *handled is cleared for the rest.
 LRESULT input_box_message(HWND window, StyledTextState* st, UINT msg, WPARAM wp, LPARAM lp,
                           bool* handled) {
@@ -94,6 +119,7 @@ LRESULT input_box_message(HWND window, StyledTextState* st, UINT msg, WPARAM wp,
       st->has_caret = 1;
       styled_text_place_caret(window, st, true);
       ShowCaret(window);
+      accessible_focus_changed(window);
       return 0;
     case WM_KILLFOCUS:
       if (st->has_caret) DestroyCaret();
@@ -162,6 +188,8 @@ LRESULT CALLBACK styled_text_procedure(HWND window, UINT msg, WPARAM wp, LPARAM 
     case WM_PAINT:
       styled_text_paint(window, st);
       return 0;
+    case WM_GETOBJECT:
+      return answer_get_object(window, st, wp, lp);
     default:
       break;
   }
@@ -195,8 +223,9 @@ void styled_text_set_content(HWND window, const wchar_t* units, const std::uint8
   if (st == nullptr) return;
   try {
     const StyledTextBefore before = styled_text_before_change(window, st, styles, style_count);
-    styled_text_after_change(window, st, before,
-                             st->content.replace(units, style_index, unit_count));
+    const TextEdit edit = st->content.replace(units, style_index, unit_count);
+    styled_text_after_change(window, st, before, edit);
+    if (!edit.empty()) accessible_value_changed(window);
   } catch (const std::bad_alloc&) {
     st->content.clear();
     st->back_valid = 0;
@@ -211,9 +240,10 @@ void styled_text_replace_range(HWND window, int first, int remove_count, const w
   if (st == nullptr) return;
   try {
     const StyledTextBefore before = styled_text_before_change(window, st, styles, style_count);
-    styled_text_after_change(
-        window, st, before,
-        st->content.replace_range(first, remove_count, units, style_index, insert_count));
+    const TextEdit edit =
+        st->content.replace_range(first, remove_count, units, style_index, insert_count);
+    styled_text_after_change(window, st, before, edit);
+    if (!edit.empty()) accessible_value_changed(window);
   } catch (const std::bad_alloc&) {
     st->content.clear();
     st->back_valid = 0;
@@ -228,6 +258,15 @@ void styled_text_set_callbacks(HWND window, StyledTextOnText on_text,
   st->on_text = on_text;
   st->on_backspace = on_backspace;
   st->callback_context = context;
+}
+
+void styled_text_set_accessible(HWND window, StyledTextAccessibleText value,
+                                StyledTextAccessibleText description, void* context) noexcept {
+  StyledTextState* st = state_of(window);
+  if (st == nullptr) return;
+  st->accessible_value = value;
+  st->accessible_description = description;
+  st->accessible_context = context;
 }
 
 void styled_text_enable_input(HWND window, int enabled) noexcept {

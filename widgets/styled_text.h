@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "widgets/styled_text_lines.h"
@@ -26,6 +27,11 @@ struct TextStyle {
 // result) and Backspace, called synchronously from the window procedure.
 using StyledTextOnText = void (*)(void* context, const wchar_t* units, int unit_count);
 using StyledTextOnBackspace = void (*)(void* context);
+
+// What a screen reader reads of a panel or the input box in place of its
+// whole content (the exercise alone, the typed text alone, the next key);
+// asked only when a client reads it. May throw std::bad_alloc.
+using StyledTextAccessibleText = std::wstring (*)(void* context);
 
 // Per-window state, made on WM_NCCREATE and freed on WM_NCDESTROY. The back
 // buffer always holds the whole client area as it should look: an update
@@ -61,6 +67,9 @@ struct StyledTextState {
   long long direct_updates = 0;
   long long full_renders = 0;
   std::vector<RECT> last_shown;  // what the latest direct update copied to the window
+  StyledTextAccessibleText accessible_value = nullptr;  // null: the content
+  StyledTextAccessibleText accessible_description = nullptr;
+  void* accessible_context = nullptr;
 };
 
 // Registers both classes (same window procedure). Returns false when either
@@ -87,6 +96,12 @@ void styled_text_replace_range(HWND window, int first, int remove_count, const w
 
 void styled_text_set_callbacks(HWND window, StyledTextOnText on_text,
                                StyledTextOnBackspace on_backspace, void* context) noexcept;
+
+// What screen readers read as the window's value and description (either may
+// be null: the value is then the whole content, and there is no description).
+// The window text is the accessible name.
+void styled_text_set_accessible(HWND window, StyledTextAccessibleText value,
+                                StyledTextAccessibleText description, void* context) noexcept;
 
 // Turns delivery on or off; either way a half-typed surrogate pair is dropped.
 void styled_text_enable_input(HWND window, int enabled) noexcept;
