@@ -667,7 +667,7 @@ TEST_F(BadInputTest, BadImportFilesSayWhyAndOnlyAGoodOneAppends) {
   const std::string good = data_.path("good.txt");
   write_file(good, "new one\nabc\n");
   EXPECT_EQ(import_into_first(good),
-            message_format_in(LanguageEnglish, MsgImportedWithSkipped, "mine", 1u, "UTF-8", 1u));
+            "Imported into “mine”: 1 exercise (UTF-8; 1 line skipped, such as duplicates).");
   EXPECT_EQ(read_file(mine), original + "\nnew one\n");
 }
 
@@ -688,9 +688,9 @@ TEST_F(BadInputTest, JapaneseAndSpacesInEveryPath) {
   ASSERT_EQ(app().catalog.entries.size(), 1u);
   EXPECT_EQ(app().catalog.entries[0].category_label, "ホーム 行");
   EXPECT_TRUE(practise_briefly());
-  EXPECT_EQ(add_exercise(L"自作 一", L"qwer"), message_format_in(LanguageEnglish, MsgAdded, 1u));
+  EXPECT_EQ(add_exercise(L"自作 一", L"qwer"), "Added (this category now has 1 exercise).");
   EXPECT_EQ(import_file(source, L"取り込み 二"),
-            message_format_in(LanguageEnglish, MsgImported, "取り込み 二", 2u, "UTF-8"));
+            "Imported into “取り込み 二”: 2 exercises (UTF-8).");
   ASSERT_EQ(app().catalog.entries.size(), 3u);
   choose_category(2);
   EXPECT_TRUE(practise_briefly());
