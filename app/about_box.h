@@ -10,10 +10,10 @@ struct AppContext;
 const char* about_author_name() noexcept;
 const char* about_web_link() noexcept;
 
-// The dialog's content (message 217 with the version, the author and the
+// The dialog's content (MsgAboutText with the version, the author and the
 // link twice), in the task dialog's link markup.
 std::string about_box_content() noexcept;
 
-// Shows the modal About box owned by the main window (command 208); the link
+// Shows the modal About box owned by the main window (CmdAbout); the link
 // opens through the context's open_link option (ShellExecuteW by default).
 void about_box_show(const AppContext& app) noexcept;

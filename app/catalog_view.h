@@ -8,7 +8,7 @@ struct AppContext;
 
 // Refills the category list from the catalogue, a passed course category
 // with its mark, and selects `select` (0 when outside the catalogue);
-// message 40 alone when the catalogue is empty.
+// MsgNoCategories alone when the catalogue is empty.
 void fill_category_list(MainWindow& w, int select) noexcept;
 
 // Rebuilds the catalogue (only when its files changed, if asked) while idle,

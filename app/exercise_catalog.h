@@ -2,6 +2,7 @@
 // list, the label and set-id rules, and the scan of one exercise folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +31,11 @@ inline constexpr const char* kOwnPrefix = "my:";
 // last underscore when those are two different underscores, else the whole name.
 std::string catalog_label_from_base(std::string_view base);
 
-// The *.txt file names of `folder` (UTF-8) that are neither directories nor
-// start with ".", sorted by UTF-16 code units; empty when the folder cannot
-// be read.
-std::vector<std::u16string> catalog_list_exercise_files(const std::string& folder);
+// The names (UTF-8) of the *.txt files of `folder` (UTF-8), the extension in
+// any case, that are neither directories nor start with ".", sorted by UTF-16
+// code units; empty when the folder cannot be read. A name that is not valid
+// Unicode is left out: no UTF-8 path would open its file.
+std::vector<std::string> catalog_list_exercise_files(const std::string& folder);
 
 // Appends one entry per exercise file of `folder`, in file-name order. Own
 // files get the "(custom)" label form of the display language. Memory
@@ -54,8 +56,5 @@ bool catalog_same_files(const ExerciseCatalog& a, const ExerciseCatalog& b) noex
 int catalog_find_set_id(const ExerciseCatalog& catalog, std::string_view set_id) noexcept;
 
 // The platform's path separator, as used to join catalogue paths.
-#ifdef _WIN32
-inline constexpr char kPathSeparator = '\\';
-#else
-inline constexpr char kPathSeparator = '/';
-#endif
+inline constexpr char kPathSeparator =
+    static_cast<char>(std::filesystem::path::preferred_separator);

@@ -57,7 +57,7 @@ struct FlowPanel {
 // What the keyboard view shows.
 enum FlowKeyboardMode : std::uint8_t {
   FlowKeyboardUnchanged,
-  FlowKeyboardNeutral,  // finger colours, no key lit, message 65
+  FlowKeyboardNeutral,  // finger colours, no key lit, MsgFingerColours
   FlowKeyboardNextKey,  // next_code_point lit (0: none) with hint_message (MsgNone: the key's own)
   FlowKeyboardLevels,   // the per-key result of the finished run (key_levels, key_texts)
   FlowKeyboardBackspace,  // the Backspace key lit with hint_message: a wrong character stands

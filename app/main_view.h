@@ -12,7 +12,7 @@ void main_view_apply(MainWindow& w, const FlowView& view) noexcept;
 // the Add Exercises menu item and hides that window during a run.
 void set_practice_controls(MainWindow& w, bool practising) noexcept;
 
-// The exercise panel showing a message (51 "press Start", 216 ...).
+// The exercise panel showing a message (MsgPressStart, MsgNoExercises ...).
 void show_panel_message(MainWindow& w, const char* utf8) noexcept;
 
 // The empty previous-exercise panel.
@@ -21,5 +21,5 @@ void clear_previous_panel(MainWindow& w) noexcept;
 // The result area showing a plain message (a notice, the history's state).
 void show_result_message(MainWindow& w, const char* utf8) noexcept;
 
-// The keyboard's finger colours with message 65.
+// The keyboard's finger colours with MsgFingerColours.
 void show_neutral_keyboard(MainWindow& w) noexcept;

@@ -18,7 +18,7 @@ struct PracticeFlow;
 inline constexpr int kEndSessionWaitMs = 1000;
 
 // Start-up found the history at the UTF-8 `path` busy: the retry timer opens
-// it once it is free, and the notice says so instead of message 25.
+// it once it is free, and the notice says so instead of MsgHistoryOpenFailed.
 void pending_view_history_busy(AppContext& app, const char* path) noexcept;
 
 // Start-up, once the main window exists: imports the pending files of the

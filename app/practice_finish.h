@@ -53,9 +53,9 @@ FinishDecision practice_finish_decide(const PracticeFlow& flow, const ExerciseCa
                                       ResultsSummaryInput& input) noexcept;
 
 // What the window shows once the run is recorded: the summary panel in the
-// result area, message 76 on the status line, the per-key result on the
+// result area, MsgFinished on the status line, the per-key result on the
 // keyboard (runs whose every character has a key on `layout`; otherwise the
-// finger colours), the empty input box, message 51 in the panel and idle
+// finger colours), the empty input box, MsgPressStart in the panel and idle
 // controls. An asked-for end puts the focus on Start; the time limit
 // protects the end instead (protect_end), so keys still being typed do
 // nothing. Ends the run (end_practice_run) afterwards; with `keep_session`,

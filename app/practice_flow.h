@@ -91,7 +91,7 @@ struct FlowStart {
   PracticeMode mode = PracticeModeFree;
   JudgeMode judge = JudgeStrict;
   // Weak-spots mode: the analysis of the category's last 30 days, null
-  // without a history (every weight is then 1 and message 59 is the notice).
+  // without a history (every weight is then 1 and MsgWeakNoData is the notice).
   const WeakAnalysis* weak = nullptr;
   std::int64_t started_unix = 0;
   std::uint64_t now = 0;  // clock value of the Start command
@@ -106,7 +106,7 @@ bool practice_in_progress(const PracticeFlow& flow) noexcept;
 SpeedUnit practice_speed_unit(const PracticeRun& run) noexcept;
 
 // Begins a run (ending any run before it). A file that cannot be loaded puts
-// message 61 into the result and begins nothing; without memory the run
+// MsgLoadFailed into the result and begins nothing; without memory the run
 // silently does not begin.
 void begin_practice_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) noexcept;
 

@@ -16,7 +16,8 @@
 
 struct KeyboardLayout;
 
-// The shortest compared run in whole seconds, as messages 26 and 34 show it.
+// The shortest compared run in whole seconds, as MsgGoalTooShort and
+// MsgRecordSavedTooShort show it.
 inline constexpr unsigned kResultsCompareSeconds = HISTORY_MIN_COMPARE_MS / 1000;
 
 // What became of the run in the history.
@@ -65,25 +66,27 @@ struct ResultsSummaryInput {
   std::string course_next;
 };
 
-// The record line: the history notice, message 32, 33, 34 or MsgRecordKept, or the best and
-// previous parts (35/36/37, 38) followed by the goal line. "" when memory runs
-// out.
+// The record line: the history notice, MsgNothingTyped, MsgRecordSaveFailed,
+// MsgRecordSavedTooShort or MsgRecordKept, or the best part
+// (MsgNewPersonalBest, MsgFirstRecord or MsgPersonalBest) and the previous
+// one (MsgLastTime) followed by the goal line. "" when memory runs out.
 std::string results_record_line(const ResultsSummaryInput& input,
                                 DisplayLanguage language) noexcept;
 
 // The goal line that follows a compared run: "" when both states are
-// GoalNone, message 26 when either is GoalTooShort, else message 27 with
-// 28/29 and 30/31.
+// GoalNone, MsgGoalTooShort when either is GoalTooShort, else MsgGoalLead
+// with MsgGoalSpeedAchieved or MsgGoalSpeedToGo and MsgGoalAccuracyAchieved
+// or MsgGoalAccuracyToGo.
 std::string results_goal_line(const ResultsSummaryInput& input, DisplayLanguage language) noexcept;
 
-// The whole text of the result area: message 75 with the speed and accuracy
-// texts (message 73 where they cannot be measured), the counters, the time
-// and the record line.
+// The whole text of the result area: MsgResultSummary with the speed and
+// accuracy texts (MsgMeasuring where they cannot be measured), the counters,
+// the time and the record line.
 std::string results_summary_text(const ResultsSummaryInput& input,
                                  DisplayLanguage language) noexcept;
 
-// The speed text of a run: message 74, with words or keystrokes per minute
-// as `unit` asks, or message 73 when it cannot be measured.
+// The speed text of a run: MsgSpeedValue, with words or keystrokes per
+// minute as `unit` asks, or MsgMeasuring when it cannot be measured.
 std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
                                DisplayLanguage language) noexcept;
 

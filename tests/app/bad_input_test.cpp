@@ -27,7 +27,7 @@ namespace {
 
 const char kBom[] = "\xEF\xBB\xBF";
 
-std::string en(int id) {
+std::string en(MessageId id) {
   return message_text_in(LanguageEnglish, id);
 }
 
@@ -307,8 +307,8 @@ TEST_F(BadInputTest, NoExerciseFolderAnywhereLeavesStartDisabled) {
   EXPECT_TRUE(app().catalog.entries.empty());
   wchar_t item[128] = {};
   SendMessageW(w_->category_list, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
-  EXPECT_EQ(utf8(item), en(40));
-  EXPECT_EQ(panel_text(), en(216));
+  EXPECT_EQ(utf8(item), en(MsgNoCategories));
+  EXPECT_EQ(panel_text(), en(MsgNoExercises));
   EXPECT_FALSE(IsWindowEnabled(w_->start));
   command(IdStart);
   EXPECT_FALSE(running());
@@ -324,11 +324,11 @@ TEST_F(BadInputTest, FilesWhereTheExerciseFoldersShouldBe) {
   const Snapshot before = snapshot(data_root_);
   open();
   EXPECT_TRUE(app().catalog.entries.empty());
-  EXPECT_EQ(panel_text(), en(216));
+  EXPECT_EQ(panel_text(), en(MsgNoExercises));
   EXPECT_FALSE(IsWindowEnabled(w_->start));
   EXPECT_EQ(result_text(), "");  // the history itself is fine
   // Adding an exercise has nowhere to go and says so.
-  EXPECT_EQ(add_exercise(L"Mine", L"qwer"), en(195));
+  EXPECT_EQ(add_exercise(L"Mine", L"qwer"), en(MsgAddNoFolder));
   EXPECT_EQ(add_window_result_failed(app().add_window), 1);
   close_window();
   Snapshot after = snapshot(data_root_);
@@ -618,11 +618,11 @@ TEST_F(BadInputTest, FileWhereTheDataFolderShouldBe) {
   write_file(mirelane(), "a file, not a folder\n");
   open();
   EXPECT_EQ(app().history, nullptr);
-  EXPECT_EQ(result_text(), en(24));
+  EXPECT_EQ(result_text(), en(MsgNoDataFolder));
   ASSERT_EQ(app().catalog.entries.size(), 1u);  // the built-in category only
   EXPECT_TRUE(practise_briefly());
-  EXPECT_NE(result_text().find(en(24)), std::string::npos);
-  EXPECT_EQ(add_exercise(L"Mine", L"qwer"), en(195));
+  EXPECT_NE(result_text().find(en(MsgNoDataFolder)), std::string::npos);
+  EXPECT_EQ(add_exercise(L"Mine", L"qwer"), en(MsgAddNoFolder));
   close_window();
   EXPECT_EQ(read_file(mirelane()), "a file, not a folder\n");
 }
@@ -631,7 +631,7 @@ TEST_F(BadInputTest, DataFolderUnderAMissingParent) {
   data_root_ += "\\missing\\parent";
   open();
   EXPECT_EQ(app().history, nullptr);
-  EXPECT_EQ(result_text(), en(24));
+  EXPECT_EQ(result_text(), en(MsgNoDataFolder));
   EXPECT_TRUE(practise_briefly());
 }
 
@@ -649,10 +649,10 @@ TEST_F(BadInputTest, BadImportFilesSayWhyAndOnlyAGoodOneAppends) {
     std::string message;
   };
   const Case cases[] = {
-      {"binary.txt", std::string("ab\0\0cd\n", 7), en(204)},
+      {"binary.txt", std::string("ab\0\0cd\n", 7), en(MsgImportUnknownEncoding)},
       {"too_large.txt", std::string(8388609, 'a'),
        message_text_in(LanguageEnglish, MsgImportTooLarge)},
-      {"empty.txt", "", en(213)},
+      {"empty.txt", "", en(MsgImportEmpty)},
       {"known.txt", "abc\n  xyz  \n", message_format_in(LanguageEnglish, MsgImportNothingNew, 2u)},
   };
   open();

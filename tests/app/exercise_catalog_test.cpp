@@ -64,6 +64,19 @@ TEST(ExerciseCatalog, SortsByCodeUnitsAndSkipsHiddenAndFolders) {
   EXPECT_EQ(catalog.entries[0].measured, 0);
 }
 
+#ifndef _WIN32
+// A POSIX name may hold any bytes: one that is not UTF-8 is left out rather
+// than listed under a path that would not open it.
+TEST(ExerciseCatalog, NamesThatAreNotUnicodeAreLeftOut) {
+  TempDir dir;
+  make_file(dir, "ok.txt");
+  make_file(dir, "bad\xFF.txt");
+  ExerciseCatalog catalog;
+  scan_exercise_folder(catalog, dir.path(), "", 0);
+  EXPECT_EQ(set_ids(catalog), (std::vector<std::string>{"ok"}));
+}
+#endif
+
 TEST(ExerciseCatalog, MissingFolderAddsNothing) {
   TempDir dir;
   ExerciseCatalog catalog;

@@ -52,6 +52,9 @@ void type_keys(MainWindow& w, int count, int wrong_at) {
 
 }  // namespace
 
+// The entry point of a wide-character console program (-municode).
+int wmain(int argc, wchar_t** argv);
+
 int wmain(int argc, wchar_t** argv) {
   const std::wstring folder = option(argc, argv, L"--exe-folder=");
   const std::wstring stage = option(argc, argv, L"--stage=");

@@ -1,6 +1,6 @@
 // The real main window under Wine keeps every finished run: a save that meets
 // a lock held past the busy timeout (for a minute of the test clock) or a
-// full disk waits, is shown on the status line and is saved whole by timer 4
+// full disk waits, is shown on the status line and is saved whole by TimerPending
 // once the file is free; closing with runs waiting asks whether to wait or to
 // put them in a pending file, which the next start imports; the end of the
 // Windows session records a run in progress without asking; a history busy at

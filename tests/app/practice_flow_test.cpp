@@ -178,7 +178,7 @@ TEST_F(PracticeFlowTest, FreeModeKeepsWrongCharactersRedAndAsksForBackspace) {
   EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{1}));
   EXPECT_EQ(view_.input.styles[1].text_color, kFlowWrongTyped);
   EXPECT_EQ(view_.keyboard, FlowKeyboardBackspace);
-  EXPECT_EQ(view_.hint_message, 64);
+  EXPECT_EQ(view_.hint_message, MsgErrorStands);
   EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBackWrong);
 
   backspace(200);
@@ -186,7 +186,7 @@ TEST_F(PracticeFlowTest, FreeModeKeepsWrongCharactersRedAndAsksForBackspace) {
   EXPECT_TRUE(view_.input.code_points.empty());
   EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBack);
   EXPECT_EQ(view_.keyboard, FlowKeyboardNextKey);
-  EXPECT_EQ(view_.hint_message, -1);
+  EXPECT_EQ(view_.hint_message, MsgNone);
   EXPECT_EQ(view_.next_code_point, U'a');
 }
 
@@ -218,7 +218,7 @@ TEST_F(PracticeFlowTest, JapaneseRunsShowNoNextKey) {
   start("ねこ\n");
   EXPECT_EQ(view_.keyboard, FlowKeyboardNextKey);
   EXPECT_EQ(view_.next_code_point, 0u);
-  EXPECT_EQ(view_.hint_message, 63);
+  EXPECT_EQ(view_.hint_message, MsgJapaneseNoKey);
   EXPECT_EQ(view_.exercise.styles[0].font, FlowFontExerciseLarge);
   EXPECT_EQ(view_.input.styles[0].font, FlowFontInput);
 }
@@ -425,7 +425,7 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   ASSERT_TRUE(keyboard_layout_find_key(keyboard_layout_get(LayoutUs), 'a', &a, nullptr));
   EXPECT_EQ(view_.key_levels.at(static_cast<std::size_t>(a)), 3);
   EXPECT_EQ(view_.key_texts.at(static_cast<std::size_t>(a)), "x1");
-  EXPECT_EQ(view_.hint_message, 66);
+  EXPECT_EQ(view_.hint_message, MsgKeysHadErrors);
   EXPECT_EQ(view_.status, message_text(MsgFinished));
   // Speed and accuracy large, the record line, the counters small.
   const std::string result = utf8_of(view_.result_panel.code_points);
