@@ -192,5 +192,5 @@ bool guide_word_keys(GuideInput input, std::string_view word, std::vector<std::u
 
 std::string guide_key_text(std::uint32_t key) {
   char utf8[4];
-  return std::string(utf8, text_encode_code_point(key, utf8));
+  return {utf8, text_encode_code_point(key, utf8)};
 }

@@ -232,7 +232,7 @@ class Builder {
   // Katakana as hiragana, for a line that holds any; "" for the others.
   static std::string reading_of(const std::string& line) {
     std::vector<std::uint32_t> cps = text_code_points(line);
-    if (std::none_of(cps.begin(), cps.end(), is_katakana)) return std::string();
+    if (std::none_of(cps.begin(), cps.end(), is_katakana)) return {};
     for (std::uint32_t& c : cps) {
       if (is_katakana(c)) c = kana_fold(c);
     }

@@ -74,9 +74,11 @@ void pick_transitions(const RecentKeys& recent, GuideState& s) {
   }
   if (rated.empty()) return;
   std::vector<double> means;
+  means.reserve(rated.size());
   for (const GuidePair& p : rated) means.push_back(p.mean_ms);
-  std::nth_element(means.begin(), means.begin() + means.size() / 2, means.end());
-  const double median = means[means.size() / 2];
+  const auto middle = means.begin() + static_cast<std::ptrdiff_t>(means.size() / 2);
+  std::nth_element(means.begin(), middle, means.end());
+  const double median = *middle;
   std::stable_sort(rated.begin(), rated.end(),
                    [](const GuidePair& a, const GuidePair& b) { return a.mean_ms > b.mean_ms; });
   for (const GuidePair& p : rated) {
