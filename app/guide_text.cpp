@@ -15,7 +15,9 @@ std::string pairs_text(const std::vector<GuidePair>& pairs, const char* between)
   std::string out;
   for (const GuidePair& p : pairs) {
     if (!out.empty()) out += ' ';
-    out += guide_key_name(p.first) + between + guide_key_name(p.second);
+    out += guide_key_name(p.first);
+    out += between;
+    out += guide_key_name(p.second);
   }
   return out;
 }
@@ -39,9 +41,8 @@ MessageId guide_genre(GuideInput input) noexcept {
 
 std::string guide_speed_text(GuideInput input, double speed) noexcept {
   if (speed < 0) return message_text(MsgGuideNoSpeed);
-  return message_format(guide_speed_unit(input) == GuideUnitWpm ? MsgGuideSpeedWpm
-                                                                : MsgGuideSpeedKeys,
-                        speed);
+  return message_format(
+      guide_speed_unit(input) == GuideUnitWpm ? MsgGuideSpeedWpm : MsgGuideSpeedKeys, speed);
 }
 
 std::vector<double> guide_target_choices(GuideInput input) {
@@ -70,12 +71,15 @@ std::string guide_state_line(const GuideState& s) noexcept {
     const std::string speed = guide_speed_text(s.input, focus.speed);
     std::string line = message_format(s.focus_by_hand ? MsgGuideFocusPicked : MsgGuideFocusSpeed,
                                       guide_key_name(focus.key).c_str(), speed.c_str());
-    const char* join = message_text(MsgGuidePartJoin);
-    line += join + progress_text(s);
+    const auto add = [&line](const std::string& part) {
+      line += message_text(MsgGuidePartJoin);
+      line += part;
+    };
+    add(progress_text(s));
     if (!s.confusions.empty())
-      line += join + message_format(MsgGuideConfusions, pairs_text(s.confusions, "/").c_str());
+      add(message_format(MsgGuideConfusions, pairs_text(s.confusions, "/").c_str()));
     if (!s.transitions.empty())
-      line += join + message_format(MsgGuideTransitions, pairs_text(s.transitions, "").c_str());
+      add(message_format(MsgGuideTransitions, pairs_text(s.transitions, "").c_str()));
     return line;
   } catch (const std::bad_alloc&) {
     return std::string();
@@ -104,8 +108,11 @@ std::string guide_report_text(const GuideState& before, const GuideState& after)
     std::string text = message_format(MsgGuideFocusChange, guide_key_name(r.focus_key).c_str(),
                                       guide_speed_text(after.input, r.before).c_str(),
                                       guide_speed_text(after.input, r.after).c_str());
-    text += "\n" + progress_text(after);
-    if (r.added > 0) text += "\n" + message_format(MsgGuideNewKey, guide_key_name(r.next_key).c_str());
+    // One line; the state's line under it tells the progress.
+    if (r.added > 0) {
+      text += message_text(MsgGuidePartJoin);
+      text += message_format(MsgGuideNewKey, guide_key_name(r.next_key).c_str());
+    }
     return text;
   } catch (const std::bad_alloc&) {
     return std::string();

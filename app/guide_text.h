@@ -32,7 +32,6 @@ std::string guide_state_line(const GuideState& state) noexcept;
 // words fill in where real words ran out.
 std::string guide_lesson_notice(const GuidePlan& plan) noexcept;
 
-// The report after a lesson, one line each: the focus key's speed before
-// and after, the progress to the next key (or that every key is in), and
-// the key added, if one was.
+// The report after a lesson, in one line: the focus key's speed before and
+// after, and the key added, if one was (the state's line tells the progress).
 std::string guide_report_text(const GuideState& before, const GuideState& after) noexcept;

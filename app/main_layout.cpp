@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/guide_view.h"
 #include "core/exercise_set.h"
 #include "history/history_goals.h"
 #include "keyboard/keyboard_layout.h"
@@ -159,8 +160,12 @@ int fitted_width(MainWindow& w, HWND control, HFONT font, int minimum, int paddi
 // is left in the proportions of their usual widths.
 void place_top_row(MainWindow& w) {
   const HFONT font = w.app->fonts[FlowFontUi];
-  const HWND label_of[3] = {w.category_label, w.mode_label, w.judge_label};
-  const HWND list_of[3] = {w.category_list, w.mode_list, w.judge_list};
+  // Guided mode's Lessons chooser stands in the category's place.
+  const bool guided = guide_view_active(w);
+  const HWND label_of[3] = {guided ? w.guide.lessons_label : w.category_label, w.mode_label,
+                            w.judge_label};
+  const HWND list_of[3] = {guided ? w.guide.lessons_list : w.category_list, w.mode_list,
+                           w.judge_list};
   constexpr int kMinimum[3] = {60, 36, 36};
   constexpr int kShares[3] = {184, 134, 154};
   constexpr int kHeights[3] = {400, 200, 200};
@@ -191,10 +196,50 @@ void place_top_row(MainWindow& w) {
   place(w.stop, stop_x, S(12), stop, S(30));
 }
 
+struct PanelMeasure {
+  int height;
+  int notes;
+};
+
+// The panel height of `set` (null: the short panel) at the panel's width,
+// its notes at most two lines.
+PanelMeasure measure_panel(MainWindow& w, const ExerciseSet* set) {
+  int text_height = S(28);
+  int note_height = 0;
+  int notes = 0;
+  HDC dc = GetDC(w.hwnd);
+  if (set && dc) measure_set(dc, *set, w.app->fonts, S(760), text_height, note_height, notes);
+  if (text_height > S(136)) text_height = S(136);
+  if (dc) {
+    HGDIOBJ old = SelectObject(dc, w.app->fonts[FlowFontNote]);
+    TEXTMETRICW tm{};
+    if (GetTextMetricsW(dc, &tm) && note_height > 2 * tm.tmHeight) note_height = 2 * tm.tmHeight;
+    SelectObject(dc, old);
+    ReleaseDC(w.hwnd, dc);
+  }
+  if (notes) text_height += note_height + S(4);
+  return {text_height + S(4), notes};
+}
+
 }  // namespace
 
+void main_layout_place(HWND control, int x, int y, int width, int height) noexcept {
+  place(control, x, y, width, height);
+}
+
+int main_layout_fitted_width(MainWindow& w, HWND control, HFONT font, int minimum,
+                             int padding) noexcept {
+  return fitted_width(w, control, font, minimum, padding);
+}
+
+void measure_exercises(MainWindow& w, const ExerciseSet& set) noexcept {
+  const PanelMeasure m = measure_panel(w, &set);
+  w.panel_height = m.height;
+  w.has_notes = m.notes;
+  w.measured_index = -1;
+}
+
 int measure_category(MainWindow& w, int index) noexcept {
-  const int width = S(760);
   auto& entries = w.app->catalog.entries;
   if (index < 0 || index >= static_cast<int>(entries.size())) {
     w.panel_height = S(40);
@@ -204,28 +249,13 @@ int measure_category(MainWindow& w, int index) noexcept {
   }
   ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(index)];
   if (!entry.measured) {
-    int text_height = S(28);
-    int note_height = 0;
-    int notes = 0;
     ExerciseSet set;
-    HDC dc = GetDC(w.hwnd);
-    if (exercise_set_load(&set, entry.path.c_str()) == StatusOk && set.count > 0 && dc) {
-      entry.ascii_only = exercise_set_ascii_only(set);
-      measure_set(dc, set, w.app->fonts, width, text_height, note_height, notes);
-    }
+    const bool loaded = exercise_set_load(&set, entry.path.c_str()) == StatusOk && set.count > 0;
+    if (loaded) entry.ascii_only = exercise_set_ascii_only(set);
+    const PanelMeasure m = measure_panel(w, loaded ? &set : nullptr);
     exercise_set_free(&set);
-    if (text_height > S(136)) text_height = S(136);
-    if (dc) {
-      HGDIOBJ old = SelectObject(dc, w.app->fonts[FlowFontNote]);
-      TEXTMETRICW tm{};
-      if (GetTextMetricsW(dc, &tm) && note_height > 2 * tm.tmHeight) note_height = 2 * tm.tmHeight;
-      SelectObject(dc, old);
-      ReleaseDC(w.hwnd, dc);
-    }
-    if (notes) text_height += note_height + S(4);
-    text_height += S(4);
-    entry.panel_height = text_height;
-    entry.has_notes = notes;
+    entry.panel_height = m.height;
+    entry.has_notes = m.notes;
     entry.measured = 1;
   }
   w.panel_height = entry.panel_height;
@@ -239,7 +269,9 @@ void layout_main_window(MainWindow& w) noexcept {
   const bool notes = w.has_notes != 0;
   const bool input_row =
       w.input_list && (GetWindowLongPtrW(w.input_list, GWL_STYLE) & WS_VISIBLE) != 0;
-  const int input_row_height = input_row ? kInputRowHeight : 0;
+  // Guided mode's rows take the place of the Input chooser's row.
+  const int guide_height = guide_view_height(w);
+  const int input_row_height = guide_height > 0 ? guide_height : input_row ? kInputRowHeight : 0;
   // Everything but the exercise panel, unscaled: 124 for the result area and
   // the buttons, 188 (224 with notes) for the rows around the panel.
   const int fixed_height = (notes ? 348 : 312) + keyboard + input_row_height;
@@ -268,6 +300,7 @@ void layout_main_window(MainWindow& w) noexcept {
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   place_top_row(w);
+  guide_view_place(w, S(48));
   const int below_panel = panel + S(68 + input_row_height);
   place(w.exercise_panel, S(20), S(58 + input_row_height), S(760), panel);
   place(w.input_box, S(20), below_panel, S(760), S(84));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/guide_view.h"
 #include "keyboard/kana_layout.h"
 #include "widgets/diag_log.h"
 #include "widgets/keyboard_view.h"
@@ -140,7 +141,10 @@ void set_practice_controls(MainWindow& w, bool practising) noexcept {
   EnableWindow(w.mode_list, idle);
   EnableWindow(w.judge_list, idle);
   if (w.input_list) EnableWindow(w.input_list, idle);
-  EnableWindow(w.start, practising || w.end_protected ? FALSE : !w.app->catalog.entries.empty());
+  guide_view_enable(w, !practising);
+  // Guided lessons need no exercise file.
+  const bool can_start = !w.app->catalog.entries.empty() || guide_view_active(w);
+  EnableWindow(w.start, practising || w.end_protected ? FALSE : can_start);
   EnableWindow(w.stop, practising ? TRUE : FALSE);
   if (w.input_box) styled_text_enable_input(w.input_box, practising ? 1 : 0);
   if (w.app->menu)

@@ -10,6 +10,7 @@
 
 #include "app/app_context.h"
 #include "app/catalog_view.h"
+#include "app/guide_view.h"
 #include "app/input_chooser.h"
 #include "app/main_layout.h"
 #include "app/main_view.h"
@@ -88,7 +89,7 @@ bool create_controls(MainWindow& w) {
                        w.discard_button, w.history_button, w.weak_button}) {
     if (!control) return false;
   }
-  return true;
+  return guide_view_create_controls(w);
 }
 
 // A drop-down list placed right after its label in the tab order, so that
@@ -143,6 +144,7 @@ void sessions_changed(AppContext& app) {
   MainWindow* w = main_window_state(app.main_window);
   if (!w || practice_in_progress(w->flow)) return;
   fill_category_list(*w, static_cast<int>(SendMessageW(w->category_list, CB_GETCURSEL, 0, 0)));
+  guide_view_refresh(*w);
 }
 
 // Puts a freshly created window into its idle state.
@@ -203,6 +205,9 @@ void on_command(MainWindow& w, int id, int code) {
     case IdInputList:
       if (code == CBN_SELCHANGE && idle) input_chooser_changed(w);
       return;
+    case IdModeList:
+      if (code == CBN_SELCHANGE && idle) guide_view_mode_changed(w);
+      return;
     case IdStart:
     case CmdStartPractice:
     case IDOK:  // Enter, through the dialog-style keyboard handling
@@ -220,7 +225,7 @@ void on_command(MainWindow& w, int id, int code) {
       toggle_keyboard(w);
       return;
     default:
-      (void)menus_command(w, id, code);
+      if (!guide_view_command(w, id, code)) (void)menus_command(w, id, code);
       return;
   }
 }
@@ -370,6 +375,7 @@ bool main_window_create_choosers(MainWindow& w) {
   add_combo_item(w.mode_list, message_text(MsgModeFree));
   add_combo_item(w.mode_list, message_text(MsgModeOneMinuteTest));
   add_combo_item(w.mode_list, message_text(MsgModeWeakSpots));
+  if (!guide_view_create_choosers(w)) return false;
   SendMessageW(w.mode_list, CB_SETCURSEL, 0, 0);
   add_combo_item(w.judge_list, message_text(MsgJudgeStrict));
   add_combo_item(w.judge_list, message_text(MsgJudgeFree));
@@ -379,6 +385,19 @@ bool main_window_create_choosers(MainWindow& w) {
   set_practice_controls(w, false);
   on_category_changed(w);
   return true;
+}
+
+HWND main_window_make_control(MainWindow& w, const wchar_t* cls, const char* text, DWORD style,
+                              int id, void* param, bool standard) noexcept {
+  return make_control(w, cls, text, style, id, param, standard);
+}
+
+HWND main_window_make_chooser(MainWindow& w, HWND label, DWORD style, int id) noexcept {
+  return make_chooser(w, label, style, id);
+}
+
+void main_window_add_combo_item(HWND combo, const char* utf8) noexcept {
+  add_combo_item(combo, utf8);
 }
 
 bool main_window_take_message(HWND main, MSG* msg) noexcept {

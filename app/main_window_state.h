@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/guide_controls.h"
 #include "app/key_input.h"
 #include "app/main_window_ids.h"
 #include "app/practice_flow.h"
@@ -64,4 +65,5 @@ struct MainWindow {
   PracticeFlow flow;                   // the run in progress, or the latest one's review list
   FlowView view;                       // reused for every event, so a keystroke allocates little
   KeyInput key_input;                  // where the keys of a romaji or kana run go
+  GuideControls guide;                 // guided mode's controls and the state they show
 };

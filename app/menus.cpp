@@ -9,6 +9,7 @@
 #include "app/about_box.h"
 #include "app/app_context.h"
 #include "app/catalog_view.h"
+#include "app/guide_view.h"
 #include "app/input_chooser.h"
 #include "app/main_layout.h"
 #include "app/main_window_state.h"
@@ -136,6 +137,7 @@ void switch_keyboard_layout(MainWindow& w, int layout_id) noexcept {
   practice_layout_changed(w);
   update_keyboard_toggle(w);
   if (!practice_in_progress(w.flow)) input_chooser_fill(w);
+  guide_view_layout_changed(w);
 }
 
 void update_error_sound_check(AppContext& app) noexcept {

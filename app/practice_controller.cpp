@@ -9,6 +9,7 @@
 #include "analysis/weak_weights.h"
 #include "app/app_context.h"
 #include "app/catalog_view.h"
+#include "app/guide_view.h"
 #include "app/input_chooser.h"
 #include "app/key_input.h"
 #include "app/main_layout.h"
@@ -16,6 +17,7 @@
 #include "app/pending_view.h"
 #include "app/tool_windows.h"
 #include "history/history_delete.h"
+#include "guide/guide_plan.h"
 #include "history/history_store.h"
 #include "keyboard/kana_layout.h"
 #include "widgets/keyboard_view.h"
@@ -38,7 +40,7 @@ struct AnalysisOwner {
 
 void apply(MainWindow& w) noexcept {
   main_view_apply(w, w.view);
-  if (w.view.finish) finish_practice(w, FinishTimeUp);
+  if (w.view.finish) finish_practice(w, w.flow.run.run_guided ? FinishLessonDone : FinishTimeUp);
 }
 
 // The input method for a category: the learner's choice where the category
@@ -71,12 +73,52 @@ void show_discard_button(MainWindow& w, std::int64_t discardable_id) {
   if (w.discard_button) ShowWindow(w.discard_button, discardable_id ? SW_SHOWNA : SW_HIDE);
 }
 
+// Begins the run `start` describes, with the key input it takes.
+void begin(MainWindow& w, const FlowStart& start) {
+  w.view.clear();
+  begin_practice_run(w.flow, start, w.view);
+  if (practice_in_progress(w.flow)) {
+    show_discard_button(w, 0);
+    w.key_input = {start.input_method, practice_key_callback, &w};
+    key_input_begin(w.input_box, w.key_input);
+    show_kana_legends(w, start.input_method == InputMethodKana);
+  }
+  apply(w);
+}
+
+// Start in guided mode: the next lesson of the chosen input.
+void start_guided(MainWindow& w) {
+  AppContext& app = *w.app;
+  GuidePlan plan;
+  FlowStart start;
+  if (!guide_view_prepare(w, &plan, &start)) return;
+  start.judge = selection(w.judge_list) == 1 ? JudgeFree : JudgeStrict;
+  start.started_unix = static_cast<std::int64_t>(std::time(nullptr));
+  start.now = app_now_ms(app);
+  ExerciseSet measured;
+  const std::string& file = plan.exercise_file;
+  if (exercise_set_parse(&measured, file.data(), file.size()) == StatusOk) {
+    measure_exercises(w, measured);
+    layout_main_window(w);
+  }
+  exercise_set_free(&measured);
+  begin(w, start);
+}
+
 }  // namespace
 
 void start_practice(MainWindow& w) noexcept {
   AppContext& app = *w.app;
   // Keys typed just after the time limit ended a run must not start another.
   if (w.end_protected || practice_in_progress(w.flow)) return;
+  if (guide_view_active(w)) {
+    try {
+      start_guided(w);
+    } catch (const std::bad_alloc&) {
+      // Without memory the lesson silently does not begin, as any run.
+    }
+    return;
+  }
   const int category = selection(w.category_list);
   const auto& entries = app.catalog.entries;
   if (category < 0 || category >= static_cast<int>(entries.size())) return;
@@ -105,15 +147,7 @@ void start_practice(MainWindow& w) noexcept {
     (void)weak_analysis_query(app.history, &query, &weak.analysis);
     start.weak = &weak.analysis;
   }
-  w.view.clear();
-  begin_practice_run(w.flow, start, w.view);
-  if (practice_in_progress(w.flow)) {
-    show_discard_button(w, 0);
-    w.key_input = {start.input_method, practice_key_callback, &w};
-    key_input_begin(w.input_box, w.key_input);
-    show_kana_legends(w, start.input_method == InputMethodKana);
-  }
-  apply(w);
+  begin(w, start);
 }
 
 void stop_practice(MainWindow& w) noexcept {
@@ -133,9 +167,13 @@ void finish_practice(MainWindow& w, FinishReason reason) noexcept {
       practice_finish_decide(w.flow, app.catalog, app.history, reason, input);
   PendingRun kept;
   const bool keep = pending_view_prepare(app, w.flow, input, &kept);
+  const bool guided = w.flow.run.run_guided;
+  GuideState before;
+  if (guided) before = std::move(w.flow.run.run_guide);
   w.view.clear();
   practice_finish_view(w.flow, input, app.layout, reason, w.view, keep ? &kept.session : nullptr);
   main_view_apply(w, w.view);
+  if (guided) guide_view_lesson_done(w, before);
   if (keep) pending_view_keep(w, std::move(kept));
   show_discard_button(w, decision.discardable_id);
   if (decision.course_passed) {
@@ -182,6 +220,7 @@ void practice_discard(MainWindow& w) noexcept {
   }
   show_discard_button(w, 0);
   if (w.start) SetFocus(w.start);
+  guide_view_refresh(w);
   tool_windows_refresh_visible(app);
 }
 
@@ -232,9 +271,15 @@ void practice_layout_changed(MainWindow& w) noexcept {
 void on_category_changed(MainWindow& w) noexcept {
   if (practice_in_progress(w.flow)) return;
   const int category = selection(w.category_list);
-  measure_category(w, category);
+  if (guide_view_active(w)) {
+    guide_view_measure(w);
+  } else {
+    measure_category(w, category);
+  }
   const auto& entries = w.app->catalog.entries;
-  input_chooser_show_for(w, category >= 0 && category < static_cast<int>(entries.size())
+  // Guided lessons choose their input in the Lessons list.
+  input_chooser_show_for(w, !guide_view_active(w) && category >= 0 &&
+                                    category < static_cast<int>(entries.size())
                                 ? &entries[static_cast<std::size_t>(category)]
                                 : nullptr);
   clear_previous_panel(w);

@@ -13,6 +13,7 @@
 namespace {
 
 const char* practice_name(const PracticeRun& run) {
+  if (run.run_guided) return kGuidePractice;
   if (run.has_run_weights) return "weak";
   return practice_session_time_limit(run.run_session.get()) != 0 ? "timed" : "free";
 }
@@ -66,7 +67,7 @@ SessionRecordInfo practice_record_info(const PracticeFlow& flow) noexcept {
   SessionRecordInfo info;
   info.started_unix = run.run_started_unix;
   info.set_id = run.run_set_id.c_str();
-  info.set_version_hash = run.run_set.file_hash;
+  info.set_version_hash = run.run_set_version;
   info.genre = run.run_genre.c_str();
   info.practice = practice_name(run);
   info.input_method = input_method_setting_value(run.run_input_method);
@@ -139,6 +140,7 @@ void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
     view.keyboard = FlowKeyboardNeutral;
   }
   if (keep_session) *keep_session = std::move(flow.run.run_session);
+  const bool guided = flow.run.run_guided;
   end_practice_run(flow);
   results_summary_panel(input, display_language(), view.result_panel);
   view.result_panel_changed = true;
@@ -150,10 +152,10 @@ void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
   }
   flow_input_empty(view.input);
   view.input_changed = true;
-  flow_panel_message(view.exercise, message_text(MsgPressStart));
+  flow_panel_message(view.exercise, message_text(guided ? MsgGuidePressStart : MsgPressStart));
   view.exercise_changed = true;
   view.controls_changed = true;
   view.practising = false;
   view.focus_start = reason == FinishAsked;
-  view.protect_end = reason == FinishTimeUp;
+  view.protect_end = reason != FinishAsked;
 }

@@ -18,6 +18,7 @@ struct KeyboardLayout;
 enum FinishReason : int {
   FinishAsked = 0,   // Stop, the menu, closing the window
   FinishTimeUp = 1,  // the one-minute limit: the learner may still be typing
+  FinishLessonDone = 2,  // a guided lesson's last key: the learner may still be typing too
 };
 
 // What the history stores about the finished run of `flow`: it borrows the
@@ -55,9 +56,10 @@ FinishDecision practice_finish_decide(const PracticeFlow& flow, const ExerciseCa
 // What the window shows once the run is recorded: the summary panel in the
 // result area, MsgFinished on the status line, the per-key result on the
 // keyboard (runs whose every character has a key on `layout`; otherwise the
-// finger colours), the empty input box, MsgPressStart in the panel and idle
-// controls. An asked-for end puts the focus on Start; the time limit
-// protects the end instead (protect_end), so keys still being typed do
+// finger colours), the empty input box, MsgPressStart (MsgGuidePressStart
+// after a guided lesson) in the panel and idle controls. An asked-for end
+// puts the focus on Start; the time limit and the end of a guided lesson
+// protect the end instead (protect_end), so keys still being typed do
 // nothing. Ends the run (end_practice_run) afterwards; with `keep_session`,
 // the finished session moves there instead of being destroyed (a run that
 // waits to be saved).

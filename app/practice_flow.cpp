@@ -1,4 +1,4 @@
-// One practice run: Start in the three modes, the order of exercises and the
+// One practice run: Start in the four modes, the order of exercises and the
 // weighted draws, typed text and backspaces fed to the session, the review
 // list and the practice tick.
 #include "app/practice_flow.h"
@@ -7,8 +7,10 @@
 
 #include "analysis/weak_analysis.h"
 #include "analysis/weak_weights.h"
+#include "app/guide_text.h"
 #include "app/practice_flow_internal.h"
 #include "core/text.h"
+#include "guide/guide_plan.h"
 
 namespace {
 
@@ -61,6 +63,12 @@ void next_exercise(PracticeFlow& flow, FlowView& view) {
   if (const Exercise* done = practice_current_exercise(flow); done && done->note) {
     add_to_review(flow, *done, view);
     flow_show_previous(flow, *done, view);
+  }
+  if (run.run_guided && run.run_order_pos + 1 >= run.run_order.size()) {
+    // The lesson is typed: it ends here, as a time limit would end it.
+    view.timer_off = true;
+    view.finish = true;
+    return;
   }
   if (run.has_run_weights) {
     std::uint32_t pick = 0;
@@ -157,13 +165,17 @@ bool weigh_exercises(PracticeFlow& flow, const WeakAnalysis* weak, std::string& 
   return true;
 }
 
+InputMethod run_input_method_of(const FlowStart& start) {
+  return start.guide ? guide_input_method(start.guide->state.input) : start.input_method;
+}
+
 // The run's session for the mode; false without memory.
 bool create_session(PracticeRun& run, const FlowStart& start) {
   run.run_session.reset(practice_session_create(start.judge));
   if (!run.run_session) return false;
   // Idle time never lowers the speed, in any mode.
   (void)practice_session_set_idle_limit(run.run_session.get(), kIdleLimitMs);
-  (void)practice_session_set_input_method(run.run_session.get(), start.input_method);
+  (void)practice_session_set_input_method(run.run_session.get(), run.run_input_method);
   if (start.mode == PracticeModeTimed) {
     (void)practice_session_set_time_limit(run.run_session.get(), kTimedTestMs);
   } else if (start.has_notes) {
@@ -172,9 +184,16 @@ bool create_session(PracticeRun& run, const FlowStart& start) {
   return true;
 }
 
+// The exercises of the run: the guided lesson's, or the category's file.
+Status load_exercises(PracticeRun& run, const FlowStart& start) {
+  if (start.guide == nullptr) return exercise_set_load(&run.run_set, start.path);
+  const std::string& file = start.guide->exercise_file;
+  return exercise_set_parse(&run.run_set, file.data(), file.size());
+}
+
 bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   PracticeRun& run = flow.run;
-  const Status load = exercise_set_load(&run.run_set, start.path);
+  const Status load = load_exercises(run, start);
   // Lines too long to be exercises are left out, and the learner told so.
   const std::string left_out =
       run.run_set.long_lines
@@ -190,26 +209,38 @@ bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   run.run_set_loaded = 1;
   run.run_category = start.category;
   run.run_started_unix = start.started_unix;
-  run.run_set_id = start.set_id ? start.set_id : "";
+  // A guided lesson is recorded under its input's set and input method.
+  run.run_set_id = start.guide ? guide_set_id(start.guide->state.input)
+                   : start.set_id ? start.set_id
+                                  : "";
   run.run_genre = start.genre ? start.genre : "";
   run.run_ascii_only = exercise_set_ascii_only(run.run_set);
 
-  run.run_input_method = start.input_method;
+  run.run_input_method = run_input_method_of(start);
   // Key input offers only the exercises whose every character has keys.
   const std::uint32_t count = run.run_set.count;
   run.run_order.clear();
   for (std::uint32_t i = 0; i < count; ++i)
-    if (exercise_typeable(run.run_set.items[i], start.input_method)) run.run_order.push_back(i);
+    if (exercise_typeable(run.run_set.items[i], run.run_input_method)) run.run_order.push_back(i);
   if (run.run_order.empty()) {
     view.result = message_text(MsgNoTypeable);
     view.result_changed = true;
     return false;
   }
-  shuffle_order(run.run_order, flow.random);
+  run.run_guided = start.guide != nullptr;
+  run.run_set_version = run.run_set.file_hash;
+  std::string notice;
+  if (run.run_guided) {
+    // A lesson is typed in the order it was made, once.
+    run.run_set_version = start.guide->set_version;
+    run.run_guide = start.guide->state;
+    notice = guide_lesson_notice(*start.guide);
+  } else {
+    shuffle_order(run.run_order, flow.random);
+  }
   run.run_order_pos = 0;
   run.run_current = run.run_order[0];
 
-  std::string notice;
   if (start.mode == PracticeModeWeak) (void)weigh_exercises(flow, start.weak, notice);
   if (!create_session(run, start)) return false;
   view.log.push_back(text_format("開始 ジャンル=%s 方式=%d 判定=%d 説明=%d", run.run_set_id.c_str(),
@@ -279,6 +310,7 @@ void end_practice_run(PracticeFlow& flow) noexcept {
   run.run_weights.clear();
   run.run_weights.shrink_to_fit();
   run.has_run_weights = 0;
+  run.run_guided = false;
 }
 
 void clear_review_list(PracticeFlow& flow, FlowView& view) noexcept {
@@ -290,7 +322,7 @@ void clear_review_list(PracticeFlow& flow, FlowView& view) noexcept {
 }
 
 void begin_practice_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) noexcept {
-  if (!start.path) return;
+  if (!start.path && !start.guide) return;
   end_practice_run(flow);
   try {
     if (!begin_run(flow, start, view)) end_practice_run(flow);

@@ -12,8 +12,10 @@
 #include "app/results_summary.h"
 #include "core/exercise_set.h"
 #include "core/practice_session.h"
+#include "guide/guide_state.h"
 #include "messages/messages.h"
 
+struct GuidePlan;
 struct WeakAnalysis;
 
 // Practice mode: the index of the mode list.
@@ -21,6 +23,7 @@ enum PracticeMode : int {
   PracticeModeFree = 0,
   PracticeModeTimed = 1,  // the one-minute test
   PracticeModeWeak = 2,
+  PracticeModeGuided = 3,  // a lesson the guide generated, its exercises in order
 };
 
 inline constexpr std::uint32_t kTimedTestMs = 60000;
@@ -61,6 +64,11 @@ struct PracticeRun {
   std::string run_genre;
   InputMethod run_input_method = InputMethodText;
   std::vector<std::uint32_t> run_reading;  // the current exercise's reading, decoded
+  ExerciseHash run_set_version = 0;        // recorded as the session's set_version
+  // Guided mode: the lesson ends after its last exercise; the guide's state
+  // it was made for stays for the report at its end.
+  bool run_guided = false;
+  GuideState run_guide;
 };
 
 // The exercises with notes completed in the current (or latest) run.
@@ -98,6 +106,11 @@ struct FlowStart {
   // Text (committed characters, the system input method) or one key at a
   // time in romaji or kana; key input takes only the exercises it can type.
   InputMethod input_method = InputMethodText;
+  // Guided mode: the lesson (its exercises instead of the file at `path`,
+  // recorded with its set version under its input's set id and input
+  // method, whatever `set_id` and `input_method` say) and the state it was
+  // made for.
+  const GuidePlan* guide = nullptr;
 };
 
 bool practice_in_progress(const PracticeFlow& flow) noexcept;

@@ -17,6 +17,7 @@
 #include "keyboard/keyboard_layout.h"
 #include "tools/tool_window.h"
 #include "widgets/diag_log.h"
+#include "widgets/key_set_row.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
@@ -84,7 +85,8 @@ bool class_ready(HINSTANCE instance, const wchar_t* name, bool (*register_class)
 bool register_classes(HINSTANCE instance) {
   const bool widgets = class_ready(instance, kInputBoxClass, styled_text_register_classes);
   const bool keyboard = class_ready(instance, kKeyboardViewClass, keyboard_view_register_class);
-  return main_window_register_class(instance) && widgets && keyboard;
+  const bool key_row = class_ready(instance, kKeySetRowClass, key_set_row_register_class);
+  return main_window_register_class(instance) && widgets && keyboard && key_row;
 }
 
 std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options) {

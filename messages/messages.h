@@ -455,6 +455,9 @@ enum MessageId : int {
   // A session named in full where it is asked about (deleting it): the start
   // to the second, the category, the mode, the speed and the length.
   MsgSessionDescription,
+
+  // Guided training, later additions.
+  MsgGuidePressStart,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

@@ -524,7 +524,7 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgGuideSpeedKeys, "%.0f 打/分", "%.0f keys/min"},
     {MsgGuideAccuracyOption, "正確さ 95%% 以上も求める(&A)", "Also require 95%% &accuracy"},
     {MsgGuideFocusLabel, "集中キー(&U)", "Foc&us"},
-    {MsgGuideFocusAuto, "自動（いちばん弱いキー）", "Automatic (weakest key)"},
+    {MsgGuideFocusAuto, "いちばん弱いキー", "Weakest key"},
     {MsgGuideNextKey, "次のキーを追加(&X)", "Add ne&xt key"},
     {MsgGuideNoSpeed, "記録なし", "no data yet"},
     {MsgGuideFocusSpeed, "集中キー %s：%s", "Focus %s: %s"},
@@ -590,6 +590,8 @@ constexpr CatalogEntry kMessageCatalog[] = {
      "Left out: %s longer than %u characters"},
     {MsgDurationSecondsTenths, "%.1f秒", "%.1f s"},
     {MsgSessionDescription, "%s　%s／%s　%s　%s", "%s, %s, %s, %s, %s"},
+    {MsgGuidePressStart, "「開始」を押すと次のレッスンが始まります。",
+     "Press “Start” for the next lesson."},
     // New entries go here, after the last one, in the order of their ids.
 };
 // clang-format on

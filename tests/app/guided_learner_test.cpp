@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 
 #include "app/practice_finish.h"
 #include "app/practice_flow.h"
+#include "core/text.h"
 #include "guide/guide_plan.h"
 #include "history/history_delete.h"
 #include "history/history_store.h"
@@ -70,8 +72,11 @@ std::uint32_t fixed_random(void* context) {
   return r->below(0x8000);
 }
 
-// The wrong key a slip presses: another key of the order.
+// The wrong key a slip presses: another key of the order; in romaji a digit,
+// since a wrong letter may spell the kana another way (し for しゃ) and the
+// guide then rightly asks for keys of that spelling.
 std::uint32_t slip_for(GuideInput input, std::uint32_t key) {
+  if (input == GuideInputRomaji) return '1';
   const GuideOrder order = guide_order(input);
   const int i = guide_key_index(input, key);
   return order.keys[static_cast<std::size_t>(i < 0 ? 0 : (i + 1) % order.keys.size())];
@@ -113,7 +118,7 @@ class GuidedLearner : public ::testing::TestWithParam<GuideInput> {
     while (practice_in_progress(flow) && !view.finish && ++guard < 5000) {
       const std::uint32_t key = practice_session_next_key(flow.run.run_session.get());
       if (key != ' ') {
-        EXPECT_GE(guide_key_index(input, key), 0);
+        EXPECT_GE(guide_key_index(input, key), 0) << "key U+" << std::hex << key;
         EXPECT_LT(static_cast<std::uint32_t>(guide_key_index(input, key)), plan.state.included)
             << "a key outside the lesson's set";
       }
@@ -180,9 +185,12 @@ TEST_P(GuidedLearner, FromTheFirstSetToEveryKeyInOrderFocusOnTheWeakest) {
     // The focus is the weakest included key (the first of equals).
     for (std::uint32_t i = 0; i < s.included; ++i) {
       ASSERT_LE(s.keys[s.focus].confidence, s.keys[i].confidence) << "lesson " << lesson;
-      if (s.keys[i].confidence == s.keys[s.focus].confidence) ASSERT_LE(s.focus, i);
+      if (s.keys[i].confidence == s.keys[s.focus].confidence) {
+        ASSERT_LE(s.focus, i);
+      }
     }
     if (s.all_included()) break;
+
     const std::int64_t id = type_lesson(plan, learner);
     ASSERT_GT(id, 0);
     // Deleting the lesson gives back the state it was made for.

@@ -1,7 +1,10 @@
 // The main window in a chosen state, for screenshots: idle, mid-run (after
 // a wrong key) or after a run, with the exercises of a given folder.
 //   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result [--lang=en]
-//                        [--category=N] [--input=romaji|kana]
+//                        [--category=N] [--input=romaji|kana] [--data-root=Z:\path]
+//                        [--guided=en|romaji|kana [--lessons=N]]
+// --guided chooses the Guided mode and its lessons; --lessons types that many
+// whole lessons first (one wrong key in nine), so the key set has grown.
 #include <windows.h>
 
 #include <cwchar>
@@ -64,6 +67,8 @@ int wmain(int argc, wchar_t** argv) {
   options.command_line = line.c_str();
   options.exe_folder = exe_folder && *exe_folder.get() ? exe_folder.get() : nullptr;
   options.clock = demo_clock;
+  const std::wstring data_root = option(argc, argv, L"--data-root=");
+  if (!data_root.empty()) options.data_root = data_root.c_str();
   std::unique_ptr<AppContext> app = app_startup(GetModuleHandleW(nullptr), options);
   if (!app) return 1;
   MainWindow* w = main_window_state(app->main_window);
@@ -77,6 +82,22 @@ int wmain(int argc, wchar_t** argv) {
   if (w && !input.empty()) {
     SendMessageW(w->input_list, CB_SETCURSEL, input == L"kana" ? 2 : 1, 0);
     SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdInputList, CBN_SELCHANGE), 0);
+  }
+  const std::wstring guided = option(argc, argv, L"--guided=");
+  if (w && !guided.empty()) {
+    SendMessageW(w->mode_list, CB_SETCURSEL, 3, 0);
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdModeList, CBN_SELCHANGE), 0);
+    const int item = guided == L"kana" ? 2 : guided == L"romaji" ? 1 : 0;
+    SendMessageW(w->guide.lessons_list, CB_SETCURSEL, item, 0);
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdGuideLessonsList, CBN_SELCHANGE), 0);
+    const int lessons = _wtoi(option(argc, argv, L"--lessons=").c_str());
+    for (int i = 0; i < lessons; ++i) {
+      SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
+      for (int guard = 0; practice_in_progress(w->flow) && guard < 500; ++guard)
+        type_keys(*w, 9, 9);
+      g_now += 2000;
+      SendMessageW(w->hwnd, WM_TIMER, TimerProtect, 0);
+    }
   }
   if (w && stage != L"idle") {
     SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
