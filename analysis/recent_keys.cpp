@@ -14,10 +14,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "tally/session_tally.h"
 #include "history/history_failure.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
+#include "tally/session_tally.h"
 
 namespace {
 
@@ -26,7 +26,9 @@ namespace {
 // at the limit, however many sessions the history holds.
 // ?1 set id, ?2 practice, ?3 judge, ?4 input method, ?5 limit.
 constexpr const char kNewestSql[] =
-    "SELECT s.id, s.set_version, m.format, m.summary FROM sessions AS s "
+    "SELECT s.id, s.set_version, m.format, m.summary, "
+    "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id = s.id), s.input_method "
+    "FROM sessions AS s "
     "LEFT JOIN session_summaries AS m ON m.session_id = s.id "
     "WHERE s.set_id = ?1 AND s.practice = ?2 AND s.judge = ?3 AND s.input_method = ?4 "
     "AND s.time_limit_ms = 0 ORDER BY s.id DESC LIMIT ?5;";
@@ -107,12 +109,7 @@ class Reader {
     ++out->sessions;
     sessions_.push_back(id);
     auto tally = std::make_unique<SessionTally>();
-    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(c.st.s, 3));
-    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(c.st.s, 3));
-    const bool summarised = sqlite3_column_int64(c.st.s, 2) == HISTORY_SUMMARY_FORMAT &&
-                            sqlite3_column_type(c.st.s, 3) == SQLITE_BLOB &&
-                            history_summary_add(std::span(bytes, size), id, tally.get());
-    if (!summarised) {
+    if (!history_summary_add_row(c.st.s, HistorySummaryColumns{2, 3, 5, 4}, id, tally.get())) {
       tally = std::make_unique<SessionTally>();
       const Status s = history_summary_scan_session(db_, id, c.free_judge, tally.get());
       if (s != StatusOk) return s;

@@ -165,12 +165,8 @@ Status tally_from_summaries(sqlite3* db, const WeakQuery& q, const Bounds& b, Pe
       const std::int64_t id = sqlite3_column_int64(st.s, 0);
       const bool current = sqlite3_column_int64(st.s, 1) != 0;
       if (current) ++*current_sessions;
-      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(st.s, 4));
-      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(st.s, 4));
-      const bool usable = sqlite3_column_int64(st.s, 3) == HISTORY_SUMMARY_FORMAT &&
-                          sqlite3_column_type(st.s, 4) == SQLITE_BLOB &&
-                          history_summary_add(std::span(bytes, size), id, &p->of(current));
-      if (!usable) unsummarised.push_back({id, current, is_free_judge(st.s, 2)});
+      if (!history_summary_add_row(st.s, HistorySummaryColumns{3, 4, 5, 6}, id, &p->of(current)))
+        unsummarised.push_back({id, current, is_free_judge(st.s, 2)});
     }
     if (rc != SQLITE_DONE) return StatusDatabaseError;
   }

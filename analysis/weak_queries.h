@@ -29,11 +29,14 @@ inline constexpr WeakSql kWeakSessionCountSql{WEAK_SESSION_COUNT("(?2 IS NULL OR
 // The sessions of both periods with their summaries (NULL when there is
 // none). ?1: current period start; ?2: previous period start; ?3: set id or
 // NULL; ?4: input method or NULL. Columns: session id, in the current
-// period, judge, summary format, summary.
-#define WEAK_SUMMARY(SET_FILTER)                                                \
-  "SELECT s.id, s.started_at >= ?1, s.judge, m.format, m.summary "              \
-  "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id " \
-  "WHERE s.started_at >= ?2 AND " SET_FILTER                                    \
+// period, judge, summary format, summary, input method, and the number of
+// events the session can hold: one above its last event's seq (they run
+// from 0), which the events' key gives in one look, without reading them.
+#define WEAK_SUMMARY(SET_FILTER)                                                    \
+  "SELECT s.id, s.started_at >= ?1, s.judge, m.format, m.summary, s.input_method, " \
+  "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id = s.id) "             \
+  "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "     \
+  "WHERE s.started_at >= ?2 AND " SET_FILTER                                        \
   " AND (?4 IS NULL OR s.input_method = ?4) ORDER BY s.id;"
 inline constexpr WeakSql kWeakSummarySql{WEAK_SUMMARY("(?3 IS NULL OR s.set_id = ?3)"),
                                          WEAK_SUMMARY("s.set_id = ?3")};

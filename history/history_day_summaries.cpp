@@ -15,10 +15,12 @@ namespace {
 // ?1: set id or NULL; ?2: input method or NULL; ?3: the earliest start as
 // stored text, '' for all. Naming set_id alone when one is given lets SQLite
 // find the set's sessions through the sessions_condition index. Columns:
-// session id, local day, judge, summary format, summary.
+// session id, local day, judge, summary format, summary, input method, the
+// bound of its events.
 #define DAY_SUMMARIES(SET_FILTER)                                                          \
   "SELECT s.id, CAST(julianday(date(s.started_at, 'localtime')) - 2440587.5 AS INTEGER), " \
-  "s.judge, m.format, m.summary "                                                          \
+  "s.judge, m.format, m.summary, s.input_method, "                                         \
+  "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id = s.id) "                    \
   "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "            \
   "WHERE " SET_FILTER                                                                      \
   " AND (?2 IS NULL OR s.input_method = ?2) AND s.started_at >= ?3 "                       \
@@ -37,16 +39,6 @@ std::string_view column_view(const SqlStatement& s, int column) noexcept {
   const auto* text = reinterpret_cast<const char*>(s.column_text(column));
   if (text == nullptr) return {};
   return {text, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column))};
-}
-
-bool add_summary(const SqlStatement& s, std::int64_t id, SessionTally* tally) {
-  if (s.column_is_null(3) || s.column_int64(3) != HISTORY_SUMMARY_FORMAT ||
-      sqlite3_column_type(s.get(), 4) != SQLITE_BLOB) {
-    return false;
-  }
-  const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s.get(), 4));
-  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(s.get(), 4));
-  return history_summary_add(std::span(bytes, size), id, tally);
 }
 
 Status sum(sqlite3* db, const HistorySummaryFilter& filter, HistoryDayTallyFor tally_for,
@@ -71,7 +63,7 @@ Status sum(sqlite3* db, const HistorySummaryFilter& filter, HistoryDayTallyFor t
       const auto day = static_cast<std::int32_t>(s.column_int64(1));
       SessionTally* tally = tally_for(context, day);
       if (tally == nullptr) return StatusOutOfMemory;
-      if (!add_summary(s, id, tally)) {
+      if (!history_summary_add_row(s.get(), HistorySummaryColumns{3, 4, 5, 6}, id, tally)) {
         unsummarised.push_back({id, day, column_view(s, 2) == "free"});
       }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "history/history_failure.h"
+#include "history/history_summary.h"
 #include "history/sql_statement.h"
 
 namespace {
@@ -336,6 +337,8 @@ Status history_merge_sessions(HistoryStore* into, HistoryStore* from,
       status = history_failure_of(from->db);
     }
   }
+  // Merged sessions may bring summaries of an older format, or none.
+  if (status == StatusOk && counts.copied > 0) status = history_summary_mark_incomplete(into->db);
   if (status == StatusOk && !history_exec(into->db, "COMMIT;"))
     status = history_failure_of(into->db);
   if (status != StatusOk) {

@@ -19,7 +19,9 @@ struct HistoryMergeCounts {
 // none. A session that `into` already holds (the same value in every column
 // of `sessions` but the id, as after an earlier merge of the same file whose
 // end was cut off) is counted in `already` and not copied again, so merging
-// one file twice adds its sessions once.
+// one file twice adds its sessions once. A merge that adds sessions removes
+// the mark that says every session is summarised (they may bring summaries
+// of an older format), so that the summary steps look at them.
 // Both stores come from history_open, so both have the program's own schema
 // of the current version. `from` is data and only read: each value it gives
 // must have the type its column declares in `into` (integer, real, text or

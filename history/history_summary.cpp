@@ -1,70 +1,28 @@
-// Per-session summaries: their byte encoding, the tally of a finished or a
-// stored session, writing them, and summarising older sessions in steps.
+// Per-session summaries: their byte encoding, the bounds a summary is read
+// against, the tally of a finished or a stored session, and writing them.
 #include "history/history_summary.h"
 
-#include "history/history_failure.h"
-
+#include <algorithm>
 #include <new>
-#include <vector>
 
 #include "core/practice_session.h"
+#include "history/history_failure.h"
+#include "history/history_summary_scan.h"
 #include "history/sql_statement.h"
+
+static_assert(HISTORY_SUMMARY_FORMAT == 2 && HISTORY_SUMMARY_FORMAT_TEXT_ONLY == 1,
+              "HISTORY_SUMMARY_NEEDED_SQL names both formats");
 
 namespace {
 
-// Counts above this are not believed: a damaged summary is left out (and
-// its session read from the events) rather than summed into nonsense.
+// Counts above this are not believed whatever the session holds.
 constexpr std::uint64_t kMaxCount = 1ull << 40;
 constexpr std::uint64_t kMaxRun = (1ull << 63) - 1;
-// Sessions picked per step; each is summarised whole.
-constexpr int kStepSessionLimit = 4096;
+// The longest typing time a timed try adds (a longer gap is a pause).
+constexpr std::uint64_t kMaxTimedGapMs = kTallyIdleLimitMs - 1;
 
-constexpr const char* kSessionEventsSql =
-    "SELECT e.problem_seq, e.pos, e.expected, e.actual, e.kind, e.correct, e.t_ms, "
-    "       sp.problem_id, sp.text, sp.reading "
-    "FROM events AS e JOIN session_problems AS sp "
-    "  ON sp.session_id = e.session_id AND sp.seq = e.problem_seq "
-    "WHERE e.session_id = ?1 ORDER BY e.seq;";
 constexpr const char* kStoreSql =
     "INSERT OR REPLACE INTO session_summaries(session_id, format, summary) VALUES(?1, ?2, ?3);";
-constexpr const char* kPendingSql =
-    "SELECT s.id, s.judge FROM sessions AS s "
-    "LEFT JOIN session_summaries AS m ON m.session_id = s.id "
-    "WHERE m.session_id IS NULL OR m.format <> ?1 ORDER BY s.id DESC LIMIT ?2;";
-// Set in `meta` once every session has a summary of the current format, so
-// that a history summarised long ago is not searched again at every start
-// (the search reads every summary). Recording writes each new session's
-// summary with it; merging sessions in removes the mark.
-constexpr const char* kCompleteKey = "summaries_complete";
-
-Status summaries_complete(sqlite3* db, bool* complete) noexcept {
-  *complete = false;
-  SqlStatement s;
-  if (!s.prepare(db, "SELECT CAST(value AS INTEGER) FROM meta WHERE key = ?1;") ||
-      !s.bind_text(1, kCompleteKey))
-    return history_failure_of(db);
-  const int rc = s.step();
-  if (rc == SQLITE_DONE) return StatusOk;
-  if (rc != SQLITE_ROW) return history_failure_of(db);
-  *complete = s.column_int64(0) == HISTORY_SUMMARY_FORMAT;
-  return StatusOk;
-}
-
-// Written in the transaction of the step that summarised the last session.
-Status mark_complete(sqlite3* db) noexcept {
-  SqlStatement s;
-  if (!s.prepare(db, "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2);") ||
-      !s.bind_text(1, kCompleteKey) || !s.bind_int64(2, HISTORY_SUMMARY_FORMAT))
-    return StatusDatabaseError;
-  return s.step() == SQLITE_DONE ? StatusOk : history_failure_of(db);
-}
-
-Status count_pending(sqlite3* db, std::int64_t* out_count) noexcept;
-
-constexpr const char* kPendingCountSql =
-    "SELECT COUNT(*) FROM sessions AS s "
-    "LEFT JOIN session_summaries AS m ON m.session_id = s.id "
-    "WHERE m.session_id IS NULL OR m.format <> ?1;";
 
 void put_varint(std::string* out, std::uint64_t v) {
   while (v >= 0x80) {
@@ -106,6 +64,13 @@ class Reader {
 
   bool ok() const noexcept { return ok_; }
   bool at_end() const noexcept { return p_ == end_; }
+  // Marks the summary as not to be believed.
+  void refuse() noexcept { ok_ = false; }
+  // Refuses the summary unless `holds`; returns `holds`.
+  bool check(bool holds) noexcept {
+    if (!holds) ok_ = false;
+    return holds;
+  }
 
   std::uint64_t varint(std::uint64_t limit) noexcept {
     std::uint64_t v = 0;
@@ -117,7 +82,6 @@ class Reader {
     }
     return v <= limit ? v : fail();
   }
-  std::int64_t count() noexcept { return static_cast<std::int64_t>(varint(kMaxCount)); }
   std::uint64_t fixed64() noexcept {
     if (end_ - p_ < 8) return fail();
     std::uint64_t v = 0;
@@ -141,50 +105,90 @@ class Reader {
   bool ok_ = true;
 };
 
-// One pass over a summary; with a null tally it only checks the bytes.
-bool read_group(Reader& r, std::uint64_t key_limit, std::uint64_t actual_limit, TallyGroup* g) {
+// What one session of `events` events can hold, and the sums the checks
+// compare across groups. Every count is at most the events, so no sum of
+// counts checked one by one can overflow before it is refused.
+struct Bounds {
+  std::uint64_t events;
+  std::uint64_t tries = 0;  // of characters and keys together
+  std::uint64_t group_tries = 0;
+  std::uint64_t group_errors = 0;
+};
+
+// Adds `n` to `sum`, refusing the summary once it passes `limit`.
+void add_bounded(Reader& r, std::uint64_t& sum, std::uint64_t n, std::uint64_t limit) {
+  sum += n;
+  r.check(sum <= limit);
+}
+
+// One group; with a null tally it only checks the bytes. `counted` groups
+// (characters and keys) share the session's tries.
+bool read_group(Reader& r, Bounds& b, std::uint64_t key_limit, std::uint64_t actual_limit,
+                bool counted, TallyGroup* g) {
+  b.group_tries = b.group_errors = 0;
   const std::uint64_t n = r.entries(5);
   for (std::uint64_t i = 0; i < n && r.ok(); ++i) {
-    TallyItem it{};
-    it.key = r.varint(key_limit);
-    it.tries = r.count();
-    it.errors = r.count();
-    it.timed = r.count();
-    it.time_ms = r.count();
-    if (g != nullptr && r.ok()) g->add_item(it);
+    const std::uint64_t key = r.varint(key_limit);
+    const std::uint64_t tries = r.varint(b.events);
+    const std::uint64_t errors = r.varint(tries);
+    const std::uint64_t timed = r.varint(tries - errors);
+    const std::uint64_t time_ms = r.varint(timed * kMaxTimedGapMs);
+    add_bounded(r, b.group_tries, tries, b.events);
+    add_bounded(r, b.group_errors, errors, b.events);
+    if (counted) add_bounded(r, b.tries, tries, b.events);
+    if (g != nullptr && r.ok()) {
+      g->add_item(TallyItem{key, static_cast<std::int64_t>(tries),
+                            static_cast<std::int64_t>(errors), static_cast<std::int64_t>(timed),
+                            static_cast<std::int64_t>(time_ms)});
+    }
   }
+  // Every confusion is one wrong keystroke of the group.
+  std::uint64_t confused = 0;
   const std::uint64_t m = r.entries(3);
   for (std::uint64_t i = 0; i < m && r.ok(); ++i) {
     const std::uint64_t expected = r.varint(key_limit);
     const std::uint64_t actual = r.varint(actual_limit);
-    const std::int64_t count = r.count();
-    if (g != nullptr && r.ok()) g->add_confusion(expected, actual, count);
+    const std::uint64_t count = r.varint(b.group_errors);
+    add_bounded(r, confused, count, b.group_errors);
+    if (g != nullptr && r.ok())
+      g->add_confusion(expected, actual, static_cast<std::int64_t>(count));
   }
   return r.ok();
 }
 
-bool read_summary(std::span<const unsigned char> bytes, std::int64_t session_id,
-                  SessionTally* into) {
+bool read_summary(std::span<const unsigned char> bytes, bool text_only, std::int64_t session_id,
+                  std::uint64_t events, SessionTally* into) {
   Reader r(bytes);
+  Bounds b{events};
   std::uint64_t patterns[kErrorPatternCount];
-  for (std::uint64_t& p : patterns) p = static_cast<std::uint64_t>(r.count());
-  if (!read_group(r, UINT32_MAX, UINT32_MAX, into ? &into->chars : nullptr) ||
-      !read_group(r, UINT32_MAX, UINT32_MAX, into ? &into->keys : nullptr) ||
-      !read_group(r, kMaxRun, kMaxRun, into ? &into->units : nullptr)) {
-    return false;
+  std::uint64_t patterned = 0;
+  for (std::uint64_t& p : patterns) {
+    p = r.varint(events);
+    add_bounded(r, patterned, p, events);
   }
+  if (!read_group(r, b, UINT32_MAX, UINT32_MAX, true, into ? &into->chars : nullptr)) return false;
+  // Each wrong character has its pattern.
+  if (!r.check(patterned <= b.group_errors)) return false;
+  if (!read_group(r, b, UINT32_MAX, UINT32_MAX, true, into ? &into->keys : nullptr)) return false;
+  const std::uint64_t key_tries = b.group_tries;
+  if (text_only && !r.check(key_tries == 0)) return false;
+  if (!read_group(r, b, kMaxRun, kMaxRun, false, into ? &into->units : nullptr)) return false;
+  // A key's try counts for its kana unit at most once.
+  if (!r.check(b.group_tries <= key_tries)) return false;
   const std::uint64_t n = r.entries(12);
+  std::uint64_t exercise_tries = 0;
   for (std::uint64_t i = 0; i < n && r.ok(); ++i) {
     const std::uint64_t id = r.fixed64();
     const auto seq = static_cast<std::uint32_t>(r.varint(UINT32_MAX));
-    const std::int64_t seen = r.count();
-    const std::int64_t tries = r.count();
-    const std::int64_t errors = r.count();
+    const std::uint64_t seen = r.varint(events);
+    const std::uint64_t tries = r.varint(b.tries);
+    const std::uint64_t errors = r.varint(tries);
+    add_bounded(r, exercise_tries, tries, b.tries);
     if (into != nullptr && r.ok()) {
       TallyExercise& ex = into->exercise_at(into->exercise(id, session_id, seq));
-      ex.seen += seen;
-      ex.tries += tries;
-      ex.errors += errors;
+      ex.seen += static_cast<std::int64_t>(seen);
+      ex.tries += static_cast<std::int64_t>(tries);
+      ex.errors += static_cast<std::int64_t>(errors);
     }
   }
   if (!r.ok() || !r.at_end()) return false;
@@ -194,41 +198,6 @@ bool read_summary(std::span<const unsigned char> bytes, std::int64_t session_id,
   return true;
 }
 
-std::string_view column_view(const SqlStatement& s, int column) noexcept {
-  const auto* text = reinterpret_cast<const char*>(s.column_text(column));
-  if (text == nullptr) return {};
-  return {text, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column))};
-}
-
-Status scan_session(sqlite3* db, std::int64_t session_id, bool free_judge, SessionTally* into,
-                    std::int64_t* out_events) {
-  SqlStatement s;
-  if (!s.prepare(db, kSessionEventsSql) || !s.bind_int64(1, session_id)) {
-    return StatusDatabaseError;
-  }
-  TallyScanner scanner;
-  scanner.begin_session(session_id, free_judge, into);
-  std::int64_t events = 0;
-  int rc;
-  while ((rc = s.step()) == SQLITE_ROW) {
-    ++events;
-    const TallyEvent e{s.column_u32(6),
-                       s.column_u32(0),
-                       s.column_u32(1),
-                       s.column_u32(2),
-                       s.column_u32(3),
-                       static_cast<std::uint8_t>(s.column_int64(4)),
-                       static_cast<std::uint8_t>(s.column_int64(5) != 0)};
-    if (scanner.begins_exercise(e.problem_seq)) {
-      scanner.begin_exercise(e.problem_seq, tally_exercise_id(s.column_text(7)), column_view(s, 8),
-                             column_view(s, 9));
-    }
-    scanner.feed(e);
-  }
-  if (out_events != nullptr) *out_events = events;
-  return rc == SQLITE_DONE ? StatusOk : StatusDatabaseError;
-}
-
 Status store_summary(sqlite3* db, std::int64_t session_id, const SessionTally& tally) {
   std::string bytes;
   history_summary_encode(tally, &bytes);
@@ -236,47 +205,18 @@ Status store_summary(sqlite3* db, std::int64_t session_id, const SessionTally& t
   if (!s.prepare(db, kStoreSql) || !s.bind_int64(1, session_id) ||
       !s.bind_int64(2, HISTORY_SUMMARY_FORMAT) ||
       sqlite3_bind_blob(s.get(), 3, bytes.data(), static_cast<int>(bytes.size()),
-                        SQLITE_TRANSIENT) != SQLITE_OK ||
-      s.step() != SQLITE_DONE) {
+                        SQLITE_TRANSIENT) != SQLITE_OK) {
     return StatusDatabaseError;
   }
-  return StatusOk;
-}
-
-struct PendingSession {
-  std::int64_t id;
-  bool free_judge;
-};
-
-Status summarise_step(sqlite3* db, std::uint32_t event_budget) {
-  std::vector<PendingSession> pending;
-  {
-    SqlStatement s;
-    if (!s.prepare(db, kPendingSql) || !s.bind_int64(1, HISTORY_SUMMARY_FORMAT) ||
-        !s.bind_int64(2, kStepSessionLimit)) {
-      return StatusDatabaseError;
-    }
-    int rc;
-    while ((rc = s.step()) == SQLITE_ROW) {
-      const auto* judge = reinterpret_cast<const char*>(s.column_text(1));
-      pending.push_back({s.column_int64(0), judge != nullptr && std::string_view(judge) == "free"});
-    }
-    if (rc != SQLITE_DONE) return StatusDatabaseError;
-  }
-  std::int64_t events_read = 0;
-  for (const PendingSession& p : pending) {
-    SessionTally tally;
-    std::int64_t events = 0;
-    Status st = scan_session(db, p.id, p.free_judge, &tally, &events);
-    if (st == StatusOk) st = store_summary(db, p.id, tally);
-    if (st != StatusOk) return st;
-    events_read += events;
-    if (events_read >= event_budget) break;
-  }
-  return StatusOk;
+  return s.step() == SQLITE_DONE ? StatusOk : history_failure_of(db);
 }
 
 }  // namespace
+
+bool history_summary_usable(std::int64_t format, std::string_view input_method) noexcept {
+  return format == HISTORY_SUMMARY_FORMAT ||
+         (format == HISTORY_SUMMARY_FORMAT_TEXT_ONLY && input_method.empty());
+}
 
 void history_summary_encode(const SessionTally& tally, std::string* out) {
   for (std::uint64_t p : tally.pattern_counts) put_varint(out, p);
@@ -294,10 +234,35 @@ void history_summary_encode(const SessionTally& tally, std::string* out) {
   }
 }
 
-bool history_summary_add(std::span<const unsigned char> bytes, std::int64_t session_id,
-                         SessionTally* into) {
-  // Checked whole first, so a damaged summary adds nothing at all.
-  return read_summary(bytes, session_id, nullptr) && read_summary(bytes, session_id, into);
+bool history_summary_add(std::span<const unsigned char> bytes, std::int64_t format,
+                         std::int64_t session_id, std::int64_t event_count, SessionTally* into) {
+  if (format != HISTORY_SUMMARY_FORMAT && format != HISTORY_SUMMARY_FORMAT_TEXT_ONLY) return false;
+  const bool text_only = format == HISTORY_SUMMARY_FORMAT_TEXT_ONLY;
+  const std::uint64_t events =
+      event_count <= 0 ? 0 : std::min(static_cast<std::uint64_t>(event_count), kMaxCount);
+  // Checked whole first, so a summary that is refused adds nothing at all.
+  return read_summary(bytes, text_only, session_id, events, nullptr) &&
+         read_summary(bytes, text_only, session_id, events, into);
+}
+
+bool history_summary_add_row(sqlite3_stmt* row, const HistorySummaryColumns& columns,
+                             std::int64_t session_id, SessionTally* into) {
+  if (sqlite3_column_type(row, columns.format) == SQLITE_NULL ||
+      sqlite3_column_type(row, columns.summary) != SQLITE_BLOB)
+    return false;
+  const std::int64_t format = sqlite3_column_int64(row, columns.format);
+  const auto* method =
+      reinterpret_cast<const char*>(sqlite3_column_text(row, columns.input_method));
+  const std::string_view input_method =
+      method
+          ? std::string_view(
+                method, static_cast<std::size_t>(sqlite3_column_bytes(row, columns.input_method)))
+          : std::string_view();
+  if (!history_summary_usable(format, input_method)) return false;
+  const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(row, columns.summary));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, columns.summary));
+  return history_summary_add(std::span(bytes, size), format, session_id,
+                             sqlite3_column_int64(row, columns.events), into);
 }
 
 void history_summary_tally_practice(const PracticeSession* session, std::int64_t session_id,
@@ -325,7 +290,12 @@ Status history_summary_scan_session(sqlite3* db, std::int64_t session_id, bool f
                                     SessionTally* into) noexcept {
   if (db == nullptr || into == nullptr) return StatusInvalidArgument;
   try {
-    return scan_session(db, session_id, free_judge, into, nullptr);
+    SummaryScan scan;
+    scan.begin(session_id, free_judge, into);
+    bool done = false;
+    Status s = StatusOk;
+    while (s == StatusOk && !done) s = scan.read(db, UINT32_MAX, &done);
+    return s;
   } catch (const std::bad_alloc&) {
     return StatusOutOfMemory;
   }
@@ -340,62 +310,3 @@ Status history_summary_store(sqlite3* db, std::int64_t session_id,
     return StatusOutOfMemory;
   }
 }
-
-Status history_summarise_pending(HistoryStore* store, std::uint32_t event_budget,
-                                 std::int64_t* out_remaining) noexcept {
-  if (store == nullptr || store->db == nullptr) return StatusInvalidArgument;
-  sqlite3* db = store->db;
-  bool complete = false;
-  if (const Status read = summaries_complete(db, &complete); read != StatusOk) return read;
-  if (complete) {
-    if (out_remaining != nullptr) *out_remaining = 0;
-    return StatusOk;
-  }
-  const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return history_failure_status(rc);
-  Status st;
-  try {
-    st = summarise_step(db, event_budget);
-  } catch (const std::bad_alloc&) {
-    st = StatusOutOfMemory;
-  }
-  std::int64_t remaining = 0;
-  if (st == StatusOk) st = count_pending(db, &remaining);
-  if (st == StatusOk && remaining == 0) st = mark_complete(db);
-  if (st == StatusOk) {
-    const int commit = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-    if (commit != SQLITE_OK) st = history_failure_status(commit);
-  }
-  if (st != StatusOk) {
-    (void)history_exec(db, "ROLLBACK;");
-    return st;
-  }
-  if (out_remaining != nullptr) *out_remaining = remaining;
-  return StatusOk;
-}
-
-Status history_summary_pending_count(HistoryStore* store, std::int64_t* out_count) noexcept {
-  if (store == nullptr || store->db == nullptr || out_count == nullptr) {
-    return StatusInvalidArgument;
-  }
-  bool complete = false;
-  if (const Status read = summaries_complete(store->db, &complete); read != StatusOk) return read;
-  if (complete) {
-    *out_count = 0;
-    return StatusOk;
-  }
-  return count_pending(store->db, out_count);
-}
-
-namespace {
-
-Status count_pending(sqlite3* db, std::int64_t* out_count) noexcept {
-  SqlStatement s;
-  if (!s.prepare(db, kPendingCountSql) || !s.bind_int64(1, HISTORY_SUMMARY_FORMAT) ||
-      s.step() != SQLITE_ROW)
-    return history_failure_of(db);
-  *out_count = s.column_int64(0);
-  return StatusOk;
-}
-
-}  // namespace

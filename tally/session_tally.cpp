@@ -2,6 +2,7 @@
 // analysis (tries, errors, patterns, confusions, typing time, kana units).
 #include "tally/session_tally.h"
 
+#include "core/kana_text.h"
 #include "core/text.h"
 
 namespace {
@@ -148,6 +149,7 @@ std::uint32_t SessionTally::exercise(std::uint64_t id, std::int64_t session, std
 // ---- TallyScanner ----------------------------------------------------------
 
 void TallyScanner::CodePoints::decode(std::string_view bytes) {
+  if (bytes.size() > kTallyTextMaxBytes) bytes = {};
   std::size_t n = text_decode_utf8(bytes.data(), bytes.size(), data_.get(), capacity_);
   if (n > capacity_) {
     std::size_t cap = capacity_ == 0 ? GrowArray<std::uint32_t>::kFirstCapacity : capacity_;
@@ -229,9 +231,14 @@ void TallyScanner::count_char(const TallyEvent& e, TallyExercise& ex, bool timed
   tally_->chars.add_confusion(e.expected, e.actual, 1);
 }
 
+std::uint32_t tally_credited_key(const TallyEvent& e) noexcept {
+  if (!e.correct || e.actual == 0) return e.expected;
+  return kana_fold(e.actual);
+}
+
 void TallyScanner::count_key(const TallyEvent& e, TallyExercise& ex, bool timed) {
   const std::uint32_t gap = timed ? e.t_ms - previous_t_ms_ : 0;
-  TallyItem& key = tally_->keys.item(e.expected);
+  TallyItem& key = tally_->keys.item(tally_credited_key(e));
   ++key.tries;
   ++ex.tries;
   if (timed) ++key.timed, key.time_ms += gap;

@@ -33,6 +33,12 @@ ErrorPattern error_pattern_classify(std::uint32_t expected, std::uint32_t actual
 // exercise is a pause, not typing time (the practice clock's idle cap).
 inline constexpr std::uint32_t kTallyIdleLimitMs = 3000;
 
+// Exercise texts (and readings) longer than this are read as empty: the
+// program never records one a tenth as long (kExerciseMaxCodePoints), so a
+// longer one comes from a damaged file, and decoding it at every occurrence
+// would hold up the reader for nothing.
+inline constexpr std::size_t kTallyTextMaxBytes = 64 * 1024;
+
 // Event kinds as the engine logs them.
 inline constexpr std::uint8_t kTallyKindChar = 0;       // a typed character
 inline constexpr std::uint8_t kTallyKindBackspace = 1;  // an erase
@@ -48,6 +54,13 @@ struct TallyEvent {
   std::uint8_t kind;
   std::uint8_t correct;
 };
+
+// The key a romaji or kana keystroke counts for: a right key for the key
+// typed (judged as the matcher judges it: katakana as hiragana, so the key of
+// its kana), since the guide shows one spelling and the learner may type
+// another ("zi" for the guide's "ji"); a wrong key against the key the guide
+// asked for, where the learner was expected to be.
+std::uint32_t tally_credited_key(const TallyEvent& e) noexcept;
 
 // The exercise id of a problem_id text: hexadecimal digits, most significant
 // first, up to the first other character; 0 for null or empty text.
@@ -123,7 +136,7 @@ class SessionTally {
   SessionTally& operator=(const SessionTally&) = delete;
 
   TallyGroup chars;  // typed characters (kind 0), by expected code point
-  TallyGroup keys;   // romaji and kana keys (kind 2), by expected key
+  TallyGroup keys;   // romaji and kana keys (kind 2), by tally_credited_key
   TallyGroup units;  // kana units of romaji and kana runs, by PackedRun
   std::uint64_t pattern_counts[kErrorPatternCount] = {};
 
@@ -159,6 +172,7 @@ class TallyScanner {
   }
   // `text` is the exercise; `reading` the kana string romaji and kana keys
   // are judged against when it differs from the text (empty otherwise).
+  // Either is taken as empty above kTallyTextMaxBytes.
   void begin_exercise(std::uint32_t problem_seq, std::uint64_t exercise_id, std::string_view text,
                       std::string_view reading);
   void feed(const TallyEvent& e);

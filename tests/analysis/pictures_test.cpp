@@ -171,7 +171,10 @@ std::string weekly_sql(const char* set, int kind, std::uint32_t code_point) {
          "ev.t_ms - pt < 3000) AS timed, ev.t_ms - pt AS gap FROM ev JOIN sessions AS s ON "
          "s.id = ev.session_id WHERE s.set_id = '" +
          std::string(set) + "' AND ev.kind = " + std::to_string(kind) +
-         " AND ev.expected = " + std::to_string(code_point) +
+         // A right key counts for the key typed, a wrong one for the key asked.
+         (kind == 2 ? " AND (CASE WHEN ev.correct THEN ev.actual ELSE ev.expected END) = "
+                    : " AND ev.expected = ") +
+         std::to_string(code_point) +
          ") "
          "SELECT week, COUNT(*), SUM(correct = 0), SUM(timed), TOTAL(CASE WHEN timed THEN gap END) "
          "FROM judged GROUP BY week ORDER BY week;";

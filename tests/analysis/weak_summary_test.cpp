@@ -182,6 +182,28 @@ void insert_romaji_session(sqlite3* db, std::int64_t id, std::int64_t started, s
   sqlite3_finalize(st);
 }
 
+// Rewrites the summary of every session whose id leaves `remainder` when
+// divided by 5 with each item of its characters and keys changed by `change`.
+template <class Change>
+void inflate_summaries(sqlite3* db, int remainder, Change change) {
+  std::vector<std::pair<std::int64_t, bool>> sessions;
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT id, judge = 'free' FROM sessions WHERE id % 5 = ?1;", -1,
+                               &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_int(st, 1, remainder);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    sessions.emplace_back(sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1) != 0);
+  sqlite3_finalize(st);
+  for (const auto& [id, free_judge] : sessions) {
+    SessionTally t;
+    ASSERT_EQ(history_summary_scan_session(db, id, free_judge, &t), StatusOk);
+    for (TallyItem& it : t.chars.items()) change(it);
+    for (TallyItem& it : t.keys.items()) change(it);
+    ASSERT_EQ(history_summary_store(db, id, t), StatusOk);
+  }
+}
+
 void expect_same_both_ways(HistoryStore* store, const char* what) {
   const char* sets[] = {nullptr, "a"};
   const char* methods[] = {nullptr, "", "romaji"};
@@ -240,6 +262,13 @@ TEST(WeakSummaries, MatchTheEventScanForEveryPeriodAndFilter) {
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   expect_same_both_ways(h.store(), "some summaries unusable");
+
+  // Summaries that are whole but claim what their sessions cannot hold
+  // (more errors than tries, 2^40 tries) are not believed either.
+  ASSERT_EQ(history_summarise_pending(h.store(), UINT32_MAX, &pending), StatusOk);
+  inflate_summaries(h.store()->db, 4, [](TallyItem& it) { it.errors = it.tries * 5 + 1; });
+  inflate_summaries(h.store()->db, 3, [](TallyItem& it) { it.tries = std::int64_t{1} << 40; });
+  expect_same_both_ways(h.store(), "summaries beyond their sessions");
 }
 
 // Typing time per character: a hand-computed table over runs made by the real
@@ -427,4 +456,129 @@ TEST(WeakSummaries, RomajiKeysAndKanaUnits) {
     EXPECT_EQ(r.a.total_tries, f.char_tries);
     EXPECT_EQ(r.a.key_tries, f.key_tries);
   }
+}
+
+namespace {
+
+// A key-input run through the real engine and recorder: `keys` typed on
+// `reading` (romaji or kana), each 150 ms after the one before.
+std::int64_t record_keys(HistoryStore* store, InputMethod method, const char* reading,
+                         std::u32string_view keys) {
+  PracticeSessionPtr session(practice_session_create(JudgeStrict));
+  EXPECT_EQ(practice_session_set_input_method(session.get(), method), StatusOk);
+  const std::vector<std::uint32_t> cps = text_code_points(reading);
+  EXPECT_EQ(practice_session_add_exercise(session.get(), cps.data(),
+                                          static_cast<std::uint32_t>(cps.size())),
+            StatusOk);
+  std::uint64_t clock = 1000;
+  for (char32_t k : keys)
+    EXPECT_EQ(practice_session_feed_key(session.get(), k, clock += 150), StatusOk);
+  EXPECT_TRUE(practice_session_is_exercise_complete(session.get()));
+  practice_session_finish(session.get(), clock + 10);
+  SessionRecordInfo info;
+  info.started_unix = kNow - kDay;
+  info.set_id = "jp";
+  info.practice = "free";
+  info.input_method = input_method_setting_value(method);
+  std::int64_t id = -1;
+  EXPECT_EQ(history_save_session(store, &info, session.get(), &id), StatusOk);
+  return id;
+}
+
+std::string utf8_of(std::uint32_t code_point) {
+  char bytes[4];
+  return std::string(bytes, text_encode_code_point(code_point, bytes));
+}
+
+// The keys of an analysis in order, with tries/errors and the key most often
+// typed instead.
+std::string key_table(const WeakAnalysis& a) {
+  std::ostringstream o;
+  for (std::uint32_t i = 0; i < a.key_count; ++i) {
+    const CharStat& k = a.keys[i];
+    if (i) o << " ";
+    o << utf8_of(k.code_point) << " " << k.tries << "/" << k.errors;
+    if (k.typed_as) o << " as " << utf8_of(k.typed_as);
+  }
+  return o.str();
+}
+
+// Rewrites the summary of `session` as the earlier format wrote it: every
+// key counted for the key the guide asked for.
+void replace_with_guide_credit(sqlite3* db, std::int64_t session) {
+  SessionTally old;
+  TallyScanner scanner;
+  scanner.begin_session(session, false, &old);
+  scanner.begin_exercise(0, 0, "", "");
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT t_ms, problem_seq, pos, expected, actual, kind, correct "
+                               "FROM events WHERE session_id = ?1 ORDER BY seq;",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_int64(st, 1, session);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    auto column = [&](int i) { return static_cast<std::uint32_t>(sqlite3_column_int64(st, i)); };
+    TallyEvent e{column(0),
+                 column(1),
+                 column(2),
+                 column(3),
+                 column(4),
+                 static_cast<std::uint8_t>(column(5)),
+                 static_cast<std::uint8_t>(column(6))};
+    if (e.correct) e.actual = e.expected;
+    scanner.feed(e);
+  }
+  sqlite3_finalize(st);
+  std::string bytes;
+  history_summary_encode(old, &bytes);
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "UPDATE session_summaries SET format = 1, summary = ?2 "
+                               "WHERE session_id = ?1;",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_int64(st, 1, session);
+  sqlite3_bind_blob(st, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  sqlite3_finalize(st);
+  EXPECT_EQ(sqlite3_exec(db, "DELETE FROM meta WHERE key = 'summaries_complete';", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+}
+
+}  // namespace
+
+// じしょ typed "zisyo" (the guide shows "jisho"): Z, I, S, Y and O were
+// pressed, J and H never. A wrong key still counts against the key the guide
+// asked for, where the learner was meant to be.
+TEST(WeakSummaries, RightKeysCountForTheKeyTypedWrongOnesForTheKeyAsked) {
+  RecordedHistory h;
+  const std::int64_t zisyo = record_keys(h.store(), InputMethodRomaji, "じしょ", U"zisyo");
+  record_keys(h.store(), InputMethodRomaji, "じしょ", U"jixsho");  // x for the guide's s
+  record_keys(h.store(), InputMethodKana, "カ", U"か");
+  const auto table = [&](bool from_summaries) {
+    WeakQuery q;
+    q.now = kNow;
+    AnalysisResult r;
+    EXPECT_EQ(from_summaries ? weak_analysis_query(h.store(), &q, &r.a)
+                             : weak_analysis_scan_events(h.store(), &q, &r.a),
+              StatusOk);
+    return key_table(r.a);
+  };
+  // In key order; the katakana カ is typed with the key of か.
+  const std::string sorted = "h 1/0 i 2/0 j 1/0 o 2/0 s 3/1 as x y 1/0 z 1/0 か 1/0";
+  EXPECT_EQ(table(true), sorted);
+  EXPECT_EQ(table(false), sorted);
+
+  // A summary of the earlier format credited the guide's keys; for a key
+  // session it is set aside, the session read from its events and summarised
+  // again, which the earlier events allow: they always held the key typed.
+  replace_with_guide_credit(h.store()->db, zisyo);
+  std::int64_t pending = -1;
+  ASSERT_EQ(history_summary_pending_count(h.store(), &pending), StatusOk);
+  EXPECT_EQ(pending, 1);
+  EXPECT_EQ(table(true), sorted);
+  ASSERT_EQ(history_summarise_pending(h.store(), HISTORY_SUMMARY_STEP_EVENTS, &pending), StatusOk);
+  EXPECT_EQ(pending, 0);
+  EXPECT_EQ(table(true), sorted);
 }

@@ -7,10 +7,12 @@
 // to one of the two. Two instances opening an old file together both open it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "history/history_record.h"
 #include "history/history_store.h"
@@ -63,7 +65,7 @@ bool has_table(RawDb& db, const char* name) {
 // a hot journal first, as the next start of the program would.
 std::string file_state(const std::string& path) {
   RawDb db(path, SQLITE_OPEN_READWRITE);
-  std::string s = "version " + db.text("SELECT value FROM meta WHERE key = 'schema_version';");
+  std::string s = "meta " + db.rows("SELECT * FROM meta ORDER BY key;");
   s.append("\n").append(db.rows("SELECT type, name, sql FROM sqlite_master ORDER BY name;"));
   s.append("\n").append(db.rows("SELECT * FROM sessions ORDER BY id;"));
   s.append("\n").append(db.rows("SELECT * FROM session_problems ORDER BY 1, 2;"));
@@ -155,6 +157,10 @@ struct Operation {
   std::string Templates::*source;
   // Null: the operation is opening (migrating) the file.
   std::function<Status(HistoryStore*)> change;
+  // Non-null for an operation made of steps, each all or nothing: runs one
+  // step, true when it was the last. A failure leaves the file as one of
+  // the steps left it.
+  std::function<bool(HistoryStore*, HistorySummaryWork*)> step = nullptr;
 };
 
 const Operation kOperations[] = {
@@ -162,10 +168,27 @@ const Operation kOperations[] = {
     {"migrating a version-1 file", &Templates::v1, nullptr},
     {"recording a session with its summary", &Templates::v3, save_new_session},
     {"summarising older sessions", &Templates::unsummarised,
-     [](HistoryStore* s) {
-       return history_summarise_pending(s, HISTORY_SUMMARY_STEP_EVENTS, nullptr);
+     [](HistoryStore* s) { return history_summarise_pending(s, UINT32_MAX, nullptr); },
+     [](HistoryStore* s, HistorySummaryWork* work) {
+       bool finished = false;
+       EXPECT_EQ(history_summary_step(s, work, 2, &finished), StatusOk);
+       return finished;
      }},
 };
+
+// The states of the file after each step of `op`, from `source`.
+std::vector<std::string> states_on_the_way(const Operation& op, const std::string& source,
+                                           const std::string& path) {
+  copy_over(source, path);
+  std::vector<std::string> states{file_state(path)};
+  StorePtr store = open_store(path);
+  HistorySummaryWorkPtr work(history_summary_work_create());
+  for (bool last = false; !last;) {
+    last = op.step(store.get(), work.get());
+    if (file_state(path) != states.back()) states.push_back(file_state(path));
+  }
+  return states;
+}
 
 Status run_operation(const Operation& op, const std::string& path, HistoryStore** store,
                      IoFault kind, long n, bool sticky, const std::string& snapshot_dir) {
@@ -204,6 +227,12 @@ TEST_P(HistoryV3Fault, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
   history_close(store);
   const std::string after = file_state(path);
   ASSERT_NE(before, after);
+  const std::vector<std::string> states =
+      op.step ? states_on_the_way(op, source, path) : std::vector<std::string>{before, after};
+  ASSERT_EQ(states.back(), after);
+  const auto on_the_way = [&](const std::string& state) {
+    return std::find(states.begin(), states.end() - 1, state) != states.end() - 1;
+  };
 
   long points = 0, cuts_after = 0;
   for (const bool sticky : {false, true})
@@ -225,9 +254,10 @@ TEST_P(HistoryV3Fault, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
         if (!op.change) {
           EXPECT_EQ(store, nullptr);
         }
-        // Read while the store is still open: sound and unchanged.
+        // Read while the store is still open: sound, and as it was before
+        // the step that failed.
         EXPECT_EQ(integrity(path), "ok");
-        EXPECT_EQ(file_state(path), before);
+        EXPECT_TRUE(on_the_way(file_state(path))) << file_state(path);
         // The program goes on (or starts again) and the change is made after all.
         if (op.change) {
           EXPECT_EQ(op.change(store), StatusOk);
@@ -239,7 +269,7 @@ TEST_P(HistoryV3Fault, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
         // Power cut at the failing operation.
         EXPECT_EQ(integrity(cut), "ok");
         const std::string recovered = file_state(cut);
-        EXPECT_TRUE(recovered == before || recovered == after) << recovered;
+        EXPECT_TRUE(on_the_way(recovered) || recovered == after) << recovered;
         cuts_after += recovered == after;
         if (testing::Test::HasFailure()) return;
       }

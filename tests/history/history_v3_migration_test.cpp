@@ -3,6 +3,7 @@
 // session and made for older ones, and the refusal of newer files.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "history/history_record.h"
@@ -255,27 +256,121 @@ TEST(HistoryV3, RecordingWritesTheSummaryWithTheSession) {
 // A summary is checked whole before anything of it is counted.
 TEST(HistoryV3, DamagedSummariesAddNothing) {
   SessionTally one;
-  one.chars.item('a').tries = 3;
+  TallyItem& a = one.chars.item('a');
+  a.tries = 3;
+  a.errors = 2;
   one.chars.add_confusion('a', 'x', 2);
+  one.pattern_counts[ErrorPatternOther] = 2;
   one.keys.item('s').tries = 1;
-  one.exercise(0x1234, 7, 0);
+  one.exercise_at(one.exercise(0x1234, 7, 0)).tries = 4;
   std::string bytes;
   history_summary_encode(one, &bytes);
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   SessionTally sum;
-  EXPECT_TRUE(history_summary_add(std::span(data, bytes.size()), 7, &sum));
+  EXPECT_TRUE(
+      history_summary_add(std::span(data, bytes.size()), HISTORY_SUMMARY_FORMAT, 7, 4, &sum));
   ASSERT_EQ(sum.chars.items().size(), 1u);
   EXPECT_EQ(sum.chars.items()[0].tries, 3);
   for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
     SessionTally t;
-    EXPECT_FALSE(history_summary_add(std::span(data, cut), 7, &t)) << cut;
+    EXPECT_FALSE(history_summary_add(std::span(data, cut), HISTORY_SUMMARY_FORMAT, 7, 4, &t))
+        << cut;
     EXPECT_EQ(t.chars.items().size() + t.keys.items().size() + t.exercises().size(), 0u);
   }
   std::string longer = bytes + '\0';
   SessionTally t;
   EXPECT_FALSE(history_summary_add(
-      std::span(reinterpret_cast<const unsigned char*>(longer.data()), longer.size()), 7, &t));
+      std::span(reinterpret_cast<const unsigned char*>(longer.data()), longer.size()),
+      HISTORY_SUMMARY_FORMAT, 7, 4, &t));
   // A count too large to be true.
   const unsigned char huge[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
-  EXPECT_FALSE(history_summary_add(std::span(huge, sizeof huge), 7, &t));
+  EXPECT_FALSE(history_summary_add(std::span(huge, sizeof huge), HISTORY_SUMMARY_FORMAT, 7,
+                                   std::int64_t{1} << 62, &t));
+}
+
+// A well-formed summary is still checked against what its session can hold.
+TEST(HistoryV3, SummariesAreReadWithinTheirSessionsBounds) {
+  // A sound summary of a session of 20 events: 10 character tries (2 wrong,
+  // 6 of the right ones timed), 6 key tries (1 wrong) in 5 kana-unit tries.
+  const auto sound = [] {
+    auto t = std::make_unique<SessionTally>();
+    t->chars.item('a') = TallyItem{'a', 10, 2, 6, 6 * 2999};
+    t->chars.add_confusion('a', 'x', 2);
+    t->pattern_counts[ErrorPatternOther] = 2;
+    t->keys.item('k') = TallyItem{'k', 6, 1, 2, 300};
+    t->keys.add_confusion('k', 'l', 1);
+    t->units.item(0x304B) = TallyItem{0x304B, 5, 1, 0, 0};
+    t->units.add_confusion(0x304B, 'l', 1);
+    TallyExercise& ex = t->exercise_at(t->exercise(0x99, 1, 0));
+    ex.seen = 1;
+    ex.tries = 16;
+    ex.errors = 3;
+    return t;
+  };
+  struct Case {
+    const char* what;
+    void (*damage)(SessionTally&);
+    std::int64_t format;
+    std::int64_t events;
+    bool believed;
+  };
+  const Case cases[] = {
+      {"sound", [](SessionTally&) {}, HISTORY_SUMMARY_FORMAT, 20, true},
+      {"sound, at exactly its events", [](SessionTally&) {}, HISTORY_SUMMARY_FORMAT, 16, true},
+      {"more tries than the session has events", [](SessionTally&) {}, HISTORY_SUMMARY_FORMAT, 15,
+       false},
+      {"no events at all", [](SessionTally&) {}, HISTORY_SUMMARY_FORMAT, 0, false},
+      {"more errors than tries", [](SessionTally& t) { t.chars.item('a').errors = 11; },
+       HISTORY_SUMMARY_FORMAT, 1000, false},
+      {"a count of 2^40", [](SessionTally& t) { t.chars.item('a').tries = std::int64_t{1} << 40; },
+       HISTORY_SUMMARY_FORMAT, std::int64_t{1} << 50, false},
+      {"more timed tries than right ones", [](SessionTally& t) { t.chars.item('a').timed = 9; },
+       HISTORY_SUMMARY_FORMAT, 20, false},
+      {"a typing time above the pause limit",
+       [](SessionTally& t) { t.chars.item('a').time_ms = 6 * 2999 + 1; }, HISTORY_SUMMARY_FORMAT,
+       20, false},
+      {"more confusions than errors", [](SessionTally& t) { t.keys.add_confusion('k', 'm', 1); },
+       HISTORY_SUMMARY_FORMAT, 20, false},
+      {"more error patterns than wrong characters",
+       [](SessionTally& t) { t.pattern_counts[ErrorPatternCase] = 1; }, HISTORY_SUMMARY_FORMAT, 20,
+       false},
+      {"more kana-unit tries than key tries",
+       [](SessionTally& t) { t.units.item(0x304B).tries = 7; }, HISTORY_SUMMARY_FORMAT, 20, false},
+      {"an exercise with more tries than the session",
+       [](SessionTally& t) { t.exercise_at(0).tries = 17; }, HISTORY_SUMMARY_FORMAT, 20, false},
+      {"an exercise with more errors than tries",
+       [](SessionTally& t) { t.exercise_at(0).errors = 17; }, HISTORY_SUMMARY_FORMAT, 20, false},
+      {"an exercise seen more often than there are events",
+       [](SessionTally& t) { t.exercise_at(0).seen = 21; }, HISTORY_SUMMARY_FORMAT, 20, false},
+      // The earlier format credited right keys to the guide's key: it serves
+      // text input alone.
+      {"the earlier format with keys", [](SessionTally&) {}, HISTORY_SUMMARY_FORMAT_TEXT_ONLY, 20,
+       false},
+      {"an unknown format", [](SessionTally&) {}, 3, 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<SessionTally> t = sound();
+    c.damage(*t);
+    std::string bytes;
+    history_summary_encode(*t, &bytes);
+    SessionTally into;
+    EXPECT_EQ(history_summary_add(
+                  std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+                  c.format, 1, c.events, &into),
+              c.believed);
+    EXPECT_EQ(into.chars.items().size() + into.exercises().size(), c.believed ? 2u : 0u);
+  }
+  // The earlier format still serves a session without keys.
+  SessionTally text_only;
+  text_only.chars.item('a') = TallyItem{'a', 4, 0, 0, 0};
+  std::string bytes;
+  history_summary_encode(text_only, &bytes);
+  SessionTally into;
+  EXPECT_TRUE(history_summary_add(
+      std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+      HISTORY_SUMMARY_FORMAT_TEXT_ONLY, 1, 4, &into));
+  EXPECT_TRUE(history_summary_usable(HISTORY_SUMMARY_FORMAT_TEXT_ONLY, ""));
+  EXPECT_FALSE(history_summary_usable(HISTORY_SUMMARY_FORMAT_TEXT_ONLY, "romaji"));
+  EXPECT_TRUE(history_summary_usable(HISTORY_SUMMARY_FORMAT, "kana"));
 }
