@@ -17,9 +17,3 @@ enum FileKind : int {
 // The kind of the last component of the UTF-8 `path`. Nothing is created,
 // changed or followed; a null or empty path is FileKindOther.
 FileKind file_kind(const char* path) noexcept;
-
-// True for a kind the program may open, write or delete as its own file:
-// a plain file, or no file yet.
-inline bool file_kind_is_own(FileKind kind) noexcept {
-  return kind == FileKindMissing || kind == FileKindRegular;
-}

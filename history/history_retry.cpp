@@ -3,6 +3,7 @@
 #include "history/history_retry.h"
 
 #include "history/history_failure.h"
+#include "history/history_vfs.h"
 
 namespace {
 
@@ -22,7 +23,11 @@ struct ProbeConnection {
 // reading the schema, so nothing stored in the file is looked at here.
 bool write_lock_free(const char* path, int wait_ms) noexcept {
   ProbeConnection probe;
-  if (sqlite3_open_v2(path, &probe.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return true;
+  // Taking the lock may roll a journal back: through the history's own
+  // layer, which leaves links alone (history_open then refuses them).
+  if (history_files_are_own(path) != StatusOk ||
+      sqlite3_open_v2(path, &probe.db, SQLITE_OPEN_READWRITE, history_vfs_name()) != SQLITE_OK)
+    return true;
   sqlite3_busy_timeout(probe.db, wait_ms);
   const int rc = sqlite3_exec(probe.db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {

@@ -10,6 +10,7 @@
 #include "history/history_failure.h"
 #include "history/history_schema.h"
 #include "history/history_schema_check.h"
+#include "history/history_vfs.h"
 #include "history/sql_statement.h"
 
 namespace {
@@ -65,9 +66,16 @@ Status history_open(HistoryStore** out_store, const char* path) noexcept {
 
   StoreOwner store = make_store();
   if (!store) return StatusOutOfMemory;
+  // A link in the history's place, or in its journal's, is refused before
+  // SQLite looks at either: opening would read, roll back into or delete
+  // the file it leads to.
+  const Status own = history_files_are_own(path);
+  if (own != StatusOk) return own;
+  const char* layer = history_vfs_name();
+  if (layer == nullptr) return StatusDatabaseError;
 
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, layer);
   store->db = db;  // closed by the owner on every failure below, even a failed open
   if (rc != SQLITE_OK) return StatusDatabaseError;
   // SQLite quietly falls back to reading only when the file cannot be

@@ -36,7 +36,12 @@ struct HistoryStore {
 // it: the file is as it was and a later call may succeed); StatusDatabaseError (cannot open, not a
 // database, not the program's schema, failed migration, which is rolled back);
 // StatusDiskFull (no room for the migration, which is rolled back);
-// StatusDatabaseTooNew (written by a newer version; the file is left as it was).
+// StatusDatabaseTooNew (written by a newer version; the file is left as it was);
+// StatusLinkRefused (the file, or its journal, write-ahead log or index
+// beside it, is a link, a junction or other reparse point: nothing is
+// opened, and nothing it leads to is read or changed). Every file of the
+// connection goes through history_vfs_name's layer, which refuses links
+// for as long as the store is open.
 Status history_open(HistoryStore** out_store, const char* path) noexcept;
 
 // Closes the connection and frees the store. A null store is ignored.

@@ -39,6 +39,7 @@ constexpr MessageId kStatusMessages[] = {
     MsgStatusDiskFull,
     MsgStatusTooLarge,
     MsgStatusCancelled,
+    MsgStatusLinkRefused,
 };
 static_assert(std::size(kStatusMessages) == kStatusCount, "every Status needs its text");
 

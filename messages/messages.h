@@ -458,6 +458,9 @@ enum MessageId : int {
 
   // Guided training, later additions.
   MsgGuidePressStart,
+
+  // The text of StatusLinkRefused (status_text).
+  MsgStatusLinkRefused,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;
@@ -471,6 +474,7 @@ const char* message_text_in(DisplayLanguage language, MessageId id) noexcept;
 
 // The catalog text of a Status: MsgStatusOk to MsgStatusDatabaseTooNew for
 // codes 0-7, MsgStatusBusy to MsgStatusCancelled for codes 9-13,
+// MsgStatusLinkRefused for 14,
 // MsgStatusUnknown ("Unknown error") for any other value, in the current
 // display language (or in `language`).
 const char* status_text(Status status) noexcept;

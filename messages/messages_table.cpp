@@ -592,6 +592,9 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgSessionDescription, "%s　%s／%s　%s　%s", "%s, %s, %s, %s, %s"},
     {MsgGuidePressStart, "「開始」を押すと次のレッスンが始まります。",
      "Press “Start” for the next lesson."},
+    {MsgStatusLinkRefused,
+     "データフォルダー内のファイルが別の場所へのリンクになっています（リンクの先は使いません）",
+     "A file in the data folder is a link to another place (Tapwise does not follow it)"},
     // New entries go here, after the last one, in the order of their ids.
 };
 // clang-format on

@@ -171,11 +171,12 @@ TEST_F(Messages, StatusTexts) {
   EXPECT_STREQ(status_text(StatusDatabaseTooNew),
                "The history database was created by a newer version of the app and cannot be "
                "opened");
-  for (int code = StatusBusy; code < kStatusCount; ++code) {
+  for (int code = StatusBusy; code <= StatusCancelled; ++code) {
     EXPECT_STREQ(status_text(static_cast<Status>(code)),
                  message_text(MessageId{MsgStatusBusy + code - StatusBusy}))
         << code;
   }
+  EXPECT_STREQ(status_text(StatusLinkRefused), message_text(MsgStatusLinkRefused));
   EXPECT_STREQ(status_text(StatusDiskFull), "There is not enough free space on the disk");
   for (int code : {8, kStatusCount, 100, -1}) {
     EXPECT_STREQ(status_text(static_cast<Status>(code)), "Unknown error") << code;

@@ -56,8 +56,13 @@ bool shell(const std::string& command) {
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
+  // For a Unix program Wine gives no process handle and leaves the thread
+  // handle as it was: closing that value could close one of the test's own
+  // handles (an open database, whose next lock then fails).
+  if (pi.hProcess != nullptr) {
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+  }
   for (int waited = 0; waited < 60000; waited += 20) {
     if (GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) {
       DeleteFileW(marker.c_str());
