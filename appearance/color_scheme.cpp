@@ -70,6 +70,7 @@ constexpr Table kLight = make_table({
     {ColorKeyTextDimmed, rgb(88, 88, 88)},
     {ColorKeyTextLit, rgb(38, 38, 38)},
     {ColorKeyLitFill, rgb(255, 230, 102)},
+    {ColorKeyUnmarkedFill, rgb(238, 238, 238)},
     {ColorKeyOutline, rgb(140, 140, 140)},
     {ColorKeyOutlineLit, rgb(26, 26, 26)},
     {ColorKeyMix, rgb(255, 255, 255)},
@@ -129,6 +130,7 @@ constexpr Table kDark = make_table({
     {ColorKeyTextDimmed, rgb(190, 190, 190)},
     {ColorKeyTextLit, rgb(20, 20, 20)},
     {ColorKeyLitFill, rgb(250, 215, 70)},
+    {ColorKeyUnmarkedFill, rgb(48, 48, 48)},
     {ColorKeyOutline, rgb(100, 100, 100)},
     {ColorKeyOutlineLit, rgb(250, 250, 250)},
     {ColorKeyMix, rgb(32, 32, 32)},
@@ -156,17 +158,17 @@ constexpr Table kDark = make_table({
 static_assert(every_role_once(kDark), "the dark table gives every role exactly once");
 
 constexpr const char* kRoleNames[] = {
-    "WindowBack",  "WindowText",    "DimText",       "TypedText",        "ComingText",
-    "NoteText",    "CurrentBack",   "CurrentText",   "CurrentWrongBack", "CurrentWrongText",
-    "InputBack",   "InputText",     "InputBorder",   "WrongText",        "GuideText",
-    "BestText",    "SuccessText",   "FailureText",   "ChartBack",        "ChartText",
-    "ChartBorder", "ChartGrid",     "ChartSpeed",    "ChartAccuracy",    "ChartAverage",
-    "ChartGoal",   "KeyText",       "KeyTextDimmed", "KeyTextLit",       "KeyLitFill",
-    "KeyOutline",  "KeyOutlineLit", "KeyMix",        "Finger0",          "Finger1",
-    "Finger2",     "Finger3",       "Finger4",       "Finger5",          "Finger6",
-    "Finger7",     "Finger8",       "FingerOther",   "Level0",           "Level1",
-    "Level2",      "Level3",        "LevelText0",    "LevelText1",       "LevelText2",
-    "LevelText3",  "LevelModifier", "SwatchFrame",
+    "WindowBack",      "WindowText",  "DimText",       "TypedText",        "ComingText",
+    "NoteText",        "CurrentBack", "CurrentText",   "CurrentWrongBack", "CurrentWrongText",
+    "InputBack",       "InputText",   "InputBorder",   "WrongText",        "GuideText",
+    "BestText",        "SuccessText", "FailureText",   "ChartBack",        "ChartText",
+    "ChartBorder",     "ChartGrid",   "ChartSpeed",    "ChartAccuracy",    "ChartAverage",
+    "ChartGoal",       "KeyText",     "KeyTextDimmed", "KeyTextLit",       "KeyLitFill",
+    "KeyUnmarkedFill", "KeyOutline",  "KeyOutlineLit", "KeyMix",           "Finger0",
+    "Finger1",         "Finger2",     "Finger3",       "Finger4",          "Finger5",
+    "Finger6",         "Finger7",     "Finger8",       "FingerOther",      "Level0",
+    "Level1",          "Level2",      "Level3",        "LevelText0",       "LevelText1",
+    "LevelText2",      "LevelText3",  "LevelModifier", "SwatchFrame",
 };
 static_assert(std::size(kRoleNames) == ColorRoleCount);
 
@@ -247,6 +249,7 @@ ColorScheme color_scheme_high_contrast(const SystemColors& s) noexcept {
       {ColorKeyTextDimmed, s.gray_text},
       {ColorKeyTextLit, s.highlight_text},
       {ColorKeyLitFill, s.highlight},
+      {ColorKeyUnmarkedFill, back},
       {ColorKeyOutline, text},
       {ColorKeyOutlineLit, s.highlight},
       {ColorKeyMix, back},
@@ -305,6 +308,9 @@ KeyColors color_scheme_finger_key(const ColorScheme& scheme, int finger, bool ch
       return {
           scheme_mix(tint, scheme[ColorKeyMix], character ? t.dimmed_character : t.dimmed_other),
           scheme[ColorKeyOutline], scheme[ColorKeyTextDimmed], false};
+    case KeyShadeUnmarked:
+      return {scheme[ColorKeyUnmarkedFill], scheme[ColorKeyOutline], scheme[ColorKeyTextDimmed],
+              false};
     case KeyShadeIdle:
       break;
   }

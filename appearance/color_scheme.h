@@ -52,10 +52,11 @@ enum ColorRole : std::uint8_t {
   ColorChartAccuracy,
   ColorChartAverage,
   ColorChartGoal,
-  ColorKeyText,        // captions of keys no key is lit beside, and of other keys
-  ColorKeyTextDimmed,  // captions of the keys beside a lit one
-  ColorKeyTextLit,     // captions of the lit keys
-  ColorKeyLitFill,     // a lit key's fill where keys are not tinted by finger
+  ColorKeyText,          // captions of keys no key is lit beside, and of other keys
+  ColorKeyTextDimmed,    // captions of the keys beside a lit one
+  ColorKeyTextLit,       // captions of the lit keys
+  ColorKeyLitFill,       // a lit key's fill where keys are not tinted by finger
+  ColorKeyUnmarkedFill,  // a key the guided lessons do not use yet
   ColorKeyOutline,
   ColorKeyOutlineLit,
   ColorKeyMix,   // the colour the finger tints are moved towards for unlit keys
@@ -149,9 +150,10 @@ ColorScheme color_scheme_choose(AppearanceChoice choice, bool system_dark, bool 
 
 // Key colours for one key of the on-screen keyboard.
 enum KeyShade : std::uint8_t {
-  KeyShadeIdle,    // no key is lit
-  KeyShadeLit,     // this key is lit
-  KeyShadeDimmed,  // another key is lit
+  KeyShadeIdle,      // no key is lit
+  KeyShadeLit,       // this key is lit
+  KeyShadeDimmed,    // another key is lit
+  KeyShadeUnmarked,  // not yet in the guided lessons (ColorKeyUnmarkedFill)
 };
 
 struct KeyColors {

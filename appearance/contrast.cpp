@@ -70,6 +70,8 @@ const char* shade_name(KeyShade shade) {
       return "lit";
     case KeyShadeDimmed:
       return "dimmed";
+    case KeyShadeUnmarked:
+      return "unmarked";
     case KeyShadeIdle:
       break;
   }
@@ -114,7 +116,7 @@ std::vector<std::string> color_scheme_contrast_faults(const ColorScheme& scheme)
   // Every caption the keyboard can draw, on the fill it is drawn on.
   for (int finger = 0; finger <= 9; ++finger) {
     for (const bool character : {true, false}) {
-      for (const KeyShade shade : {KeyShadeIdle, KeyShadeLit, KeyShadeDimmed}) {
+      for (const KeyShade shade : {KeyShadeIdle, KeyShadeLit, KeyShadeDimmed, KeyShadeUnmarked}) {
         const KeyColors k = color_scheme_finger_key(scheme, finger, character, shade);
         const double ratio = color_contrast_ratio(k.text, k.fill);
         if (ratio >= kTextContrast) continue;

@@ -40,8 +40,16 @@ void free_kana_legends(KeyboardViewState* st) {
   st->show_kana = 0;
 }
 
-int render_height() {
-  return ui_scale(kKeyboardViewRenderHeight);
+struct ClientSize {
+  int width;
+  int height;
+};
+
+// The rendering covers the whole client area.
+ClientSize client_size(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {std::max<int>(1, client.right), std::max<int>(1, client.bottom)};
 }
 
 void free_cache(KeyboardViewState* st) {
@@ -53,18 +61,21 @@ void free_cache(KeyboardViewState* st) {
   st->cache_bitmap = nullptr;
 }
 
-// The cache of `width` in its memory DC, made when missing or of another
-// width (a new one has to be rendered whole). The DC is kept: making one for
-// every keystroke costs more than the drawing.
-bool ensure_cache(KeyboardViewState* st, HDC window_dc, int width) {
+// The cache of the client size in its memory DC, made when missing or of
+// another size (a new one has to be rendered whole). The DC is kept: making
+// one for every keystroke costs more than the drawing.
+bool ensure_cache(KeyboardViewState* st, HDC window_dc, ClientSize size) {
   if (st->cache_dc == nullptr) st->cache_dc = CreateCompatibleDC(nullptr);
   if (st->cache_dc == nullptr) return false;
-  if (st->cache_bitmap != nullptr && st->cache_width == width) return true;
+  if (st->cache_bitmap != nullptr && st->cache_width == size.width &&
+      st->cache_height == size.height)
+    return true;
   free_cache(st);
-  st->cache_bitmap = CreateCompatibleBitmap(window_dc, width, render_height());
+  st->cache_bitmap = CreateCompatibleBitmap(window_dc, size.width, size.height);
   if (st->cache_bitmap == nullptr) return false;
   st->cache_dc_original = SelectObject(st->cache_dc, st->cache_bitmap);
-  st->cache_width = width;
+  st->cache_width = size.width;
+  st->cache_height = size.height;
   st->full_render = 1;
   st->dirty = 1;
   return true;
@@ -77,11 +88,11 @@ bool ensure_cache(KeyboardViewState* st, HDC window_dc, int width) {
 // the drawing. Otherwise the window is invalidated and WM_PAINT renders.
 void refresh(HWND window, KeyboardViewState* st) {
   if (!st->dirty) return;
-  RECT client{};
-  GetClientRect(window, &client);
-  const int width = std::max<int>(1, client.right);
-  const int height = render_height();
-  if (st->cache_bitmap == nullptr || st->cache_width != width || !IsWindowVisible(window)) {
+  const ClientSize size = client_size(window);
+  const int width = size.width;
+  const int height = size.height;
+  if (st->cache_bitmap == nullptr || st->cache_width != width || st->cache_height != height ||
+      !IsWindowVisible(window)) {
     InvalidateRect(window, nullptr, FALSE);
     return;
   }
@@ -96,7 +107,7 @@ void refresh(HWND window, KeyboardViewState* st) {
   keyboard_view_render(st->cache_dc, st, width, height, clip);
   st->dirty = 0;
   ++st->direct_updates;
-  RECT box{0, 0, width, std::min<int>(client.bottom, height)};
+  RECT box{0, 0, width, height};
   if (clip != nullptr) {
     SelectClipRgn(screen.dc, clip);
     RECT region_box{};
@@ -149,11 +160,10 @@ void light_keys(KeyboardViewState* st, int highlight, int shift) {
 
 void paint(HWND window, KeyboardViewState* st) {
   PaintGuard painting(window);
-  RECT client{};
-  GetClientRect(window, &client);
-  const int width = std::max<int>(1, client.right);
-  const int height = render_height();
-  if (!ensure_cache(st, painting.dc, width)) return;
+  const ClientSize size = client_size(window);
+  const int width = size.width;
+  const int height = size.height;
+  if (!ensure_cache(st, painting.dc, size)) return;
   if (st->dirty) {
     HRGN clip = (st->full_render || st->layout == nullptr)
                     ? nullptr
@@ -162,12 +172,9 @@ void paint(HWND window, KeyboardViewState* st) {
     if (clip != nullptr) DeleteObject(clip);
     st->dirty = 0;
   }
-  BitBlt(painting.dc, 0, 0, width, std::min<int>(client.bottom, height), st->cache_dc, 0, 0,
-         SRCCOPY);
-  if (client.bottom > height) {
-    const RECT below{0, height, client.right, client.bottom};
-    FillRect(painting.dc, &below, GetSysColorBrush(COLOR_BTNFACE));
-  }
+  const RECT& r = painting.ps.rcPaint;
+  BitBlt(painting.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, st->cache_dc, r.left,
+         r.top, SRCCOPY);
 }
 
 LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
@@ -201,6 +208,13 @@ LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARA
       return DefWindowProcW(window, msg, wp, lp);
     case WM_ERASEBKGND:
       return 1;
+    case WM_SIZE:
+      if (st != nullptr) {
+        st->full_render = 1;
+        mark_dirty(st);
+        InvalidateRect(window, nullptr, FALSE);
+      }
+      return 0;
     case WM_PAINT:
       if (st == nullptr) break;
       paint(window, st);
@@ -226,15 +240,42 @@ bool keyboard_view_register_class(HINSTANCE instance) noexcept {
   return RegisterClassExW(&wc) != 0;
 }
 
-KeyboardViewGeometry keyboard_view_geometry(const KeyboardLayout* layout,
-                                            int client_width) noexcept {
+KeyboardViewGeometry keyboard_view_geometry(const KeyboardLayout* layout, int client_width,
+                                            int client_height, int hint_band) noexcept {
   if (layout == nullptr || layout->width <= 0 || layout->height <= 0) return {0.0f, 0};
   const float w = static_cast<float>(client_width);
-  const float h = static_cast<float>(ui_scale(kKeyboardViewRenderHeight));
-  const float s =
-      std::min((w - 2) / layout->width,
-               (h - static_cast<float>(ui_scale(kKeyboardViewHintBand)) - 2) / layout->height);
+  const float h = static_cast<float>(client_height);
+  const float s = std::max(
+      0.0f,
+      std::min((w - 2) / layout->width, (h - static_cast<float>(hint_band) - 2) / layout->height));
   return {s, static_cast<int>((w - s * layout->width) * 0.5f)};
+}
+
+int keyboard_view_hint_band(int text_size) noexcept {
+  const int percent = text_size > 0 ? text_size : 100;
+  // The hint font's line is about 1.3 times its character height.
+  const int line = ui_scale(kKeyboardViewHintFont * percent * 13 / 1000);
+  return std::max(ui_scale(kKeyboardViewHintBand), line + ui_scale(10));
+}
+
+void keyboard_view_set_scheme(HWND window, const ColorScheme* scheme) noexcept {
+  KeyboardViewState* st = state_of(window);
+  if (st == nullptr || st->scheme == scheme) return;
+  st->scheme = scheme;
+  st->full_render = 1;
+  mark_dirty(st);
+  refresh(window, st);
+}
+
+void keyboard_view_set_text_size(HWND window, int percent) noexcept {
+  KeyboardViewState* st = state_of(window);
+  if (st == nullptr || st->text_size == percent) return;
+  st->text_size = percent;
+  if (st->hint_font != nullptr) DeleteObject(st->hint_font);
+  st->hint_font = nullptr;
+  st->full_render = 1;
+  mark_dirty(st);
+  refresh(window, st);
 }
 
 void keyboard_view_set_layout(HWND window, const KeyboardLayout* layout) noexcept {

@@ -7,11 +7,12 @@
 
 #include <cstdint>
 
+#include "appearance/color_scheme.h"
 #include "keyboard/keyboard_layout.h"
 
 inline constexpr wchar_t kKeyboardViewClass[] = L"TCKeyboard";
 inline constexpr int kKeyboardViewMaxKeys = 80;
-inline constexpr int kKeyboardViewFontKinds = 12;
+inline constexpr int kKeyboardViewFontKinds = 13;
 
 // Per-window state, allocated on WM_NCCREATE and freed (with its strings,
 // bitmap and fonts) on WM_NCDESTROY. A change while the view is visible is
@@ -31,6 +32,7 @@ struct KeyboardViewState {
   HDC cache_dc;          // memory DC kept with the window
   HGDIOBJ cache_dc_original;
   int cache_width;
+  int cache_height;
   int dirty;        // the rendering must be redone
   HFONT hint_font;  // created on first use
   // What the cached rendering shows, so that moving the next key redoes only
@@ -49,13 +51,15 @@ struct KeyboardViewState {
   int has_marks;
   HFONT fonts[kKeyboardViewFontKinds];  // caption fonts for font_scale, made on first use
   float font_scale;
+  const ColorScheme* scheme;  // not owned; null: the light scheme
+  int text_size;              // percent of the hint line's usual size; 0 counts as 100
   // Counters for tests and benchmarks: updates drawn at once (no paint
   // cycle), and full renderings.
   long long direct_updates;
   long long full_renders;
 };
 
-// Scale (pixels per key unit) and left edge of the keys for a client width.
+// Scale (pixels per key unit) and left edge of the keys for a client size.
 struct KeyboardViewGeometry {
   float scale;
   int left;
@@ -118,6 +122,20 @@ void keyboard_view_set_marked_keys(HWND window, const std::uint8_t* marked) noex
 void keyboard_view_show_levels(HWND window, const std::uint8_t* levels, const char* const* texts,
                                int show_legend) noexcept;
 
-// Where the keys of `layout` go in a view `client_width` pixels wide.
-KeyboardViewGeometry keyboard_view_geometry(const KeyboardLayout* layout,
-                                            int client_width) noexcept;
+// Where the keys of `layout` go in a view of the client size, with a hint
+// band of `hint_band` pixels below them: as large as both the width and the
+// height allow, centred across.
+KeyboardViewGeometry keyboard_view_geometry(const KeyboardLayout* layout, int client_width,
+                                            int client_height, int hint_band) noexcept;
+
+// The hint band below the keys at a text size (percent, 0 counts as 100):
+// room for the hint line, and never less than its usual 26 pixels (scaled).
+int keyboard_view_hint_band(int text_size) noexcept;
+
+// The colours the view draws in (null: the light scheme); the scheme must
+// outlive the view or the next call. Everything is drawn again.
+void keyboard_view_set_scheme(HWND window, const ColorScheme* scheme) noexcept;
+
+// The hint line's size as a percentage of its usual size (the captions
+// follow the keys' size). Everything is drawn again when it changes.
+void keyboard_view_set_text_size(HWND window, int percent) noexcept;

@@ -5,81 +5,45 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "appearance/text_size.h"
 #include "messages/messages.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/ui.h"
 
 namespace {
 
-constexpr COLORREF kLevelColors[4] = {
-    RGB(230, 230, 230),  // 0 not enough data
-    RGB(143, 209, 143),  // 1 strong
-    RGB(250, 214, 102),  // 2 needs practice
-    RGB(240, 120, 110),  // 3 weak
-};
 constexpr MessageId kLevelMessages[4] = {MsgWeakLevelNotEnoughData, MsgWeakLevelStrong,
                                          MsgWeakLevelNeedsPractice, MsgWeakLevelWeak};
 
-constexpr COLORREF kFingerColors[kFingerCount] = {
-    RGB(245, 158, 158), RGB(250, 199, 128), RGB(247, 235, 133),
-    RGB(163, 222, 148), RGB(209, 209, 209), RGB(140, 209, 245),
-    RGB(179, 184, 250), RGB(219, 173, 242), RGB(245, 168, 219),
-};
-constexpr COLORREF kUnknownFingerColor = RGB(209, 209, 209);
-constexpr COLORREF kLeftShiftLit = RGB(245, 158, 158);
-constexpr COLORREF kRightShiftLit = RGB(245, 168, 219);
-constexpr COLORREF kOutline = RGB(140, 140, 140);
-constexpr COLORREF kOutlineLit = RGB(26, 26, 26);
-constexpr COLORREF kText = RGB(38, 38, 38);
-constexpr COLORREF kTextDimmed = RGB(115, 115, 115);
-constexpr COLORREF kModifierLevelFill = RGB(204, 204, 204);
-constexpr COLORREF kCountText = RGB(20, 20, 20);
-constexpr COLORREF kSwatchFrame = RGB(128, 128, 128);
-constexpr COLORREF kUnmarkedFill = RGB(238, 238, 238);  // a key not yet in the lessons
-
-COLORREF toward_white(COLORREF c, double t) {
-  auto channel = [t](int v) { return static_cast<BYTE>(v + (255 - v) * t); };
-  return RGB(channel(GetRValue(c)), channel(GetGValue(c)), channel(GetBValue(c)));
-}
-
-COLORREF finger_color(int finger) {
-  return finger >= 0 && finger < kFingerCount ? kFingerColors[finger] : kUnknownFingerColor;
-}
-
-COLORREF level_color(int level) {
-  return kLevelColors[level >= 0 && level < 4 ? level : 0];
-}
-
-struct KeyColors {
+struct KeyPaint {
   COLORREF fill;
   COLORREF outline;
   int outline_width;
   COLORREF text;
 };
 
-KeyColors key_colors(const KeyboardViewState* st, int index, bool lit) {
+KeyPaint key_colors(const KeyboardViewState* st, int index, bool lit) {
+  const ColorScheme& scheme = keyboard_view_scheme(st);
   const LayoutKey& key = st->layout->keys[index];
   const bool character = key.kind == KeyKindCharacter;
+  KeyColors k{};
   if (st->levels_mode) {
     const bool typing = character || key.kind == KeyKindSpace;
-    const COLORREF fill =
-        !typing ? kModifierLevelFill : level_color(st->has_levels ? st->key_levels[index] : 0);
-    return {fill, kOutline, 1, kText};
+    k = color_scheme_level_key(scheme, st->has_levels ? st->key_levels[index] : 0, typing);
+  } else {
+    // A lit Shift key shows the pinky's tint of its side.
+    int finger = key.finger;
+    if (lit && key.kind == KeyKindLeftShift) finger = FingerLeftPinky;
+    if (lit && key.kind == KeyKindRightShift) finger = FingerRightPinky;
+    // A key not yet in the guided lessons is greyed unless it is lit.
+    const bool unmarked = st->has_marks && character && !st->key_marked[index];
+    const KeyShade shade = lit                                            ? KeyShadeLit
+                           : unmarked                                     ? KeyShadeUnmarked
+                           : (st->highlight_key < 0 && st->shift_key < 0) ? KeyShadeIdle
+                                                                          : KeyShadeDimmed;
+    k = color_scheme_finger_key(scheme, finger, character, shade);
   }
-  const COLORREF base = finger_color(key.finger);
-  if (st->has_marks && character && !st->key_marked[index] && !lit) {
-    return {kUnmarkedFill, kOutline, 1, kTextDimmed};
-  }
-  if (st->highlight_key < 0 && st->shift_key < 0) {
-    return {toward_white(base, character ? 0.45 : 0.75), kOutline, 1, kText};
-  }
-  if (lit) {
-    COLORREF fill = base;
-    if (key.kind == KeyKindLeftShift) fill = kLeftShiftLit;
-    if (key.kind == KeyKindRightShift) fill = kRightShiftLit;
-    return {fill, kOutlineLit, ui_scale(2) + 1, kText};
-  }
-  return {toward_white(base, character ? 0.7 : 0.85), kOutline, 1, kTextDimmed};
+  return {k.fill, k.outline, k.wide_outline ? ui_scale(2) + 1 : 1, k.text};
 }
 
 enum FontKind {
@@ -95,15 +59,16 @@ enum FontKind {
   FontKanaSmall,     // shifted (small) kana
   FontCountRegular,  // a count too wide for its key in bold
   FontCountSmall,    // and too wide even then ("100%")
+  FontKanaMark,      // the voicing marks ゛ and ゜, which a small font draws as dots
 };
-static_assert(FontCountSmall + 1 == kKeyboardViewFontKinds);
+static_assert(FontKanaMark + 1 == kKeyboardViewFontKinds);
 
 // The caption fonts of the current scale, made when a key drawn first needs
 // them and kept until the scale changes: a rendering while typing redoes two
 // or three keys, and realising a font costs more than drawing them.
 HFONT font_of(KeyboardViewState* st, float scale, FontKind kind) {
-  static constexpr double kFactor[kKeyboardViewFontKinds] = {0.36, 0.36, 0.28, 0.28, 0.26, 0.26,
-                                                             0.40, 0.31, 0.31, 0.25, 0.40, 0.30};
+  static constexpr double kFactor[kKeyboardViewFontKinds] = {
+      0.36, 0.36, 0.28, 0.28, 0.26, 0.26, 0.40, 0.31, 0.31, 0.25, 0.40, 0.30, 0.62};
   if (st->font_scale != scale) {
     keyboard_view_free_fonts(st);
     st->font_scale = scale;
@@ -111,7 +76,8 @@ HFONT font_of(KeyboardViewState* st, float scale, FontKind kind) {
   if (st->fonts[kind] == nullptr) {
     const bool bold = kind == FontLargeBold || kind == FontMediumBold || kind == FontSmallBold ||
                       kind == FontCount || kind == FontKanaBold || kind == FontCountSmall;
-    const bool kana = kind == FontKana || kind == FontKanaBold || kind == FontKanaSmall;
+    const bool kana =
+        kind == FontKana || kind == FontKanaBold || kind == FontKanaSmall || kind == FontKanaMark;
     int height = static_cast<int>(scale * kFactor[kind]);
     // Counts are read at a glance after a run: never smaller than the UI
     // font, unless the text would not fit its key otherwise.
@@ -183,18 +149,30 @@ void draw_latin(HDC dc, KeyboardViewState* st, const LayoutKey& key, RECT area, 
 
 // The kana legends inside `area`: the shifted (small) kana above the
 // unshifted one, as JIS keycaps print them on the right.
+bool is_voicing_mark(const wchar_t* text) {
+  return text != nullptr &&
+         (std::wcscmp(text, L"\u309B") == 0 || std::wcscmp(text, L"\u309C") == 0);
+}
+
 void draw_kana(HDC dc, KeyboardViewState* st, int i, RECT area, bool lit, float s) {
   const wchar_t* plain = st->kana_legends[i];
   const wchar_t* shifted = st->kana_shifted_legends[i];
-  HFONT font = font_of(st, s, lit ? FontKanaBold : FontKana);
+  // The marks sit high in their glyph cell and are tiny: drawn larger, and
+  // lower, they read as two strokes and a ring, not as two dots.
+  HFONT font = is_voicing_mark(plain) ? font_of(st, s, FontKanaMark)
+                                      : font_of(st, s, lit ? FontKanaBold : FontKana);
   if (shifted == nullptr || shifted[0] == L'\0') {
-    draw_text(dc, plain, area, font, DT_CENTER);
+    RECT whole = area;
+    if (is_voicing_mark(plain)) OffsetRect(&whole, 0, (area.bottom - area.top) / 4);
+    draw_text(dc, plain, whole, font, DT_CENTER);
     return;
   }
   const int middle = (area.top + area.bottom) / 2;
   draw_text(dc, shifted, RECT{area.left, area.top, area.right, middle},
             font_of(st, s, FontKanaSmall), DT_CENTER);
-  draw_text(dc, plain, RECT{area.left, middle, area.right, area.bottom}, font, DT_CENTER);
+  RECT lower{area.left, middle, area.right, area.bottom};
+  if (is_voicing_mark(plain)) OffsetRect(&lower, 0, (area.bottom - middle) / 3);
+  draw_text(dc, plain, lower, font, DT_CENTER);
 }
 
 // The largest count font in which `text` fits inside the key `r`: bold at
@@ -222,7 +200,7 @@ void draw_key(HDC dc, KeyboardViewState* st, int i, const KeyboardViewGeometry& 
   const float s = g.scale;
   const bool lit = is_lit(st, i);
   const RECT r = key_rect(key, g);
-  const KeyColors colors = key_colors(st, i, lit);
+  const KeyPaint colors = key_colors(st, i, lit);
   {
     const int corner_radius = static_cast<int>(s * 0.24f);
     SolidBrush fill(colors.fill);
@@ -265,7 +243,7 @@ void draw_key(HDC dc, KeyboardViewState* st, int i, const KeyboardViewGeometry& 
     FillRect(dc, &bar, ink.get());
   }
   if (count) {
-    SetTextColor(dc, kCountText);
+    SetTextColor(dc, colors.text);
     const RECT lower{r.left, captions.bottom, r.right, r.bottom - 1};
     draw_text(dc, st->key_texts[i], lower, count_font(dc, st, s, st->key_texts[i], r), DT_CENTER);
   }
@@ -274,9 +252,14 @@ void draw_key(HDC dc, KeyboardViewState* st, int i, const KeyboardViewGeometry& 
 void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeometry& g) {
   const KeyboardLayout* layout = st->layout;
   const float s = g.scale;
-  if (st->hint_font == nullptr) st->hint_font = ui_create_font(ui_faces_japanese_ui, 13, 0);
+  const ColorScheme& scheme = keyboard_view_scheme(st);
+  if (st->hint_font == nullptr) {
+    const int percent = st->text_size > 0 ? st->text_size : kTextSizeUsual;
+    st->hint_font =
+        ui_create_font(ui_faces_japanese_ui, text_size_apply(kKeyboardViewHintFont, percent), 0);
+  }
   SelectGuard select_hint(dc, st->hint_font);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetTextColor(dc, scheme[ColorWindowText]);
   const int hint_y = static_cast<int>(s * layout->height) + ui_scale(6) + 1;
   if (st->hint_text != nullptr) {
     TextOutW(dc, g.left + 2, hint_y, st->hint_text, static_cast<int>(std::wcslen(st->hint_text)));
@@ -300,10 +283,10 @@ void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeome
     total += swatch + gap + size.cx + (e > 0 ? spacing : 0);
   }
   int x = g.left + static_cast<int>(s * layout->width) - total;
-  SolidBrush frame(kSwatchFrame);
+  SolidBrush frame(scheme[ColorSwatchFrame]);
   for (int e = 0; e < 4; ++e) {
     const RECT box{x, hint_y + ui_scale(3), x + swatch, hint_y + ui_scale(3) + swatch};
-    SolidBrush fill(kLevelColors[order[e]]);
+    SolidBrush fill(color_scheme_level_key(scheme, order[e], true).fill);
     FillRect(dc, &box, fill.get());
     FrameRect(dc, &box, frame.get());
     x += swatch + gap;
@@ -351,10 +334,13 @@ void keyboard_view_render(HDC dc, KeyboardViewState* st, int width, int height,
                           HRGN clip) noexcept {
   if (clip != nullptr) SelectClipRgn(dc, clip);
   const RECT all{0, 0, width, height};
-  FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+  {
+    SolidBrush back(keyboard_view_scheme(st)[ColorWindowBack]);
+    FillRect(dc, &all, back.get());
+  }
   const KeyboardLayout* layout = st->layout;
   if (layout != nullptr) {
-    const KeyboardViewGeometry g = keyboard_view_geometry(layout, width);
+    const KeyboardViewGeometry g = keyboard_view_state_geometry(st, width, height);
     const ClipRects redo = clip_rects(clip);
     SetBkMode(dc, TRANSPARENT);
     const int count = std::min<int>(layout->key_count, kKeyboardViewMaxKeys);
@@ -374,7 +360,7 @@ void keyboard_view_render(HDC dc, KeyboardViewState* st, int width, int height,
 
 HRGN keyboard_view_changed_region(const KeyboardViewState* st, int width, int height) noexcept {
   const KeyboardLayout* layout = st->layout;
-  const KeyboardViewGeometry g = keyboard_view_geometry(layout, width);
+  const KeyboardViewGeometry g = keyboard_view_state_geometry(st, width, height);
   const RECT band = hint_band(layout, g, width, height);
   HRGN region = CreateRectRgnIndirect(&band);
   if (region == nullptr) return nullptr;
@@ -392,6 +378,15 @@ HRGN keyboard_view_changed_region(const KeyboardViewState* st, int width, int he
     DeleteObject(key_region);
   }
   return region;
+}
+
+const ColorScheme& keyboard_view_scheme(const KeyboardViewState* st) noexcept {
+  return st->scheme != nullptr ? *st->scheme : color_scheme_light();
+}
+
+KeyboardViewGeometry keyboard_view_state_geometry(const KeyboardViewState* st, int width,
+                                                  int height) noexcept {
+  return keyboard_view_geometry(st->layout, width, height, keyboard_view_hint_band(st->text_size));
 }
 
 void keyboard_view_free_fonts(KeyboardViewState* st) noexcept {

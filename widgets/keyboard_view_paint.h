@@ -6,9 +6,9 @@
 
 #include "widgets/keyboard_view.h"
 
-// Height of the rendering at 96 DPI (keys plus the hint band), before scaling.
-inline constexpr int kKeyboardViewRenderHeight = 206;
+// The hint band's least height at 96 DPI, and its usual font size.
 inline constexpr int kKeyboardViewHintBand = 26;
+inline constexpr int kKeyboardViewHintFont = 13;
 
 // Renders the view into `dc`. With a clip region only what lies in it is
 // redone: the background there and every key whose paint area touches it, in
@@ -22,3 +22,10 @@ HRGN keyboard_view_changed_region(const KeyboardViewState* st, int width, int he
 
 // Deletes the caption fonts kept between renderings.
 void keyboard_view_free_fonts(KeyboardViewState* st) noexcept;
+
+// The view's scheme (the light one when none is set).
+const ColorScheme& keyboard_view_scheme(const KeyboardViewState* st) noexcept;
+
+// The geometry of the view's rendering of `width` x `height`.
+KeyboardViewGeometry keyboard_view_state_geometry(const KeyboardViewState* st, int width,
+                                                  int height) noexcept;

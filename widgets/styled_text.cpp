@@ -269,6 +269,15 @@ void styled_text_set_accessible(HWND window, StyledTextAccessibleText value,
   st->accessible_context = context;
 }
 
+void styled_text_set_scheme(HWND window, const ColorScheme* scheme) noexcept {
+  StyledTextState* st = state_of(window);
+  if (st == nullptr || st->scheme == scheme) return;
+  st->scheme = scheme;
+  styled_text_release_brushes(st);
+  st->back_valid = 0;
+  InvalidateRect(window, nullptr, FALSE);
+}
+
 void styled_text_enable_input(HWND window, int enabled) noexcept {
   StyledTextState* st = state_of(window);
   if (st == nullptr) return;

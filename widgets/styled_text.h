@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "appearance/color_scheme.h"
 #include "widgets/styled_text_lines.h"
 
 inline constexpr int kStyledTextMaxStyles = 4;
@@ -66,7 +67,10 @@ struct StyledTextState {
   // Counters for tests and benchmarks: updates drawn at once, and full renderings.
   long long direct_updates = 0;
   long long full_renders = 0;
-  std::vector<RECT> last_shown;  // what the latest direct update copied to the window
+  std::vector<RECT> last_shown;         // what the latest direct update copied to the window
+  const ColorScheme* scheme = nullptr;  // background and frame colours; null: light
+  HBRUSH back_brush = nullptr;          // of the scheme, made on first use: a keystroke's
+  HBRUSH frame_brush = nullptr;         // redraw should not make brushes
   StyledTextAccessibleText accessible_value = nullptr;  // null: the content
   StyledTextAccessibleText accessible_description = nullptr;
   void* accessible_context = nullptr;
@@ -102,6 +106,11 @@ void styled_text_set_callbacks(HWND window, StyledTextOnText on_text,
 // The window text is the accessible name.
 void styled_text_set_accessible(HWND window, StyledTextAccessibleText value,
                                 StyledTextAccessibleText description, void* context) noexcept;
+
+// The colours of the background (the window's, or the input box's with its
+// frame) from `scheme` (null: the light scheme), which must outlive the
+// window or the next call; the text's colours come with its styles.
+void styled_text_set_scheme(HWND window, const ColorScheme* scheme) noexcept;
 
 // Turns delivery on or off; either way a half-typed surrogate pair is dropped.
 void styled_text_enable_input(HWND window, int enabled) noexcept;

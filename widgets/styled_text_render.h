@@ -62,5 +62,8 @@ void styled_text_paint(HWND window, StyledTextState* st) noexcept;
 // to the same place.
 void styled_text_place_caret(HWND window, StyledTextState* st, bool force) noexcept;
 
-// Frees the back buffer and its DC (on WM_NCDESTROY).
+// Frees the back buffer, its DC and the brushes (on WM_NCDESTROY).
 void styled_text_release_buffers(StyledTextState* st) noexcept;
+
+// Frees the background and frame brushes (the scheme changed).
+void styled_text_release_brushes(StyledTextState* st) noexcept;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr COLORREF kInputBoxBorder = RGB(122, 122, 122);
-
 void place_caret_and_ime(HWND window, StyledTextState* st, bool force) {
   const bool moved =
       force || !st->caret_placed || st->placed_x != st->caret_x || st->placed_y != st->caret_y;
@@ -150,12 +148,13 @@ void render(StyledTextState* st, ClientSize size, HRGN clip) {
   SelectClipRgn(dc, clip);
   const RECT all{0, 0, size.width, size.height};
   const int pad = padding(st);
-  if (!st->is_input_box) {
-    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-  } else {
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    SolidBrush border(kInputBoxBorder);
-    FrameRect(dc, &all, border.get());
+  const ColorScheme& scheme = st->scheme != nullptr ? *st->scheme : color_scheme_light();
+  if (st->back_brush == nullptr)
+    st->back_brush = CreateSolidBrush(scheme[st->is_input_box ? ColorInputBack : ColorWindowBack]);
+  FillRect(dc, &all, st->back_brush);
+  if (st->is_input_box) {
+    if (st->frame_brush == nullptr) st->frame_brush = CreateSolidBrush(scheme[ColorInputBorder]);
+    FrameRect(dc, &all, st->frame_brush);
     // The text stays inside the border.
     GdiObject inner(CreateRectRgn(1, 1, size.width - 1, size.height - 1));
     if (clip != nullptr)
@@ -380,7 +379,15 @@ void styled_text_place_caret(HWND window, StyledTextState* st, bool force) noexc
   place_caret_and_ime(window, st, force);
 }
 
+void styled_text_release_brushes(StyledTextState* st) noexcept {
+  for (HBRUSH* brush : {&st->back_brush, &st->frame_brush}) {
+    if (*brush != nullptr) DeleteObject(*brush);
+    *brush = nullptr;
+  }
+}
+
 void styled_text_release_buffers(StyledTextState* st) noexcept {
+  styled_text_release_brushes(st);
   free_back_buffer(st);
   if (st->back_dc != nullptr) DeleteDC(st->back_dc);
   st->back_dc = nullptr;

@@ -13,6 +13,7 @@
 #include "messages/messages.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/keyboard_view.h"
+#include "widgets/keyboard_view_paint.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -50,7 +51,8 @@ class KeyboardView : public ::testing::Test {
   // A pixel of the cached rendering inside key `index`, clear of its captions.
   COLORREF key_fill(int index) {
     const LayoutKey& key = state()->layout->keys[index];
-    const KeyboardViewGeometry g = keyboard_view_geometry(state()->layout, 580);
+    const KeyboardViewGeometry g =
+        keyboard_view_geometry(state()->layout, 580, 206, keyboard_view_hint_band(0));
     const int x = g.left + static_cast<int>((key.x + key.width / 2) * g.scale);
     const int y = static_cast<int>(key.row * g.scale) + 6;
     return GetPixel(state()->cache_dc, x, y);
@@ -371,7 +373,8 @@ TEST_F(KeyboardView, CountsAreLegibleInsideTheirKeys) {
       const std::vector<std::uint32_t> with = snapshot(st);
       // The ink the count added, and the key's own rectangle.
       const LayoutKey& key = st->layout->keys[index];
-      const KeyboardViewGeometry g = keyboard_view_geometry(st->layout, width);
+      const KeyboardViewGeometry g =
+          keyboard_view_geometry(st->layout, width, ui_scale(206), keyboard_view_hint_band(0));
       const int key_left = g.left + static_cast<int>(key.x * g.scale) + 2;
       const int key_top = static_cast<int>(key.row * g.scale) + 3;
       const int key_right = g.left + static_cast<int>((key.x + key.width) * g.scale) - 2;
@@ -400,9 +403,99 @@ TEST_F(KeyboardView, CountsAreLegibleInsideTheirKeys) {
 }
 
 TEST_F(KeyboardView, GeometryFor580PixelsAt96Dpi) {
-  const KeyboardViewGeometry g = keyboard_view_geometry(keyboard_layout_get(LayoutJis), 580);
+  const KeyboardViewGeometry g =
+      keyboard_view_geometry(keyboard_layout_get(LayoutJis), 580, 206, keyboard_view_hint_band(0));
   EXPECT_NEAR(g.scale, 35.6f, 1e-4);
   EXPECT_EQ(g.left, 23);
+}
+
+// The rendering covers the client area: a taller view gets larger keys
+// (as large as its width allows, keeping their shape), a larger hint text a
+// taller band below them.
+TEST_F(KeyboardView, KeysFollowTheViewsSizeAndKeepTheirShape) {
+  const float usual = keyboard_view_state_geometry(state(), 580, 206).scale;
+  SetWindowPos(view_, nullptr, 0, 0, 580, 320, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  paint();
+  BITMAP bm{};
+  GetObjectW(state()->cache_bitmap, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmHeight, 320);
+  const KeyboardViewGeometry tall = keyboard_view_state_geometry(state(), 580, 320);
+  EXPECT_GT(tall.scale, usual);
+  EXPECT_NEAR(tall.scale, 578.0f / 15, 1e-3);  // limited by the width now
+  keyboard_view_set_text_size(view_, 200);
+  EXPECT_GT(keyboard_view_hint_band(200), keyboard_view_hint_band(100));
+  EXPECT_LT(keyboard_view_state_geometry(state(), 580, 206).scale, usual);
+}
+
+TEST_F(KeyboardView, TheSchemeColoursTheKeysAndTheBackground) {
+  keyboard_view_set_scheme(view_, &color_scheme_dark());
+  paint();
+  EXPECT_EQ(key_fill(key_index('a')),
+            color_scheme_finger_key(color_scheme_dark(), FingerLeftPinky, true, KeyShadeIdle).fill);
+  EXPECT_EQ(GetPixel(state()->cache_dc, 1, 1), color_scheme_dark()[ColorWindowBack]);
+  keyboard_view_set_scheme(view_, nullptr);
+  paint();
+  EXPECT_EQ(key_fill(key_index('a')), RGB(249, 201, 201));
+}
+
+// The voicing marks beside @ and [ on JIS keycaps: at 96 DPI each is drawn
+// large enough to show its shape (two strokes, a ring), not as a dot: at
+// least 40 percent of an ordinary kana legend's height and width (in the
+// legends' font they came to a fifth).
+TEST_F(KeyboardView, VoicingMarksAreToldApartAt96Dpi) {
+  const char* plain[kKeyboardViewMaxKeys] = {};
+  const char* shifted[kKeyboardViewMaxKeys] = {};
+  for (int i = 0; i < kKeyboardViewMaxKeys; ++i) {
+    plain[i] = kana_layout_legend(i, 0);
+    shifted[i] = kana_layout_legend(i, 1);
+  }
+  keyboard_view_set_kana_legends(view_, plain, shifted);
+  const std::vector<std::uint32_t> all = pixels();
+  const KeyboardViewGeometry g = keyboard_view_state_geometry(state(), 580, 206);
+  struct Ink {
+    int width, height;
+    std::vector<bool> map;
+  };
+  // The ink of one key's unshifted legend: what goes when it is left out.
+  auto ink_of = [&](std::uint32_t cp) {
+    const int index = key_index(cp);
+    const char* saved = plain[index];
+    plain[index] = " ";  // nothing drawn, and the Latin captions stay where they are
+    keyboard_view_set_kana_legends(view_, plain, shifted);
+    const std::vector<std::uint32_t> without = pixels();
+    plain[index] = saved;
+    const LayoutKey& key = state()->layout->keys[index];
+    const int left = g.left + static_cast<int>(key.x * g.scale);
+    const int right = g.left + static_cast<int>((key.x + key.width) * g.scale);
+    const int top = static_cast<int>(key.row * g.scale);
+    const int bottom = static_cast<int>((key.row + 1) * g.scale);
+    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+    Ink ink{};
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y) * 580 + x;
+        const bool on = all[i] != without[i];
+        ink.map.push_back(on);
+        if (!on) continue;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+    ink.width = x1 - x0 + 1;
+    ink.height = y1 - y0 + 1;
+    return ink;
+  };
+  const Ink ta = ink_of('q');  // た
+  const Ink dakuten = ink_of('@');
+  const Ink handakuten = ink_of('[');
+  ASSERT_GT(ta.height, 0);
+  for (const Ink* mark : {&dakuten, &handakuten}) {
+    EXPECT_GE(5 * mark->height, 2 * ta.height) << mark->height << " of " << ta.height;
+    EXPECT_GE(5 * mark->width, 2 * ta.width) << mark->width << " of " << ta.width;
+  }
+  EXPECT_NE(dakuten.map, handakuten.map);
 }
 
 }  // namespace

@@ -419,6 +419,29 @@ TEST_F(InputBox, ContentIsCopied) {
   EXPECT_EQ(state()->content.size(), 0);
 }
 
+// The background comes from the scheme: the window's for a panel, the input
+// box's with its frame for the input box.
+TEST_F(StyledText, TheSchemeColoursTheBackgroundAndTheFrame) {
+  const ColorScheme& dark = color_scheme_dark();
+  for (void* input : {static_cast<void*>(nullptr), reinterpret_cast<void*>(1)}) {
+    HWND window = CreateWindowExW(0, input ? kInputBoxClass : kTextPanelClass, L"", WS_POPUP, 0, 0,
+                                  200, 50, nullptr, nullptr, GetModuleHandleW(nullptr), input);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    auto* st = reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    for (const ColorScheme* scheme : {&dark, static_cast<const ColorScheme*>(nullptr)}) {
+      styled_text_set_scheme(window, scheme);
+      UpdateWindow(window);
+      const ColorScheme& c = scheme ? *scheme : color_scheme_light();
+      EXPECT_EQ(GetPixel(st->back_dc, 20, 20), c[input ? ColorInputBack : ColorWindowBack]);
+      if (input) {
+        EXPECT_EQ(GetPixel(st->back_dc, 0, 20), c[ColorInputBorder]);
+      }
+    }
+    DestroyWindow(window);
+  }
+}
+
 TEST_F(StyledText, TextPanelIsNotAnInputBox) {
   HWND panel = CreateWindowExW(0, kTextPanelClass, L"", WS_POPUP, 0, 0, 200, 50, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);

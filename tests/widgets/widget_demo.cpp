@@ -24,15 +24,17 @@ struct Demo {
   HFONT text_font;
   HFONT note_font;
   std::wstring typed;
+  const ColorScheme* scheme;
 };
 
 void show_input(Demo* demo) {
   // The exercise is "日本語の練習 Typing"; the learner typed one wrong character.
   std::vector<std::uint8_t> styles(demo->typed.size(), 0);
   if (styles.size() > 3) styles[3] = 1;
+  const ColorScheme& c = *demo->scheme;
   const TextStyle input_styles[2] = {
-      {demo->text_font, RGB(30, 30, 30), 0, 0, 0},
-      {demo->text_font, RGB(200, 30, 30), RGB(255, 220, 220), 1, 1},
+      {demo->text_font, c[ColorInputText], 0, 0, 0},
+      {demo->text_font, c[ColorWrongText], 0, 0, 1},
   };
   styled_text_set_content(demo->input, demo->typed.data(), styles.data(),
                           static_cast<int>(demo->typed.size()), input_styles, 2);
@@ -124,11 +126,13 @@ LRESULT CALLBACK demo_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
 int main(int argc, char** argv) {
   std::string mode = "finger";
   int close_after = 0;
+  bool dark = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--mode=", 7) == 0) mode = argv[i] + 7;
     if (std::strncmp(argv[i], "--close-after=", 14) == 0) close_after = std::atoi(argv[i] + 14);
     if (std::strncmp(argv[i], "--dpi=", 6) == 0) ui_dpi = std::max(96, std::atoi(argv[i] + 6));
     if (std::strcmp(argv[i], "--lang=en") == 0) set_display_language(LanguageEnglish);
+    if (std::strcmp(argv[i], "--dark") == 0) dark = true;
   }
   HINSTANCE instance = GetModuleHandleW(nullptr);
   styled_text_register_classes(instance);
@@ -138,7 +142,8 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = demo_procedure;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.hbrBackground =
+      CreateSolidBrush((dark ? color_scheme_dark() : color_scheme_light())[ColorWindowBack]);
   wc.lpszClassName = L"TCWidgetDemo";
   RegisterClassExW(&wc);
   HWND main_window = CreateWindowExW(0, L"TCWidgetDemo", L"Tapwise widget demo",
@@ -146,6 +151,7 @@ int main(int argc, char** argv) {
                                      ui_scale(520), nullptr, nullptr, instance, nullptr);
 
   Demo demo{};
+  demo.scheme = dark ? &color_scheme_dark() : &color_scheme_light();
   demo.text_font = ui_create_font(ui_faces_japanese_text, 22, 0);
   demo.note_font = ui_create_font(ui_faces_japanese_ui, 14, 0);
   demo.panel =
@@ -167,11 +173,12 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < 4; ++i) panel_styles[i] = 0;
   panel_styles[4] = 1;
   for (std::size_t i = exercise.find(L'\n'); i < exercise.size(); ++i) panel_styles[i] = 3;
+  const ColorScheme& c = *demo.scheme;
   const TextStyle exercise_styles[4] = {
-      {demo.text_font, RGB(150, 150, 150), 0, 0, 0},
-      {demo.text_font, RGB(0, 0, 0), RGB(255, 236, 140), 1, 1},
-      {demo.text_font, RGB(20, 20, 20), 0, 0, 0},
-      {demo.note_font, RGB(40, 90, 170), 0, 0, 0},
+      {demo.text_font, c[ColorTypedText], 0, 0, 0},
+      {demo.text_font, c[ColorCurrentText], c[ColorCurrentBack], 1, 1},
+      {demo.text_font, c[ColorWindowText], 0, 0, 0},
+      {demo.note_font, c[ColorNoteText], 0, 0, 0},
   };
   styled_text_set_content(demo.panel, exercise.data(), panel_styles.data(),
                           static_cast<int>(exercise.size()), exercise_styles, 4);
@@ -181,6 +188,9 @@ int main(int argc, char** argv) {
   styled_text_set_callbacks(demo.input, on_text, on_backspace, &demo);
   styled_text_enable_input(demo.input, 1);
 
+  keyboard_view_set_scheme(demo.keyboard, demo.scheme);
+  styled_text_set_scheme(demo.panel, demo.scheme);
+  styled_text_set_scheme(demo.input, demo.scheme);
   if (mode == "us") keyboard_view_set_layout(demo.keyboard, keyboard_layout_get(LayoutUs));
   if (mode == "kana" || mode == "kana-levels") set_kana_legends(demo.keyboard);
   if (mode == "rates") {
