@@ -36,31 +36,32 @@ enum class FaceList { Ui, Text, Monospace };
 
 struct FontSpec {
   FaceList faces;
-  int height_px;  // at 96 DPI
+  int height_px;  // at 96 DPI and the usual text size
   int bold;
+  bool sized;  // follows the learner's text size
 };
 
 // One entry per FlowFont, in its order.
 constexpr FontSpec kFontSpecs[] = {
-    {FaceList::Ui, 14, 0},         // FlowFontUi
-    {FaceList::Ui, 12, 0},         // FlowFontSmallUi
-    {FaceList::Monospace, 22, 0},  // FlowFontExerciseMono
-    {FaceList::Text, 26, 0},       // FlowFontExerciseLarge
-    {FaceList::Text, 18, 0},       // FlowFontExerciseSmall
-    {FaceList::Text, 14, 0},       // FlowFontNote
-    {FaceList::Monospace, 18, 0},  // FlowFontInputMono
-    {FaceList::Text, 18, 0},       // FlowFontInput
-    {FaceList::Monospace, 13, 0},  // FlowFontPreviousMono
-    {FaceList::Text, 13, 1},       // FlowFontPreviousBold
-    {FaceList::Text, 13, 0},       // FlowFontPreviousNote
-    {FaceList::Ui, 22, 1},         // FlowFontResult
-    {FaceList::Ui, 14, 1},         // FlowFontUiBold
+    {FaceList::Ui, 14, 0, false},        // FlowFontUi
+    {FaceList::Ui, 12, 0, false},        // FlowFontSmallUi
+    {FaceList::Monospace, 22, 0, true},  // FlowFontExerciseMono
+    {FaceList::Text, 26, 0, true},       // FlowFontExerciseLarge
+    {FaceList::Text, 18, 0, true},       // FlowFontExerciseSmall
+    {FaceList::Text, 14, 0, true},       // FlowFontNote
+    {FaceList::Monospace, 18, 0, true},  // FlowFontInputMono
+    {FaceList::Text, 18, 0, true},       // FlowFontInput
+    {FaceList::Monospace, 13, 0, true},  // FlowFontPreviousMono
+    {FaceList::Text, 13, 1, true},       // FlowFontPreviousBold
+    {FaceList::Text, 13, 0, true},       // FlowFontPreviousNote
+    {FaceList::Ui, 22, 1, false},        // FlowFontResult
+    {FaceList::Ui, 14, 1, false},        // FlowFontUiBold
 };
 static_assert(std::size(kFontSpecs) == kFlowFontCount);
 
 }  // namespace
 
-void app_create_fonts(MainFonts& fonts) noexcept {
+void app_create_fonts(MainFonts& fonts, int text_size) noexcept {
   const bool english = display_language() == LanguageEnglish;
   for (std::size_t role = 0; role < kFlowFontCount; ++role) {
     const FontSpec& spec = kFontSpecs[role];
@@ -68,7 +69,8 @@ void app_create_fonts(MainFonts& fonts) noexcept {
                                   : spec.faces == FaceList::Ui
                                       ? (english ? ui_faces_english_ui : ui_faces_japanese_ui)
                                       : (english ? ui_faces_english_text : ui_faces_japanese_text);
-    fonts.by_role[role] = ui_create_font(faces, spec.height_px, spec.bold);
+    const int height = spec.sized ? text_size_apply(spec.height_px, text_size) : spec.height_px;
+    fonts.by_role[role] = ui_create_font(faces, height, spec.bold);
   }
 }
 

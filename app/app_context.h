@@ -14,6 +14,8 @@
 #include "app/exercise_catalog.h"
 #include "app/font_roles.h"
 #include "app/pending_runs.h"
+#include "appearance/color_scheme.h"
+#include "appearance/text_size.h"
 #include "core/practice_session.h"
 #include "messages/display_language.h"
 
@@ -77,6 +79,9 @@ struct AppContext {
   int keyboard_shown = 1;
   int error_sound = 0;                         // beep on a wrong key ("error_sound" setting)
   InputMethod input_method = InputMethodText;  // chosen for Japanese exercises ("input_method")
+  int text_size = kTextSizeUsual;  // percent, for the exercise, input and keyboard ("text_size")
+  AppearanceChoice appearance = AppearanceFollowSystem;  // ("appearance")
+  ColorScheme scheme = color_scheme_light();             // the colours in force
   MainFonts fonts;
   HWND main_window = nullptr;
   HMENU menu = nullptr;
@@ -110,9 +115,10 @@ std::uint64_t app_now_ms(const AppContext& app) noexcept;
 // default); returns the button chosen, 0 when it could not be shown.
 int app_message_box(const AppContext& app, const char* text, UINT type) noexcept;
 
-// Creates the main window's fonts for the display language, one per role;
-// app_delete_fonts releases them.
-void app_create_fonts(MainFonts& fonts) noexcept;
+// Creates the main window's fonts for the display language, one per role,
+// those of the exercise, the notes and the input box at `text_size`
+// percent; app_delete_fonts releases them.
+void app_create_fonts(MainFonts& fonts, int text_size) noexcept;
 void app_delete_fonts(MainFonts& fonts) noexcept;
 
 // The folder of the executable (or the option in its place), UTF-8; "" when

@@ -11,8 +11,7 @@ struct ExerciseCatalogEntry {
   std::string path;            // full path of the exercise file (UTF-8)
   std::string set_id;          // id prefix + file name without its extension
   std::string category_label;  // shown in the category list, stored as the genre
-  int measured = 0;            // panel_height and has_notes are valid
-  int panel_height = 0;        // pixels the exercise panel needs for this category
+  int measured = 0;            // has_notes and ascii_only are valid
   int has_notes = 0;           // at least one exercise of the file has a note
   int ascii_only = 1;          // every character of every exercise is ASCII (no input choice)
 };

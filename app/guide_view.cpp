@@ -333,19 +333,19 @@ void guide_view_enable(MainWindow& w, bool idle) noexcept {
   if (g.next_key) EnableWindow(g.next_key, idle && !g.state.all_included() ? TRUE : FALSE);
 }
 
-int guide_view_height(const MainWindow& w) noexcept {
+int guide_view_height(const MainWindow& w, int width) noexcept {
   if (!guide_view_active(w)) return 0;
   // The key-set row's lines, as it wraps its cells at the panels' width.
   const int keys = static_cast<int>(w.guide.state.keys.size());
-  const int lines = keys == 0 ? 0 : key_set_row_height(keys, S(760)) / std::max(1, S(38));
-  return kSettingsRowHeight + lines * 38 + kRowGap + kLineHeight;
+  const int row = keys == 0 ? 0 : key_set_row_height(keys, width);
+  return S(kSettingsRowHeight) + row + S(kRowGap) + S(kLineHeight);
 }
 
-void guide_view_place(MainWindow& w, int top) noexcept {
+void guide_view_place(MainWindow& w, int left, int top, int right) noexcept {
   const GuideControls& g = w.guide;
   if (!guide_view_active(w)) return;
   const HFONT font = w.app->fonts[FlowFontUi];
-  int x = S(20);
+  int x = left;
   auto label = [&](HWND control) {
     const int width = main_layout_fitted_width(w, control, font, 30, 6);
     main_layout_place(control, x, top + S(5), width, S(20));
@@ -362,13 +362,13 @@ void guide_view_place(MainWindow& w, int top) noexcept {
   x += check + S(12);
   label(g.focus_label);
   const int button = main_layout_fitted_width(w, g.next_key, font, 90, 20);
-  const int focus = std::max(S(80), S(780) - button - S(8) - x);
+  const int focus = std::max(S(80), right - button - S(8) - x);
   main_layout_place(g.focus_list, x, top, focus, S(200));
-  main_layout_place(g.next_key, S(780) - button, top - S(2), button, S(28));
+  main_layout_place(g.next_key, right - button, top - S(2), button, S(28));
   const int row_top = top + S(kSettingsRowHeight);
-  const int row = key_set_row_height(static_cast<int>(g.state.keys.size()), S(760));
-  main_layout_place(g.key_row, S(20), row_top, S(760), row);
-  main_layout_place(g.line, S(20), row_top + row + S(kRowGap), S(760), S(kLineHeight));
+  const int row = key_set_row_height(static_cast<int>(g.state.keys.size()), right - left);
+  main_layout_place(g.key_row, left, row_top, right - left, row);
+  main_layout_place(g.line, left, row_top + row + S(kRowGap), right - left, S(kLineHeight));
 }
 
 void guide_view_layout_changed(MainWindow& w) noexcept {

@@ -35,10 +35,11 @@ bool guide_view_command(MainWindow& w, int id, int code) noexcept;
 // The choosers and buttons enabled while idle.
 void guide_view_enable(MainWindow& w, bool idle) noexcept;
 
-// The height the guided rows take under the top row, at 96 DPI (0 when not
-// guided), and their placing from `top` (scaled pixels).
-int guide_view_height(const MainWindow& w) noexcept;
-void guide_view_place(MainWindow& w, int top) noexcept;
+// The height in pixels the guided rows take above the panel when they are
+// `width` pixels wide (0 when not guided), and their placing from `top`
+// between `left` and `right`.
+int guide_view_height(const MainWindow& w, int width) noexcept;
+void guide_view_place(MainWindow& w, int left, int top, int right) noexcept;
 
 // The keyboard layout changed: kana lessons only on the JIS layout, the
 // marks for the new layout.

@@ -1,9 +1,14 @@
-// The main window's layout and the keyboard slide.
+// The main window's layout: the areas of the portable layout applied to the
+// controls, from the client size and the texts and fonts measured here; and
+// the keyboard's slide.
 #include "app/main_layout.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_context.h"
@@ -13,97 +18,15 @@
 #include "keyboard/keyboard_layout.h"
 #include "messages/messages.h"
 #include "widgets/diag_log.h"
+#include "widgets/gdi_guard.h"
+#include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
 
 namespace {
 
-constexpr int kClientWidth = 800;
-
 int S(int value) {
   return ui_scale(value);
-}
-
-// Height of `text` wrapped to `width` in one font, as the panels would draw it.
-int measure_text(HDC dc, const std::uint32_t* code_points, std::uint32_t count, HFONT font,
-                 int width) {
-  const std::wstring text = ui_wide_from_code_points(code_points, count);
-  const std::vector<unsigned char> indices(text.size() + 1, 0);
-  TextStyle style{};
-  style.font = font;
-  style.text_color = GetSysColor(COLOR_WINDOWTEXT);
-  return styled_text_draw(dc, text.c_str(), indices.data(), static_cast<int>(text.size()), &style,
-                          1, 0, 0, width, 0, nullptr, nullptr);
-}
-
-// A wrapped text in one font grows with its length, so only the longest
-// texts of each font decide the panel height. Measuring every line of a file
-// of a million lines froze the window for many seconds; files up to this
-// many texts per font are still measured in full.
-constexpr std::size_t kMeasuredPerFont = 1024;
-
-std::size_t utf8_length(const char* s) {
-  std::size_t n = 0;
-  for (; *s; ++s)
-    if ((static_cast<unsigned char>(*s) & 0xC0) != 0x80) ++n;
-  return n;
-}
-
-// Keeps the kMeasuredPerFont indices with the largest lengths.
-void keep_longest(std::vector<std::uint32_t>& indices, const std::vector<std::size_t>& lengths) {
-  if (indices.size() <= kMeasuredPerFont) return;
-  std::nth_element(
-      indices.begin(), indices.begin() + (kMeasuredPerFont - 1), indices.end(),
-      [&lengths](std::uint32_t a, std::uint32_t b) { return lengths[a] > lengths[b]; });
-  indices.resize(kMeasuredPerFont);
-}
-
-// The tallest exercise text and note of `set`; what was measured before
-// memory ran out is kept.
-void measure_set(HDC dc, const ExerciseSet& set, const MainFonts& fonts, int width,
-                 int& text_height, int& note_height, int& notes) {
-  const int ascii = exercise_set_ascii_only(set);
-  try {
-    std::vector<std::uint32_t> small, large, noted;
-    std::vector<std::size_t> text_lengths(set.count), note_lengths(set.count);
-    for (std::uint32_t i = 0; i < set.count; ++i) {
-      const Exercise& ex = set.items[i];
-      text_lengths[i] = ex.length;
-      (!ascii && ex.length > 60 ? small : large).push_back(i);
-      if (ex.note) {
-        note_lengths[i] = utf8_length(ex.note);
-        noted.push_back(i);
-      }
-    }
-    keep_longest(small, text_lengths);
-    keep_longest(large, text_lengths);
-    keep_longest(noted, note_lengths);
-    for (const std::vector<std::uint32_t>* group : {&small, &large}) {
-      for (const std::uint32_t i : *group) {
-        const Exercise& ex = set.items[i];
-        HFONT font = fonts[ascii            ? FlowFontExerciseMono
-                           : ex.length > 60 ? FlowFontExerciseSmall
-                                            : FlowFontExerciseLarge];
-        int th = measure_text(dc, ex.code_points, ex.length, font, width);
-        // Key input shows the reading under the text.
-        if (ex.reading) {
-          const std::vector<std::uint32_t> reading = text_code_points(ex.reading);
-          th += measure_text(dc, reading.data(), static_cast<std::uint32_t>(reading.size()), font,
-                             width);
-        }
-        text_height = std::max(text_height, th);
-      }
-    }
-    for (const std::uint32_t i : noted) {
-      const std::vector<std::uint32_t> note = text_code_points(set.items[i].note);
-      notes = 1;
-      note_height = std::max(note_height,
-                             measure_text(dc, note.data(), static_cast<std::uint32_t>(note.size()),
-                                          fonts[FlowFontNote], width));
-    }
-  } catch (const std::bad_alloc&) {
-    // Measured so far is kept; the panel may be a little short.
-  }
 }
 
 // Moves a control, unless it is already there: under Wine every move costs
@@ -127,8 +50,6 @@ void show_without_activation(HWND control, bool show) {
 
 // Room around a button's caption and after a label's text.
 constexpr int kButtonPadding = 20;
-// The extra row of the Input chooser.
-constexpr int kInputRowHeight = 34;
 constexpr int kLabelPadding = 6;
 
 // The width a label or button needs for its own text in `font`, never less
@@ -155,73 +76,174 @@ int fitted_width(MainWindow& w, HWND control, HFONT font, int minimum, int paddi
   return std::max(S(minimum), cached->width + S(padding));
 }
 
-// The choosers and Start/Stop in one row: each label as wide as its text,
-// the buttons as wide as theirs at the right, the three lists sharing what
-// is left in the proportions of their usual widths.
-void place_top_row(MainWindow& w) {
-  const HFONT font = w.app->fonts[FlowFontUi];
+// The width a drop-down list needs to show its widest entry beside its arrow
+// (the entries change with the catalogue and the course's marks, so they are
+// measured each time; there are few).
+int list_width(HWND list, HDC dc) {
+  if (!list || !dc) return 0;
+  const int count = static_cast<int>(SendMessageW(list, CB_GETCOUNT, 0, 0));
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+  const HGDIOBJ previous = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+  int widest = 0;
+  std::wstring item;
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, i, 0);
+    if (length <= 0) continue;
+    item.assign(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(list, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, item.c_str(), static_cast<int>(length), &size);
+    widest = std::max<int>(widest, size.cx);
+  }
+  SelectObject(dc, previous);
+  return widest + GetSystemMetrics(SM_CXVSCROLL) + S(10);
+}
+
+// Height of a line of `font`.
+int line_height(HDC dc, HFONT font) {
+  if (!dc || !font) return 0;
+  const HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  return metrics.tmHeight;
+}
+
+bool shown(HWND control) {
+  return control && (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+// What the layout is computed from: the client size, the texts' widths and
+// the fonts' lines, what the category and the run show. Throws
+// std::bad_alloc.
+MainAreaInput layout_input(MainWindow& w) {
+  const MainFonts& fonts = w.app->fonts;
+  const HFONT ui = fonts[FlowFontUi];
+  MainAreaInput in;
+  RECT client{};
+  GetClientRect(w.hwnd, &client);
+  in.client_width = client.right;
+  in.client_height = client.bottom;
+  in.dpi = ui_dpi;
+  auto& width = in.text_width;
   // Guided mode's Lessons chooser stands in the category's place.
   const bool guided = guide_view_active(w);
-  const HWND label_of[3] = {guided ? w.guide.lessons_label : w.category_label, w.mode_label,
-                            w.judge_label};
-  const HWND list_of[3] = {guided ? w.guide.lessons_list : w.category_list, w.mode_list,
-                           w.judge_list};
-  constexpr int kMinimum[3] = {60, 36, 36};
-  constexpr int kShares[3] = {184, 134, 154};
-  constexpr int kHeights[3] = {400, 200, 200};
-  int labels[3] = {};
-  for (int i = 0; i < 3; ++i)
-    labels[i] = fitted_width(w, label_of[i], font, kMinimum[i], kLabelPadding);
-  const int stop = fitted_width(w, w.stop, font, 64, kButtonPadding);
-  const int start = fitted_width(w, w.start, font, 64, kButtonPadding);
-  const int stop_x = S(790) - stop;
-  const int start_x = stop_x - S(4) - start;
-  const int gaps = S(10) + 2 * S(12);
-  const int room = start_x - S(20) - gaps - labels[0] - labels[1] - labels[2];
-  int x = S(20);
-  for (int i = 0; i < 3; ++i) {
-    const int list = std::max(S(60), room * kShares[i] / (184 + 134 + 154));
-    place(label_of[i], x, S(19), labels[i], S(20));
-    x += labels[i];
-    place(list_of[i], x, S(14), list, S(kHeights[i]));
-    x += list + (i < 2 ? S(12) : S(10));
-  }
-  // The Input chooser, for categories with Japanese exercises, on a row of
-  // its own under the category.
-  const int input_label = fitted_width(w, w.input_label, font, 36, kLabelPadding);
-  const int input_list = fitted_width(w, w.input_list, font, 184, 30);
-  place(w.input_label, S(20), S(19) + S(kInputRowHeight), input_label, S(20));
-  place(w.input_list, S(20) + input_label, S(14) + S(kInputRowHeight), input_list, S(200));
-  place(w.start, start_x, S(12), start, S(30));
-  place(w.stop, stop_x, S(12), stop, S(30));
+  width[AreaCategoryLabel] =
+      fitted_width(w, guided ? w.guide.lessons_label : w.category_label, ui, 60, kLabelPadding);
+  width[AreaModeLabel] = fitted_width(w, w.mode_label, ui, 36, kLabelPadding);
+  width[AreaJudgeLabel] = fitted_width(w, w.judge_label, ui, 36, kLabelPadding);
+  width[AreaInputLabel] = fitted_width(w, w.input_label, ui, 36, kLabelPadding);
+  width[AreaStart] = fitted_width(w, w.start, ui, 64, kButtonPadding);
+  width[AreaStop] = fitted_width(w, w.stop, ui, 64, kButtonPadding);
+  width[AreaKeyboardToggle] = fitted_width(w, w.keyboard_toggle, ui, 124, kButtonPadding);
+  width[AreaReviewButton] = fitted_width(w, w.review_button, ui, 180, kButtonPadding);
+  width[AreaDiscardButton] = fitted_width(w, w.discard_button, ui, 180, kButtonPadding);
+  width[AreaHistoryButton] = fitted_width(w, w.history_button, ui, 120, kButtonPadding);
+  width[AreaWeakButton] = fitted_width(w, w.weak_button, ui, 126, kButtonPadding);
+  WindowDc screen(w.hwnd);
+  width[AreaCategoryList] = list_width(guided ? w.guide.lessons_list : w.category_list, screen.dc);
+  width[AreaModeList] = list_width(w.mode_list, screen.dc);
+  width[AreaJudgeList] = list_width(w.judge_list, screen.dc);
+  width[AreaInputList] = list_width(w.input_list, screen.dc);
+  in.ui_line = line_height(screen.dc, ui);
+  in.exercise_line = std::max(line_height(screen.dc, fonts[FlowFontExerciseLarge]),
+                              line_height(screen.dc, fonts[FlowFontExerciseMono]));
+  in.coming_line = line_height(screen.dc, fonts[FlowFontExerciseSmall]);
+  in.input_line = std::max(line_height(screen.dc, fonts[FlowFontInput]),
+                           line_height(screen.dc, fonts[FlowFontInputMono]));
+  in.note_line = line_height(screen.dc, fonts[FlowFontNote]);
+  in.previous_line = line_height(screen.dc, fonts[FlowFontPreviousBold]);
+  in.hint_line = keyboard_view_hint_band(w.app->text_size) - S(10);
+  in.input_row = shown(w.input_list);
+  in.guide_height = guide_view_height(w, std::max(in.client_width, S(800)) - 2 * S(20));
+  in.has_notes = w.has_notes != 0;
+  in.discard_shown = shown(w.discard_button);
+  in.keyboard_shown = static_cast<double>(w.keyboard_height) / kKeyboardFullHeight;
+  return in;
 }
 
-struct PanelMeasure {
-  int height;
-  int notes;
+// Each control with its area: the table a new control joins.
+constexpr std::pair<HWND MainWindow::*, MainArea> kControlAreas[] = {
+    {&MainWindow::category_label, AreaCategoryLabel},
+    {&MainWindow::category_list, AreaCategoryList},
+    {&MainWindow::mode_label, AreaModeLabel},
+    {&MainWindow::mode_list, AreaModeList},
+    {&MainWindow::judge_label, AreaJudgeLabel},
+    {&MainWindow::judge_list, AreaJudgeList},
+    {&MainWindow::start, AreaStart},
+    {&MainWindow::stop, AreaStop},
+    {&MainWindow::input_label, AreaInputLabel},
+    {&MainWindow::input_list, AreaInputList},
+    {&MainWindow::status_line, AreaStatusLine},
+    {&MainWindow::keyboard_toggle, AreaKeyboardToggle},
+    {nullptr, AreaGuide},  // several controls, placed by the guide view
+    {&MainWindow::exercise_panel, AreaExercisePanel},
+    {&MainWindow::input_box, AreaInputBox},
+    {&MainWindow::previous_panel, AreaPreviousPanel},
+    {&MainWindow::keyboard_view, AreaKeyboardView},
+    {&MainWindow::result_area, AreaResultArea},
+    {&MainWindow::review_button, AreaReviewButton},
+    {&MainWindow::discard_button, AreaDiscardButton},
+    {&MainWindow::history_button, AreaHistoryButton},
+    {&MainWindow::weak_button, AreaWeakButton},
+};
+static_assert(std::size(kControlAreas) == MainAreaCount);
+
+// Controls the window shows and hides by itself (the Input chooser with the
+// category, Discard after a short run, the category's chooser or guided
+// mode's in its place): the layout only places them.
+bool shown_by_the_window(MainArea area) {
+  return area == AreaInputLabel || area == AreaInputList || area == AreaDiscardButton ||
+         area == AreaCategoryLabel || area == AreaCategoryList;
+}
+
+// The control in `area`: guided mode's Lessons chooser in the category's.
+HWND control_in(const MainWindow& w, HWND MainWindow::*member, MainArea area) {
+  if (guide_view_active(w)) {
+    if (area == AreaCategoryLabel) return w.guide.lessons_label;
+    if (area == AreaCategoryList) return w.guide.lessons_list;
+  }
+  return w.*member;
+}
+
+constexpr std::pair<HWND MainWindow::*, MainArea> kLists[] = {
+    {&MainWindow::category_list, AreaCategoryList},
+    {&MainWindow::mode_list, AreaModeList},
+    {&MainWindow::judge_list, AreaJudgeList},
+    {&MainWindow::input_list, AreaInputList},
 };
 
-// The panel height of `set` (null: the short panel) at the panel's width,
-// its notes at most two lines.
-PanelMeasure measure_panel(MainWindow& w, const ExerciseSet* set) {
-  int text_height = S(28);
-  int note_height = 0;
-  int notes = 0;
-  HDC dc = GetDC(w.hwnd);
-  if (set && dc) measure_set(dc, *set, w.app->fonts, S(760), text_height, note_height, notes);
-  if (text_height > S(136)) text_height = S(136);
-  if (dc) {
-    HGDIOBJ old = SelectObject(dc, w.app->fonts[FlowFontNote]);
-    TEXTMETRICW tm{};
-    if (GetTextMetricsW(dc, &tm) && note_height > 2 * tm.tmHeight) note_height = 2 * tm.tmHeight;
-    SelectObject(dc, old);
-    ReleaseDC(w.hwnd, dc);
+}  // namespace
+
+int measure_category(MainWindow& w, int index) noexcept {
+  auto& entries = w.app->catalog.entries;
+  if (index < 0 || index >= static_cast<int>(entries.size())) {
+    w.has_notes = 0;
+    w.measured_index = index;
+    return 0;
   }
-  if (notes) text_height += note_height + S(4);
-  return {text_height + S(4), notes};
+  ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(index)];
+  if (!entry.measured) {
+    ExerciseSet set;
+    if (exercise_set_load(&set, entry.path.c_str()) == StatusOk && set.count > 0) {
+      entry.ascii_only = exercise_set_ascii_only(set);
+      for (std::uint32_t i = 0; i < set.count && !entry.has_notes; ++i)
+        entry.has_notes = set.items[i].note != nullptr ? 1 : 0;
+    }
+    exercise_set_free(&set);
+    entry.measured = 1;
+  }
+  w.has_notes = entry.has_notes;
+  w.measured_index = index;
+  return entry.has_notes;
 }
 
-}  // namespace
+void measure_exercises(MainWindow& w, const ExerciseSet& set) noexcept {
+  w.has_notes = 0;
+  for (std::uint32_t i = 0; i < set.count && !w.has_notes; ++i)
+    w.has_notes = set.items[i].note != nullptr ? 1 : 0;
+  w.measured_index = -1;
+}
 
 void main_layout_place(HWND control, int x, int y, int width, int height) noexcept {
   place(control, x, y, width, height);
@@ -232,116 +254,47 @@ int main_layout_fitted_width(MainWindow& w, HWND control, HFONT font, int minimu
   return fitted_width(w, control, font, minimum, padding);
 }
 
-void measure_exercises(MainWindow& w, const ExerciseSet& set) noexcept {
-  const PanelMeasure m = measure_panel(w, &set);
-  w.panel_height = m.height;
-  w.has_notes = m.notes;
-  w.measured_index = -1;
-}
-
-int measure_category(MainWindow& w, int index) noexcept {
-  auto& entries = w.app->catalog.entries;
-  if (index < 0 || index >= static_cast<int>(entries.size())) {
-    w.panel_height = S(40);
-    w.has_notes = 0;
-    w.measured_index = index;
-    return 0;
+MainAreaInput main_layout_input(MainWindow& w) noexcept {
+  try {
+    return layout_input(w);
+  } catch (const std::bad_alloc&) {
+    return MainAreaInput{};
   }
-  ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(index)];
-  if (!entry.measured) {
-    ExerciseSet set;
-    const bool loaded = exercise_set_load(&set, entry.path.c_str()) == StatusOk && set.count > 0;
-    if (loaded) entry.ascii_only = exercise_set_ascii_only(set);
-    const PanelMeasure m = measure_panel(w, loaded ? &set : nullptr);
-    exercise_set_free(&set);
-    entry.panel_height = m.height;
-    entry.has_notes = m.notes;
-    entry.measured = 1;
-  }
-  w.panel_height = entry.panel_height;
-  w.has_notes = entry.has_notes;
-  w.measured_index = index;
-  return entry.has_notes;
 }
 
 void layout_main_window(MainWindow& w) noexcept {
-  const int keyboard = w.keyboard_height;
-  const bool notes = w.has_notes != 0;
-  const bool input_row =
-      w.input_list && (GetWindowLongPtrW(w.input_list, GWL_STYLE) & WS_VISIBLE) != 0;
-  // Guided mode's rows take the place of the Input chooser's row.
-  const int guide_height = guide_view_height(w);
-  const int input_row_height = guide_height > 0 ? guide_height : input_row ? kInputRowHeight : 0;
-  // Everything but the exercise panel, unscaled: 124 for the result area and
-  // the buttons, 188 (224 with notes) for the rows around the panel.
-  const int fixed_height = (notes ? 348 : 312) + keyboard + input_row_height;
-  RECT wr{};
-  RECT cr{};
-  RECT area{};
-  GetWindowRect(w.hwnd, &wr);
-  GetClientRect(w.hwnd, &cr);
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  const int frame_height = (wr.bottom - wr.top) - cr.bottom;
-  const int area_height = area.bottom - area.top;
-  int panel = w.panel_height;
-  if (S(fixed_height) + panel + frame_height > area_height) {
-    panel = area_height - frame_height - S(fixed_height);
-    if (panel < S(60)) panel = S(60);
-    w.panel_height = panel;
+  const MainAreaInput in = main_layout_input(w);
+  const MainAreas areas = main_areas_compute(in);
+  for (const auto& [member, area] : kControlAreas) {
+    if (!member) continue;
+    HWND control = control_in(w, member, area);
+    if (!control) continue;
+    const AreaRect& r = areas.rect[area];
+    if (!shown_by_the_window(area)) show_without_activation(control, areas.shown[area]);
+    if (areas.shown[area] || shown_by_the_window(area))
+      place(control, r.left, r.top, r.width(), r.height());
   }
-  const int client_height = S(fixed_height) + panel;
-  if (cr.bottom != client_height || cr.right != S(kClientWidth)) {
-    const int window_height = frame_height + client_height;
-    int top = wr.top;
-    if (top + window_height > area.bottom) top = area.bottom - window_height;
-    if (top < area.top) top = area.top;
-    const int window_width = S(kClientWidth) + ((wr.right - wr.left) - cr.right);
-    SetWindowPos(w.hwnd, nullptr, wr.left, top, window_width, window_height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  if (areas.shown[AreaGuide]) {
+    const AreaRect& g = areas.rect[AreaGuide];
+    guide_view_place(w, g.left, g.top, g.right);
   }
-  place_top_row(w);
-  guide_view_place(w, S(48));
-  const int below_panel = panel + S(68 + input_row_height);
-  place(w.exercise_panel, S(20), S(58 + input_row_height), S(760), panel);
-  place(w.input_box, S(20), below_panel, S(760), S(84));
-  show_without_activation(w.previous_panel, notes);
-  place(w.previous_panel, S(20), below_panel + S(90), S(760), S(36));
-  const int status_y = below_panel + S(90) + (notes ? S(36) : 0);
-  const HFONT font = w.app->fonts[FlowFontUi];
-  const int toggle = fitted_width(w, w.keyboard_toggle, font, 124, kButtonPadding);
-  place(w.status_line, S(20), status_y + S(5), S(780) - toggle - S(8) - S(20), S(22));
-  place(w.keyboard_toggle, S(780) - toggle, status_y + S(1), toggle, S(26));
-  place(w.keyboard_view, S(20), status_y + S(30), S(760), S(keyboard));
-  show_without_activation(w.keyboard_view, keyboard >= 1);
-  place(w.result_area, S(20), client_height - S(124) + S(4), S(760), S(74));
-  show_without_activation(w.review_button, notes);
-  const int review = fitted_width(w, w.review_button, font, 180, kButtonPadding);
-  const int discard = fitted_width(w, w.discard_button, font, 180, kButtonPadding);
-  const int weak = fitted_width(w, w.weak_button, font, 126, kButtonPadding);
-  const int history = fitted_width(w, w.history_button, font, 120, kButtonPadding);
-  const int buttons_y = client_height - S(42);
-  place(w.review_button, S(14), buttons_y, review, S(32));
-  place(w.discard_button, S(14) + (notes ? review + S(6) : 0), buttons_y, discard, S(32));
-  place(w.weak_button, S(788) - weak, buttons_y, weak, S(32));
-  place(w.history_button, S(788) - weak - S(6) - history, buttons_y, history, S(32));
-
-  RECT after{};
-  RECT client{};
-  RECT button{};
-  GetWindowRect(w.hwnd, &after);
-  GetClientRect(w.hwnd, &client);
-  if (w.weak_button) {
-    GetWindowRect(w.weak_button, &button);
-    MapWindowPoints(nullptr, w.hwnd, reinterpret_cast<POINT*>(&button), 2);
-  }
-  diag_log(
-      "配置 kb=%d 作業領域=%ld-%ld 枠=%d R=%d H=%d 窓=%ld-%ld 中身=%ldx%ld ボタン=%ld-%ld 表示=%d",
-      keyboard, static_cast<long>(area.top), static_cast<long>(area.bottom), frame_height, panel,
-      client_height, static_cast<long>(after.top), static_cast<long>(after.bottom),
-      static_cast<long>(client.right), static_cast<long>(client.bottom),
-      static_cast<long>(button.top), static_cast<long>(button.bottom),
-      w.weak_button && IsWindowVisible(w.weak_button) ? 1 : 0);
+  // A dropped list as wide as its widest entry, even when the closed box
+  // has to be narrower.
+  for (const auto& [member, area] : kLists)
+    if (HWND list = control_in(w, member, area))
+      SendMessageW(list, CB_SETDROPPEDWIDTH, in.text_width[area], 0);
+  w.panel_height = areas.rect[AreaExercisePanel].height();
+  diag_log("配置 中身=%dx%d 問題=%d キーボード=%d/%d", in.client_width, in.client_height,
+           w.panel_height, areas.rect[AreaKeyboardView].height(), areas.keyboard_height);
   RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+AreaSize main_layout_least_client(MainWindow& w) noexcept {
+  return main_areas_minimum(main_layout_input(w));
+}
+
+AreaSize main_layout_usual_client(MainWindow& w) noexcept {
+  return main_areas_default(main_layout_input(w));
 }
 
 void start_keyboard_animation(MainWindow& w) noexcept {

@@ -1,20 +1,21 @@
-// The main window's layout: the panel height measured for the chosen
-// category, the positions of the controls, and the keyboard's slide.
+// The main window's layout: whether the chosen category has notes, the
+// positions of the controls for the window's size, the least and the usual
+// client size, and the keyboard's slide.
 #pragma once
 
 #include "app/main_window_state.h"
+#include "areas/main_areas.h"
 #include "core/exercise_set.h"
 
-// Measures (once per category) the panel height and whether the category has
-// notes, and makes them the window's; returns has-notes. An index outside
-// the catalogue gives the short panel without notes.
+// Finds out (once per category) whether the category has notes and makes it
+// the window's; returns has-notes. An index outside the catalogue has none.
 int measure_category(MainWindow& w, int index) noexcept;
 
-// Sizes the window to the panel and keyboard heights and places every control.
+// Places every control for the window's client size (main_areas_compute).
 void layout_main_window(MainWindow& w) noexcept;
 
-// Makes the panel height and notes those of `set` (a guided lesson, which
-// no category file holds).
+// Makes the notes those of `set` (a guided lesson, which no category file
+// holds).
 void measure_exercises(MainWindow& w, const ExerciseSet& set) noexcept;
 
 // Moves a control unless it is already there; the width a label or button
@@ -22,6 +23,13 @@ void measure_exercises(MainWindow& w, const ExerciseSet& set) noexcept;
 void main_layout_place(HWND control, int x, int y, int width, int height) noexcept;
 int main_layout_fitted_width(MainWindow& w, HWND control, HFONT font, int minimum,
                              int padding) noexcept;
+// What the layout is computed from, as the window measures it now.
+MainAreaInput main_layout_input(MainWindow& w) noexcept;
+
+// The client area the window may not be made smaller than, and the one it
+// starts with when no place is kept.
+AreaSize main_layout_least_client(MainWindow& w) noexcept;
+AreaSize main_layout_usual_client(MainWindow& w) noexcept;
 
 // Starts the 200 ms slide of the keyboard towards its shown or hidden height.
 void start_keyboard_animation(MainWindow& w) noexcept;

@@ -5,8 +5,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "app/app_context.h"
 #include "app/catalog_view.h"
@@ -26,6 +28,7 @@
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
+#include "widgets/window_place.h"
 
 namespace {
 
@@ -147,6 +150,46 @@ void sessions_changed(AppContext& app) {
   guide_view_refresh(*w);
 }
 
+// The least size of the window, never larger than the work area: on a
+// small screen the window can still be made to fit, and the layout then
+// keeps its least arrangement, clipped.
+AreaSize least_window_size(MainWindow& w) {
+  const AreaSize least = window_size_for_client(w.hwnd, main_layout_least_client(w));
+  const AreaRect area = window_work_area(w.hwnd);
+  return {std::min(least.width, area.width()), std::min(least.height, area.height())};
+}
+
+void limit_size(MainWindow& w, MINMAXINFO* info) {
+  const AreaSize least = least_window_size(w);
+  info->ptMinTrackSize.x = least.width;
+  info->ptMinTrackSize.y = least.height;
+}
+
+// The window's place, kept whenever the learner ends moving or sizing it,
+// maximises it or restores it, and when it closes.
+void keep_place(MainWindow& w) {
+  if (IsIconic(w.hwnd)) return;
+  preferences_keep_window_place(w.app->history, kMainWindowPlacementKey, window_place_read(w.hwnd),
+                                w.kept_place);
+}
+
+// A window smaller than its least size (its texts grew: the lists came,
+// the language or the text size changed) grows to it, inside the work area.
+void keep_least_size(MainWindow& w) {
+  if (IsZoomed(w.hwnd) || IsIconic(w.hwnd)) return;
+  const AreaSize least = least_window_size(w);
+  RECT now{};
+  GetWindowRect(w.hwnd, &now);
+  if (now.right - now.left >= least.width && now.bottom - now.top >= least.height) return;
+  WindowPlacement grown;
+  grown.normal = {now.left, now.top, now.left + std::max<int>(least.width, now.right - now.left),
+                  now.top + std::max<int>(least.height, now.bottom - now.top)};
+  grown.dpi = ui_dpi;
+  const AreaRect r = window_placement_fit(grown, window_work_area(w.hwnd), ui_dpi, least);
+  SetWindowPos(w.hwnd, nullptr, r.left, r.top, r.width(), r.height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // Puts a freshly created window into its idle state.
 void initial_state(MainWindow& w) {
   AppContext& app = *w.app;
@@ -206,7 +249,10 @@ void on_command(MainWindow& w, int id, int code) {
       if (code == CBN_SELCHANGE && idle) input_chooser_changed(w);
       return;
     case IdModeList:
-      if (code == CBN_SELCHANGE && idle) guide_view_mode_changed(w);
+      if (code == CBN_SELCHANGE && idle) {
+        guide_view_mode_changed(w);
+        keep_least_size(w);  // guided mode's rows may need a taller window
+      }
       return;
     case IdStart:
     case CmdStartPractice:
@@ -277,6 +323,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       if (w) {
         stop_practice(*w);
         if (!pending_view_may_close(*w)) return 0;
+        keep_place(*w);
       }
       DestroyWindow(hwnd);
       return 0;
@@ -330,6 +377,21 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case DM_GETDEFID:
       // Enter presses Start while idle, as the default button of a dialog.
       return MAKELRESULT(IdStart, DC_HASDEFID);
+    case WM_SIZE:
+      // The layout follows the window's size; a minimised window keeps its own.
+      if (!w || wparam == SIZE_MINIMIZED) return 0;
+      layout_main_window(*w);
+      if ((wparam == SIZE_MAXIMIZED) != w->maximised) {
+        w->maximised = wparam == SIZE_MAXIMIZED;
+        if (IsWindowVisible(hwnd)) keep_place(*w);
+      }
+      return 0;
+    case WM_GETMINMAXINFO:
+      if (w) limit_size(*w, reinterpret_cast<MINMAXINFO*>(lparam));
+      return 0;
+    case WM_EXITSIZEMOVE:
+      if (w) keep_place(*w);
+      return 0;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(wparam);
       SetBkMode(dc, TRANSPARENT);
@@ -355,9 +417,22 @@ bool main_window_register_class(HINSTANCE instance) noexcept {
 }
 
 HWND main_window_create(AppContext& app) noexcept {
-  return CreateWindowExW(0, kMainWindowClass, L"Tapwise",
-                         WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                         CW_USEDEFAULT, 800, 600, nullptr, app.menu, app.instance, &app);
+  return CreateWindowExW(0, kMainWindowClass, L"Tapwise", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                         CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr, app.menu, app.instance,
+                         &app);
+}
+
+bool main_window_restore_place(MainWindow& w) noexcept {
+  const std::optional<WindowPlacement> kept =
+      preferences_window_place(w.app->history, kMainWindowPlacementKey);
+  if (kept) {
+    try {
+      w.kept_place = window_placement_format(*kept);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return window_place_apply(w.hwnd, kept, main_layout_least_client(w), main_layout_usual_client(w),
+                            nullptr);
 }
 
 void main_window_history_opened(MainWindow& w) noexcept {
@@ -384,6 +459,7 @@ bool main_window_create_choosers(MainWindow& w) {
   input_chooser_fill(w);
   set_practice_controls(w, false);
   on_category_changed(w);
+  keep_least_size(w);
   return true;
 }
 

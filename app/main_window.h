@@ -24,6 +24,11 @@ HWND main_window_create(AppContext& app) noexcept;
 // (start-up then gives up, and the context's release destroys the window).
 bool main_window_create_choosers(MainWindow& w);
 
+// Puts the window where its kept place says (on the work area of its
+// monitor), or, on a first start, at its usual size in the middle of the
+// work area. Returns whether it was kept maximised.
+bool main_window_restore_place(MainWindow& w) noexcept;
+
 // The history that was busy at start-up is open now: the preferences it
 // stores apply, and sessions an older version recorded are summarised from
 // now on, a step at a time.

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/guide_controls.h"
@@ -53,11 +54,13 @@ struct MainWindow {
   HWND discard_button = nullptr;
 
   int measured_index = -1;  // the category the layout was computed for
-  int panel_height = 0;     // scaled pixels
+  int panel_height = 0;     // the exercise panel's, as laid out last
   int has_notes = 0;        // the selected category has notes
   int keyboard_height = 0;  // unscaled, 0 to kKeyboardFullHeight, animated
   int animation_start_height = 0;
   std::uint64_t animation_start_ms = 0;
+  bool maximised = false;           // as the latest WM_SIZE said
+  std::string kept_place;           // the placement setting as last written or read
   bool end_protected = false;       // just after a timed end: Start waits (TimerProtect)
   std::int64_t discardable_id = 0;  // the short run just recorded, which the learner may discard
 

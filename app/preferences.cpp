@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "history/history_goals.h"
 #include "keyboard/keyboard_layout.h"
@@ -11,7 +13,7 @@ namespace {
 
 // The stored value of `key`, or `fallback` when it is absent or unreadable.
 struct Setting {
-  char value[16] = {};
+  char value[64] = {};
   Setting(HistoryStore* history, const char* key, const char* fallback) noexcept {
     if (!history || history_get_setting(history, key, fallback, value, sizeof value) != StatusOk)
       std::snprintf(value, sizeof value, "%s", fallback);
@@ -37,7 +39,29 @@ Preferences preferences_read(HistoryStore* history, const Preferences& defaults)
   read.input_method = input_method_from_setting(
       Setting(history, "input_method", input_method_setting_value(defaults.input_method)).value);
   read.error_sound = Setting(history, "error_sound", defaults.error_sound ? "1" : "0").is("1");
+  char text_size[16];
+  std::snprintf(text_size, sizeof text_size, "%d", defaults.text_size);
+  read.text_size = text_size_from_setting(Setting(history, kTextSizeSettingKey, text_size).value);
+  read.appearance = appearance_from_setting(
+      Setting(history, kAppearanceSettingKey, appearance_setting(defaults.appearance)).value);
   return read;
+}
+
+std::optional<WindowPlacement> preferences_window_place(HistoryStore* history,
+                                                        const char* key) noexcept {
+  if (!history) return std::nullopt;
+  return window_placement_parse(Setting(history, key, "").value);
+}
+
+void preferences_keep_window_place(HistoryStore* history, const char* key,
+                                   const WindowPlacement& place, std::string& last) noexcept {
+  if (!history) return;
+  try {
+    std::string text = window_placement_format(place);
+    if (text == last) return;
+    if (history_set_setting(history, key, text.c_str()) == StatusOk) last = std::move(text);
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 InputMethod input_method_from_setting(const char* value) noexcept {

@@ -60,18 +60,15 @@ void read_preferences(AppContext& app) {
   app.keyboard_shown = read.keyboard_shown ? 1 : 0;
   app.input_method = read.input_method;
   app.error_sound = read.error_sound ? 1 : 0;
+  app.text_size = read.text_size;
+  app.appearance = read.appearance;
 }
 
-void centre_on_work_area(HWND hwnd) {
-  RECT area{};
-  RECT wr{};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  GetWindowRect(hwnd, &wr);
-  const int width = wr.right - wr.left;
-  const int height = wr.bottom - wr.top;
-  const int left = area.left + ((area.right - area.left) - width) / 2;
-  const int top = area.top + ((area.bottom - area.top) - height) / 2;
-  SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+// A window kept maximised comes back maximised when the caller shows it as
+// usual (not hidden or minimised).
+int show_command_for(int asked, bool maximised) {
+  const bool usual = asked == SW_SHOWNORMAL || asked == SW_SHOW || asked == SW_SHOWDEFAULT;
+  return maximised && usual ? SW_SHOWMAXIMIZED : asked;
 }
 
 // A class registered by an earlier start-up in this process (the window
@@ -119,7 +116,7 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
                           app->language);
   compose_history_notice(*app, opened);
   read_preferences(*app);
-  app_create_fonts(app->fonts);
+  app_create_fonts(app->fonts, app->text_size);
   build_exercise_catalog(*app, app->catalog);
   (void)menus_create(*app);
   app->tool_hooks = options.tool_hooks ? *options.tool_hooks : tool_windows_default_hooks(*app);
@@ -129,8 +126,8 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
   MainWindow* w = main_window_state(hwnd);
   if (!w) return nullptr;
   if (pending_view_started(*w)) main_window_history_opened(*w);
-  centre_on_work_area(hwnd);
-  ShowWindow(hwnd, options.show_command);
+  const bool maximised = main_window_restore_place(*w);
+  ShowWindow(hwnd, show_command_for(options.show_command, maximised));
   UpdateWindow(hwnd);
   if (!main_window_create_choosers(*w)) return nullptr;
   SetFocus(w->start);

@@ -48,12 +48,13 @@ struct MiddleRow {
   bool shown;
 };
 
-constexpr int kMiddleRowCount = 4;
+constexpr int kMiddleRowCount = 5;
 
 std::array<MiddleRow, kMiddleRowCount> middle_rows(const MainAreaInput& in, const Scale& S) {
   const int input_box = std::max(S(kInputBoxLeast), 3 * in.input_line + 2 * S(kGap));
   const int previous = std::max(S(kPreviousLeast), 2 * in.previous_line + S(2));
   return {{
+      {AreaGuide, RowFixed, in.guide_height, in.guide_height > 0},
       {AreaExercisePanel, RowPanel, 0, true},
       {AreaInputBox, RowFixed, input_box, true},
       {AreaPreviousPanel, RowFixed, previous, in.has_notes},
@@ -68,7 +69,8 @@ std::array<MiddleRow, kMiddleRowCount> middle_rows(const MainAreaInput& in, cons
 int fixed_height(const MainAreaInput& in, const Scale& S, bool every_row) {
   int height = S(kChoosersHeight) + S(kOptionsHeight) + S(4) + S(kBottomHeight);
   for (const MiddleRow& row : middle_rows(in, S)) {
-    if (row.kind == RowFixed && (row.shown || every_row)) height += row.height + S(kGap);
+    if (row.kind == RowFixed && (row.shown || (every_row && row.height > 0)))
+      height += row.height + S(kGap);
   }
   return height + S(kGap);  // after the panel
 }
@@ -77,17 +79,20 @@ int fixed_height(const MainAreaInput& in, const Scale& S, bool every_row) {
 int always_fixed_height(const MainAreaInput& in, const Scale& S) {
   int height = S(kChoosersHeight) + S(kOptionsHeight) + S(4) + S(kBottomHeight) + S(kGap);
   for (const MiddleRow& row : middle_rows(in, S)) {
-    if (row.kind == RowFixed && row.area != AreaPreviousPanel) height += row.height + S(kGap);
+    if (row.kind == RowFixed && row.area != AreaPreviousPanel && row.shown)
+      height += row.height + S(kGap);
   }
   return height;
 }
 
+// The panel holds the current exercise (two lines of its largest font) with
+// its note, then the coming exercises: two of them usually, one at least.
 int panel_usual(const MainAreaInput& in, const Scale& S) {
-  return 3 * in.exercise_line + in.note_line + S(8);
+  return 2 * in.exercise_line + in.note_line + 2 * in.coming_line + S(8);
 }
 
 int panel_least(const MainAreaInput& in, const Scale& S) {
-  return std::max(S(40), 2 * in.exercise_line + S(4));
+  return 2 * in.exercise_line + in.note_line + in.coming_line + S(8);
 }
 
 int hint_band(const MainAreaInput& in, const Scale& S) {

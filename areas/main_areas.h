@@ -43,6 +43,7 @@ enum MainArea : std::uint8_t {
   AreaInputList,
   AreaStatusLine,
   AreaKeyboardToggle,
+  AreaGuide,  // guided mode's rows (settings, key set, line), placed by the guide
   AreaExercisePanel,
   AreaInputBox,
   AreaPreviousPanel,
@@ -65,10 +66,12 @@ struct MainAreaInput {
   // Line heights in pixels of the fonts in use, at the learner's text size.
   int ui_line = 0;
   int exercise_line = 0;  // the largest exercise font
+  int coming_line = 0;    // the coming exercises' font
   int input_line = 0;
   int note_line = 0;
   int previous_line = 0;
   int hint_line = 0;           // the keyboard's hint line
+  int guide_height = 0;        // guided mode's rows above the panel; 0 outside it
   bool input_row = false;      // the Input chooser is shown (Japanese exercises)
   bool has_notes = false;      // the previous exercise and the review button are shown
   bool discard_shown = false;  // a short run may be discarded

@@ -22,6 +22,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
 #include "tools/add_window.h"
+#include "widgets/ui.h"
 
 namespace {
 
@@ -443,9 +444,10 @@ TEST_F(BadInputTest, DamagedAndHugeExerciseFilesPractiseOrSayWhy) {
   EXPECT_EQ(count_sessions(history_path()), 6);
 }
 
-// Measured by its longest lines, a huge file still gets the panel that its
-// longest exercise needs, wherever that line is.
-TEST_F(BadInputTest, HugeFileGetsThePanelOfItsLongestExercise) {
+// The panel's room comes from the window, not from the file: a huge file
+// with a long exercise at its end, a short one and a built-in one all get
+// the same panel, and the long exercise's lines fit into it.
+TEST_F(BadInputTest, HugeFileKeepsThePanelOfEveryCategory) {
   make_folder(mirelane());
   make_folder(own_folder());
   std::string longest;  // 60 characters: the largest font, wrapped onto several lines
@@ -458,10 +460,17 @@ TEST_F(BadInputTest, HugeFileGetsThePanelOfItsLongestExercise) {
   ASSERT_EQ(app().catalog.entries.size(), 3u);
   choose_category(2);
   const int one = w_->panel_height;
+  RECT panel{};
+  GetWindowRect(w_->exercise_panel, &panel);
   choose_category(1);
   EXPECT_EQ(w_->panel_height, one);
   choose_category(0);
-  EXPECT_LT(w_->panel_height, one);
+  EXPECT_EQ(w_->panel_height, one);
+  RECT same{};
+  GetWindowRect(w_->exercise_panel, &same);
+  EXPECT_TRUE(EqualRect(&panel, &same));
+  // Two lines of the exercise font: the long exercise wraps onto them.
+  EXPECT_GE(one, 2 * ui_scale(26));
 }
 
 // ---- History files ----

@@ -3,10 +3,12 @@
 //   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result [--lang=en]
 //                        [--category=N] [--input=romaji|kana] [--data-root=Z:\path]
 //                        [--guided=en|romaji|kana [--lessons=N]]
+//                        [--window=maximised|least|WIDTHxHEIGHT]
 // --guided chooses the Guided mode and its lessons; --lessons types that many
 // whole lessons first (one wrong key in nine), so the key set has grown.
 #include <windows.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -66,9 +68,11 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring line = GetCommandLineW();
   options.command_line = line.c_str();
   options.exe_folder = exe_folder && *exe_folder.get() ? exe_folder.get() : nullptr;
-  options.clock = demo_clock;
+  // A data folder of its own keeps the learner's settings (and kept window
+  // places) out of the picture.
   const std::wstring data_root = option(argc, argv, L"--data-root=");
   if (!data_root.empty()) options.data_root = data_root.c_str();
+  options.clock = demo_clock;
   std::unique_ptr<AppContext> app = app_startup(GetModuleHandleW(nullptr), options);
   if (!app) return 1;
   MainWindow* w = main_window_state(app->main_window);
@@ -98,6 +102,15 @@ int wmain(int argc, wchar_t** argv) {
       g_now += 2000;
       SendMessageW(w->hwnd, WM_TIMER, TimerProtect, 0);
     }
+  }
+  // --window sizes the window as the learner would drag or maximise it.
+  const std::wstring size = option(argc, argv, L"--window=");
+  if (w && size == L"maximised") ShowWindow(w->hwnd, SW_MAXIMIZE);
+  if (w && (size == L"least" || size.find(L'x') != std::wstring::npos)) {
+    int width = 1;
+    int height = 1;
+    if (size != L"least") swscanf(size.c_str(), L"%dx%d", &width, &height);
+    SetWindowPos(w->hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
   }
   if (w && stage != L"idle") {
     SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);

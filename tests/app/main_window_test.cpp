@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/app_context.h"
+#include "app/main_layout.h"
 #include "app/main_window.h"
 #include "history/history_goals.h"
 #include "history/history_store.h"
@@ -151,22 +152,41 @@ TEST_F(MainWindowTest, StartsIdleWithTheCatalogueAndTheLayout) {
   EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), message_text(MsgPressStart));
   EXPECT_TRUE(std::filesystem::exists(utf8_path(history_path())));
 
-  // No notes, keyboard shown: 312 + 210 + the measured panel.
+  // A first start: the usual size, 800 wide at 96 DPI unless the texts need
+  // more, with the keyboard at its usual height.
   RECT client{};
   GetClientRect(hwnd_, &client);
-  EXPECT_EQ(client.right, ui_scale(800));
-  EXPECT_EQ(client.bottom, ui_scale(312 + 210) + w_->panel_height);
+  const AreaSize usual = main_layout_usual_client(*w_);
+  EXPECT_EQ(client.right, usual.width);
+  EXPECT_EQ(client.bottom, usual.height);
+  EXPECT_GE(client.right, ui_scale(800));
+  RECT keyboard{};
+  GetClientRect(w_->keyboard_view, &keyboard);
+  EXPECT_EQ(keyboard.bottom, ui_scale(210));
   EXPECT_FALSE(IsWindowVisible(w_->previous_panel));
+  RECT panel{};
+  RECT input{};
+  GetWindowRect(w_->exercise_panel, &panel);
+  GetWindowRect(w_->input_box, &input);
 
-  // A category with notes adds the previous-exercise row.
+  // A category with notes adds the previous-exercise row, and a Japanese one
+  // the Input chooser; the window keeps its size, the text and the input
+  // box their places.
   select(w_->category_list, 1);
   SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(w_->category_list));
-  GetClientRect(hwnd_, &client);
   EXPECT_EQ(w_->has_notes, 1);
-  // It is Japanese: the Input chooser's row comes too (34).
+  EXPECT_TRUE(GetWindowLongPtrW(w_->previous_panel, GWL_STYLE) & WS_VISIBLE);
   EXPECT_TRUE(GetWindowLongPtrW(w_->input_list, GWL_STYLE) & WS_VISIBLE);
-  EXPECT_EQ(client.bottom, ui_scale(348 + 210 + 34) + w_->panel_height);
+  RECT after{};
+  GetClientRect(hwnd_, &after);
+  EXPECT_TRUE(EqualRect(&client, &after));
+  RECT panel_after{};
+  RECT input_after{};
+  GetWindowRect(w_->exercise_panel, &panel_after);
+  GetWindowRect(w_->input_box, &input_after);
+  EXPECT_TRUE(EqualRect(&panel, &panel_after));
+  EXPECT_TRUE(EqualRect(&input, &input_after));
 }
 
 TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
@@ -361,6 +381,7 @@ TEST_F(MainWindowTest, KeyboardSlidesShutOverTwoHundredMilliseconds) {
   open();
   RECT before{};
   GetClientRect(hwnd_, &before);
+  const int panel = w_->panel_height;
   ASSERT_EQ(w_->keyboard_height, kKeyboardFullHeight);
   command(IdKeyboardToggle);
   EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(MsgKeyboardToggleShow));
@@ -371,9 +392,11 @@ TEST_F(MainWindowTest, KeyboardSlidesShutOverTwoHundredMilliseconds) {
   app_harness_now += 100;
   SendMessageW(hwnd_, WM_TIMER, TimerKeyboard, 0);
   EXPECT_EQ(w_->keyboard_height, 0);
+  // The window keeps its size; the exercise panel takes the keyboard's room.
   RECT after{};
   GetClientRect(hwnd_, &after);
-  EXPECT_EQ(before.bottom - after.bottom, ui_scale(210));
+  EXPECT_TRUE(EqualRect(&before, &after));
+  EXPECT_EQ(w_->panel_height, panel + ui_scale(210));
   EXPECT_FALSE(GetWindowLongPtrW(w_->keyboard_view, GWL_STYLE) & WS_VISIBLE);
 }
 
@@ -440,9 +463,7 @@ TEST_F(MainWindowTest, StoredKeyboardPreferencesApplyAtStart) {
   EXPECT_EQ(app().layout, keyboard_layout_get(LayoutUs));
   EXPECT_EQ(w_->keyboard_height, 0);
   EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(MsgKeyboardToggleShow));
-  RECT client{};
-  GetClientRect(hwnd_, &client);
-  EXPECT_EQ(client.bottom, ui_scale(312) + w_->panel_height);
+  EXPECT_FALSE(GetWindowLongPtrW(w_->keyboard_view, GWL_STYLE) & WS_VISIBLE);
 
   command(IdKeyboardToggle);  // stored at once, not at exit
   char value[16] = {};

@@ -39,6 +39,7 @@ MainAreaInput english(int dpi) {
   for (const auto& [area, width] : widths) in.text_width[area] = S(width);
   in.ui_line = S(19);
   in.exercise_line = S(35);
+  in.coming_line = S(24);
   in.input_line = S(24);
   in.note_line = S(19);
   in.previous_line = S(17);
@@ -89,11 +90,12 @@ std::vector<Sized> three_sizes(const MainAreaInput& in) {
 
 TEST(MainAreas, NothingOverlapsOrLeavesTheWindowAtThreeSizes) {
   for (int dpi : {96, 144}) {
-    for (int variant = 0; variant < 8; ++variant) {
+    for (int variant = 0; variant < 16; ++variant) {
       MainAreaInput in = english(dpi);
       in.has_notes = variant & 1;
       in.input_row = variant & 2;
       in.discard_shown = variant & 4;
+      in.guide_height = variant & 8 ? area_scale(120, dpi) : 0;  // guided mode's rows
       for (const Sized& s : three_sizes(in)) {
         in.client_width = s.size.width;
         in.client_height = s.size.height;
@@ -116,7 +118,12 @@ TEST(MainAreas, PanelAndKeyboardGrowWithTheWindowAndTheKeysKeepTheirShape) {
       in.client_height = s.size.height;
       const MainAreas a = main_areas_compute(in);
       const AreaRect kb = a.rect[AreaKeyboardView];
-      EXPECT_GT(a.rect[AreaExercisePanel].height(), panel) << dpi << " " << s.name;
+      // From the least size to the usual one the keyboard gives way first.
+      if (std::string(s.name) == "maximised") {
+        EXPECT_GT(a.rect[AreaExercisePanel].height(), panel) << dpi << " " << s.name;
+      } else {
+        EXPECT_GE(a.rect[AreaExercisePanel].height(), panel) << dpi << " " << s.name;
+      }
       EXPECT_GT(kb.height(), keyboard) << dpi << " " << s.name;
       // Keys never wider than the view: the height is at most what the width gives.
       EXPECT_LE(kb.height(), main_areas_keyboard_natural(in, kb.width())) << s.name;
@@ -157,7 +164,7 @@ TEST(MainAreas, TheUsualWindowIs800WideWithTheUsualKeyboard) {
   const MainAreas a = main_areas_compute(in);
   EXPECT_EQ(a.rect[AreaKeyboardView].height(), 210);
   EXPECT_EQ(a.keyboard_height, 210);
-  EXPECT_EQ(a.rect[AreaExercisePanel].height(), 3 * 35 + 19 + 8);
+  EXPECT_EQ(a.rect[AreaExercisePanel].height(), 2 * 35 + 19 + 2 * 24 + 8);
   // Wider texts widen the usual window rather than cut them.
   in.text_width[AreaCategoryList] = 400;
   EXPECT_GT(main_areas_default(in).width, 800);
