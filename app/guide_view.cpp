@@ -26,9 +26,9 @@ constexpr int kModeGuidedItem = 3;
 constexpr const char kLessonsSetting[] = "guided_input";
 // At 96 DPI: the row of settings, the gap after the key-set row, the line
 // under it (two lines of the interface font).
-constexpr int kSettingsRowHeight = 34;
-constexpr int kRowGap = 4;
-constexpr int kLineHeight = 38;
+constexpr int kSettingsRowHeight = 32;
+constexpr int kRowGap = 2;
+constexpr int kLineHeight = 36;
 
 int S(int value) {
   return ui_scale(value);
@@ -121,7 +121,8 @@ void show_row(MainWindow& w) {
         static_cast<std::uint8_t>(k.included && static_cast<std::uint32_t>(i) == g.state.focus)};
   }
   if (g.key_row) key_set_row_set_keys(g.key_row, keys, count);
-  std::string line = g.report;
+  // Without a history nothing a lesson does is kept: the line says so.
+  std::string line = w.app->history ? g.report : std::string(message_text(MsgGuideNoHistory));
   if (!line.empty()) line += "\n";
   line += guide_state_line(g.state);
   if (g.line) ui_set_text_if_changed(g.line, line.c_str());

@@ -102,8 +102,8 @@ else
 fi
 
 # The package as the README makes it, from a shell with no locale set: the
-# zip must hold Tapwise.exe and every committed exercise file, byte for byte,
-# and nothing else. Counts as one test.
+# zip must hold Tapwise.exe, the notices of its word lists and every committed
+# exercise file, byte for byte, and nothing else. Counts as one test.
 if [ $built_win = 1 ]; then
   note "package, built with no LANG or LC_* set"
   rm -f build/win/Tapwise-*.zip build/win/Tapwise-*.zip.part
@@ -112,7 +112,7 @@ if [ $built_win = 1 ]; then
 import glob, sys, zipfile
 zips = glob.glob("build/win/Tapwise-*-win64.zip")
 assert len(zips) == 1, zips
-want = {"Tapwise.exe": "build/win/app/Tapwise.exe"}
+want = {"Tapwise.exe": "build/win/app/Tapwise.exe", "NOTICE.txt": "resources/NOTICE.txt"}
 want.update({p: p for p in sys.stdin.buffer.read().decode("utf-8").split("\0") if p})
 with zipfile.ZipFile(zips[0]) as z:
     files = [i for i in z.infolist() if not i.is_dir()]

@@ -14,9 +14,9 @@ namespace {
 
 // At 96 DPI: a cell, the caption's part of it, the bar.
 constexpr int kCellWidth = 26;
-constexpr int kCellHeight = 38;
-constexpr int kCaptionHeight = 24;
-constexpr int kBarHeight = 6;
+constexpr int kCellHeight = 34;
+constexpr int kCaptionHeight = 22;
+constexpr int kBarHeight = 5;
 constexpr int kFontHeight = 16;
 
 constexpr COLORREF kIncludedFill = RGB(255, 255, 255);

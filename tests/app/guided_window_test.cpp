@@ -255,4 +255,25 @@ TEST_F(GuidedWindowTest, SettingsNextKeyAndFocusPickedByHand) {
   EXPECT_EQ(kb->has_marks, 0);
 }
 
+TEST_F(GuidedWindowTest, WithoutAHistoryLessonsStillRunAndTheLineSaysNothingIsKept) {
+  std::filesystem::create_directories(utf8_path(data_.path("Mirelane")));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(history_path().c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db,
+               "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
+               "INSERT INTO meta VALUES('schema_version', '9');",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  open(L"Tapwise.exe --lang=en");
+  ASSERT_EQ(app().history, nullptr);
+  guided(0);
+  EXPECT_EQ(text_of(w_->guide.line).rfind(message_text(MsgGuideNoHistory), 0), 0u);
+  command(IdStart);
+  ASSERT_TRUE(running());
+  type_lesson();
+  // The next lesson starts from the first keys again.
+  EXPECT_EQ(row()[8].included, 0);
+  EXPECT_EQ(text_of(w_->guide.line).rfind(message_text(MsgGuideNoHistory), 0), 0u);
+}
+
 }  // namespace

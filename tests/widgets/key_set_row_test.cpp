@@ -36,7 +36,7 @@ class KeySetRow : public ::testing::Test {
   COLORREF corner(int i) { return pixel(cell_x(i) + ui_scale(5), ui_scale(5)); }
   COLORREF bar(int i, float share) {
     const int left = cell_x(i) + ui_scale(6), right = cell_x(i) + ui_scale(20);
-    return pixel(left + static_cast<int>((right - left) * share), ui_scale(38) - ui_scale(8));
+    return pixel(left + static_cast<int>((right - left) * share), ui_scale(34) - ui_scale(8));
   }
 
   HWND row_ = nullptr;
@@ -63,7 +63,7 @@ TEST_F(KeySetRow, ShowsEachKeyAsSetAndReadsBack) {
 }
 
 TEST_F(KeySetRow, WrapsOntoMoreLinesWhenNarrow) {
-  const int cell = ui_scale(26), line = ui_scale(38);
+  const int cell = ui_scale(26), line = ui_scale(34);
   EXPECT_EQ(key_set_row_height(0, 400), 0);
   EXPECT_EQ(key_set_row_height(10, 10 * cell), line);
   EXPECT_EQ(key_set_row_height(11, 10 * cell), 2 * line);
