@@ -60,13 +60,13 @@ std::string guide_key_name(std::uint32_t key) noexcept {
   try {
     return key == ' ' ? std::string(message_text(MsgSpace)) : guide_key_text(key);
   } catch (const std::bad_alloc&) {
-    return std::string();
+    return {};
   }
 }
 
 std::string guide_state_line(const GuideState& s) noexcept {
   try {
-    if (s.keys.empty()) return std::string();
+    if (s.keys.empty()) return {};
     const GuideKey& focus = s.keys[s.focus];
     const std::string speed = guide_speed_text(s.input, focus.speed);
     std::string line = message_format(s.focus_by_hand ? MsgGuideFocusPicked : MsgGuideFocusSpeed,
@@ -82,14 +82,14 @@ std::string guide_state_line(const GuideState& s) noexcept {
       add(message_format(MsgGuideTransitions, pairs_text(s.transitions, "").c_str()));
     return line;
   } catch (const std::bad_alloc&) {
-    return std::string();
+    return {};
   }
 }
 
 std::string guide_lesson_notice(const GuidePlan& plan) noexcept {
   try {
     const GuideState& s = plan.state;
-    if (s.keys.empty()) return std::string();
+    if (s.keys.empty()) return {};
     std::string notice = message_format(MsgGuideLessonNotice, s.included,
                                         guide_key_name(s.keys[s.focus].key).c_str());
     unsigned pseudo = 0;
@@ -97,13 +97,13 @@ std::string guide_lesson_notice(const GuidePlan& plan) noexcept {
     if (pseudo > 0) notice += message_format(MsgGuidePseudoNotice, pseudo);
     return notice;
   } catch (const std::bad_alloc&) {
-    return std::string();
+    return {};
   }
 }
 
 std::string guide_report_text(const GuideState& before, const GuideState& after) noexcept {
   try {
-    if (before.keys.empty() || after.keys.empty()) return std::string();
+    if (before.keys.empty() || after.keys.empty()) return {};
     const GuideReport r = guide_report(before, after);
     std::string text = message_format(MsgGuideFocusChange, guide_key_name(r.focus_key).c_str(),
                                       guide_speed_text(after.input, r.before).c_str(),
@@ -115,6 +115,6 @@ std::string guide_report_text(const GuideState& before, const GuideState& after)
     }
     return text;
   } catch (const std::bad_alloc&) {
-    return std::string();
+    return {};
   }
 }

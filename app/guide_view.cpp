@@ -185,6 +185,41 @@ const GuideWordIndex* words_of(GuideControls& g, GuideInput input) {
   return words.get();
 }
 
+// The lesson and the run's fields of a guided Start (guide_view_prepare).
+// Throws std::bad_alloc.
+bool prepare(MainWindow& w, GuidePlan* plan, FlowStart* start) {
+  GuideControls& g = w.guide;
+  AppContext& app = *w.app;
+  g.input = usable(w, g.input);
+  const GuideWordIndex* words = words_of(g, g.input);
+  Status s = words ? StatusOk : StatusOutOfMemory;
+  if (words) {
+    const std::uint64_t seed =
+        (static_cast<std::uint64_t>(random_30(w.flow.random)) << 30) ^ random_30(w.flow.random);
+    s = guide_plan_next(app.history, *words, settings_of(w), g.extra_keys, seed, plan);
+    // A history that cannot be read leaves the lesson of a new learner,
+    // which still trains; only memory stops it.
+    if (s != StatusOutOfMemory) s = StatusOk;
+  }
+  if (s != StatusOk || plan->lesson.lines.empty()) {
+    show_result_message(w, message_format(MsgGuidePrepareFailed, status_text(s)).c_str());
+    return false;
+  }
+  start->guide = plan;
+  start->mode = PracticeModeGuided;
+  start->path = nullptr;
+  start->set_id = guide_set_id(g.input);
+  start->genre = message_text(guide_genre(g.input));
+  start->category = -1;
+  start->has_notes = 0;
+  start->input_method = guide_input_method(g.input);
+  g.report.clear();
+  g.state = plan->state;
+  show_row(w);
+  mark_keyboard(w, true);
+  return true;
+}
+
 }  // namespace
 
 bool guide_view_create_controls(MainWindow& w) noexcept {
@@ -239,7 +274,7 @@ void guide_view_mode_changed(MainWindow& w) noexcept {
   if (guided) {
     show(w.input_label, false);
     show(w.input_list, false);
-    read_state(w);
+    guide_view_refresh(w);
   } else {
     g.extra_keys = 0;
     g.report.clear();
@@ -379,36 +414,13 @@ void guide_view_layout_changed(MainWindow& w) noexcept {
 }
 
 bool guide_view_prepare(MainWindow& w, GuidePlan* plan, FlowStart* start) noexcept {
-  GuideControls& g = w.guide;
-  AppContext& app = *w.app;
-  g.input = usable(w, g.input);
-  const GuideWordIndex* words = words_of(g, g.input);
-  Status s = words ? StatusOk : StatusOutOfMemory;
-  if (words) {
-    const std::uint64_t seed =
-        (static_cast<std::uint64_t>(random_30(w.flow.random)) << 30) ^ random_30(w.flow.random);
-    s = guide_plan_next(app.history, *words, settings_of(w), g.extra_keys, seed, plan);
-    // A history that cannot be read leaves the lesson of a new learner,
-    // which still trains; only memory stops it.
-    if (s != StatusOutOfMemory) s = StatusOk;
-  }
-  if (s != StatusOk || plan->lesson.lines.empty()) {
-    show_result_message(w, message_format(MsgGuidePrepareFailed, status_text(s)).c_str());
+  try {
+    return prepare(w, plan, start);
+  } catch (const std::bad_alloc&) {
+    show_result_message(
+        w, message_format(MsgGuidePrepareFailed, status_text(StatusOutOfMemory)).c_str());
     return false;
   }
-  start->guide = plan;
-  start->mode = PracticeModeGuided;
-  start->path = nullptr;
-  start->set_id = guide_set_id(g.input);
-  start->genre = message_text(guide_genre(g.input));
-  start->category = -1;
-  start->has_notes = 0;
-  start->input_method = guide_input_method(g.input);
-  g.report.clear();
-  g.state = plan->state;
-  show_row(w);
-  mark_keyboard(w, true);
-  return true;
 }
 
 void guide_view_lesson_done(MainWindow& w, const GuideState& before) noexcept {
