@@ -22,8 +22,8 @@ struct CalendarGeometry {
   int header_y;  // the text line on top
   int months_y;  // the month names
   int grid_left, grid_top;
-  int pitch;  // from one cell to the next
-  int cell;   // a cell's side
+  int pitch;                  // from one cell to the next
+  int cell;                   // a cell's side
   int bars_top, bars_height;  // the weeks' bars: bottom at bars_top + bars_height
   int legend_y;               // the shades' legend and the chosen day's line
 

@@ -104,7 +104,8 @@ void draw_cells(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
   const int today = practice_calendar_index(c, c.today);
   if (today >= 0) frame(dc, g.cell_box(today), kCalendarToday, 1);
   const int chosen = w.has_chosen ? practice_calendar_index(c, w.chosen_day) : -1;
-  if (chosen >= 0) frame(dc, g.cell_box(chosen), kCalendarChosen, std::max(2, plot_scale(2, g.dpi)));
+  if (chosen >= 0)
+    frame(dc, g.cell_box(chosen), kCalendarChosen, std::max(2, plot_scale(2, g.dpi)));
   const int cursor = practice_calendar_index(c, w.cursor_day);
   if (w.focused && cursor >= 0) {
     const PlotBox b = g.cell_box(cursor);
@@ -168,8 +169,8 @@ void paint(HWND window, HDC target, const CalendarWindow& w) {
 }
 
 void notify(HWND view) noexcept {
-  SendMessageW(GetParent(view), WM_COMMAND,
-               MAKEWPARAM(GetDlgCtrlID(view), kCalendarDayChosen), reinterpret_cast<LPARAM>(view));
+  SendMessageW(GetParent(view), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(view), kCalendarDayChosen),
+               reinterpret_cast<LPARAM>(view));
 }
 
 // Chooses the cursor's day, or lets it go when it was chosen.

@@ -9,12 +9,10 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "analysis/practice_calendar.h"
+#include "tools/calendar_texts.h"
 
 inline constexpr wchar_t kCalendarViewClass[] = L"TCCalendar";
 // The notification code of WM_COMMAND when the chosen day changed.
@@ -23,18 +21,6 @@ inline constexpr WORD kCalendarDayChosen = 1;
 // Registers TCCalendar once for `instance`; true when it is registered (now
 // or before). A calendar makes its two fonts with itself.
 bool calendar_view_register(HINSTANCE instance) noexcept;
-
-// The words a calendar shows: all of them made by the caller in the
-// display language.
-struct CalendarTexts {
-  std::string header;                      // the line on top
-  std::array<std::string, 12> months;      // month names, January first
-  std::array<std::string, 7> weekdays;     // Monday first; rows 0, 2 and 4 are labelled
-  std::string less;                        // the legend's ends
-  std::string more;
-  std::vector<std::string> day_texts;      // per position: what the day holds (the bottom line)
-  std::string text_alternative;            // first line: the calendar's name
-};
 
 // Shows `calendar` with `texts`. The chosen day stays chosen when the new
 // calendar holds it; the keyboard cursor goes to today unless it stays on a

@@ -75,11 +75,12 @@ struct PlotPanel {
   std::string suffix;  // after each grid value ("%")
   double ymin = 0;
   double ymax = 10;
-  std::string legend;  // a line of grey text beside the title (when no series has a name)
+  std::string legend;  // a line of grey text beside the title (when nothing has a name)
   std::vector<PlotSeries> series;
   std::vector<PlotRule> rules;
   std::vector<double> moments;  // short marks on the axis at these x values
   PlotRgb moment_color = kPlotError;
+  std::string moments_name;  // their legend entry (none when empty)
   std::vector<PlotLabel> x_labels;
 };
 

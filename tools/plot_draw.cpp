@@ -76,6 +76,14 @@ void draw_series_legend(HDC dc, const PlotBox& box, const PlotArea& area, const 
     draw_text_at(dc, x + S(18), y, s.name);
     x += S(18) + width + S(14);
   }
+  if (panel.moments_name.empty()) return;
+  const int width = text_width(dc, panel.moments_name);
+  if (x + S(8) + width > area.x1) return;
+  SolidPen pen(std::max(1, S(1)), plot_colorref(panel.moment_color));
+  SelectGuard selected(dc, pen.handle);
+  MoveToEx(dc, x + S(2), y + S(1), nullptr);
+  LineTo(dc, x + S(2), y + label_height - S(1));
+  draw_text_at(dc, x + S(8), y, panel.moments_name);
 }
 
 void draw_grid(HDC dc, const PlotBox& box, const PlotArea& area, const PlotPanel& panel,
@@ -163,7 +171,8 @@ void draw_panel(HDC dc, const PlotBox& box, const Plot& plot, const PlotPanel& p
   SelectGuard font(dc, fonts.label);
   const int label_height = text_size(dc, L"0").cy;
   SetTextColor(dc, plot_colorref(kPlotLabel));
-  const bool named = std::any_of(panel.series.begin(), panel.series.end(),
+  const bool named = !panel.moments_name.empty() ||
+                     std::any_of(panel.series.begin(), panel.series.end(),
                                  [](const PlotSeries& s) { return !s.name.empty(); });
   if (first && !plot.note.empty()) {
     draw_text_at(dc, box.left + S(160), box.top + S(4), plot.note);

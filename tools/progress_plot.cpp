@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "messages/messages.h"
+#include "tools/picture_text.h"
 
 namespace {
 
@@ -38,6 +39,55 @@ PlotSeries line_of(const std::vector<HistoryPoint>& points, double HistoryPoint:
     s.points.push_back({static_cast<double>(i), points[i].*value});
   }
   return s;
+}
+
+// The speeds of up to two points and their unit, for the note of a chart
+// that has no line yet.
+std::string few_speeds(const std::vector<HistoryPoint>& points) {
+  std::string values;
+  for (const HistoryPoint& p : points) {
+    if (!values.empty()) values += " → ";
+    values += picture_number(p.speed_cpm);
+  }
+  return values + " " + message_text(MsgUnitCharsPerMinute);
+}
+
+struct Range {
+  double low = -1, high = -1;
+  void add(double v) noexcept {
+    if (v < 0) return;
+    low = low < 0 ? v : std::min(low, v);
+    high = std::max(high, v);
+  }
+};
+
+std::string table_row(const HistoryPoint& p) {
+  return std::string(p.label) + "\t" + picture_number(p.speed_cpm) + "\t" +
+         picture_percent(p.accuracy);
+}
+
+std::string text_alternative(const std::vector<HistoryPoint>& points) {
+  Range speed, accuracy;
+  for (const HistoryPoint& p : points) {
+    speed.add(p.speed_cpm);
+    accuracy.add(p.accuracy);
+  }
+  std::string text =
+      message_format(MsgChartSummary, static_cast<int>(points.size()), std::max(speed.low, 0.0),
+                     std::max(speed.high, 0.0), picture_percent(accuracy.low).c_str(),
+                     picture_percent(accuracy.high).c_str());
+  text += "\r\n";
+  text += message_text(MsgChartTableHeader);
+  for (const HistoryPoint& p : points) {
+    text += "\r\n" + table_row(p) + "\t" + picture_number(p.moving_average_cpm) +
+            text_format("\t%lld", static_cast<long long>(p.session_count));
+  }
+  return text;
+}
+
+// The day of a moment, as its label names it.
+std::string day_label(double day) {
+  return picture_short_date(static_cast<std::int32_t>(std::floor(day)));
 }
 
 }  // namespace
@@ -125,5 +175,77 @@ Plot progress_plot(const std::vector<HistoryPoint>& points, double goal_speed, d
   }
   plot.panels.push_back(std::move(speed));
   plot.panels.push_back(std::move(accuracy));
+  if (points.size() <= 2) {
+    plot.note = message_format(MsgPictureFewPoints, static_cast<int>(points.size()),
+                               few_speeds(points).c_str());
+  }
+  plot.text_alternative = text_alternative(points);
+  return plot;
+}
+
+Plot progress_series_plot(const std::vector<ProgressSeries>& series, int more_filters,
+                          const std::string& empty_text) {
+  Plot plot;
+  plot.empty_text = empty_text;
+  std::vector<HistoryPoint> all;
+  for (const ProgressSeries& s : series) all.insert(all.end(), s.points.begin(), s.points.end());
+  std::string text = message_format(MsgChartFiltersSummary, static_cast<int>(series.size()),
+                                    static_cast<int>(all.size()));
+  text += "\r\n";
+  text += message_text(MsgChartFilterTableHeader);
+  for (const ProgressSeries& s : series) {
+    for (const HistoryPoint& p : s.points) {
+      text += "\r\n" + s.name + "\t" + table_row(p) +
+              text_format("\t%lld", static_cast<long long>(p.session_count));
+    }
+  }
+  if (more_filters > 0) text += "\r\n" + message_format(MsgChartMoreFilters, more_filters);
+  plot.text_alternative = text;
+  if (all.empty()) return plot;
+
+  const auto [first, last] = std::minmax_element(
+      all.begin(), all.end(),
+      [](const HistoryPoint& a, const HistoryPoint& b) { return a.day < b.day; });
+  plot.xmin = first->day;
+  plot.xmax = last->day;
+  const ChartAxes axes = chart_axes(all.data(), all.size(), -1, -1);
+  PlotPanel speed;
+  speed.title = message_text(MsgChartSpeedAxis);
+  speed.ymax = axes.speed_top;
+  PlotPanel accuracy;
+  accuracy.title = message_text(MsgAccuracy);
+  accuracy.suffix.push_back('%');
+  accuracy.ymin = axes.accuracy_bottom;
+  accuracy.ymax = 100;
+  if (more_filters > 0) accuracy.legend = message_format(MsgChartMoreFilters, more_filters);
+  for (std::size_t i = 0; i < series.size() && i < kPlotMaxSeries; ++i) {
+    PlotSeries s_speed, s_accuracy;
+    s_speed.color = s_accuracy.color = kPlotSeriesColors[i];
+    s_speed.name = series[i].name;
+    for (const HistoryPoint& p : series[i].points) {
+      s_speed.points.push_back({p.day, p.speed_cpm});
+      s_accuracy.points.push_back({p.day, p.accuracy});
+    }
+    speed.series.push_back(std::move(s_speed));
+    accuracy.series.push_back(std::move(s_accuracy));
+  }
+  for (double day : {plot.xmin, plot.xmax, (plot.xmin + plot.xmax) / 2}) {
+    const std::string label = day_label(day);
+    const bool seen = std::any_of(speed.x_labels.begin(), speed.x_labels.end(),
+                                  [&](const PlotLabel& l) { return l.text == label; });
+    if (!seen) speed.x_labels.push_back({day, label});
+  }
+  accuracy.x_labels = speed.x_labels;
+  plot.panels.push_back(std::move(speed));
+  plot.panels.push_back(std::move(accuracy));
+  if (all.size() <= 2) {
+    std::string values;
+    for (const ProgressSeries& s : series) {
+      if (s.points.empty()) continue;
+      if (!values.empty()) values += "; ";
+      values += s.name + ": " + few_speeds(s.points);
+    }
+    plot.note = message_format(MsgPictureFewPoints, static_cast<int>(all.size()), values.c_str());
+  }
   return plot;
 }

@@ -48,6 +48,21 @@ ChartAxes chart_axes(const HistoryPoint* points, std::size_t count, double goal_
 std::size_t chart_label_points(std::size_t count, std::size_t out[3]) noexcept;
 
 // The chart of cleaned `points` (index i at x = i) with goals (-1: none);
-// without points, `empty_text` alone. Throws std::bad_alloc.
+// without points, `empty_text` alone. One or two points get a note with
+// their speeds instead of the legend. Throws std::bad_alloc.
 Plot progress_plot(const std::vector<HistoryPoint>& points, double goal_speed, double goal_accuracy,
                    const std::string& empty_text);
+
+// One condition's points in the chart of all records, under its name.
+struct ProgressSeries {
+  std::string name;
+  std::vector<HistoryPoint> points;  // cleaned, oldest first
+};
+
+// The chart of all records: a line per condition (at most kPlotMaxSeries,
+// each in its colour and named in the legend) of speed above and accuracy
+// below, the points placed by their moment (HistoryPoint::day), so that the
+// lines share one time axis. `more_filters` conditions were left out.
+// Without points, `empty_text` alone. Throws std::bad_alloc.
+Plot progress_series_plot(const std::vector<ProgressSeries>& series, int more_filters,
+                          const std::string& empty_text);
