@@ -518,6 +518,12 @@ enum MessageId : int {
   MsgCalendarSummary,
   MsgCalendarTableHeader,
   MsgHistoryDayChosen,
+  MsgCountPoint,
+  MsgCountPoints,
+  MsgCountDay,
+  MsgCountDays,
+  MsgCountFilter,
+  MsgCountFilters,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

@@ -1,20 +1,25 @@
 // The practice calendar's words.
 #include "tools/calendar_texts.h"
 
+#include "messages/message_count.h"
 #include "messages/messages.h"
 #include "tools/history_window_text.h"
 #include "tools/picture_text.h"
 
 namespace {
 
+std::string days(int count) {
+  return message_count(MsgCountDay, MsgCountDays, count);
+}
+
 std::string minutes(std::int64_t ms) {
   return text_format("%.1f", static_cast<double>(ms) / 60000.0);
 }
 
 std::string text_alternative(const PracticeCalendar& c, const std::string& not_yet) {
-  std::string text = message_format(MsgCalendarSummary, c.practice_days,
-                                    history_practice_time_text(c.total_ms).c_str(), c.streak_days,
-                                    not_yet.c_str());
+  std::string text = message_format(MsgCalendarSummary, days(c.practice_days).c_str(),
+                                    history_practice_time_text(c.total_ms).c_str(),
+                                    days(c.streak_days).c_str(), not_yet.c_str());
   text += "\r\n";
   text += message_text(MsgCalendarTableHeader);
   for (int week = 0; week < kCalendarWeeks; ++week) {
@@ -39,17 +44,18 @@ std::string calendar_day_text(const PracticeCalendar& c, int index) {
   const std::string day = picture_day_name(c.first_day + index);
   const auto i = static_cast<std::size_t>(index);
   if (c.day_sessions[i] <= 0) return message_format(MsgCalendarDayNone, day.c_str());
-  return message_format(MsgCalendarDayLine, day.c_str(),
-                        history_practice_time_text(c.day_ms[i]).c_str(),
-                        static_cast<long long>(c.day_sessions[i]));
+  return message_format(
+      MsgCalendarDayLine, day.c_str(), history_practice_time_text(c.day_ms[i]).c_str(),
+      message_count(MsgCountSession, MsgCountSessions, c.day_sessions[i]).c_str());
 }
 
 CalendarTexts calendar_texts(const PracticeCalendar& c) {
   CalendarTexts t;
   const std::string not_yet =
       c.streak_days > 0 && !c.streak_includes_today ? message_text(MsgCalendarNotYetToday) : "";
-  t.header = message_format(MsgCalendarHeader, c.streak_days, not_yet.c_str(),
-                            history_practice_time_text(c.total_ms).c_str(), c.practice_days);
+  t.header =
+      message_format(MsgCalendarHeader, days(c.streak_days).c_str(), not_yet.c_str(),
+                     history_practice_time_text(c.total_ms).c_str(), days(c.practice_days).c_str());
   for (int m = 1; m <= 12; ++m) t.months[static_cast<std::size_t>(m - 1)] = picture_month(m);
   for (int d = 0; d < 7; ++d) t.weekdays[static_cast<std::size_t>(d)] = picture_weekday(d);
   t.less = message_text(MsgCalendarLess);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "messages/message_count.h"
 #include "messages/messages.h"
 #include "tools/picture_text.h"
 #include "tools/progress_plot.h"
@@ -99,7 +100,8 @@ Plot key_history_plot(const std::vector<KeyHistoryPoint>& points, KeyHistoryBuck
     for (const KeyHistoryPoint& p : points) tries += p.tries;
     plot.empty_text = message_format(
         MsgKeyHistoryNoData, item.c_str(), static_cast<int>(kWeakMinTries),
-        message_text(bucket == KeyHistoryDaily ? MsgKeyHistoryDay : MsgKeyHistoryWeek), tries);
+        message_text(bucket == KeyHistoryDaily ? MsgKeyHistoryDay : MsgKeyHistoryWeek),
+        message_count(MsgCountTry, MsgCountTries, tries).c_str());
     return plot;
   }
   plot.xmin = points.front().first_day;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "messages/message_count.h"
 #include "messages/messages.h"
 #include "tools/picture_text.h"
 
@@ -72,10 +73,11 @@ std::string text_alternative(const std::vector<HistoryPoint>& points) {
     speed.add(p.speed_cpm);
     accuracy.add(p.accuracy);
   }
-  std::string text =
-      message_format(MsgChartSummary, static_cast<int>(points.size()), std::max(speed.low, 0.0),
-                     std::max(speed.high, 0.0), picture_percent(accuracy.low).c_str(),
-                     picture_percent(accuracy.high).c_str());
+  const std::string count =
+      message_count(MsgCountPoint, MsgCountPoints, static_cast<long long>(points.size()));
+  std::string text = message_format(
+      MsgChartSummary, count.c_str(), std::max(speed.low, 0.0), std::max(speed.high, 0.0),
+      picture_percent(accuracy.low).c_str(), picture_percent(accuracy.high).c_str());
   text += "\r\n";
   text += message_text(MsgChartTableHeader);
   for (const HistoryPoint& p : points) {
@@ -189,8 +191,10 @@ Plot progress_series_plot(const std::vector<ProgressSeries>& series, int more_fi
   plot.empty_text = empty_text;
   std::vector<HistoryPoint> all;
   for (const ProgressSeries& s : series) all.insert(all.end(), s.points.begin(), s.points.end());
-  std::string text = message_format(MsgChartFiltersSummary, static_cast<int>(series.size()),
-                                    static_cast<int>(all.size()));
+  std::string text = message_format(
+      MsgChartFiltersSummary,
+      message_count(MsgCountFilter, MsgCountFilters, static_cast<long long>(series.size())).c_str(),
+      message_count(MsgCountPoint, MsgCountPoints, static_cast<long long>(all.size())).c_str());
   text += "\r\n";
   text += message_text(MsgChartFilterTableHeader);
   for (const ProgressSeries& s : series) {
@@ -199,7 +203,9 @@ Plot progress_series_plot(const std::vector<ProgressSeries>& series, int more_fi
               text_format("\t%lld", static_cast<long long>(p.session_count));
     }
   }
-  if (more_filters > 0) text += "\r\n" + message_format(MsgChartMoreFilters, more_filters);
+  const std::string more = message_format(
+      MsgChartMoreFilters, message_count(MsgCountFilter, MsgCountFilters, more_filters).c_str());
+  if (more_filters > 0) text += "\r\n" + more;
   plot.text_alternative = text;
   if (all.empty()) return plot;
 
@@ -217,7 +223,7 @@ Plot progress_series_plot(const std::vector<ProgressSeries>& series, int more_fi
   accuracy.suffix.push_back('%');
   accuracy.ymin = axes.accuracy_bottom;
   accuracy.ymax = 100;
-  if (more_filters > 0) accuracy.legend = message_format(MsgChartMoreFilters, more_filters);
+  if (more_filters > 0) accuracy.legend = more;
   for (std::size_t i = 0; i < series.size() && i < kPlotMaxSeries; ++i) {
     PlotSeries s_speed, s_accuracy;
     s_speed.color = s_accuracy.color = kPlotSeriesColors[i];

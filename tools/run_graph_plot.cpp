@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "messages/message_count.h"
 #include "messages/messages.h"
 #include "tools/picture_text.h"
 
@@ -27,14 +28,19 @@ std::string few_values(const RunGraph& g, const char* unit) {
 }
 
 std::string text_alternative(const RunGraph& g, const char* unit, double lowest, double highest) {
-  const int count = static_cast<int>(g.points.size());
-  const int errors = static_cast<int>(g.error_ms.size());
+  const std::string count =
+      message_count(MsgCountPoint, MsgCountPoints, static_cast<long long>(g.points.size()));
+  const std::string errors =
+      message_count(MsgCountError, MsgCountErrors, static_cast<long long>(g.error_ms.size()));
   const char* span = message_text(g.per_exercise ? MsgRunGraphPerExercise : MsgRunGraphPerWindow);
   std::string text =
       g.average_per_minute >= 0
-          ? message_format(MsgRunGraphSummary, span, count, lowest, highest, unit, errors,
-                           g.average_per_minute, unit, static_cast<long long>(g.average_sessions))
-          : message_format(MsgRunGraphSummaryNoAverage, span, count, lowest, highest, unit, errors);
+          ? message_format(
+                MsgRunGraphSummary, span, count.c_str(), lowest, highest, unit, errors.c_str(),
+                g.average_per_minute, unit,
+                message_count(MsgCountSession, MsgCountSessions, g.average_sessions).c_str())
+          : message_format(MsgRunGraphSummaryNoAverage, span, count.c_str(), lowest, highest, unit,
+                           errors.c_str());
   text += "\r\n" + message_format(MsgRunGraphTableHeader, unit);
   for (const RunGraphPoint& p : g.points) {
     text += "\r\n" + message_format(MsgRunGraphTableRow, seconds(p.start_ms), seconds(p.end_ms),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/local_days.h"
+#include "messages/message_count.h"
 #include "messages/messages.h"
 #include "tools/calendar_layout.h"
 #include "tools/calendar_texts.h"
@@ -139,9 +140,15 @@ TEST_P(BothLanguages, RunGraphPlotsEachWindowAtItsMiddle) {
 
   const std::vector<std::string> lines = lines_of(plot.text_alternative);
   ASSERT_EQ(lines.size(), 6u);  // the summary, the header and a row a window
-  EXPECT_EQ(lines[0], message_format(MsgRunGraphSummary, message_text(MsgRunGraphPerWindow), 4, 0.0,
-                                     300.0, message_text(MsgUnitCharsPerMinute), 3, 210.5,
-                                     message_text(MsgUnitCharsPerMinute), 4LL));
+  EXPECT_EQ(lines[0], message_format(MsgRunGraphSummary, message_text(MsgRunGraphPerWindow),
+                                     message_count(MsgCountPoint, MsgCountPoints, 4).c_str(), 0.0,
+                                     300.0, message_text(MsgUnitCharsPerMinute),
+                                     message_count(MsgCountError, MsgCountErrors, 3).c_str(), 210.5,
+                                     message_text(MsgUnitCharsPerMinute),
+                                     message_count(MsgCountSession, MsgCountSessions, 4).c_str()));
+  if (GetParam() == LanguageEnglish) {
+    EXPECT_NE(lines[0].find("4 points from 0 to 300 chars/min, 3 errors"), std::string::npos);
+  }
   EXPECT_EQ(lines[2], message_format(MsgRunGraphTableRow, 0.0, 5.0, "240.0", 20LL, 1LL));
 }
 
@@ -158,8 +165,10 @@ TEST_P(BothLanguages, RunGraphOfFewPointsSaysWhatItShows) {
                            (std::string("300.0 ") + message_text(MsgUnitKeysPerMinute)).c_str()));
   EXPECT_TRUE(plot.panels[0].rules.empty());
   EXPECT_EQ(lines_of(plot.text_alternative)[0],
-            message_format(MsgRunGraphSummaryNoAverage, message_text(MsgRunGraphPerExercise), 1,
-                           300.0, 300.0, message_text(MsgUnitKeysPerMinute), 2));
+            message_format(MsgRunGraphSummaryNoAverage, message_text(MsgRunGraphPerExercise),
+                           message_count(MsgCountPoint, MsgCountPoints, 1).c_str(), 300.0, 300.0,
+                           message_text(MsgUnitKeysPerMinute),
+                           message_count(MsgCountError, MsgCountErrors, 2).c_str()));
   EXPECT_EQ(run_graph_plot(RunGraph{}).empty_text, message_text(MsgRunGraphNothing));
 }
 
@@ -214,7 +223,8 @@ TEST_P(BothLanguages, KeyHistoryPlotsTheKeyBesideTheMedian) {
   const Plot empty = key_history_plot({week(20811, 5, -1, -1, 250, 4)}, KeyHistoryDaily, "k", "");
   EXPECT_TRUE(empty.panels.empty());
   EXPECT_EQ(empty.empty_text,
-            message_format(MsgKeyHistoryNoData, "k", 10, message_text(MsgKeyHistoryDay), 5LL));
+            message_format(MsgKeyHistoryNoData, "k", 10, message_text(MsgKeyHistoryDay),
+                           message_count(MsgCountTry, MsgCountTries, 5).c_str()));
   // One judged week: a note instead of a lone dot.
   const Plot one = key_history_plot({week(20811, 40, 200, 10, 250, 4)}, KeyHistoryWeekly, "k", "");
   EXPECT_EQ(one.note, message_format(MsgPictureFewPoints, 1, "10.0%"));
@@ -238,7 +248,9 @@ TEST_P(BothLanguages, ProgressChartOfOneOrTwoPointsSaysWhatItShows) {
   EXPECT_EQ(plot.note, message_format(MsgPictureFewPoints, 2, values.c_str()));
   const std::vector<std::string> lines = lines_of(plot.text_alternative);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], message_format(MsgChartSummary, 2, 120.0, 131.0, "95.0%", "97.0%"));
+  EXPECT_EQ(lines[0],
+            message_format(MsgChartSummary, message_count(MsgCountPoint, MsgCountPoints, 2).c_str(),
+                           120.0, 131.0, "95.0%", "97.0%"));
   EXPECT_EQ(lines[3], "b\t131.0\t97.0%\t131.0\t1");
   const std::vector<HistoryPoint> three = {two[0], two[1], point("c", 140, 96, 3)};
   EXPECT_TRUE(progress_plot(three, -1, -1, "").note.empty());
@@ -257,11 +269,15 @@ TEST_P(BothLanguages, AllRecordsChartHasALinePerFilterOnOneTimeAxis) {
   EXPECT_EQ(plot.panels[0].series[1].name, "Kana");
   EXPECT_EQ(plot.panels[0].series[1].color, kPlotSeriesColors[1]);
   EXPECT_EQ(plot.panels[0].series[1].points[1].x, 20007.9);
-  EXPECT_EQ(plot.panels[1].legend, message_format(MsgChartMoreFilters, 3));
+  EXPECT_EQ(plot.panels[1].legend,
+            message_format(MsgChartMoreFilters,
+                           message_count(MsgCountFilter, MsgCountFilters, 3).c_str()));
   EXPECT_TRUE(plot.note.empty());
   const std::vector<std::string> lines = lines_of(plot.text_alternative);
   ASSERT_EQ(lines.size(), 7u);  // summary, header, four points, the filters left out
-  EXPECT_EQ(lines[0], message_format(MsgChartFiltersSummary, 2, 4));
+  EXPECT_EQ(lines[0], message_format(MsgChartFiltersSummary,
+                                     message_count(MsgCountFilter, MsgCountFilters, 2).c_str(),
+                                     message_count(MsgCountPoint, MsgCountPoints, 4).c_str()));
   EXPECT_EQ(lines[4], "Kana\t01/03\t80.0\t90.0%\t1");
 
   series.resize(1);
@@ -279,24 +295,25 @@ TEST_P(BothLanguages, CalendarTextsHoldTheSameFigures) {
   const std::vector<HistoryDay> days = {{today - 2, 90000, 1}, {today - 1, 35 * 60000, 3}};
   const PracticeCalendar c = practice_calendar_build(days, today);
   const CalendarTexts t = calendar_texts(c);
-  EXPECT_EQ(t.header, message_format(MsgCalendarHeader, 2, message_text(MsgCalendarNotYetToday),
-                                     message_format(MsgDurationMinutes, 36).c_str(), 2));
+  const std::string two_days = message_count(MsgCountDay, MsgCountDays, 2);
+  EXPECT_EQ(t.header, message_format(
+                          MsgCalendarHeader, two_days.c_str(), message_text(MsgCalendarNotYetToday),
+                          message_format(MsgDurationMinutes, 36).c_str(), two_days.c_str()));
   EXPECT_EQ(t.months[0], GetParam() == LanguageEnglish ? "Jan" : "1月");
   EXPECT_EQ(t.weekdays[4], GetParam() == LanguageEnglish ? "Fri" : "金");
   ASSERT_EQ(t.day_texts.size(), static_cast<std::size_t>(today - c.first_day + 1));
   const int yesterday = practice_calendar_index(c, today - 1);
   EXPECT_EQ(t.day_texts[static_cast<std::size_t>(yesterday)],
             message_format(MsgCalendarDayLine, picture_day_name(today - 1).c_str(),
-                           message_format(MsgDurationMinutes, 35).c_str(), 3LL));
+                           message_format(MsgDurationMinutes, 35).c_str(),
+                           message_count(MsgCountSession, MsgCountSessions, 3).c_str()));
   EXPECT_EQ(t.day_texts.back(),
             message_format(MsgCalendarDayNone, picture_day_name(today).c_str()));
   const std::vector<std::string> lines = lines_of(t.text_alternative);
   ASSERT_EQ(lines.size(), 2u + kCalendarWeeks);
-  EXPECT_EQ(lines[0].rfind(message_format(MsgCalendarSummary, 2,
-                                          message_format(MsgDurationMinutes, 36).c_str(), 2,
-                                          message_text(MsgCalendarNotYetToday)),
-                           0),
-            0u);
+  EXPECT_EQ(lines[0], message_format(MsgCalendarSummary, two_days.c_str(),
+                                     message_format(MsgDurationMinutes, 36).c_str(),
+                                     two_days.c_str(), message_text(MsgCalendarNotYetToday)));
   // The last week: Monday 01-11 to today, the Friday.
   EXPECT_EQ(lines.back(), "2027-01-11\t36.5\t0.0\t0.0\t1.5\t35.0\t0.0");
 }
