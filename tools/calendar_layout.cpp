@@ -56,3 +56,9 @@ int calendar_height(int width, int dpi) noexcept {
   const CalendarGeometry g = calendar_geometry(width, dpi);
   return g.legend_y + g.pitch + plot_scale(6, dpi);
 }
+
+SchemeColor calendar_shade(const ColorScheme& scheme, int level) noexcept {
+  static constexpr double kFill[kCalendarLevels] = {0, 0.3, 0.55, 0.8, 1.0};
+  if (level <= 0 || level >= kCalendarLevels) return scheme[ColorChartGrid];
+  return scheme_mix(scheme[ColorChartBack], scheme[ColorChartAccuracy], kFill[level]);
+}

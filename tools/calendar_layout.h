@@ -8,14 +8,15 @@
 #include <cstdint>
 
 #include "analysis/practice_calendar.h"
+#include "appearance/color_scheme.h"
 #include "tools/plot.h"
 
-// The shades of a day: no practice, then more and more.
-inline constexpr PlotRgb kCalendarShades[kCalendarLevels] = {
-    {235, 237, 240}, {190, 227, 175}, {123, 196, 111}, {49, 150, 68}, {24, 97, 42}};
-inline constexpr PlotRgb kCalendarChosen{38, 115, 217};  // the frame of the chosen day
-inline constexpr PlotRgb kCalendarToday{60, 60, 60};     // the frame of today
-inline constexpr PlotRgb kCalendarWeekBar{123, 196, 111};
+// The shade of a day of `level` (0: no practice, then more and more) in
+// `scheme`: the chart's grid colour for none, then its accuracy colour mixed
+// into the chart's background less and less, so that every appearance gets
+// a scale from faint to full. The chosen day is framed in ColorChartSpeed,
+// today in ColorWindowText; the weeks' bars take shade 2.
+SchemeColor calendar_shade(const ColorScheme& scheme, int level) noexcept;
 
 struct CalendarGeometry {
   int dpi;

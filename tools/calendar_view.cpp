@@ -40,15 +40,15 @@ RECT rect_of(const PlotBox& b) noexcept {
   return {b.left, b.top, b.right, b.bottom};
 }
 
-void fill(HDC dc, const PlotBox& box, PlotRgb color) noexcept {
-  SolidBrush brush(plot_colorref(color));
+void fill(HDC dc, const PlotBox& box, SchemeColor color) noexcept {
+  SolidBrush brush(color);
   const RECT r = rect_of(box);
   FillRect(dc, &r, brush.get());
 }
 
 // A frame `width` pixels wide just inside `box`.
-void frame(HDC dc, PlotBox box, PlotRgb color, int width) noexcept {
-  SolidBrush brush(plot_colorref(color));
+void frame(HDC dc, PlotBox box, SchemeColor color, int width) noexcept {
+  SolidBrush brush(color);
   for (int i = 0; i < width; ++i) {
     const RECT r{box.left + i, box.top + i, box.right - i, box.bottom - i};
     FrameRect(dc, &r, brush.get());
@@ -68,8 +68,9 @@ SIZE text_out(HDC dc, int x, int y, const std::string& utf8, UINT align = TA_LEF
 }
 
 void draw_labels(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
+  const ColorScheme& sc = plot_scheme();
   const PracticeCalendar& c = w.calendar;
-  SetTextColor(dc, plot_colorref(kPlotLabel));
+  SetTextColor(dc, sc[ColorChartText]);
   int free_from = 0;
   for (int week = 0; week < kCalendarWeeks; ++week) {
     // A month is named above the first week that holds its first day.
@@ -90,22 +91,24 @@ void draw_labels(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
 }
 
 void draw_cells(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
+  const ColorScheme& sc = plot_scheme();
   const PracticeCalendar& c = w.calendar;
   std::int64_t most = 0;
   for (std::int64_t ms : c.week_ms) most = std::max(most, ms);
   for (int i = 0; i < kCalendarDays; ++i) {
     if (c.first_day + i > c.today) break;
     const int level = practice_calendar_level(c.day_ms[i], c.day_sessions[i]);
-    fill(dc, g.cell_box(i), kCalendarShades[level]);
+    fill(dc, g.cell_box(i), calendar_shade(sc, level));
   }
   for (int week = 0; week < kCalendarWeeks; ++week) {
-    if (c.week_ms[week] > 0) fill(dc, g.week_bar(week, c.week_ms[week], most), kCalendarWeekBar);
+    if (c.week_ms[week] > 0)
+      fill(dc, g.week_bar(week, c.week_ms[week], most), calendar_shade(sc, 2));
   }
   const int today = practice_calendar_index(c, c.today);
-  if (today >= 0) frame(dc, g.cell_box(today), kCalendarToday, 1);
+  if (today >= 0) frame(dc, g.cell_box(today), sc[ColorWindowText], 1);
   const int chosen = w.has_chosen ? practice_calendar_index(c, w.chosen_day) : -1;
   if (chosen >= 0)
-    frame(dc, g.cell_box(chosen), kCalendarChosen, std::max(2, plot_scale(2, g.dpi)));
+    frame(dc, g.cell_box(chosen), sc[ColorChartSpeed], std::max(2, plot_scale(2, g.dpi)));
   const int cursor = practice_calendar_index(c, w.cursor_day);
   if (w.focused && cursor >= 0) {
     const PlotBox b = g.cell_box(cursor);
@@ -118,12 +121,13 @@ void draw_cells(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
 // The bottom line: what the cursor's day (or the chosen one) holds on the
 // left, the legend of the shades on the right.
 void draw_bottom_line(HDC dc, const CalendarWindow& w, const CalendarGeometry& g, int right) {
+  const ColorScheme& sc = plot_scheme();
   const int cursor = practice_calendar_index(w.calendar, w.cursor_day);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetTextColor(dc, sc[ColorWindowText]);
   if (cursor >= 0 && static_cast<std::size_t>(cursor) < w.texts.day_texts.size()) {
     text_out(dc, g.grid_left, g.legend_y, w.texts.day_texts[static_cast<std::size_t>(cursor)]);
   }
-  SetTextColor(dc, plot_colorref(kPlotLabel));
+  SetTextColor(dc, sc[ColorChartText]);
   const UiWideString more = ui_utf16_from_utf8(w.texts.more.c_str());
   SIZE more_size{};
   if (more) {
@@ -134,7 +138,7 @@ void draw_bottom_line(HDC dc, const CalendarWindow& w, const CalendarGeometry& g
   const int left = right - more_size.cx - gap - swatches;
   text_out(dc, left - gap, g.legend_y, w.texts.less, TA_RIGHT);
   for (int level = 0; level < kCalendarLevels; ++level) {
-    fill(dc, g.legend_swatch(left, level), kCalendarShades[level]);
+    fill(dc, g.legend_swatch(left, level), calendar_shade(sc, level));
   }
   text_out(dc, left + swatches + gap, g.legend_y, w.texts.more);
 }
@@ -149,16 +153,18 @@ void paint(HWND window, HDC target, const CalendarWindow& w) {
   if (bitmap.handle == nullptr) return;
   SelectGuard selected(memory.dc, bitmap.handle);
   HDC dc = memory.dc;
-  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  const ColorScheme& sc = plot_scheme();
   {
-    SolidBrush border(plot_colorref(kPlotBorder));
+    SolidBrush back(sc[ColorChartBack]);
+    FillRect(dc, &client, back.get());
+    SolidBrush border(sc[ColorChartBorder]);
     FrameRect(dc, &client, border.get());
   }
   SetBkMode(dc, TRANSPARENT);
   const CalendarGeometry g = calendar_geometry(client.right, ui_dpi);
   {
     SelectGuard font(dc, w.header_font.handle);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetTextColor(dc, sc[ColorWindowText]);
     text_out(dc, g.grid_left, g.header_y, w.texts.header);
   }
   SelectGuard font(dc, w.label_font.handle);

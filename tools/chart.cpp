@@ -44,7 +44,7 @@ void paint(HWND window, HDC target, const ChartWindow& chart) {
   const PlotFonts fonts{static_cast<HFONT>(chart.title_font.handle),
                         static_cast<HFONT>(chart.label_font.handle),
                         static_cast<HFONT>(chart.empty_font.handle)};
-  plot_draw(memory.dc, client, plot, fonts);
+  plot_draw(memory.dc, client, plot, fonts, plot_scheme());
   BitBlt(target, 0, 0, client.right, client.bottom, memory.dc, 0, 0, SRCCOPY);
 }
 

@@ -19,7 +19,7 @@ bool judged(const KeyHistoryPoint& p) noexcept {
 }
 
 PlotSeries series_of(const std::vector<KeyHistoryPoint>& points, double KeyHistoryPoint::*value,
-                     PlotRgb color, PlotStroke stroke, std::string name) {
+                     ColorRole color, PlotStroke stroke, std::string name) {
   PlotSeries s;
   s.color = color;
   s.stroke = stroke;
@@ -112,9 +112,9 @@ Plot key_history_plot(const std::vector<KeyHistoryPoint>& points, KeyHistoryBuck
   speed.title = message_text(MsgKeyHistorySpeed);
   speed.ymax = plot_axis_top(
       highest(points, {&KeyHistoryPoint::per_minute, &KeyHistoryPoint::median_per_minute}));
-  speed.series.push_back(series_of(points, &KeyHistoryPoint::median_per_minute, kPlotMedian,
+  speed.series.push_back(series_of(points, &KeyHistoryPoint::median_per_minute, ColorChartText,
                                    PlotDashed, message_text(MsgKeyHistoryMedian)));
-  speed.series.push_back(series_of(points, &KeyHistoryPoint::per_minute, kPlotSpeed, PlotSolid,
+  speed.series.push_back(series_of(points, &KeyHistoryPoint::per_minute, ColorChartSpeed, PlotSolid,
                                    message_format(MsgKeyHistoryThisKey, item.c_str())));
   speed.x_labels = labels;
 
@@ -124,14 +124,14 @@ Plot key_history_plot(const std::vector<KeyHistoryPoint>& points, KeyHistoryBuck
   errors.ymax = std::min(100.0, plot_axis_top(highest(points, {&KeyHistoryPoint::error_rate,
                                                                &KeyHistoryPoint::median_error_rate,
                                                                &KeyHistoryPoint::typed_as_rate})));
-  errors.series.push_back(series_of(points, &KeyHistoryPoint::median_error_rate, kPlotMedian,
+  errors.series.push_back(series_of(points, &KeyHistoryPoint::median_error_rate, ColorChartText,
                                     PlotDashed, message_text(MsgKeyHistoryMedian)));
   if (!typed_as.empty()) {
-    errors.series.push_back(series_of(points, &KeyHistoryPoint::typed_as_rate, kPlotAverage,
+    errors.series.push_back(series_of(points, &KeyHistoryPoint::typed_as_rate, ColorChartAverage,
                                       PlotDashed,
                                       message_format(MsgKeyHistoryTypedAs, typed_as.c_str())));
   }
-  errors.series.push_back(series_of(points, &KeyHistoryPoint::error_rate, kPlotError, PlotSolid,
+  errors.series.push_back(series_of(points, &KeyHistoryPoint::error_rate, ColorChartGoal, PlotSolid,
                                     message_format(MsgKeyHistoryThisKey, item.c_str())));
   errors.x_labels = labels;
 

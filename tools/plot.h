@@ -11,24 +11,13 @@
 #include <string>
 #include <vector>
 
-struct PlotRgb {
-  std::uint8_t r, g, b;
-  bool operator==(const PlotRgb&) const = default;
-};
+#include "appearance/color_scheme.h"
 
-// The chart's colours (the light appearance).
-inline constexpr PlotRgb kPlotBorder{204, 204, 204};
-inline constexpr PlotRgb kPlotGrid{226, 226, 226};
-inline constexpr PlotRgb kPlotLabel{128, 128, 128};
-inline constexpr PlotRgb kPlotSpeed{38, 115, 217};
-inline constexpr PlotRgb kPlotAccuracy{51, 158, 89};
-inline constexpr PlotRgb kPlotAverage{255, 128, 0};
-inline constexpr PlotRgb kPlotGoal{217, 51, 51};
-inline constexpr PlotRgb kPlotError{217, 51, 51};
-inline constexpr PlotRgb kPlotMedian{110, 110, 110};
-// Further series, one per condition, after speed blue.
-inline constexpr PlotRgb kPlotSeriesColors[] = {
-    {38, 115, 217}, {51, 158, 89}, {255, 128, 0}, {148, 82, 186}, {0, 150, 160}};
+// Colours are roles of the colour scheme in force (appearance/color_scheme.h),
+// so that every picture follows the appearance.
+// The colours of the lines of several series, one per condition.
+inline constexpr ColorRole kPlotSeriesColors[] = {
+    ColorChartSpeed, ColorChartAccuracy, ColorChartAverage, ColorChartGoal, ColorChartText};
 inline constexpr std::size_t kPlotMaxSeries = std::size(kPlotSeriesColors);
 
 // Markers are drawn only for lines of up to this many points.
@@ -49,7 +38,7 @@ struct PlotPoint {
 
 struct PlotSeries {
   std::vector<PlotPoint> points;
-  PlotRgb color = kPlotSpeed;
+  ColorRole color = ColorChartSpeed;
   PlotStroke stroke = PlotSolid;
   int width = 2;        // at 96 DPI; dashed lines are drawn one pixel thinner
   bool markers = true;  // filled circles of radius 3, up to kPlotMaxMarkerPoints points
@@ -60,7 +49,7 @@ struct PlotSeries {
 // at the right end.
 struct PlotRule {
   double y;
-  PlotRgb color;
+  ColorRole color;
   PlotStroke stroke = PlotGoal;
   std::string label;
 };
@@ -79,7 +68,7 @@ struct PlotPanel {
   std::vector<PlotSeries> series;
   std::vector<PlotRule> rules;
   std::vector<double> moments;  // short marks on the axis at these x values
-  PlotRgb moment_color = kPlotError;
+  ColorRole moment_color = ColorChartGoal;
   std::string moments_name;  // their legend entry (none when empty)
   std::vector<PlotLabel> x_labels;
 };

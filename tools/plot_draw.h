@@ -12,9 +12,15 @@ struct PlotFonts {
   HFONT empty;  // the text shown without panels
 };
 
-COLORREF plot_colorref(PlotRgb color) noexcept;
+// The scheme's colour of `role` as a COLORREF (which has the same layout).
+COLORREF plot_colorref(const ColorScheme& scheme, ColorRole role) noexcept;
 
-// Fills `client` with the window colour, frames it, and draws the panels of
-// `plot` stacked in it (or its empty text). Text is drawn with a transparent
-// background. Throws std::bad_alloc (scratch space for the lines).
-void plot_draw(HDC dc, const RECT& client, const Plot& plot, const PlotFonts& fonts);
+// Fills `client` with the chart's background, frames it, and draws the
+// panels of `plot` stacked in it (or its empty text) in the colours of
+// `scheme`. Text is drawn with a transparent background. Throws
+// std::bad_alloc (scratch space for the lines).
+void plot_draw(HDC dc, const RECT& client, const Plot& plot, const PlotFonts& fonts,
+               const ColorScheme& scheme);
+
+// The scheme the pictures are drawn in.
+const ColorScheme& plot_scheme() noexcept;

@@ -33,7 +33,7 @@ std::vector<PlotLabel> point_labels(const std::vector<HistoryPoint>& points) {
 }
 
 PlotSeries line_of(const std::vector<HistoryPoint>& points, double HistoryPoint::*value,
-                   PlotRgb color) {
+                   ColorRole color) {
   PlotSeries s;
   s.color = color;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -152,12 +152,12 @@ Plot progress_plot(const std::vector<HistoryPoint>& points, double goal_speed, d
   speed.legend =
       message_format(MsgChartLegend, speed.title.c_str(), static_cast<int>(MOVING_AVERAGE_POINTS));
   if (points.size() > 1) {
-    PlotSeries average = line_of(points, &HistoryPoint::moving_average_cpm, kPlotAverage);
+    PlotSeries average = line_of(points, &HistoryPoint::moving_average_cpm, ColorChartAverage);
     average.stroke = PlotDashed;
     average.markers = false;
     speed.series.push_back(std::move(average));
   }
-  speed.series.push_back(line_of(points, &HistoryPoint::speed_cpm, kPlotSpeed));
+  speed.series.push_back(line_of(points, &HistoryPoint::speed_cpm, ColorChartSpeed));
   speed.x_labels = labels;
 
   PlotPanel accuracy;
@@ -165,15 +165,15 @@ Plot progress_plot(const std::vector<HistoryPoint>& points, double goal_speed, d
   accuracy.suffix.push_back('%');  // (GCC 12 warns, wrongly, on assigning a literal here)
   accuracy.ymin = axes.accuracy_bottom;
   accuracy.ymax = 100;
-  accuracy.series.push_back(line_of(points, &HistoryPoint::accuracy, kPlotAccuracy));
+  accuracy.series.push_back(line_of(points, &HistoryPoint::accuracy, ColorChartAccuracy));
   accuracy.x_labels = labels;
 
   const double speed_goal = chart_clean_goal_speed(goal_speed);
   const double accuracy_goal = chart_clean_goal_accuracy(goal_accuracy);
   if (speed_goal > 0)
-    speed.rules.push_back({speed_goal, kPlotGoal, PlotGoal, message_text(MsgChartGoal)});
+    speed.rules.push_back({speed_goal, ColorChartGoal, PlotGoal, message_text(MsgChartGoal)});
   if (accuracy_goal >= 0) {
-    accuracy.rules.push_back({accuracy_goal, kPlotGoal, PlotGoal, message_text(MsgChartGoal)});
+    accuracy.rules.push_back({accuracy_goal, ColorChartGoal, PlotGoal, message_text(MsgChartGoal)});
   }
   plot.panels.push_back(std::move(speed));
   plot.panels.push_back(std::move(accuracy));

@@ -81,7 +81,7 @@ Plot run_graph_plot(const RunGraph& g) {
   }
   panel.ymax = plot_axis_top(std::max(highest, g.average_per_minute));
   if (g.average_per_minute >= 0) {
-    panel.rules.push_back({g.average_per_minute, kPlotAverage, PlotDashed,
+    panel.rules.push_back({g.average_per_minute, ColorChartAverage, PlotDashed,
                            message_format(MsgRunGraphAverage, g.average_per_minute)});
   }
   panel.series.push_back(std::move(speed));

@@ -14,6 +14,7 @@
 #include "messages/messages.h"
 #include "tests/support/fail_alloc.h"
 #include "tools/chart.h"
+#include "tools/plot_draw.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -180,9 +181,11 @@ class ChartRender : public ::testing::Test {
     chart_set_points(chart_, points.data(), points.size(), "empty");
   }
 
-  static constexpr COLORREF kSpeed = RGB(38, 115, 217);
-  static constexpr COLORREF kAccuracy = RGB(51, 158, 89);
-  static constexpr COLORREF kGoal = RGB(217, 51, 51);
+  // The chart draws in the colours of its scheme.
+  static inline const COLORREF kSpeed = plot_scheme()[ColorChartSpeed];
+  static inline const COLORREF kAccuracy = plot_scheme()[ColorChartAccuracy];
+  static inline const COLORREF kGoal = plot_scheme()[ColorChartGoal];
+  static inline const COLORREF kBackground = plot_scheme()[ColorChartBack];
   static constexpr int kMid = kHeight / 2;
 
   HWND parent_ = nullptr;
@@ -221,7 +224,7 @@ TEST_F(ChartRender, EmptyChartShowsOnlyItsCentredText) {
   render();
   EXPECT_EQ(extent(kSpeed, 0, kHeight), 0);
   EXPECT_EQ(extent(kAccuracy, 0, kHeight), 0);
-  const COLORREF background = GetSysColor(COLOR_WINDOW);
+  const COLORREF background = kBackground;
   int inked_middle = 0;
   int inked_elsewhere = 0;
   for (int y = 2; y < kHeight - 2; ++y) {
@@ -353,7 +356,7 @@ TEST_F(ChartRender, InfiniteValuesStillPaint) {
 // The dashed average line runs through (x(i), y(moving average)) in the
 // speed panel only, and not at all for a single point.
 TEST_F(ChartRender, MovingAverageLineFollowsTheAverages) {
-  constexpr COLORREF kAverage = RGB(255, 128, 0);
+  const COLORREF kAverage = plot_scheme()[ColorChartAverage];
   const double averages[] = {100, 150, 200, 250, 300};
   std::vector<HistoryPoint> points;
   for (double a : averages) points.push_back(point(300, 95, a));
@@ -409,11 +412,13 @@ TEST_F(ChartRender, LegendNamesTheSpeedLineAndTheSevenPointAverage) {
     ReleaseDC(nullptr, screen);
     HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
     RECT all{0, 0, kWidth, kHeight};
-    FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
+    HBRUSH back = CreateSolidBrush(kBackground);
+    FillRect(dc, &all, back);
+    DeleteObject(back);
     HFONT font = ui_create_font(ui_faces_japanese_ui, 11, 0);
     HGDIOBJ old_font = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(128, 128, 128));
+    SetTextColor(dc, plot_scheme()[ColorChartText]);
     const std::wstring legend =
         ui_wide(message_format(MsgChartLegend, message_text(MsgChartSpeedAxis), 7).c_str());
     TextOutW(dc, 160, 4, legend.c_str(), static_cast<int>(legend.size()));
@@ -431,7 +436,7 @@ TEST_F(ChartRender, LegendNamesTheSpeedLineAndTheSevenPointAverage) {
   for (int y = 1; y < 21; ++y) {
     for (int x = 150; x < kWidth - 14; ++x) {
       const std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
-      inked += (pixels_[i] & 0xFFFFFF) != bgr(GetSysColor(COLOR_WINDOW));
+      inked += (pixels_[i] & 0xFFFFFF) != bgr(kBackground);
       differing += (pixels_[i] & 0xFFFFFF) != (chart[i] & 0xFFFFFF);
     }
   }

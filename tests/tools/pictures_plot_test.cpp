@@ -196,7 +196,7 @@ TEST_P(BothLanguages, KeyHistoryPlotsTheKeyBesideTheMedian) {
   ASSERT_EQ(plot.panels.size(), 2u);
   const PlotPanel& speed = plot.panels[0];
   ASSERT_EQ(speed.series.size(), 2u);
-  EXPECT_EQ(speed.series[0].color, kPlotMedian);
+  EXPECT_EQ(speed.series[0].color, ColorChartText);
   EXPECT_EQ(speed.series[1].name, message_format(MsgKeyHistoryThisKey, "k"));
   EXPECT_EQ(speed.series[1].points[1].y, -1);  // too few tries: no value
   EXPECT_EQ(speed.ymax, 300);
