@@ -524,6 +524,8 @@ enum MessageId : int {
   MsgCountDays,
   MsgCountFilter,
   MsgCountFilters,
+  MsgChartFilterName,
+  MsgChartFilterNameWithInput,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

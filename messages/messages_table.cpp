@@ -609,7 +609,7 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgRunGraphErrors, "誤入力", "Errors"},
     {MsgRunGraphSeconds, "%.0f秒", "%.0f s"},
     {MsgRunGraphSummary,
-     "この練習の入力速度の推移（%s）：%s、%.0f〜%.0f %s、誤入力 %s。この条件での平均は %.1f %s（%s の練習）。",
+     "この練習の入力速度の推移（%s）：%s、%.0f〜%.0f %s、誤入力 %s。この条件での平均は %.1f %s（%sの練習）。",
      "Speed through this run (%s): %s from %.0f to %.0f %s, %s. Your average with these settings is %.1f %s (%s)."},
     {MsgRunGraphSummaryNoAverage,
      "この練習の入力速度の推移（%s）：%s、%.0f〜%.0f %s、誤入力 %s。この条件での練習はこれが初めてです。",
@@ -668,7 +668,7 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgCalendarLess, "少ない", "Less"},
     {MsgCalendarMore, "多い（40分〜）", "More (40 min+)"},
     {MsgCalendarDate, "%s（%s）", "%s (%s)"},
-    {MsgCalendarDayLine, "%s：%s、%s の練習", "%s: %s, %s"},
+    {MsgCalendarDayLine, "%s：%s、%sの練習", "%s: %s, %s"},
     {MsgCalendarDayNone, "%s：練習なし", "%s: no practice"},
     {MsgCalendarSummary,
      "練習カレンダー：この1年で %s・%s、連続 %s%s",
@@ -685,6 +685,8 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgCountDays, "%lld 日", "%lld days"},
     {MsgCountFilter, "%lld 条件", "%lld filter"},
     {MsgCountFilters, "%lld 条件", "%lld filters"},
+    {MsgChartFilterName, "%s／%s", "%s / %s"},
+    {MsgChartFilterNameWithInput, "%s／%s／%s", "%s / %s / %s"},
     // New entries go here, after the last one, in the order of their ids.
 };
 // clang-format on

@@ -35,15 +35,17 @@ PlotBox CalendarGeometry::legend_swatch(int left, int level) const noexcept {
   return {x, legend_y, x + cell, legend_y + cell};
 }
 
-CalendarGeometry calendar_geometry(int width, int dpi) noexcept {
+CalendarGeometry calendar_geometry(int width, int height, int dpi) noexcept {
   CalendarGeometry g{};
   g.dpi = dpi;
   g.header_y = plot_scale(4, dpi);
   g.months_y = plot_scale(24, dpi);
   g.grid_left = plot_scale(40, dpi);
   g.grid_top = plot_scale(40, dpi);
-  const int room = (width - g.grid_left - plot_scale(10, dpi)) / kCalendarWeeks;
-  g.pitch = std::clamp(room, plot_scale(9, dpi), plot_scale(16, dpi));
+  // Seven rows of cells and the legend's row share what the fixed parts leave.
+  const int across = (width - g.grid_left - plot_scale(10, dpi)) / kCalendarWeeks;
+  const int down = (height - g.grid_top - plot_scale(46, dpi)) / 8;
+  g.pitch = std::clamp(std::min(across, down), plot_scale(9, dpi), plot_scale(16, dpi));
   g.cell = g.pitch - std::max(1, plot_scale(2, dpi));
   const int grid_bottom = g.grid_top + 7 * g.pitch;
   g.bars_top = grid_bottom + plot_scale(4, dpi);
@@ -53,7 +55,7 @@ CalendarGeometry calendar_geometry(int width, int dpi) noexcept {
 }
 
 int calendar_height(int width, int dpi) noexcept {
-  const CalendarGeometry g = calendar_geometry(width, dpi);
+  const CalendarGeometry g = calendar_geometry(width, 1 << 20, dpi);
   return g.legend_y + g.pitch + plot_scale(6, dpi);
 }
 

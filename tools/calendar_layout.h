@@ -38,9 +38,9 @@ struct CalendarGeometry {
   PlotBox legend_swatch(int left, int level) const noexcept;
 };
 
-// The geometry for a client area of `width` (the cells grow with it, within
-// limits) at `dpi`.
-CalendarGeometry calendar_geometry(int width, int dpi) noexcept;
+// The geometry for a client area of `width` x `height` (the cells grow with
+// it, within limits) at `dpi`.
+CalendarGeometry calendar_geometry(int width, int height, int dpi) noexcept;
 
-// The height the calendar needs at `width` and `dpi`.
+// The height the calendar needs at `width` and `dpi` with its largest cells.
 int calendar_height(int width, int dpi) noexcept;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "tools/picture_text.h"
 #include "tools/plot_draw.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/ui.h"
@@ -84,11 +85,6 @@ LRESULT CALLBACK chart_procedure(HWND window, UINT message, WPARAM wparam, LPARA
                                [&] { return chart_handle(window, message, wparam, lparam); });
 }
 
-// The first line of a text alternative, the chart's name.
-std::string first_line(const std::string& text) {
-  return text.substr(0, std::min(text.find('\r'), text.find('\n')));
-}
-
 }  // namespace
 
 bool chart_register(HINSTANCE instance) noexcept {
@@ -113,6 +109,7 @@ void chart_set_points(HWND chart, const HistoryPoint* points, std::size_t count,
   }
   try {
     s.empty_text = empty_text != nullptr ? empty_text : "";
+    ui_set_text_utf8(chart, picture_first_line(chart_shown_plot(s).text_alternative).c_str());
   } catch (const std::bad_alloc&) {
     s.empty_text.clear();
   }
@@ -134,7 +131,7 @@ void chart_set_plot(HWND chart, const Plot& plot) noexcept {
   try {
     s.plot = plot;
     s.has_plot = true;
-    ui_set_text_utf8(chart, first_line(plot.text_alternative).c_str());
+    ui_set_text_utf8(chart, picture_first_line(plot.text_alternative).c_str());
   } catch (const std::bad_alloc&) {
     s.plot = Plot{};
   }

@@ -25,7 +25,8 @@ bool chart_register(HINSTANCE instance) noexcept;
 // Replaces the chart's points with a cleaned copy of `count` points (`points`
 // may be null when count is 0; a copy that cannot be allocated leaves no
 // points) and the text shown without points (null counts as ""), drops a
-// plot set with chart_set_plot, then repaints. Cleaning as
+// plot set with chart_set_plot, takes the first line of the progress
+// chart's text alternative as the window's text, then repaints. Cleaning as
 // chart_clean_point does.
 void chart_set_points(HWND chart, const HistoryPoint* points, std::size_t count,
                       const char* empty_text) noexcept;

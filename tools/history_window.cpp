@@ -6,20 +6,27 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "analysis/practice_calendar.h"
+#include "history/history_days.h"
 #include "history/history_delete.h"
 #include "history/history_goals.h"
 #include "history/history_query.h"
 #include "messages/message_count.h"
 #include "messages/messages.h"
+#include "tools/calendar_texts.h"
+#include "tools/calendar_view.h"
 #include "tools/chart.h"
 #include "tools/export_command.h"
 #include "tools/history_window_state.h"
 #include "tools/history_window_text.h"
+#include "tools/picture_text.h"
 #include "tools/tool_window.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
@@ -104,7 +111,7 @@ void fill_filter(HistoryWindowState& s, const HistoryCondition* keep = nullptr) 
   }
 
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-  add_combo_item(combo, message_text(MsgHistoryAllRecords));
+  add_combo_item(combo, message_text(MsgHistoryAllRecordsChart));
   LRESULT select = CB_ERR;
   for (std::size_t i = 0; i < s.condition_count; ++i) {
     const HistoryCondition& c = s.conditions.get()[i];
@@ -156,12 +163,16 @@ void update_delete_button(const HistoryWindowState& s) noexcept {
   EnableWindow(button, enabled);
 }
 
+// The newest sessions of the condition, or of the day chosen on the calendar.
 void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   HWND list = s.controls.sessions;
   HistorySessionRow* rows = nullptr;
   std::size_t count = 0;
-  const bool ok = history_list_sessions(s.config.store, condition, kSessionListLimit, &rows,
-                                        &count) == StatusOk;
+  const Status status = s.has_day ? history_list_sessions_of_day(s.config.store, condition, s.day,
+                                                                 kSessionListLimit, &rows, &count)
+                                  : history_list_sessions(s.config.store, condition,
+                                                          kSessionListLimit, &rows, &count);
+  const bool ok = status == StatusOk;
   const std::unique_ptr<HistorySessionRow, HistoryFree> owned(rows);
   SendMessageW(list, WM_SETREDRAW, FALSE, 0);
   SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
@@ -187,6 +198,60 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   update_delete_button(s);
+}
+
+HistoryPeriod chosen_period(const HistoryWindowState& s) noexcept {
+  const LRESULT period = SendMessageW(s.controls.period, CB_GETCURSEL, 0, 0);
+  return period < 0 || period > PeriodMonthly ? PeriodEachSession
+                                              : static_cast<HistoryPeriod>(period);
+}
+
+// All records: a line for each of the most recently used conditions that
+// have points, as many as the chart has colours for.
+void chart_all_records(HistoryWindowState& s) {
+  std::vector<ProgressSeries> series;
+  int more = 0;
+  for (std::size_t i = 0; i < s.condition_count; ++i) {
+    const HistoryCondition& condition = s.conditions.get()[i];
+    if (series.size() == kPlotMaxSeries) {
+      ++more;
+      continue;
+    }
+    HistoryPoint* points = nullptr;
+    std::size_t count = 0;
+    if (history_aggregate(s.config.store, &condition, chosen_period(s), &points, &count) !=
+        StatusOk) {
+      continue;
+    }
+    const std::unique_ptr<HistoryPoint, HistoryFree> owned(points);
+    if (count == 0) continue;
+    ProgressSeries line;
+    line.name = history_condition_name(condition);
+    for (std::size_t k = 0; k < count; ++k) line.points.push_back(chart_clean_point(points[k]));
+    series.push_back(std::move(line));
+  }
+  chart_set_plot(s.controls.chart,
+                 progress_series_plot(series, more, message_text(MsgChartNoRecords)));
+}
+
+// The calendar of the last year for the condition (all sessions for all
+// records), up to today.
+void fill_calendar(HistoryWindowState& s, const HistoryCondition* condition) {
+  std::vector<HistoryDay> days;
+  std::int32_t today = 0;
+  const std::int64_t now =
+      s.config.clock ? s.config.clock() : static_cast<std::int64_t>(std::time(nullptr));
+  if (history_local_day(s.config.store, now, &today) != StatusOk ||
+      history_practice_days(s.config.store, condition, &days) != StatusOk) {
+    days.clear();
+  }
+  const PracticeCalendar calendar = practice_calendar_build(days, today);
+  const CalendarTexts texts = calendar_texts(calendar);
+  calendar_view_set(s.controls.calendar, calendar, texts);
+  s.calendar_text = texts.text_alternative;
+  // A chosen day the new calendar does not hold is let go.
+  CalendarViewState shown{};
+  if (calendar_view_state(s.controls.calendar, &shown) && !shown.has_chosen) s.has_day = false;
 }
 
 void refresh(HistoryWindowState& s) {
@@ -215,20 +280,48 @@ void refresh(HistoryWindowState& s) {
   load_goal(s);
 
   if (condition != nullptr) {
-    LRESULT period = SendMessageW(c.period, CB_GETCURSEL, 0, 0);
-    if (period < 0 || period > PeriodMonthly) period = PeriodEachSession;
     HistoryPoint* points = nullptr;
     std::size_t count = 0;
-    const bool ok = history_aggregate(s.config.store, condition, static_cast<HistoryPeriod>(period),
-                                      &points, &count) == StatusOk;
+    const bool ok =
+        history_aggregate(s.config.store, condition, chosen_period(s), &points, &count) == StatusOk;
     chart_set_points(c.chart, ok ? points : nullptr, ok ? count : 0,
                      message_text(MsgChartNoRecords));
     history_free(points);
   } else {
-    chart_set_points(c.chart, nullptr, 0, message_text(MsgChartChooseFilter));
+    chart_all_records(s);
   }
+  ChartState chart;
+  s.chart_text = chart_get_state(c.chart, &chart) ? chart_shown_plot(chart).text_alternative : "";
+  fill_calendar(s, condition);
+  history_window_show_picture(s);
 
   fill_sessions(s, condition);
+}
+
+// The calendar's chosen day filters the list, and the status line says so.
+void on_day_chosen(HistoryWindowState& s) {
+  CalendarViewState shown{};
+  if (!calendar_view_state(s.controls.calendar, &shown)) return;
+  s.has_day = shown.has_chosen;
+  s.day = shown.chosen_day;
+  fill_sessions(s, selected_condition(s));
+  ui_set_text_utf8(
+      s.controls.status,
+      s.has_day ? message_format(MsgHistoryDayChosen, picture_day_name(s.day).c_str()).c_str()
+                : "");
+}
+
+// The chart or the calendar in the picture area; leaving the calendar lets
+// its day go.
+void show_calendar(HistoryWindowState& s, bool calendar) {
+  if (calendar != s.calendar_shown) {
+    s.calendar_shown = calendar;
+    if (!calendar && s.has_day) {
+      calendar_view_choose(s.controls.calendar, false, 0);
+      on_day_chosen(s);
+    }
+  }
+  history_window_show_picture(s);
 }
 
 std::wstring box_text(HWND box) {
@@ -369,6 +462,16 @@ bool on_command(HWND window, HistoryWindowState& s, int id, int code) {
     case HistoryCmdDeleteSession:
       if (code == BN_CLICKED) delete_selected(window, s);
       return true;
+    case HistoryCmdShowProgress:
+    case HistoryCmdShowCalendar:
+      if (code == BN_CLICKED) show_calendar(s, id == HistoryCmdShowCalendar);
+      return true;
+    case HistoryCmdAsTable:
+      if (code == BN_CLICKED) history_window_show_picture(s);
+      return true;
+    case HistoryCmdCalendar:
+      if (code == kCalendarDayChosen) on_day_chosen(s);
+      return true;
     case HistoryCmdExportCsv:
     case HistoryCmdExportJson:
       if (code == BN_CLICKED) {
@@ -453,7 +556,7 @@ HistoryWindowState::HistoryWindowState(const HistoryWindowConfig& c) noexcept
     : config(c), dialogs(dialogs_of(c.dialogs)) {}
 
 HWND history_window_create(const HistoryWindowConfig& config) noexcept {
-  if (!chart_register(config.instance)) return nullptr;
+  if (!chart_register(config.instance) || !calendar_view_register(config.instance)) return nullptr;
   const ToolWindowClass window_class{kHistoryWindowClassName, history_window_procedure,
                                      kCreatedWidth, kCreatedHeight};
   return tool_window_create(config.instance, window_class, config.owner,

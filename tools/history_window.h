@@ -1,10 +1,14 @@
 // The Practice History tool window (class TCToolHistory): filter by practice
-// condition, totals, the set's goal, the progress chart, the newest sessions
-// and the export buttons. Created hidden with what it needs, which it keeps
+// condition, totals, the set's goal, the progress chart (a line per condition
+// for all records) or the practice calendar of the last year with the
+// figures of either as a table, the newest sessions (of one day when one is
+// chosen on the calendar) and the export buttons. Created hidden with what it needs, which it keeps
 // in its own window state; afterwards only hidden and shown.
 #pragma once
 
 #include <windows.h>
+
+#include <cstdint>
 
 struct HistoryStore;
 
@@ -18,6 +22,10 @@ enum HistoryWindowCommand : int {
   HistoryCmdExportCsv = 303,
   HistoryCmdExportJson = 304,
   HistoryCmdDeleteSession = 305,
+  HistoryCmdShowProgress = 306,  // the progress chart in the picture area
+  HistoryCmdShowCalendar = 307,  // the practice calendar there
+  HistoryCmdAsTable = 308,       // the picture's figures as a table instead
+  HistoryCmdCalendar = 309,      // the calendar, which tells of a chosen day
 };
 
 // The confirmation before a session is deleted, replaceable for tests:
@@ -45,6 +53,9 @@ struct HistoryWindowConfig {
   const HistoryWindowDialogs* dialogs = nullptr;  // copied; null: the system's message box
   HistoryWindowSessionsChanged sessions_changed = nullptr;  // may be null
   void* context = nullptr;                                  // handed to sessions_changed
+  // The wall clock in seconds since 1970, which places today on the
+  // calendar; null: the system's.
+  std::int64_t (*clock)() = nullptr;
 };
 
 // Registers the window's classes and creates it, hidden, with all its
@@ -84,5 +95,10 @@ struct HistoryWindowControls {
   HWND export_json;
   HWND delete_session;
   HWND status;
+  HWND show_progress;
+  HWND show_calendar;
+  HWND as_table;
+  HWND calendar;
+  HWND table;  // the figures of the picture shown, as text
 };
 HistoryWindowControls history_window_controls(HWND window) noexcept;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "messages/messages.h"
+#include "tools/calendar_view.h"
 #include "tools/chart.h"
 #include "tools/history_window_text.h"
 #include "tools/tool_layout.h"
@@ -64,6 +65,7 @@ struct Widths {
   int speed_label, accuracy_label, set_goal;
   int list;
   int csv, json, delete_session;
+  int show_progress, show_calendar, as_table;
 };
 
 Widths measure(const HistoryWindowState& s, bool with_cells) noexcept {
@@ -81,6 +83,9 @@ Widths measure(const HistoryWindowState& s, bool with_cells) noexcept {
   m.csv = tool_fit_button(c.export_csv, font, 160);
   m.json = tool_fit_button(c.export_json, font, 160);
   m.delete_session = tool_fit_button(c.delete_session, font, 120);
+  m.show_progress = tool_fit_check(c.show_progress, font, 60);
+  m.show_calendar = tool_fit_check(c.show_calendar, font, 60);
+  m.as_table = tool_fit_button(c.as_table, font, 90);
   return m;
 }
 
@@ -93,7 +98,8 @@ int client_width(const Widths& m) noexcept {
   return std::max({S(kClientWidth),
                    S(20) + m.filter_label + S(470) + S(20) + m.period_label + m.period + S(20),
                    S(20) + S(470) + S(4) + goal_group_width(m) + S(16), S(20) + m.list + S(20),
-                   S(20) + m.csv + S(8) + m.json + S(20) + m.delete_session + S(20)});
+                   S(20) + m.csv + S(8) + m.json + S(20) + m.delete_session + S(20),
+                   S(20) + m.show_progress + S(12) + m.show_calendar + S(20) + m.as_table + S(20)});
 }
 
 // The goal boxes from the right edge; returns the speed label's left edge.
@@ -134,7 +140,24 @@ bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
   l.goal_accuracy = make(w, L"STATIC", message_text(MsgAccuracy), label | SS_RIGHT, 0, font);
   c.goal_accuracy = make(w, L"EDIT", "", edit, 0, font);
   c.set_goal = make(w, L"BUTTON", message_text(MsgGoalSet), button, HistoryCmdSetGoal, font);
+  // The picture area: the chart or the calendar, or their figures as a table.
+  c.show_progress = make(w, L"BUTTON", message_text(MsgHistoryShowProgress),
+                         BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, HistoryCmdShowProgress, font);
+  c.show_calendar = make(w, L"BUTTON", message_text(MsgHistoryShowCalendar), BS_AUTORADIOBUTTON,
+                         HistoryCmdShowCalendar, font);
+  c.as_table = make(w, L"BUTTON", message_text(MsgPictureAsTable),
+                    BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_GROUP | WS_TABSTOP, HistoryCmdAsTable, font);
   c.chart = make(w, kChartClassName, "", 0, 0, nullptr);
+  c.calendar = make(w, kCalendarViewClass, "", WS_TABSTOP, HistoryCmdCalendar, nullptr);
+  c.table = make(w, L"EDIT", "",
+                 ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                 0, font);
+  if (c.show_progress != nullptr) SendMessageW(c.show_progress, BM_SETCHECK, BST_CHECKED, 0);
+  if (c.table != nullptr) {
+    // The tables' columns line up at tab stops a few words wide.
+    const int stop = 64;
+    SendMessageW(c.table, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
+  }
 
   const char* titles[kColumnCount] = {
       message_text(MsgColumnDate), message_text(MsgCategory),    message_text(MsgMode),
@@ -161,11 +184,15 @@ bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
     SendMessageW(c.period, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
   }
   SendMessageW(c.period, CB_SETCURSEL, 0, 0);
-  for (HWND control : {l.filter, l.period, l.goal_speed, l.goal_accuracy, c.filter, c.period,
-                       c.totals, c.goal_speed, c.goal_accuracy, c.set_goal, c.chart, c.sessions,
-                       c.export_csv, c.export_json, c.delete_session, c.status}) {
+  for (HWND control :
+       {l.filter, l.period,        l.goal_speed,    l.goal_accuracy, c.filter,
+        c.period, c.totals,        c.goal_speed,    c.goal_accuracy, c.set_goal,
+        c.chart,  c.sessions,      c.export_csv,    c.export_json,   c.delete_session,
+        c.status, c.show_progress, c.show_calendar, c.as_table,      c.calendar,
+        c.table}) {
     if (control == nullptr) return false;
   }
+  history_window_show_picture(s);
   return true;
 }
 
@@ -194,14 +221,32 @@ void history_window_layout(HWND w, HistoryWindowState& s) noexcept {
   const int status_y = height - S(10) - status_height;
   const int buttons_y = status_y - S(6) - S(28);
   const int list_top = S(344);
-  const int chart_top = std::max(S(84), S(52) + totals_height + S(6));
-  tool_place(c.chart, S(20), chart_top, width - S(40), list_top - S(8) - chart_top);
+  const int switches_top = std::max(S(84), S(52) + totals_height + S(6));
+  tool_place(c.show_progress, S(20), switches_top, m.show_progress, S(22));
+  tool_place(c.show_calendar, S(20) + m.show_progress + S(12), switches_top, m.show_calendar,
+             S(22));
+  tool_place(c.as_table, right - m.as_table, switches_top - S(1), m.as_table, S(24));
+  const int chart_top = switches_top + S(26);
+  for (HWND picture : {c.chart, c.calendar, c.table}) {
+    tool_place(picture, S(20), chart_top, width - S(40), list_top - S(8) - chart_top);
+  }
   tool_place(c.sessions, S(20), list_top, width - S(40), buttons_y - S(10) - list_top);
 
   tool_place(c.export_csv, S(20), buttons_y, m.csv, S(28));
   tool_place(c.export_json, S(20) + m.csv + S(8), buttons_y, m.json, S(28));
   tool_place(c.delete_session, right - m.delete_session, buttons_y, m.delete_session, S(28));
   tool_place(c.status, S(20), status_y, width - S(40), status_height);
+}
+
+void history_window_show_picture(const HistoryWindowState& s) noexcept {
+  const HistoryWindowControls& c = s.controls;
+  const bool table = SendMessageW(c.as_table, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  ShowWindow(c.chart, !table && !s.calendar_shown ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(c.calendar, !table && s.calendar_shown ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(c.table, table ? SW_SHOWNA : SW_HIDE);
+  const std::string& text = s.calendar_shown ? s.calendar_text : s.chart_text;
+  const UiWideString wide = ui_utf16_from_utf8(text.c_str());
+  SetWindowTextW(c.table, wide ? wide.get() : L"");
 }
 
 void history_window_set_totals(const HistoryWindowState& s, const char* utf8) noexcept {

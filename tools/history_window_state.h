@@ -41,7 +41,17 @@ struct HistoryWindowState {
   std::vector<HistoryListRow> rows;  // row i of the session list
   HWND focus = nullptr;  // the control that had the focus when the window was deactivated
   bool shown_before = false;
+  bool calendar_shown = false;  // the calendar, not the chart, in the picture area
+  bool has_day = false;         // the list holds the sessions of one day
+  std::int32_t day = 0;
+  // The text alternatives of the chart and the calendar, for the table.
+  std::string chart_text;
+  std::string calendar_text;
 };
+
+// Shows the chart, the calendar or the table in the picture area as the
+// switches ask.
+void history_window_show_picture(const HistoryWindowState& s) noexcept;
 
 // Creates every control with its text; false when one could not be made.
 bool history_window_create_controls(HWND window, HistoryWindowState& s) noexcept;

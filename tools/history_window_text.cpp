@@ -41,6 +41,13 @@ std::string history_condition_text(const HistoryCondition& c) {
                         input_method_label(c.input_method).c_str(), count);
 }
 
+std::string history_condition_name(const HistoryCondition& c) {
+  const std::string mode = practice_mode_label(c.practice, c.time_limit_ms);
+  if (c.input_method[0] == '\0') return message_format(MsgChartFilterName, c.genre, mode.c_str());
+  return message_format(MsgChartFilterNameWithInput, c.genre, mode.c_str(),
+                        input_method_label(c.input_method).c_str());
+}
+
 std::string history_seconds_text(std::uint32_t elapsed_ms) noexcept {
   return message_format(MsgDurationSecondsTenths, (elapsed_ms / 100) / 10.0);
 }

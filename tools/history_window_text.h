@@ -23,6 +23,10 @@ std::string input_method_label(const char* input_method);
 // input method when it is not the text input, and the session count.
 std::string history_condition_text(const HistoryCondition& condition);
 
+// A condition's name in the chart of all records: category and mode, and
+// the input method when it is not the text input.
+std::string history_condition_name(const HistoryCondition& condition);
+
 // A total practice time: hours and minutes from one hour, minutes from one
 // minute (whole, cut toward zero), otherwise seconds with their tenths (cut
 // toward zero too).

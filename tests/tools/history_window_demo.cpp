@@ -1,11 +1,14 @@
 // Shows the Practice History window on a recorded history for screenshots:
 //   history_window_demo [--sessions N] [--period P] [--no-store] [--lang=en]
 //                       [--save-dialog] [--delete] [--dpi N] [--wait MS]
+//                       [--all] [--calendar] [--day N] [--table]
 // --sessions records N days of practice (0: an empty history), --period picks
 // the chart's grouping (0-3), --no-store shows the window as it is when the
 // history could not be opened, --save-dialog opens the real Save As dialog of
 // the CSV export, --delete selects the newest session and asks to delete it,
-// --dpi lays it out for that screen density (default: the screen's). The
+// --dpi lays it out for that screen density (default: the screen's), --all
+// shows all records, --calendar the calendar (--day N chooses the day N days
+// before the history's last day), --table the figures as a table. The
 // window is in the application's fonts, at the screen's top left corner; the
 // program ends after --wait milliseconds.
 #include <windows.h>
@@ -65,6 +68,10 @@ int wmain(int argc, wchar_t** argv) {
   bool no_store = false;
   bool save_dialog = false;
   bool delete_prompt = false;
+  bool all_records = false;
+  bool calendar = false;
+  bool table = false;
+  int day = -1;
   {
     const HDC screen = GetDC(nullptr);
     ui_dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -83,6 +90,14 @@ int wmain(int argc, wchar_t** argv) {
       save_dialog = true;
     } else if (std::wcscmp(argv[i], L"--delete") == 0) {
       delete_prompt = true;
+    } else if (std::wcscmp(argv[i], L"--all") == 0) {
+      all_records = true;
+    } else if (std::wcscmp(argv[i], L"--calendar") == 0) {
+      calendar = true;
+    } else if (std::wcscmp(argv[i], L"--table") == 0) {
+      table = true;
+    } else if (std::wcscmp(argv[i], L"--day") == 0 && i + 1 < argc) {
+      day = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--dpi") == 0 && i + 1 < argc) {
       ui_dpi = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--lang=en") == 0) {
@@ -103,8 +118,9 @@ int wmain(int argc, wchar_t** argv) {
     history = std::make_unique<HistoryFile>();
     if (sessions > 0) record_days(*history, sessions);
   }
-  const HistoryWindowConfig config{GetModuleHandleW(nullptr), owner,
-                                   history ? history->store() : nullptr, ui_font, small_font};
+  HistoryWindowConfig config{GetModuleHandleW(nullptr), owner, history ? history->store() : nullptr,
+                             ui_font, small_font};
+  config.clock = [] { return kFixtureNow; };
   HWND window = history_window_create(config);
   if (window == nullptr) return 1;
   history_window_show(window);
@@ -114,6 +130,19 @@ int wmain(int argc, wchar_t** argv) {
     SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(HistoryCmdPeriod, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(c.period));
   }
+  if (all_records) {
+    SendMessageW(c.filter, CB_SETCURSEL, 0, 0);
+    SendMessageW(c.window, WM_COMMAND, MAKEWPARAM(HistoryCmdFilter, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(c.filter));
+  }
+  if (calendar) {
+    SendMessageW(c.show_calendar, BM_CLICK, 0, 0);
+    SetFocus(c.calendar);
+    // The arrow keys choose the day as a learner would: back from today.
+    for (int k = 0; k < day; ++k) SendMessageW(c.calendar, WM_KEYDOWN, VK_UP, 0);
+    if (day >= 0) SendMessageW(c.calendar, WM_KEYDOWN, VK_SPACE, 0);
+  }
+  if (table) SendMessageW(c.as_table, BM_CLICK, 0, 0);
   SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   SetTimer(nullptr, 0, static_cast<UINT>(wait_ms), quit_now);
   if (save_dialog) PostMessageW(c.export_csv, BM_CLICK, 0, 0);

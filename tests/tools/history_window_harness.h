@@ -16,6 +16,7 @@
 #include "history/history_query.h"
 #include "messages/messages.h"
 #include "tests/support/window_readback.h"
+#include "tests/tools/history_window_fixture.h"
 #include "tools/chart.h"
 #include "tools/export_command.h"
 #include "tools/history_window.h"
@@ -138,9 +139,11 @@ class HistoryWindowTest : public ::testing::Test {
 
   void open(HistoryStore* store) {
     static const HistoryWindowDialogs dialogs{fake_confirm};
-    const HistoryWindowConfig config{
+    HistoryWindowConfig config{
         GetModuleHandleW(nullptr), owner_, store, font_, small_font_, &dialogs, on_sessions_changed,
         &g_sessions_changed};
+    // Today is the fixture's, so that its runs lie in the calendar's year.
+    config.clock = [] { return kFixtureNow; };
     HWND window = history_window_create(config);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindowVisible(window));  // until it is shown

@@ -21,7 +21,8 @@ TEST_F(HistoryWindowTest, EmptyHistoryOffersAllRecordsWithZeroTotals) {
   HistoryFile history;
   open(history.store());
   EXPECT_EQ(text_of(c_.window), message_text(MsgHistoryTitle));
-  EXPECT_EQ(combo_items(c_.filter), std::vector<std::string>{message_text(MsgHistoryAllRecords)});
+  EXPECT_EQ(combo_items(c_.filter),
+            std::vector<std::string>{message_text(MsgHistoryAllRecordsChart)});
   EXPECT_EQ(selected(c_.filter), 0);
   EXPECT_EQ(
       combo_items(c_.period),
@@ -38,7 +39,9 @@ TEST_F(HistoryWindowTest, EmptyHistoryOffersAllRecordsWithZeroTotals) {
             "すべての累計　練習 0 回　　練習時間 0.0秒　　正しく入力した文字 0 文字");
   const ChartState chart = chart_state(c_.chart);
   EXPECT_TRUE(chart.points.empty());
-  EXPECT_EQ(chart.empty_text, message_text(MsgChartChooseFilter));
+  ASSERT_TRUE(chart.has_plot);  // all records: a line per condition, of which there is none
+  EXPECT_TRUE(chart.plot.panels.empty());
+  EXPECT_EQ(chart.plot.empty_text, message_text(MsgChartNoRecords));
   EXPECT_EQ(list_rows(c_.sessions), 0);
   EXPECT_FALSE(IsWindowEnabled(c_.goal_speed));
   EXPECT_FALSE(IsWindowEnabled(c_.set_goal));
@@ -74,7 +77,7 @@ TEST_F(HistoryWindowTest, FilterListsConditionsMostRecentlyUsedFirst) {
   open(history.store());
   EXPECT_EQ(combo_items(c_.filter),
             (std::vector<std::string>{
-                message_text(MsgHistoryAllRecords),
+                message_text(MsgHistoryAllRecordsChart),
                 filter_item("基本", message_format(MsgTestMinutes, 2u), MsgJudgeStrict, 1),
                 filter_item("基本", message_text(MsgModeWeakSpots), MsgJudgeStrict, 2),
                 filter_item("Words", message_format(MsgTestSeconds, 90u), MsgJudgeFree, 1),
@@ -94,7 +97,18 @@ TEST_F(HistoryWindowTest, FilterListsConditionsMostRecentlyUsedFirst) {
             "すべての累計　練習 5 回　　練習時間 2分　　正しく入力した文字 300 文字");
   EXPECT_EQ(list_rows(c_.sessions), 5);
   EXPECT_FALSE(IsWindowEnabled(c_.goal_speed));
-  EXPECT_EQ(chart_state(c_.chart).empty_text, message_text(MsgChartChooseFilter));
+  // All records: the lines of the four conditions, the most recently used
+  // first, on one time axis.
+  const ChartState chart = chart_state(c_.chart);
+  ASSERT_TRUE(chart.has_plot);
+  ASSERT_EQ(chart.plot.panels.size(), 2u);
+  const std::vector<PlotSeries>& lines = chart.plot.panels[0].series;
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].name,
+            message_format(MsgChartFilterName, "基本", message_format(MsgTestMinutes, 2u).c_str()));
+  EXPECT_EQ(lines[1].points.size(), 2u);  // the two weak-spots runs
+  EXPECT_EQ(lines[2].points.size(), 1u);
+  EXPECT_NEAR(chart.plot.xmax - chart.plot.xmin, 3.0, 1e-6);  // four days apart, less one
 }
 
 TEST(HistoryWindowTextTest, PracticeTimeDigitsAndModeLabels) {
@@ -189,10 +203,10 @@ TEST_F(HistoryWindowTest, SessionListShowsNewestFirstWithEveryColumn) {
   history_free(rows);
 
   // 60 correct characters in 12 s after 3 wrong keys (each deleted again).
-  EXPECT_EQ(list_row(c_.sessions, 0),
-            (std::vector<std::string>{newest_date, "基本", message_format(MsgTestSeconds, 90u),
-                                      message_text(MsgJudgeFree), "300.0", "95.2%", "12.0秒", "1",
-                                      "3"}));
+  EXPECT_EQ(
+      list_row(c_.sessions, 0),
+      (std::vector<std::string>{newest_date, "基本", message_format(MsgTestSeconds, 90u),
+                                message_text(MsgJudgeFree), "300.0", "95.2%", "12.0秒", "1", "3"}));
   EXPECT_EQ(list_row(c_.sessions, 1),
             (std::vector<std::string>{oldest_date, "基本", message_text(MsgModeFree),
                                       message_text(MsgJudgeStrict), "-", "-", "0.0秒", "1", "0"}));
@@ -450,7 +464,8 @@ TEST_F(HistoryWindowTest, HiddenWindowKeepsItsFilterWhenReopened) {
 TEST_F(HistoryWindowTest, WithoutStoreOnlyTheNoticeIsShown) {
   open(nullptr);
   EXPECT_EQ(text_of(c_.totals), message_text(MsgHistoryNotOpen));
-  EXPECT_EQ(combo_items(c_.filter), std::vector<std::string>{message_text(MsgHistoryAllRecords)});
+  EXPECT_EQ(combo_items(c_.filter),
+            std::vector<std::string>{message_text(MsgHistoryAllRecordsChart)});
   const ChartState chart = chart_state(c_.chart);
   EXPECT_TRUE(chart.points.empty());
   EXPECT_EQ(chart.empty_text, "");
@@ -572,10 +587,9 @@ TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
   EXPECT_EQ(g_confirm.calls, 1);
   // The session is named to the second, with its category, mode, speed and
   // length: runs of the same minute are told apart.
-  EXPECT_EQ(g_confirm.text,
-            "選んだ記録（" + newest_date + ":00" +
-                "　基本／自由練習　240.0 文字/分　15.0秒）を削除しますか？\n"
-                "その練習の入力の記録もすべて消え、元に戻せません。");
+  EXPECT_EQ(g_confirm.text, "選んだ記録（" + newest_date + ":00" +
+                                "　基本／自由練習　240.0 文字/分　15.0秒）を削除しますか？\n"
+                                "その練習の入力の記録もすべて消え、元に戻せません。");
   EXPECT_EQ(g_confirm.caption, message_text(MsgHistoryTitle));
   EXPECT_EQ(rows_of(db, ids[2]), before[2]);
   EXPECT_EQ(list_rows(c_.sessions), 3);
@@ -615,7 +629,7 @@ TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
   EXPECT_EQ(rows_of(db, other_older).sessions, 0);
   EXPECT_EQ(combo_items(c_.filter),
             (std::vector<std::string>{
-                message_text(MsgHistoryAllRecords),
+                message_text(MsgHistoryAllRecordsChart),
                 filter_item("基本", message_text(MsgModeFree), MsgJudgeStrict, 1),
             }));
   EXPECT_EQ(selected(c_.filter), 1);
@@ -727,7 +741,7 @@ TEST_F(HistoryWindowTest, FilterNamesTheInputMethodOfKeyRuns) {
   const std::string judge = message_text(MsgJudgeStrict);
   EXPECT_EQ(combo_items(c_.filter),
             (std::vector<std::string>{
-                message_text(MsgHistoryAllRecords),
+                message_text(MsgHistoryAllRecordsChart),
                 message_format(MsgHistoryFilterWithInput, "単語", mode.c_str(), judge.c_str(),
                                message_text(MsgInputKana), 1),
                 message_format(MsgHistoryFilterWithInput, "単語", mode.c_str(), judge.c_str(),

@@ -83,7 +83,7 @@ TEST(PlotGeometry, ScaleAreasAndPositions) {
 TEST(CalendarGeometry, CellsAndPointsAgreeAtBothDensities) {
   for (int dpi : {96, 144}) {
     SCOPED_TRACE(dpi);
-    const CalendarGeometry g = calendar_geometry(plot_scale(800, dpi), dpi);
+    const CalendarGeometry g = calendar_geometry(plot_scale(800, dpi), plot_scale(220, dpi), dpi);
     EXPECT_GT(g.cell, 4);
     for (int i : {0, 6, 7, 200, kCalendarDays - 1}) {
       const PlotBox b = g.cell_box(i);
@@ -100,7 +100,10 @@ TEST(CalendarGeometry, CellsAndPointsAgreeAtBothDensities) {
     EXPECT_EQ(half.bottom - half.top, (g.bars_height + 1) / 2);
     EXPECT_EQ(g.week_bar(3, 1, 1000000).bottom - g.week_bar(3, 1, 1000000).top, 1);
     EXPECT_EQ(g.week_bar(3, 0, 100).top, g.week_bar(3, 0, 100).bottom);
-    EXPECT_LE(calendar_height(plot_scale(800, dpi), dpi), plot_scale(226, dpi));
+    EXPECT_LE(g.legend_y + g.pitch, plot_scale(220, dpi));  // it fits the height it was given
+    // A low area makes the cells smaller, down to their least.
+    EXPECT_LT(calendar_geometry(plot_scale(800, dpi), plot_scale(170, dpi), dpi).pitch, g.pitch);
+    EXPECT_GE(calendar_height(plot_scale(800, dpi), dpi), g.legend_y + g.pitch);
   }
 }
 
