@@ -7,25 +7,17 @@
 
 #include "app/app_context.h"
 #include "app/course.h"
+#include "app/main_controls.h"
 #include "app/main_view.h"
 #include "app/tool_windows.h"
 #include "widgets/ui.h"
-
-namespace {
-
-void add_combo_item(HWND combo, const char* utf8) {
-  const UiWideString text = ui_utf16_from_utf8(utf8);
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
-}
-
-}  // namespace
 
 void fill_category_list(MainWindow& w, int select) noexcept {
   if (!w.category_list) return;
   const auto& entries = w.app->catalog.entries;
   SendMessageW(w.category_list, CB_RESETCONTENT, 0, 0);
   if (entries.empty()) {
-    add_combo_item(w.category_list, message_text(MsgNoCategories));
+    main_controls_add_item(w.category_list, message_text(MsgNoCategories));
     SendMessageW(w.category_list, CB_SETCURSEL, 0, 0);
     return;
   }
@@ -36,9 +28,10 @@ void fill_category_list(MainWindow& w, int select) noexcept {
     if (course_mark(entry.set_id) && course_mark_for(w.app->history, entry.set_id, &mark) &&
         w.app->history)
       (void)course_is_passed(w.app->history, entry.set_id, mark, &passed);
-    add_combo_item(w.category_list,
-                   passed ? message_format(MsgPassedLabel, entry.category_label.c_str()).c_str()
-                          : entry.category_label.c_str());
+    main_controls_add_item(
+        w.category_list, passed
+                             ? message_format(MsgPassedLabel, entry.category_label.c_str()).c_str()
+                             : entry.category_label.c_str());
   }
   const int count = static_cast<int>(entries.size());
   SendMessageW(w.category_list, CB_SETCURSEL, (select >= 0 && select < count) ? select : 0, 0);

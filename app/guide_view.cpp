@@ -8,10 +8,9 @@
 
 #include "app/app_context.h"
 #include "app/guide_text.h"
+#include "app/main_controls.h"
 #include "app/main_layout.h"
 #include "app/main_view.h"
-#include "app/main_window.h"
-#include "app/practice_controller.h"
 #include "guide/guide_plan.h"
 #include "history/history_goals.h"
 #include "keyboard/kana_layout.h"
@@ -22,22 +21,7 @@
 
 namespace {
 
-constexpr int kModeGuidedItem = 3;
 constexpr const char kLessonsSetting[] = "guided_input";
-// At 96 DPI: the row of settings, the gap after the key-set row, the line
-// under it (two lines of the interface font).
-constexpr int kSettingsRowHeight = 32;
-constexpr int kRowGap = 2;
-constexpr int kLineHeight = 36;
-
-int S(int value) {
-  return ui_scale(value);
-}
-
-int selection(HWND combo) {
-  return combo ? static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) : -1;
-}
-
 void show(HWND control, bool on) {
   if (control) ShowWindow(control, on ? SW_SHOWNA : SW_HIDE);
 }
@@ -72,7 +56,7 @@ void fill_lessons(MainWindow& w) {
   for (int i = 0; i < kGuideInputCount; ++i) {
     const auto input = static_cast<GuideInput>(i);
     if (input == GuideInputKana && !jis(w)) break;
-    main_window_add_combo_item(g.lessons_list, message_text(guide_input_label(input)));
+    main_controls_add_item(g.lessons_list, message_text(guide_input_label(input)));
   }
   g.input = usable(w, g.input);
   SendMessageW(g.lessons_list, CB_SETCURSEL, static_cast<WPARAM>(g.input), 0);
@@ -91,7 +75,7 @@ void fill_targets(MainWindow& w, double target) {
   SendMessageW(g.target_list, CB_RESETCONTENT, 0, 0);
   int chosen = 0;
   for (std::size_t i = 0; i < choices.size(); ++i) {
-    main_window_add_combo_item(g.target_list, guide_speed_text(g.input, choices[i]).c_str());
+    main_controls_add_item(g.target_list, guide_speed_text(g.input, choices[i]).c_str());
     SendMessageW(g.target_list, CB_SETITEMDATA, i, static_cast<LPARAM>(choices[i]));
     if (choices[i] == target) chosen = static_cast<int>(i);
   }
@@ -103,9 +87,9 @@ void fill_focus(MainWindow& w) {
   GuideControls& g = w.guide;
   if (!g.focus_list) return;
   SendMessageW(g.focus_list, CB_RESETCONTENT, 0, 0);
-  main_window_add_combo_item(g.focus_list, message_text(MsgGuideFocusAuto));
+  main_controls_add_item(g.focus_list, message_text(MsgGuideFocusAuto));
   for (std::uint32_t i = 0; i < g.state.included; ++i)
-    main_window_add_combo_item(g.focus_list, guide_key_name(g.state.keys[i].key).c_str());
+    main_controls_add_item(g.focus_list, guide_key_name(g.state.keys[i].key).c_str());
   const int chosen = g.state.focus_by_hand ? static_cast<int>(g.state.focus) + 1 : 0;
   SendMessageW(g.focus_list, CB_SETCURSEL, chosen, 0);
 }
@@ -164,7 +148,7 @@ void read_state(MainWindow& w) {
 
 void lessons_changed(MainWindow& w) {
   GuideControls& g = w.guide;
-  const int item = selection(g.lessons_list);
+  const int item = main_controls_selection(g.lessons_list);
   if (item < 0) return;
   g.input = usable(w, static_cast<GuideInput>(item));
   g.extra_keys = 0;
@@ -224,30 +208,30 @@ bool prepare(MainWindow& w, GuidePlan* plan, FlowStart* start) {
 
 bool guide_view_create_controls(MainWindow& w) noexcept {
   GuideControls& g = w.guide;
-  g.lessons_label = main_window_make_control(w, L"STATIC", message_text(MsgGuideLessonsLabel), 0, 0,
-                                             nullptr, true);
-  g.target_label = main_window_make_control(w, L"STATIC", message_text(MsgGuideTargetLabel), 0, 0,
-                                            nullptr, true);
+  g.lessons_label =
+      main_controls_make(w, L"STATIC", message_text(MsgGuideLessonsLabel), 0, 0, nullptr, true);
+  g.target_label =
+      main_controls_make(w, L"STATIC", message_text(MsgGuideTargetLabel), 0, 0, nullptr, true);
   g.accuracy_check =
-      main_window_make_control(w, L"BUTTON", message_format(MsgGuideAccuracyOption).c_str(),
-                               WS_TABSTOP | BS_AUTOCHECKBOX, IdGuideAccuracy, nullptr, true);
+      main_controls_make(w, L"BUTTON", message_format(MsgGuideAccuracyOption).c_str(),
+                         WS_TABSTOP | BS_AUTOCHECKBOX, IdGuideAccuracy, nullptr, true);
   g.focus_label =
-      main_window_make_control(w, L"STATIC", message_text(MsgGuideFocusLabel), 0, 0, nullptr, true);
-  g.next_key = main_window_make_control(w, L"BUTTON", message_text(MsgGuideNextKey), WS_TABSTOP,
-                                        IdGuideNextKey, nullptr, true);
-  g.key_row = main_window_make_control(w, kKeySetRowClass, "", 0, 0, nullptr, false);
-  g.line = main_window_make_control(w, L"STATIC", "", SS_NOPREFIX, 0, nullptr, true);
+      main_controls_make(w, L"STATIC", message_text(MsgGuideFocusLabel), 0, 0, nullptr, true);
+  g.next_key = main_controls_make(w, L"BUTTON", message_text(MsgGuideNextKey), WS_TABSTOP,
+                                  IdGuideNextKey, nullptr, true);
+  g.key_row = main_controls_make(w, kKeySetRowClass, "", 0, 0, nullptr, false);
+  g.line = main_controls_make(w, L"STATIC", "", SS_NOPREFIX, 0, nullptr, true);
   return g.lessons_label && g.target_label && g.accuracy_check && g.focus_label && g.next_key &&
          g.key_row && g.line;
 }
 
 bool guide_view_create_choosers(MainWindow& w) noexcept {
   GuideControls& g = w.guide;
-  g.lessons_list = main_window_make_chooser(w, g.lessons_label, 0, IdGuideLessonsList);
-  g.target_list = main_window_make_chooser(w, g.target_label, 0, IdGuideTargetList);
-  g.focus_list = main_window_make_chooser(w, g.focus_label, WS_VSCROLL, IdGuideFocusList);
+  g.lessons_list = main_controls_make_chooser(w, g.lessons_label, 0, IdGuideLessonsList);
+  g.target_list = main_controls_make_chooser(w, g.target_label, 0, IdGuideTargetList);
+  g.focus_list = main_controls_make_chooser(w, g.focus_label, WS_VSCROLL, IdGuideFocusList);
   if (!g.lessons_list || !g.target_list || !g.focus_list) return false;
-  main_window_add_combo_item(w.mode_list, message_text(MsgModeGuided));
+  main_controls_add_item(w.mode_list, message_text(MsgModeGuided));
   char tag[16] = {};
   const GuideInput fallback =
       display_language() == LanguageJapanese ? GuideInputRomaji : GuideInputEnglish;
@@ -258,12 +242,8 @@ bool guide_view_create_choosers(MainWindow& w) noexcept {
   return true;
 }
 
-bool guide_view_active(const MainWindow& w) noexcept {
-  return selection(w.mode_list) == kModeGuidedItem;
-}
-
 void guide_view_mode_changed(MainWindow& w) noexcept {
-  const bool guided = guide_view_active(w);
+  const bool guided = main_controls_guided(w);
   GuideControls& g = w.guide;
   show(w.category_label, !guided);
   show(w.category_list, !guided);
@@ -285,11 +265,10 @@ void guide_view_mode_changed(MainWindow& w) noexcept {
                                      : none ? MsgNoExercises
                                             : MsgPressStart));
   set_practice_controls(w, false);
-  on_category_changed(w);
 }
 
 void guide_view_refresh(MainWindow& w) noexcept {
-  if (!guide_view_active(w) || practice_in_progress(w.flow)) return;
+  if (!main_controls_guided(w) || practice_in_progress(w.flow)) return;
   try {
     read_state(w);
   } catch (const std::bad_alloc&) {
@@ -323,8 +302,8 @@ bool guide_view_command(MainWindow& w, int id, int code) noexcept {
         return true;
       case IdGuideTargetList:
         if (code == CBN_SELCHANGE && idle && w.app->history) {
-          const auto target = static_cast<double>(
-              SendMessageW(g.target_list, CB_GETITEMDATA, selection(g.target_list), 0));
+          const auto target = static_cast<double>(SendMessageW(
+              g.target_list, CB_GETITEMDATA, main_controls_selection(g.target_list), 0));
           (void)guide_settings_write_target(w.app->history, g.input, target);
           guide_view_refresh(w);
         }
@@ -338,7 +317,7 @@ bool guide_view_command(MainWindow& w, int id, int code) noexcept {
         return true;
       case IdGuideFocusList:
         if (code == CBN_SELCHANGE && idle && w.app->history) {
-          const int item = selection(g.focus_list);
+          const int item = main_controls_selection(g.focus_list);
           const std::uint32_t key =
               item > 0 && static_cast<std::size_t>(item) <= g.state.keys.size()
                   ? g.state.keys[static_cast<std::size_t>(item - 1)].key
@@ -362,55 +341,10 @@ bool guide_view_command(MainWindow& w, int id, int code) noexcept {
   }
 }
 
-void guide_view_enable(MainWindow& w, bool idle) noexcept {
-  const GuideControls& g = w.guide;
-  for (HWND control : {g.lessons_list, g.target_list, g.accuracy_check, g.focus_list})
-    if (control) EnableWindow(control, idle ? TRUE : FALSE);
-  if (g.next_key) EnableWindow(g.next_key, idle && !g.state.all_included() ? TRUE : FALSE);
-}
-
-int guide_view_height(const MainWindow& w, int width) noexcept {
-  if (!guide_view_active(w)) return 0;
-  // The key-set row's lines, as it wraps its cells at the panels' width.
-  const int keys = static_cast<int>(w.guide.state.keys.size());
-  const int row = keys == 0 ? 0 : key_set_row_height(keys, width);
-  return S(kSettingsRowHeight) + row + S(kRowGap) + S(kLineHeight);
-}
-
-void guide_view_place(MainWindow& w, int left, int top, int right) noexcept {
-  const GuideControls& g = w.guide;
-  if (!guide_view_active(w)) return;
-  const HFONT font = w.app->fonts[FlowFontUi];
-  int x = left;
-  auto label = [&](HWND control) {
-    const int width = main_layout_fitted_width(w, control, font, 30, 6);
-    main_layout_place(control, x, top + S(5), width, S(20));
-    x += width;
-  };
-  auto chooser = [&](HWND control, int width) {
-    main_layout_place(control, x, top, S(width), S(200));
-    x += S(width) + S(12);
-  };
-  label(g.target_label);
-  chooser(g.target_list, 120);
-  const int check = main_layout_fitted_width(w, g.accuracy_check, font, 120, 24);
-  main_layout_place(g.accuracy_check, x, top + S(2), check, S(22));
-  x += check + S(12);
-  label(g.focus_label);
-  const int button = main_layout_fitted_width(w, g.next_key, font, 90, 20);
-  const int focus = std::max(S(80), right - button - S(8) - x);
-  main_layout_place(g.focus_list, x, top, focus, S(200));
-  main_layout_place(g.next_key, right - button, top - S(2), button, S(28));
-  const int row_top = top + S(kSettingsRowHeight);
-  const int row = key_set_row_height(static_cast<int>(g.state.keys.size()), right - left);
-  main_layout_place(g.key_row, left, row_top, right - left, row);
-  main_layout_place(g.line, left, row_top + row + S(kRowGap), right - left, S(kLineHeight));
-}
-
 void guide_view_layout_changed(MainWindow& w) noexcept {
   if (practice_in_progress(w.flow)) return;
   fill_lessons(w);
-  if (guide_view_active(w)) guide_view_refresh(w);
+  if (main_controls_guided(w)) guide_view_refresh(w);
 }
 
 bool guide_view_prepare(MainWindow& w, GuidePlan* plan, FlowStart* start) noexcept {
@@ -430,7 +364,7 @@ void guide_view_lesson_done(MainWindow& w, const GuideState& before) noexcept {
     read_state(w);
     g.report = guide_report_text(before, g.state);
     show_row(w);
-    guide_view_enable(w, true);
+    set_practice_controls(w, false);
     layout_main_window(w);
   } catch (const std::bad_alloc&) {
     // The row keeps what it showed; the next Start reads the state again.

@@ -13,11 +13,10 @@ struct GuidePlan;
 bool guide_view_create_controls(MainWindow& w) noexcept;
 bool guide_view_create_choosers(MainWindow& w) noexcept;
 
-// The mode list says Guided.
-bool guide_view_active(const MainWindow& w) noexcept;
-
 // The mode was chosen: the guided controls shown or hidden in place of the
-// category and input choosers, the state read, the window laid out.
+// category and input choosers, the state read, the controls made idle. The
+// caller then takes the category as newly chosen (on_category_changed),
+// which lays the window out.
 void guide_view_mode_changed(MainWindow& w) noexcept;
 
 // Reads the state of the chosen input from the history and shows it (row,
@@ -31,15 +30,6 @@ void guide_view_measure(MainWindow& w) noexcept;
 
 // A command of one of the guided controls; false for any other id.
 bool guide_view_command(MainWindow& w, int id, int code) noexcept;
-
-// The choosers and buttons enabled while idle.
-void guide_view_enable(MainWindow& w, bool idle) noexcept;
-
-// The height in pixels the guided rows take above the panel when they are
-// `width` pixels wide (0 when not guided), and their placing from `top`
-// between `left` and `right`.
-int guide_view_height(const MainWindow& w, int width) noexcept;
-void guide_view_place(MainWindow& w, int left, int top, int right) noexcept;
 
 // The keyboard layout changed: kana lessons only on the JIS layout, the
 // marks for the new layout.

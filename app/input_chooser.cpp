@@ -2,6 +2,7 @@
 #include "app/input_chooser.h"
 
 #include "app/app_context.h"
+#include "app/main_controls.h"
 #include "history/history_goals.h"
 #include "keyboard/keyboard_layout.h"
 #include "widgets/ui.h"
@@ -12,11 +13,6 @@ int item_count(const MainWindow& w) {
   return static_cast<int>(SendMessageW(w.input_list, CB_GETCOUNT, 0, 0));
 }
 
-void add_item(HWND combo, MessageId text) {
-  const UiWideString wide = ui_utf16_from_utf8(message_text(text));
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide ? wide.get() : L""));
-}
-
 }  // namespace
 
 void input_chooser_fill(MainWindow& w) noexcept {
@@ -24,9 +20,9 @@ void input_chooser_fill(MainWindow& w) noexcept {
   const AppContext& app = *w.app;
   const bool jis = app.layout == keyboard_layout_get(LayoutJis);
   SendMessageW(w.input_list, CB_RESETCONTENT, 0, 0);
-  add_item(w.input_list, MsgInputSystem);
-  add_item(w.input_list, MsgInputRomaji);
-  if (jis) add_item(w.input_list, MsgInputKana);
+  main_controls_add_item(w.input_list, message_text(MsgInputSystem));
+  main_controls_add_item(w.input_list, message_text(MsgInputRomaji));
+  if (jis) main_controls_add_item(w.input_list, message_text(MsgInputKana));
   int select = static_cast<int>(app.input_method);
   if (select >= item_count(w)) select = 0;
   SendMessageW(w.input_list, CB_SETCURSEL, select, 0);

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "app/app_context.h"
-#include "app/guide_view.h"
+#include "app/main_controls.h"
 #include "core/exercise_set.h"
 #include "history/history_goals.h"
 #include "keyboard/keyboard_layout.h"
 #include "messages/messages.h"
 #include "widgets/diag_log.h"
 #include "widgets/gdi_guard.h"
+#include "widgets/key_set_row.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
@@ -113,6 +114,54 @@ bool shown(HWND control) {
   return control && (GetWindowLongPtrW(control, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
+// The guided rows at 96 DPI: the row of settings, the gap after the key-set
+// row, the line under it (two lines of the interface font).
+constexpr int kSettingsRowHeight = 32;
+constexpr int kRowGap = 2;
+constexpr int kLineHeight = 36;
+
+// The height in pixels the guided rows take above the panel when they are
+// `width` pixels wide (0 when not guided).
+int guided_rows_height(const MainWindow& w, int width) {
+  if (!main_controls_guided(w)) return 0;
+  // The key-set row's lines, as it wraps its cells at the panels' width.
+  const int keys = static_cast<int>(w.guide.state.keys.size());
+  const int row = keys == 0 ? 0 : key_set_row_height(keys, width);
+  return S(kSettingsRowHeight) + row + S(kRowGap) + S(kLineHeight);
+}
+
+// The guided rows placed from `top` between `left` and `right`: the
+// settings, the key-set row and the line under it.
+void place_guided_rows(MainWindow& w, int left, int top, int right) {
+  const GuideControls& g = w.guide;
+  if (!main_controls_guided(w)) return;
+  const HFONT font = w.app->fonts[FlowFontUi];
+  int x = left;
+  auto label = [&](HWND control) {
+    const int width = fitted_width(w, control, font, 30, 6);
+    place(control, x, top + S(5), width, S(20));
+    x += width;
+  };
+  auto chooser = [&](HWND control, int width) {
+    place(control, x, top, S(width), S(200));
+    x += S(width) + S(12);
+  };
+  label(g.target_label);
+  chooser(g.target_list, 120);
+  const int check = fitted_width(w, g.accuracy_check, font, 120, 24);
+  place(g.accuracy_check, x, top + S(2), check, S(22));
+  x += check + S(12);
+  label(g.focus_label);
+  const int button = fitted_width(w, g.next_key, font, 90, 20);
+  const int focus = std::max(S(80), right - button - S(8) - x);
+  place(g.focus_list, x, top, focus, S(200));
+  place(g.next_key, right - button, top - S(2), button, S(28));
+  const int row_top = top + S(kSettingsRowHeight);
+  const int row = key_set_row_height(static_cast<int>(g.state.keys.size()), right - left);
+  place(g.key_row, left, row_top, right - left, row);
+  place(g.line, left, row_top + row + S(kRowGap), right - left, S(kLineHeight));
+}
+
 // What the layout is computed from: the client size, the texts' widths and
 // the fonts' lines, what the category and the run show. Throws
 // std::bad_alloc.
@@ -127,7 +176,7 @@ MainAreaInput layout_input(MainWindow& w) {
   in.dpi = ui_dpi;
   auto& width = in.text_width;
   // Guided mode's Lessons chooser stands in the category's place.
-  const bool guided = guide_view_active(w);
+  const bool guided = main_controls_guided(w);
   width[AreaCategoryLabel] =
       fitted_width(w, guided ? w.guide.lessons_label : w.category_label, ui, 60, kLabelPadding);
   width[AreaModeLabel] = fitted_width(w, w.mode_label, ui, 36, kLabelPadding);
@@ -155,7 +204,7 @@ MainAreaInput layout_input(MainWindow& w) {
   in.previous_line = line_height(screen.dc, fonts[FlowFontPreviousBold]);
   in.hint_line = keyboard_view_hint_band(w.app->text_size) - S(10);
   in.input_row = shown(w.input_list);
-  in.guide_height = guide_view_height(w, std::max(in.client_width, S(800)) - 2 * S(20));
+  in.guide_height = guided_rows_height(w, std::max(in.client_width, S(800)) - 2 * S(20));
   in.has_notes = w.has_notes != 0;
   in.discard_shown = shown(w.discard_button);
   in.keyboard_shown = static_cast<double>(w.keyboard_height) / kKeyboardFullHeight;
@@ -199,7 +248,7 @@ bool shown_by_the_window(MainArea area) {
 
 // The control in `area`: guided mode's Lessons chooser in the category's.
 HWND control_in(const MainWindow& w, HWND MainWindow::*member, MainArea area) {
-  if (guide_view_active(w)) {
+  if (main_controls_guided(w)) {
     if (area == AreaCategoryLabel) return w.guide.lessons_label;
     if (area == AreaCategoryList) return w.guide.lessons_list;
   }
@@ -245,15 +294,6 @@ void measure_exercises(MainWindow& w, const ExerciseSet& set) noexcept {
   w.measured_index = -1;
 }
 
-void main_layout_place(HWND control, int x, int y, int width, int height) noexcept {
-  place(control, x, y, width, height);
-}
-
-int main_layout_fitted_width(MainWindow& w, HWND control, HFONT font, int minimum,
-                             int padding) noexcept {
-  return fitted_width(w, control, font, minimum, padding);
-}
-
 MainAreaInput main_layout_input(MainWindow& w) noexcept {
   try {
     return layout_input(w);
@@ -276,7 +316,7 @@ void layout_main_window(MainWindow& w) noexcept {
   }
   if (areas.shown[AreaGuide]) {
     const AreaRect& g = areas.rect[AreaGuide];
-    guide_view_place(w, g.left, g.top, g.right);
+    place_guided_rows(w, g.left, g.top, g.right);
   }
   // A dropped list as wide as its widest entry, even when the closed box
   // has to be narrower.

@@ -18,11 +18,6 @@ void layout_main_window(MainWindow& w) noexcept;
 // holds).
 void measure_exercises(MainWindow& w, const ExerciseSet& set) noexcept;
 
-// Moves a control unless it is already there; the width a label or button
-// needs for its text in `font`, at least `minimum` (unscaled) plus `padding`.
-void main_layout_place(HWND control, int x, int y, int width, int height) noexcept;
-int main_layout_fitted_width(MainWindow& w, HWND control, HFONT font, int minimum,
-                             int padding) noexcept;
 // What the layout is computed from, as the window measures it now.
 MainAreaInput main_layout_input(MainWindow& w) noexcept;
 

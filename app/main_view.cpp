@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_context.h"
-#include "app/guide_view.h"
+#include "app/main_controls.h"
 #include "keyboard/kana_layout.h"
 #include "widgets/diag_log.h"
 #include "widgets/keyboard_view.h"
@@ -117,6 +117,15 @@ void apply_parts(MainWindow& w, const FlowView& view) {
   if (view.result_panel_changed) show_panel(fonts, w.result_area, view.result_panel);
 }
 
+// Guided mode's choosers and buttons, enabled while idle (Next Key only
+// while keys are left to add).
+void enable_guided_controls(MainWindow& w, bool idle) {
+  const GuideControls& g = w.guide;
+  for (HWND control : {g.lessons_list, g.target_list, g.accuracy_check, g.focus_list})
+    if (control) EnableWindow(control, idle ? TRUE : FALSE);
+  if (g.next_key) EnableWindow(g.next_key, idle && !g.state.all_included() ? TRUE : FALSE);
+}
+
 }  // namespace
 
 void main_view_apply(MainWindow& w, const FlowView& view) noexcept {
@@ -141,9 +150,9 @@ void set_practice_controls(MainWindow& w, bool practising) noexcept {
   EnableWindow(w.mode_list, idle);
   EnableWindow(w.judge_list, idle);
   if (w.input_list) EnableWindow(w.input_list, idle);
-  guide_view_enable(w, !practising);
+  enable_guided_controls(w, !practising);
   // Guided lessons need no exercise file.
-  const bool can_start = !w.app->catalog.entries.empty() || guide_view_active(w);
+  const bool can_start = !w.app->catalog.entries.empty() || main_controls_guided(w);
   EnableWindow(w.start, practising || w.end_protected ? FALSE : can_start);
   EnableWindow(w.stop, practising ? TRUE : FALSE);
   if (w.input_box) styled_text_enable_input(w.input_box, practising ? 1 : 0);

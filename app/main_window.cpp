@@ -14,6 +14,7 @@
 #include "app/catalog_view.h"
 #include "app/guide_view.h"
 #include "app/input_chooser.h"
+#include "app/main_controls.h"
 #include "app/main_layout.h"
 #include "app/main_view.h"
 #include "app/menus.h"
@@ -36,22 +37,6 @@ MainWindow* state_of(HWND hwnd) {
   return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-HWND make_control(MainWindow& w, const wchar_t* cls, const char* text, DWORD style, int id,
-                  void* param, bool standard) {
-  const UiWideString wide = ui_utf16_from_utf8(text);
-  HWND control =
-      CreateWindowExW(0, cls, wide ? wide.get() : L"", WS_CHILD | style, 0, 0, 10, 10, w.hwnd,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), w.app->instance, param);
-  if (const HFONT font = w.app->fonts[FlowFontUi]; control && standard && font)
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  return control;
-}
-
-void add_combo_item(HWND combo, const char* utf8) {
-  const UiWideString text = ui_utf16_from_utf8(utf8);
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text.get() : L""));
-}
-
 // False when a control could not be made: the window is refused rather
 // than shown without it.
 bool create_controls(MainWindow& w) {
@@ -62,30 +47,33 @@ bool create_controls(MainWindow& w) {
   // Each label comes just before its chooser, so its access key moves the
   // focus there.
   w.category_label =
-      make_control(w, L"STATIC", message_text(MsgCategoryLabel), V, 0, nullptr, true);
-  w.mode_label = make_control(w, L"STATIC", message_text(MsgModeLabel), V, 0, nullptr, true);
-  w.judge_label = make_control(w, L"STATIC", message_text(MsgJudgeLabel), V, 0, nullptr, true);
-  w.input_label = make_control(w, L"STATIC", message_text(MsgInputLabel), 0, 0, nullptr, true);
-  w.start = make_control(w, L"BUTTON", message_text(MsgStartButton), V | T | BS_DEFPUSHBUTTON,
-                         IdStart, nullptr, true);
-  w.stop = make_control(w, L"BUTTON", message_text(MsgStopButton), V | T, IdStop, nullptr, true);
-  w.exercise_panel = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
-  w.input_box = make_control(w, kInputBoxClass, "", V, 0, input_box, false);
-  w.previous_panel = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
-  w.status_line = make_control(w, L"STATIC", "", V | SS_NOPREFIX, 0, nullptr, true);
-  w.keyboard_toggle = make_control(w, L"BUTTON", message_text(MsgKeyboardToggleHide), V | T,
-                                   IdKeyboardToggle, nullptr, true);
-  w.keyboard_view = make_control(w, kKeyboardViewClass, "", 0, 0, nullptr, false);
+      main_controls_make(w, L"STATIC", message_text(MsgCategoryLabel), V, 0, nullptr, true);
+  w.mode_label = main_controls_make(w, L"STATIC", message_text(MsgModeLabel), V, 0, nullptr, true);
+  w.judge_label =
+      main_controls_make(w, L"STATIC", message_text(MsgJudgeLabel), V, 0, nullptr, true);
+  w.input_label =
+      main_controls_make(w, L"STATIC", message_text(MsgInputLabel), 0, 0, nullptr, true);
+  w.start = main_controls_make(w, L"BUTTON", message_text(MsgStartButton), V | T | BS_DEFPUSHBUTTON,
+                               IdStart, nullptr, true);
+  w.stop =
+      main_controls_make(w, L"BUTTON", message_text(MsgStopButton), V | T, IdStop, nullptr, true);
+  w.exercise_panel = main_controls_make(w, kTextPanelClass, "", V, 0, display_panel, false);
+  w.input_box = main_controls_make(w, kInputBoxClass, "", V, 0, input_box, false);
+  w.previous_panel = main_controls_make(w, kTextPanelClass, "", V, 0, display_panel, false);
+  w.status_line = main_controls_make(w, L"STATIC", "", V | SS_NOPREFIX, 0, nullptr, true);
+  w.keyboard_toggle = main_controls_make(w, L"BUTTON", message_text(MsgKeyboardToggleHide), V | T,
+                                         IdKeyboardToggle, nullptr, true);
+  w.keyboard_view = main_controls_make(w, kKeyboardViewClass, "", 0, 0, nullptr, false);
   if (w.keyboard_view) keyboard_view_set_layout(w.keyboard_view, w.app->layout);
-  w.result_area = make_control(w, kTextPanelClass, "", V, 0, display_panel, false);
-  w.review_button = make_control(w, L"BUTTON", message_text(MsgReviewButton), V | T | WS_DISABLED,
-                                 IdReview, nullptr, true);
+  w.result_area = main_controls_make(w, kTextPanelClass, "", V, 0, display_panel, false);
+  w.review_button = main_controls_make(w, L"BUTTON", message_text(MsgReviewButton),
+                                       V | T | WS_DISABLED, IdReview, nullptr, true);
   w.discard_button =
-      make_control(w, L"BUTTON", message_text(MsgDiscardButton), T, IdDiscard, nullptr, true);
-  w.history_button =
-      make_control(w, L"BUTTON", message_text(MsgHistoryButton), V | T, IdHistory, nullptr, true);
-  w.weak_button =
-      make_control(w, L"BUTTON", message_text(MsgWeakButton), V | T, IdWeakSpots, nullptr, true);
+      main_controls_make(w, L"BUTTON", message_text(MsgDiscardButton), T, IdDiscard, nullptr, true);
+  w.history_button = main_controls_make(w, L"BUTTON", message_text(MsgHistoryButton), V | T,
+                                        IdHistory, nullptr, true);
+  w.weak_button = main_controls_make(w, L"BUTTON", message_text(MsgWeakButton), V | T, IdWeakSpots,
+                                     nullptr, true);
   for (HWND control : {w.category_label, w.mode_label, w.judge_label, w.input_label, w.start,
                        w.stop, w.exercise_panel, w.input_box, w.previous_panel, w.status_line,
                        w.keyboard_toggle, w.keyboard_view, w.result_area, w.review_button,
@@ -93,16 +81,6 @@ bool create_controls(MainWindow& w) {
     if (!control) return false;
   }
   return guide_view_create_controls(w);
-}
-
-// A drop-down list placed right after its label in the tab order, so that
-// the label's access key and Tab reach it there.
-HWND make_chooser(MainWindow& w, HWND label, DWORD style, int id) {
-  HWND list =
-      make_control(w, L"ComboBox", "", CBS_DROPDOWNLIST | WS_TABSTOP | style, id, nullptr, true);
-  if (list && label)
-    SetWindowPos(list, label, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  return list;
 }
 
 // One step of summarising the sessions an older version recorded, so the
@@ -251,6 +229,7 @@ void on_command(MainWindow& w, int id, int code) {
     case IdModeList:
       if (code == CBN_SELCHANGE && idle) {
         guide_view_mode_changed(w);
+        on_category_changed(w);
         keep_least_size(w);  // guided mode's rows may need a taller window
       }
       return;
@@ -442,18 +421,19 @@ void main_window_history_opened(MainWindow& w) noexcept {
 
 bool main_window_create_choosers(MainWindow& w) {
   if (w.category_list) return true;
-  w.category_list = make_chooser(w, w.category_label, WS_VISIBLE | WS_VSCROLL, IdCategoryList);
-  w.mode_list = make_chooser(w, w.mode_label, WS_VISIBLE, IdModeList);
-  w.judge_list = make_chooser(w, w.judge_label, WS_VISIBLE, IdJudgeList);
-  w.input_list = make_chooser(w, w.input_label, 0, IdInputList);
+  w.category_list =
+      main_controls_make_chooser(w, w.category_label, WS_VISIBLE | WS_VSCROLL, IdCategoryList);
+  w.mode_list = main_controls_make_chooser(w, w.mode_label, WS_VISIBLE, IdModeList);
+  w.judge_list = main_controls_make_chooser(w, w.judge_label, WS_VISIBLE, IdJudgeList);
+  w.input_list = main_controls_make_chooser(w, w.input_label, 0, IdInputList);
   if (!w.category_list || !w.mode_list || !w.judge_list || !w.input_list) return false;
-  add_combo_item(w.mode_list, message_text(MsgModeFree));
-  add_combo_item(w.mode_list, message_text(MsgModeOneMinuteTest));
-  add_combo_item(w.mode_list, message_text(MsgModeWeakSpots));
+  main_controls_add_item(w.mode_list, message_text(MsgModeFree));
+  main_controls_add_item(w.mode_list, message_text(MsgModeOneMinuteTest));
+  main_controls_add_item(w.mode_list, message_text(MsgModeWeakSpots));
   if (!guide_view_create_choosers(w)) return false;
   SendMessageW(w.mode_list, CB_SETCURSEL, 0, 0);
-  add_combo_item(w.judge_list, message_text(MsgJudgeStrict));
-  add_combo_item(w.judge_list, message_text(MsgJudgeFree));
+  main_controls_add_item(w.judge_list, message_text(MsgJudgeStrict));
+  main_controls_add_item(w.judge_list, message_text(MsgJudgeFree));
   SendMessageW(w.judge_list, CB_SETCURSEL, 0, 0);
   fill_category_list(w, 0);
   input_chooser_fill(w);
@@ -461,19 +441,6 @@ bool main_window_create_choosers(MainWindow& w) {
   on_category_changed(w);
   keep_least_size(w);
   return true;
-}
-
-HWND main_window_make_control(MainWindow& w, const wchar_t* cls, const char* text, DWORD style,
-                              int id, void* param, bool standard) noexcept {
-  return make_control(w, cls, text, style, id, param, standard);
-}
-
-HWND main_window_make_chooser(MainWindow& w, HWND label, DWORD style, int id) noexcept {
-  return make_chooser(w, label, style, id);
-}
-
-void main_window_add_combo_item(HWND combo, const char* utf8) noexcept {
-  add_combo_item(combo, utf8);
 }
 
 bool main_window_take_message(HWND main, MSG* msg) noexcept {

@@ -42,12 +42,3 @@ bool main_window_take_message(HWND main, MSG* msg) noexcept;
 // The state of a main window (null for any other window); tests read the
 // controls through it.
 MainWindow* main_window_state(HWND hwnd) noexcept;
-
-// A child control of the main window (class `cls`, UTF-8 `text`, WS_CHILD
-// added to `style`), in the interface font when `standard`; null on failure.
-HWND main_window_make_control(MainWindow& w, const wchar_t* cls, const char* text, DWORD style,
-                              int id, void* param, bool standard) noexcept;
-// A drop-down list placed right after its label in the tab order, so that
-// the label's access key and Tab reach it there.
-HWND main_window_make_chooser(MainWindow& w, HWND label, DWORD style, int id) noexcept;
-void main_window_add_combo_item(HWND combo, const char* utf8) noexcept;

@@ -12,6 +12,7 @@
 #include "app/guide_view.h"
 #include "app/input_chooser.h"
 #include "app/key_input.h"
+#include "app/main_controls.h"
 #include "app/main_layout.h"
 #include "app/main_view.h"
 #include "app/pending_view.h"
@@ -24,10 +25,6 @@
 #include "widgets/ui.h"
 
 namespace {
-
-int selection(HWND combo) {
-  return static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0));
-}
 
 // Owns the analysis behind the weights of a weak-spots start.
 struct AnalysisOwner {
@@ -49,7 +46,7 @@ InputMethod chosen_input_method(const MainWindow& w, const ExerciseCatalogEntry&
   if (entry.ascii_only || !w.input_list ||
       !(GetWindowLongPtrW(w.input_list, GWL_STYLE) & WS_VISIBLE))
     return InputMethodText;
-  return input_method_of_item(w, selection(w.input_list));
+  return input_method_of_item(w, main_controls_selection(w.input_list));
 }
 
 // Kana legends beside the Latin captions of the JIS keys, for kana input.
@@ -92,7 +89,7 @@ void start_guided(MainWindow& w) {
   GuidePlan plan;
   FlowStart start;
   if (!guide_view_prepare(w, &plan, &start)) return;
-  start.judge = selection(w.judge_list) == 1 ? JudgeFree : JudgeStrict;
+  start.judge = main_controls_selection(w.judge_list) == 1 ? JudgeFree : JudgeStrict;
   start.started_unix = static_cast<std::int64_t>(std::time(nullptr));
   start.now = app_now_ms(app);
   ExerciseSet measured;
@@ -111,7 +108,7 @@ void start_practice(MainWindow& w) noexcept {
   AppContext& app = *w.app;
   // Keys typed just after the time limit ended a run must not start another.
   if (w.end_protected || practice_in_progress(w.flow)) return;
-  if (guide_view_active(w)) {
+  if (main_controls_guided(w)) {
     try {
       start_guided(w);
     } catch (const std::bad_alloc&) {
@@ -119,11 +116,11 @@ void start_practice(MainWindow& w) noexcept {
     }
     return;
   }
-  const int category = selection(w.category_list);
+  const int category = main_controls_selection(w.category_list);
   const auto& entries = app.catalog.entries;
   if (category < 0 || category >= static_cast<int>(entries.size())) return;
   const ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(category)];
-  const int mode = selection(w.mode_list);
+  const int mode = main_controls_selection(w.mode_list);
 
   FlowStart start;
   start.path = entry.path.c_str();
@@ -132,7 +129,7 @@ void start_practice(MainWindow& w) noexcept {
   start.category = category;
   start.has_notes = entry.measured ? entry.has_notes : w.has_notes;
   start.mode = mode == 1 ? PracticeModeTimed : mode == 2 ? PracticeModeWeak : PracticeModeFree;
-  start.judge = selection(w.judge_list) == 1 ? JudgeFree : JudgeStrict;
+  start.judge = main_controls_selection(w.judge_list) == 1 ? JudgeFree : JudgeStrict;
   start.input_method = chosen_input_method(w, entry);
   start.started_unix = static_cast<std::int64_t>(std::time(nullptr));
   start.now = app_now_ms(app);
@@ -178,8 +175,8 @@ void finish_practice(MainWindow& w, FinishReason reason) noexcept {
   show_discard_button(w, decision.discardable_id);
   if (decision.course_passed) {
     // The passed mark in the list, and the next category ready for Enter.
-    fill_category_list(
-        w, decision.next_category >= 0 ? decision.next_category : selection(w.category_list));
+    fill_category_list(w, decision.next_category >= 0 ? decision.next_category
+                                                      : main_controls_selection(w.category_list));
     on_category_changed(w);
   }
   if (w.view.protect_end) {
@@ -270,18 +267,18 @@ void practice_layout_changed(MainWindow& w) noexcept {
 
 void on_category_changed(MainWindow& w) noexcept {
   if (practice_in_progress(w.flow)) return;
-  const int category = selection(w.category_list);
-  if (guide_view_active(w)) {
+  const int category = main_controls_selection(w.category_list);
+  if (main_controls_guided(w)) {
     guide_view_measure(w);
   } else {
     measure_category(w, category);
   }
   const auto& entries = w.app->catalog.entries;
   // Guided lessons choose their input in the Lessons list.
-  input_chooser_show_for(w, !guide_view_active(w) && category >= 0 &&
-                                    category < static_cast<int>(entries.size())
-                                ? &entries[static_cast<std::size_t>(category)]
-                                : nullptr);
+  input_chooser_show_for(
+      w, !main_controls_guided(w) && category >= 0 && category < static_cast<int>(entries.size())
+             ? &entries[static_cast<std::size_t>(category)]
+             : nullptr);
   clear_previous_panel(w);
   w.view.clear();
   clear_review_list(w.flow, w.view);
