@@ -84,30 +84,36 @@ bool create_controls(MainWindow& w) {
 }
 
 // One step of summarising the sessions an older version recorded, so the
-// analysis can read summaries instead of every keystroke. Another instance
+// analysis can read summaries instead of every keystroke: a slice short
+// enough that a key waiting behind it is answered at once. Another instance
 // holding the file only postpones it: the attempt does not wait.
 void summarise_step(MainWindow& w) {
   AppContext& app = *w.app;
-  if (!app.history) {
+  if (!app.history || !w.summary_work) {
     KillTimer(w.hwnd, TimerSummary);
     return;
   }
   if (practice_in_progress(w.flow)) return;
-  std::int64_t remaining = 0;
+  bool finished = false;
   Status s = StatusOk;
   {
     const HistoryBriefWait no_wait(app.history, 0);
-    s = history_summarise_pending(app.history, HISTORY_SUMMARY_STEP_EVENTS, &remaining);
+    s = history_summary_step(app.history, w.summary_work.get(), HISTORY_SUMMARY_STEP_EVENTS,
+                             &finished);
   }
-  if ((s == StatusOk && remaining == 0) || (s != StatusOk && s != StatusBusy))
+  if (finished || (s != StatusOk && s != StatusBusy)) {
     KillTimer(w.hwnd, TimerSummary);
+    w.summary_work.reset();
+  }
 }
 
 // The history is open: the first summary step finds out whether anything
 // waits (at once when the history is marked as summarised), after the
 // window has been painted.
 void start_summaries(MainWindow& w) {
-  if (w.app->history) SetTimer(w.hwnd, TimerSummary, kSummaryStepMs, nullptr);
+  if (!w.app->history) return;
+  w.summary_work.reset(history_summary_work_create());
+  if (w.summary_work) SetTimer(w.hwnd, TimerSummary, kSummaryStepMs, nullptr);
 }
 
 // The catalogue rebuilt (only when its files changed, if asked), and the
@@ -335,9 +341,15 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case TimerProtect:
           practice_protect_over(*w);
           break;
-        case TimerPending:
-          if (pending_view_timer(*w)) main_window_history_opened(*w);
+        case TimerPending: {
+          const PendingTimerOutcome outcome = pending_view_timer(*w);
+          if (outcome.history_opened) {
+            main_window_history_opened(*w);
+          } else if (outcome.sessions_added) {
+            start_summaries(*w);  // merged sessions may need summaries
+          }
           break;
+        }
         case TimerSummary:
           summarise_step(*w);
           break;

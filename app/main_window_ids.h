@@ -54,4 +54,8 @@ inline constexpr UINT kPracticeTickMs = 100;
 inline constexpr UINT kKeyboardStepMs = 10;
 inline constexpr UINT kProtectMs = 1000;
 inline constexpr UINT kPendingRetryMs = 500;
-inline constexpr UINT kSummaryStepMs = 100;
+// While pending files are imported, a step at a time (kPendingImportStepRows).
+inline constexpr UINT kPendingImportStepMs = 10;
+// Each summary step is a few milliseconds at most (HISTORY_SUMMARY_STEP_EVENTS),
+// and a timer message comes only when nothing else waits.
+inline constexpr UINT kSummaryStepMs = 20;

@@ -13,6 +13,7 @@
 #include "app/key_input.h"
 #include "app/main_window_ids.h"
 #include "app/practice_flow.h"
+#include "history/history_summary.h"
 
 struct AppContext;
 
@@ -69,4 +70,6 @@ struct MainWindow {
   FlowView view;                       // reused for every event, so a keystroke allocates little
   KeyInput key_input;                  // where the keys of a romaji or kana run go
   GuideControls guide;                 // guided mode's controls and the state they show
+  // Where summarising older sessions stands between two idle steps.
+  HistorySummaryWorkPtr summary_work;
 };

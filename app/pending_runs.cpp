@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "app/exercise_catalog.h"
-#include "history/history_merge.h"
+#include "core/file_kind.h"
 #include "history/history_retry.h"
 
 namespace {
@@ -22,11 +22,6 @@ fs::path path_of(const std::string& utf8) {
   return {std::u8string(utf8.begin(), utf8.end())};
 }
 
-std::string utf8_of(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
 std::string joined(const std::string& folder, const std::string& name) {
   return folder + kPathSeparator + name;
 }
@@ -36,32 +31,13 @@ struct StoreCloser {
 };
 using StoreOwner = std::unique_ptr<HistoryStore, StoreCloser>;
 
-// Removes a pending file and the journal SQLite may have left beside it.
-void remove_file(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path_of(path + "-journal"), ec);
-  fs::remove(path_of(path), ec);
-}
-
-bool has_pending_suffix(const std::string& name) {
-  if (name.size() <= kPendingSuffix.size()) return false;
-  const std::string_view tail = std::string_view(name).substr(name.size() - kPendingSuffix.size());
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const char c = tail[i];
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-    if (lower != kPendingSuffix[i]) return false;
-  }
-  return true;
-}
-
-// A name in `folder` that nothing has yet.
+// A name in `folder` that nothing has yet, not even a link.
 bool fresh_path(const std::string& folder, std::int64_t unix_seconds, std::uint32_t process_id,
                 std::string* out) {
   for (std::uint32_t n = 0; n < 1000; ++n) {
     std::string path = joined(folder, pending_file_name(unix_seconds, process_id, n));
-    std::error_code ec;
-    const bool taken = fs::exists(path_of(path), ec) || fs::exists(path_of(path + "-journal"), ec);
-    if (!taken && !ec) {
+    if (file_kind(path.c_str()) == FileKindMissing &&
+        file_kind((path + "-journal").c_str()) == FileKindMissing) {
       *out = std::move(path);
       return true;
     }
@@ -69,35 +45,12 @@ bool fresh_path(const std::string& folder, std::int64_t unix_seconds, std::uint3
   return false;
 }
 
-// Merges one pending file into the history; *out_sessions receives the
-// sessions added.
-Status import_file(const std::string& path, HistoryStore* history, int wait_ms,
-                   std::int64_t* out_sessions) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path_of(path), ec);
-  if (ec) return StatusReadFailed;
-  if (size > kPendingFileMaxBytes) return StatusTooLarge;
-  if (history_is_store_file(history, path.c_str())) return StatusInvalidArgument;
-  HistoryStore* opened = nullptr;
-  const Status open_status = history_open(&opened, path.c_str());
-  StoreOwner from(opened);
-  if (open_status != StatusOk) return open_status;
-  HistoryMergeCounts counts;
-  Status status = StatusOk;
-  {
-    const HistoryBriefWait brief(history, wait_ms);
-    status = history_merge_sessions(history, from.get(), &counts);
-  }
-  from.reset();
-  if (status != StatusOk) return status;
-  // Every session is in the history now; a file that stays because it could
-  // not be removed adds nothing when it is merged again.
-  remove_file(path);
-  *out_sessions = counts.copied;
-  return StatusOk;
-}
-
 }  // namespace
+
+bool pending_history_can_wait(Status open_status) noexcept {
+  return open_status == StatusBusy || open_status == StatusDiskFull ||
+         open_status == StatusLinkRefused;
+}
 
 bool pending_should_keep(const ResultsSummaryInput& input, const PendingState& state) noexcept {
   if (input.outcome == RecordNoHistory) return state.history_waiting != 0;
@@ -186,6 +139,10 @@ PendingWrite pending_write_file(PendingState& state, std::int64_t unix_seconds,
     write.status = StatusNoData;
     return write;
   }
+  if (file_kind(state.folder.c_str()) == FileKindLink) {
+    write.status = StatusLinkRefused;
+    return write;
+  }
   try {
     std::error_code ec;
     fs::create_directories(path_of(state.folder), ec);
@@ -212,7 +169,7 @@ PendingWrite pending_write_file(PendingState& state, std::int64_t unix_seconds,
     state.runs.erase(state.runs.begin(), state.runs.begin() + static_cast<std::ptrdiff_t>(done));
     write.written = static_cast<std::uint32_t>(done);
     if (done == 0) {
-      remove_file(path);
+      pending_remove_file(path);
     } else {
       write.path = std::move(path);
     }
@@ -221,58 +178,6 @@ PendingWrite pending_write_file(PendingState& state, std::int64_t unix_seconds,
     write.status = StatusOutOfMemory;
     return write;
   }
-}
-
-std::vector<std::string> pending_list_files(const std::string& folder) noexcept {
-  std::vector<std::string> names;
-  if (folder.empty()) return names;
-  try {
-    std::error_code ec;
-    fs::directory_iterator it(path_of(folder), ec);
-    if (ec) return names;
-    for (const fs::directory_entry& entry : it) {
-      std::error_code kind_ec;
-      if (!entry.is_regular_file(kind_ec)) continue;
-      std::string name = utf8_of(entry.path().filename());
-      if (has_pending_suffix(name)) names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
-  } catch (const std::exception&) {
-    // A folder that cannot be read to the end: what was found is imported,
-    // the rest at a later start.
-  }
-  return names;
-}
-
-PendingImport pending_import(const std::string& folder, HistoryStore* history,
-                             int wait_ms) noexcept {
-  PendingImport import;
-  if (!history) return import;
-  const std::vector<std::string> names = pending_list_files(folder);
-  try {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      std::int64_t sessions = 0;
-      const Status status = import_file(joined(folder, names[i]), history, wait_ms, &sessions);
-      if (status == StatusOk) {
-        ++import.files;
-        import.sessions += sessions;
-        continue;
-      }
-      if (status == StatusBusy) {
-        import.busy = true;
-        import.left += static_cast<std::uint32_t>(names.size() - i);
-        break;
-      }
-      ++import.left;
-      if (import.status == StatusOk) {
-        import.status = status;
-        import.failed_name = names[i];
-      }
-    }
-  } catch (const std::bad_alloc&) {
-    if (import.status == StatusOk) import.status = StatusOutOfMemory;
-  }
-  return import;
 }
 
 bool pending_work_left(const PendingState& state, const HistoryStore* history) noexcept {
@@ -285,7 +190,10 @@ PendingTick pending_tick(PendingState& state, HistoryStore* history, int wait_ms
   if (state.history_waiting) {
     HistoryStore* opened = nullptr;
     const Status status = history_open_when_free(&opened, state.history_path.c_str(), wait_ms);
-    if (status == StatusBusy) {
+    if (status != StatusOk && pending_history_can_wait(status)) {
+      // Busy now when it waited for room, or the other way round: the runs
+      // tell the latest cause.
+      if (status != StatusBusy) state.history_waits_for = status;
       tick.work_left = true;
       return tick;
     }
@@ -300,22 +208,36 @@ PendingTick pending_tick(PendingState& state, HistoryStore* history, int wait_ms
     history = opened;
     state.files_waiting = 1;
   }
+  bool busy = false;
   if (history && state.files_waiting) {
-    tick.import = pending_import(state.folder, history, wait_ms);
-    state.files_waiting = tick.import.busy ? 1 : 0;
+    const bool over =
+        pending_import_step(state.import, state.folder, history, wait_ms, kPendingImportStepRows);
+    busy = state.import.done.busy;
+    if (over) {
+      state.files_waiting = 0;
+      state.import.started = false;
+      tick.imported = true;
+    }
+    tick.importing = !over;
   }
-  if (history && !tick.import.busy) tick.retry = pending_retry(state, history, wait_ms);
+  if (history && !busy) tick.retry = pending_retry(state, history, wait_ms);
   tick.work_left = pending_work_left(state, history);
   return tick;
 }
 
 std::string pending_status_line(const PendingState& state) noexcept {
+  if (state.files_waiting && state.import.started) {
+    std::string progress = pending_import_progress(state.import);
+    if (!progress.empty()) return progress;
+  }
   if (!state.runs.empty()) {
     const MessageId id = state.close_when_saved ? MsgPendingWaitingToClose : MsgPendingWaiting;
     return message_format(id, static_cast<unsigned>(state.runs.size()),
                           status_text(state.runs.front().last_status));
   }
   if (state.history_waiting) {
+    if (state.history_waits_for != StatusBusy)
+      return message_format(MsgHistoryWaitingForStatus, status_text(state.history_waits_for));
     try {
       return message_text(MsgHistoryWaitingStatus);
     } catch (const std::bad_alloc&) {
@@ -329,22 +251,6 @@ std::string pending_close_question(const PendingState& state) noexcept {
   const Status why = state.runs.empty() ? StatusOk : state.runs.front().last_status;
   return message_format(MsgCloseWithPending, static_cast<unsigned>(state.runs.size()),
                         status_text(why));
-}
-
-std::string pending_import_text(const PendingImport& import) noexcept {
-  try {
-    std::string text;
-    if (import.sessions > 0)
-      text = message_format(MsgPendingImported, static_cast<unsigned>(import.sessions));
-    if (import.status != StatusOk) {
-      if (!text.empty()) text += "\n";
-      text += message_format(MsgPendingImportFailed, import.failed_name.c_str(),
-                             status_text(import.status));
-    }
-    return text;
-  } catch (const std::bad_alloc&) {
-    return {};
-  }
 }
 
 Status pending_end_session(PendingState& state, HistoryStore* history, int wait_ms,

@@ -5,17 +5,16 @@
 // A pending file is a small history file of the program's own schema (made by
 // history_open, written by history_save_session) in the data folder's
 // "pending" folder, named "runs-<unix seconds>-<process id>-<n>.sqlite3". At
-// the next start, or once a history that waited opens, each file is opened
-// through history_open (so it is checked like a history file and nothing in
-// it runs) and merged into the history in one transaction; only then is it
-// removed. A file that is merged again after its removal was cut off adds
-// nothing (history_merge_sessions knows its sessions).
+// the next start, once the window is shown, or once a history that waited
+// opens, the files are merged into the history a step at a time
+// (app/pending_import.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/pending_import.h"
 #include "app/results_summary.h"
 #include "core/practice_session.h"
 #include "core/status.h"
@@ -42,13 +41,20 @@ struct PendingState {
   std::vector<PendingRun> runs;
   std::string folder;        // UTF-8 "pending" folder of the data folder; "" without one
   std::string history_path;  // UTF-8, while the history waits to open
-  int history_waiting = 0;   // the history was busy at start-up and is tried again
+  int history_waiting = 0;   // the history could not be opened at start-up and is tried again
+  // Why it waits: StatusBusy (another program holds it), StatusDiskFull (no
+  // room to bring it up to date), StatusLinkRefused (a link in its place).
+  Status history_waits_for = StatusBusy;
   int files_waiting = 0;     // pending files are to be imported once the history allows it
   int close_when_saved = 0;  // the learner chose to wait at close
+  PendingImportWork import;  // the import of pending files under way
 };
 
-// Largest pending file imported; a run of an hour is about 2 MB.
-inline constexpr std::uint64_t kPendingFileMaxBytes = 64ull * 1024 * 1024;
+// True for the causes start-up waits out for the history instead of
+// carrying on without it: another program holding it, no room to bring it
+// up to date, a link in its place (the learner may free room or remove the
+// link); the runs practised meanwhile are kept.
+bool pending_history_can_wait(Status open_status) noexcept;
 
 // ---- Keeping a run ----
 
@@ -100,50 +106,31 @@ struct PendingWrite {
 // queue, so each run is either in the file or still in the queue. A file that
 // ends with no run in it is removed again.
 // Status: StatusOk (every run written, or none waited); StatusNoData (no
-// folder); StatusWriteFailed (the folder or a new file could not be made);
+// folder); StatusLinkRefused (the folder is a link: nothing is written
+// where it leads); StatusWriteFailed (the folder or a new file could not be made);
 // StatusDiskFull; StatusOutOfMemory; StatusDatabaseError.
 PendingWrite pending_write_file(PendingState& state, std::int64_t unix_seconds,
                                 std::uint32_t process_id) noexcept;
-
-// The pending files of `folder` (names ending ".sqlite3", any case), sorted;
-// empty for a missing folder or when memory runs out.
-std::vector<std::string> pending_list_files(const std::string& folder) noexcept;
-
-struct PendingImport {
-  std::uint32_t files = 0;    // files merged and removed
-  std::int64_t sessions = 0;  // sessions added to the history
-  std::uint32_t left = 0;     // files that stay
-  bool busy = false;          // the history stayed locked: the rest waits for a later try
-  Status status = StatusOk;   // the first failure of a file
-  std::string failed_name;    // that file's name
-};
-
-// Merges every pending file of `folder` into `history`, each on its own and
-// all or nothing (history_merge_sessions with the history's busy timeout
-// lowered to `wait_ms`), and removes each file whose sessions are in the
-// history. A file that cannot be opened as a history (damaged, of a newer
-// version, larger than kPendingFileMaxBytes, the history itself) is left as
-// it is. The import stops at a busy history; `busy` says so.
-PendingImport pending_import(const std::string& folder, HistoryStore* history,
-                             int wait_ms) noexcept;
 
 // ---- The retry timer ----
 
 struct PendingTick {
   HistoryStore* opened = nullptr;  // the history that waited, opened now: the caller takes it
   Status open_failed = StatusOk;   // the history that waited failed to open for another cause
-  PendingImport import;            // pending files imported in this step
+  bool importing = false;          // an import of pending files goes on after this step
+  bool imported = false;           // the import ended in this step: state.import.done tells
   PendingRetry retry;              // runs saved in this step
   bool work_left = false;          // something still waits for the history: keep the timer
 };
 
 // One step of the retry timer: opens the history that waits (when the file is
-// free within `wait_ms`), imports pending files once the history allows it,
-// then retries the waiting runs. Nothing here waits longer than `wait_ms` for
-// a lock (but the moment between the look at the lock and the open, see
-// history_open_when_free). A history that fails to open for another cause
-// ends the wait, and the runs take that cause as their last_status.
-// `history` is the open history, or null.
+// free within `wait_ms`), imports pending files a step at a time once the
+// history allows it (kPendingImportStepRows rows a step), then retries the
+// waiting runs. Nothing here waits longer than `wait_ms` for a lock (but the
+// moment between the look at the lock and the open, see
+// history_open_when_free). A history that fails to open for a cause
+// pending_history_can_wait does not name ends the wait, and the runs take
+// that cause as their last_status. `history` is the open history, or null.
 PendingTick pending_tick(PendingState& state, HistoryStore* history, int wait_ms) noexcept;
 
 // True while something waits that the retry timer can do: the history to
@@ -152,19 +139,16 @@ bool pending_work_left(const PendingState& state, const HistoryStore* history) n
 
 // ---- Texts ----
 
-// The status line while something waits: the waiting runs with the reason of
-// the first (message MsgPendingWaiting, or MsgPendingWaitingToClose
-// when the program closes once they are saved), else while the history waits
-// MsgHistoryWaitingStatus; "" when nothing waits or memory runs out.
+// The status line while something waits: the import of pending files under
+// way (MsgPendingImporting); the waiting runs with the reason of the first
+// (message MsgPendingWaiting, or MsgPendingWaitingToClose when the program
+// closes once they are saved); while the history waits MsgHistoryWaitingStatus
+// (held by another program) or MsgHistoryWaitingForStatus with the reason;
+// "" when nothing waits or memory runs out.
 std::string pending_status_line(const PendingState& state) noexcept;
 
 // The question asked at close while runs wait (MsgCloseWithPending).
 std::string pending_close_question(const PendingState& state) noexcept;
-
-// What an import tells the learner: the sessions added (MsgPendingImported)
-// and a file left behind (MsgPendingImportFailed), one line each; "" when
-// there is nothing to tell.
-std::string pending_import_text(const PendingImport& import) noexcept;
 
 // ---- The end of the Windows session ----
 

@@ -33,9 +33,12 @@ void show_waiting(MainWindow& w) {
   if (!line.empty()) show_status_text(w, line.c_str());
 }
 
+// The timer runs while something waits: quickly while pending files are
+// imported (each step is short), at the retry pace otherwise.
 void keep_timer(MainWindow& w, bool on) {
   if (on) {
-    SetTimer(w.hwnd, TimerPending, kPendingRetryMs, nullptr);
+    const bool importing = w.app->history && w.app->pending.files_waiting;
+    SetTimer(w.hwnd, TimerPending, importing ? kPendingImportStepMs : kPendingRetryMs, nullptr);
   } else {
     KillTimer(w.hwnd, TimerPending);
   }
@@ -82,17 +85,18 @@ bool save_to_file_or_stay(MainWindow& w) {
 
 }  // namespace
 
-void pending_view_history_busy(AppContext& app, const char* path) noexcept {
-  if (!path || !*path) return;
+void pending_view_history_waits(AppContext& app, const char* path, Status why) noexcept {
+  if (!path || !*path || !pending_history_can_wait(why)) return;
   try {
     app.pending.history_path = path;
     app.pending.history_waiting = 1;
+    app.pending.history_waits_for = why;
   } catch (const std::bad_alloc&) {
     app.pending.history_waiting = 0;
   }
 }
 
-bool pending_view_started(MainWindow& w) noexcept {
+void pending_view_started(MainWindow& w) noexcept {
   AppContext& app = *w.app;
   try {
     const std::wstring data = data_folder_path(app, nullptr);
@@ -101,19 +105,15 @@ bool pending_view_started(MainWindow& w) noexcept {
     app.pending.folder.clear();
   }
   if (app.history) app.pending.files_waiting = 1;
-  const PendingTick tick = pending_tick(app.pending, app.history, HISTORY_RETRY_WAIT_MS);
-  if (tick.opened) take_history(app, tick.opened);
-  const std::string imported = pending_import_text(tick.import);
-  if (!imported.empty()) show_status_text(w, imported.c_str());
   show_waiting(w);
-  keep_timer(w, tick.work_left);
-  return tick.opened != nullptr;
+  keep_timer(w, pending_work_left(app.pending, app.history));
 }
 
 bool pending_view_prepare(AppContext& app, const PracticeFlow& flow, ResultsSummaryInput& input,
                           PendingRun* out) noexcept {
   if (!out || !pending_should_keep(input, app.pending)) return false;
-  const Status why = input.outcome == RecordNoHistory ? StatusBusy : input.save_status;
+  const Status why =
+      input.outcome == RecordNoHistory ? app.pending.history_waits_for : input.save_status;
   if (pending_run_describe(practice_record_info(flow), why, out) != StatusOk) return false;
   try {
     // Room for the run now, so that queueing it after the view cannot fail.
@@ -132,25 +132,32 @@ void pending_view_keep(MainWindow& w, PendingRun&& run) noexcept {
   show_waiting(w);
 }
 
-bool pending_view_timer(MainWindow& w) noexcept {
+PendingTimerOutcome pending_view_timer(MainWindow& w) noexcept {
   AppContext& app = *w.app;
   const PendingTick tick = pending_tick(app.pending, app.history, HISTORY_RETRY_WAIT_MS);
   keep_timer(w, tick.work_left);
+  PendingTimerOutcome outcome;
   if (tick.opened) {
     take_history(app, tick.opened);
     show_status_text(w, message_text(MsgHistoryOpenedLate));
+    outcome.history_opened = true;
   }
   if (tick.open_failed != StatusOk) {
     app.has_history_notice = 1;
     app.history_notice = message_format(MsgHistoryOpenFailed, status_text(tick.open_failed));
     show_status_text(w, app.history_notice.c_str());
   }
-  const std::string imported = pending_import_text(tick.import);
-  if (!imported.empty()) show_status_text(w, imported.c_str());
+  if (tick.imported) {
+    const std::string imported = pending_import_text(app.pending.import.done);
+    if (!imported.empty()) show_status_text(w, imported.c_str());
+    outcome.sessions_added = app.pending.import.done.sessions > 0;
+  }
   if (tick.retry.saved > 0 && app.pending.runs.empty())
     show_status_text(w, message_text(MsgPendingSaved));
-  show_waiting(w);
-  if (tick.retry.saved > 0 || tick.import.sessions > 0) tool_windows_refresh_visible(app);
+  // The import's progress, or what waits; an import's outcome stays shown
+  // until something else is to be said.
+  if (tick.importing || !tick.imported) show_waiting(w);
+  if (tick.retry.saved > 0 || outcome.sessions_added) tool_windows_refresh_visible(app);
 
   // The learner chose to wait at close: close once nothing is left, or once
   // there is no history left to wait for (the close then writes the file).
@@ -158,7 +165,7 @@ bool pending_view_timer(MainWindow& w) noexcept {
     app.pending.close_when_saved = 0;
     if (!practice_in_progress(w.flow)) PostMessageW(w.hwnd, WM_CLOSE, 0, 0);
   }
-  return tick.opened != nullptr;
+  return outcome;
 }
 
 bool pending_view_may_close(MainWindow& w) noexcept {

@@ -17,17 +17,17 @@ struct PracticeFlow;
 // is waited for at most this long there.
 inline constexpr int kEndSessionWaitMs = 1000;
 
-// Start-up found the history at the UTF-8 `path` busy: the retry timer opens
-// it once it is free, and the notice says so instead of MsgHistoryOpenFailed.
-void pending_view_history_busy(AppContext& app, const char* path) noexcept;
+// Start-up could not open the history at the UTF-8 `path` for `why`, one of
+// the causes pending_history_can_wait names: the retry timer opens it once
+// it can, the runs practised meanwhile are kept, and the notice says so
+// instead of MsgHistoryOpenFailed.
+void pending_view_history_waits(AppContext& app, const char* path, Status why) noexcept;
 
-// Start-up, once the main window exists: imports the pending files of the
-// data folder when the history is open, starts the retry timer when
-// something waits and tells the learner on the status line. True when the
-// history that waited opened in this step (app.history holds it now, and
-// tool windows made without it are made again): what start-up reads from
-// the history is then for the caller to apply.
-bool pending_view_started(MainWindow& w) noexcept;
+// Start-up, once the main window exists and before it is shown: starts the
+// retry timer when something waits (the pending files of the data folder,
+// when the history is open, are imported by its steps once the window is
+// on the screen) and tells the learner on the status line.
+void pending_view_started(MainWindow& w) noexcept;
 
 // The end of a run of `flow`, after practice_record_run: true when the run is
 // to wait (pending_should_keep); *out then holds its description, `input`
@@ -40,9 +40,17 @@ bool pending_view_prepare(AppContext& app, const PracticeFlow& flow, ResultsSumm
 // and shows the waiting runs on the status line.
 void pending_view_keep(MainWindow& w, PendingRun&& run) noexcept;
 
+// What a step of the retry timer changed that the main window takes up.
+struct PendingTimerOutcome {
+  // The history that waited opened (app.history holds it now, and tool
+  // windows made without it are made again): what start-up reads from the
+  // history is for the caller to apply.
+  bool history_opened = false;
+  bool sessions_added = false;  // pending files brought sessions in
+};
+
 // TimerPending: one step of pending_tick, and what it changed on the screen.
-// True when the history that waited opened, as for pending_view_started.
-bool pending_view_timer(MainWindow& w) noexcept;
+PendingTimerOutcome pending_view_timer(MainWindow& w) noexcept;
 
 // WM_CLOSE, after the run in progress was finished: true when the window may
 // be destroyed. While runs wait, the learner chooses between waiting (the

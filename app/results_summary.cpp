@@ -9,6 +9,7 @@
 #include "app/flow_view.h"
 #include "keyboard/kana_layout.h"
 #include "keyboard/keyboard_layout.h"
+#include "tally/session_tally.h"
 
 namespace {
 
@@ -127,10 +128,17 @@ Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events
     for (std::uint32_t i = 0; i < count; ++i) {
       const InputEvent& event = events[i];
       if (event.kind == EventKindBackspace || event.expected == 0) continue;
+      // A right key of romaji or kana input lights the key typed, which may
+      // spell the kana otherwise than the guide did ("zi" for "ji").
+      const std::uint32_t credited =
+          event.kind == EventKindKey ? tally_credited_key(TallyEvent{
+                                           event.t_ms, event.problem_seq, event.pos, event.expected,
+                                           event.actual, event.kind, event.correct})
+                                     : event.expected;
       int key = -1;
       const bool found = method == InputMethodKana
-                             ? kana_layout_find_key(event.expected, &key, nullptr) != 0
-                             : keyboard_layout_find_key(layout, event.expected, &key, nullptr) != 0;
+                             ? kana_layout_find_key(credited, &key, nullptr) != 0
+                             : keyboard_layout_find_key(layout, credited, &key, nullptr) != 0;
       if (!found) continue;
       if (key < 0 || static_cast<std::size_t>(key) >= n) continue;
       ++keys.typed[static_cast<std::size_t>(key)];

@@ -110,8 +110,9 @@ struct KeyResults {
 };
 
 // Charges every keystroke of `events` to the key of `layout` that types its
-// expected character (backspaces, keystrokes past the end and characters no
-// key types are skipped; Shift keys are never charged) and fills *out.
+// expected character, a right romaji or kana key to the key typed
+// (tally_credited_key) (backspaces, keystrokes past the end and characters
+// no key types are skipped; Shift keys are never charged) and fills *out.
 // Status: StatusOk; StatusInvalidArgument (null layout or out, or null events
 // with a count); StatusOutOfMemory (*out is left empty).
 // In kana input the expected kana is charged to its key of the JIS

@@ -37,7 +37,7 @@ Status open_history(AppContext& app, const std::wstring& data_folder) {
   HistoryStore* store = nullptr;
   const Status status = history_open(&store, path.get());
   app.history = status == StatusOk ? store : nullptr;
-  if (status == StatusBusy) pending_view_history_busy(app, path.get());
+  if (pending_history_can_wait(status)) pending_view_history_waits(app, path.get(), status);
   return status;
 }
 
@@ -47,6 +47,8 @@ void compose_history_notice(AppContext& app, Status opened) {
     app.history_notice = message_text(MsgNoDataFolder);
   } else if (opened == StatusBusy && app.pending.history_waiting) {
     app.history_notice = message_text(MsgHistoryWaiting);
+  } else if (app.pending.history_waiting) {
+    app.history_notice = message_format(MsgHistoryWaitingFor, status_text(opened));
   } else if (opened != StatusOk) {
     app.history_notice = message_format(MsgHistoryOpenFailed, status_text(opened));
   }
@@ -125,7 +127,7 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
   HWND hwnd = app->main_window;
   MainWindow* w = main_window_state(hwnd);
   if (!w) return nullptr;
-  if (pending_view_started(*w)) main_window_history_opened(*w);
+  pending_view_started(*w);
   const bool maximised = main_window_restore_place(*w);
   ShowWindow(hwnd, show_command_for(options.show_command, maximised));
   UpdateWindow(hwnd);

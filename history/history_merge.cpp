@@ -4,6 +4,7 @@
 // `sessions` through `session_id` goes with its session.
 #include "history/history_merge.h"
 
+#include <cstdint>
 #include <new>
 #include <string>
 #include <string_view>
@@ -191,18 +192,25 @@ class Merge {
  public:
   Merge(sqlite3* into, sqlite3* from) : into_(into), from_(from) {}
 
-  Status run(HistoryMergeCounts& counts) {
+  // Copies the sessions after cursor.after_id, whole, until `row_budget`
+  // rows are written (at least one session).
+  Status run(std::int64_t row_budget, HistoryMergeCursor& cursor, HistoryMergeCounts& counts) {
     Status status = read_tables(into_, tables_);
     if (status != StatusOk) return status;
     status = prepare();
     if (status != StatusOk) return status;
     TableCopy& sessions = copies_[0];
+    if (!sessions.read.bind_int64(1, cursor.after_id)) return StatusOutOfMemory;
     int rc = SQLITE_ROW;
     while ((rc = sessions.read.step()) == SQLITE_ROW) {
       status = copy_session(counts);
       if (status != StatusOk) return status;
+      cursor.after_id = sessions.read.column_int64(static_cast<int>(sessions.table->key));
+      if (counts.rows >= row_budget) return StatusOk;
     }
-    return rc == SQLITE_DONE ? StatusOk : history_failure_of(from_);
+    if (rc != SQLITE_DONE) return history_failure_of(from_);
+    cursor.done = true;
+    return StatusOk;
   }
 
  private:
@@ -214,8 +222,8 @@ class Merge {
       copy.table = &table;
       const bool parent = t == 0;
       std::string read = "SELECT " + column_list(table, true) + " FROM " + quoted(table.name);
-      read += parent ? " ORDER BY " + quoted(table.columns[table.key].name)
-                     : " WHERE " + quoted(table.columns[table.key].name) + " = ?1";
+      const std::string key = quoted(table.columns[table.key].name);
+      read += parent ? " WHERE " + key + " > ?1 ORDER BY " + key : " WHERE " + key + " = ?1";
       const std::size_t written = table.columns.size() - (parent ? 1 : 0);
       const std::string write = "INSERT INTO " + quoted(table.name) + "(" +
                                 column_list(table, !parent) + ") VALUES(" + placeholders(written) +
@@ -255,6 +263,8 @@ class Merge {
     return StatusOk;
   }
 
+  // Copies the session `read` is on; counts.rows grows by the rows written
+  // (and by one for a session held already, which costs a look).
   Status copy_session(HistoryMergeCounts& counts) {
     TableCopy& sessions = copies_[0];
     const std::int64_t old_id = sessions.read.column_int64(static_cast<int>(sessions.table->key));
@@ -266,6 +276,7 @@ class Merge {
     bool held = false;
     status = held_already(&held);
     if (status != StatusOk) return status;
+    ++counts.rows;
     if (held) {
       ++counts.already;
       return StatusOk;
@@ -274,14 +285,15 @@ class Merge {
     if (status != StatusOk) return status;
     const std::int64_t new_id = sqlite3_last_insert_rowid(into_);
     for (std::size_t t = 1; t < copies_.size(); ++t) {
-      status = copy_children(copies_[t], old_id, new_id);
+      status = copy_children(copies_[t], old_id, new_id, &counts.rows);
       if (status != StatusOk) return status;
     }
     ++counts.copied;
     return StatusOk;
   }
 
-  Status copy_children(TableCopy& copy, std::int64_t old_id, std::int64_t new_id) {
+  Status copy_children(TableCopy& copy, std::int64_t old_id, std::int64_t new_id,
+                       std::int64_t* rows) {
     copy.read.reset();
     if (!copy.read.bind_int64(1, old_id)) return StatusOutOfMemory;
     int rc = SQLITE_ROW;
@@ -289,6 +301,7 @@ class Merge {
       Status status = bind_row(copy, true, new_id);
       if (status == StatusOk) status = step_write(into_, copy.write);
       if (status != StatusOk) return status;
+      ++*rows;
     }
     return rc == SQLITE_DONE ? StatusOk : history_failure_of(from_);
   }
@@ -313,15 +326,17 @@ struct ReadTransaction {
 
 }  // namespace
 
-Status history_merge_sessions(HistoryStore* into, HistoryStore* from,
-                              HistoryMergeCounts* out) noexcept {
-  if (out) *out = HistoryMergeCounts{};
-  if (!into || !from || !into->db || !from->db || into == from || into->db == from->db)
+Status history_merge_step(HistoryStore* into, HistoryStore* from, std::int64_t row_budget,
+                          HistoryMergeCursor* cursor, HistoryMergeCounts* counts) noexcept {
+  if (!into || !from || !into->db || !from->db || into == from || into->db == from->db || !cursor ||
+      !counts || row_budget < 1)
     return StatusInvalidArgument;
+  if (cursor->done) return StatusOk;
   // The write lock first: two instances merging the same file one after the
   // other must see each other's sessions, or both would copy them.
   if (!history_exec(into->db, "BEGIN IMMEDIATE;")) return history_failure_of(into->db);
-  HistoryMergeCounts counts;
+  HistoryMergeCursor next = *cursor;
+  HistoryMergeCounts step;
   Status status = StatusOk;
   {
     ReadTransaction read;
@@ -329,7 +344,7 @@ Status history_merge_sessions(HistoryStore* into, HistoryStore* from,
       read.db = from->db;
       try {
         Merge merge(into->db, from->db);
-        status = merge.run(counts);
+        status = merge.run(row_budget, next, step);
       } catch (const std::bad_alloc&) {
         status = StatusOutOfMemory;
       }
@@ -338,13 +353,26 @@ Status history_merge_sessions(HistoryStore* into, HistoryStore* from,
     }
   }
   // Merged sessions may bring summaries of an older format, or none.
-  if (status == StatusOk && counts.copied > 0) status = history_summary_mark_incomplete(into->db);
+  if (status == StatusOk && step.copied > 0) status = history_summary_mark_incomplete(into->db);
   if (status == StatusOk && !history_exec(into->db, "COMMIT;"))
     status = history_failure_of(into->db);
   if (status != StatusOk) {
     (void)history_exec(into->db, "ROLLBACK;");
     return status;
   }
-  if (out) *out = counts;
+  *cursor = next;
+  counts->copied += step.copied;
+  counts->already += step.already;
+  counts->rows += step.rows;
   return StatusOk;
+}
+
+Status history_merge_sessions(HistoryStore* into, HistoryStore* from,
+                              HistoryMergeCounts* out) noexcept {
+  if (out) *out = HistoryMergeCounts{};
+  HistoryMergeCursor cursor;
+  HistoryMergeCounts counts;
+  const Status status = history_merge_step(into, from, INT64_MAX, &cursor, &counts);
+  if (status == StatusOk && out) *out = counts;
+  return status;
 }

@@ -11,6 +11,7 @@
 struct HistoryMergeCounts {
   std::int64_t copied = 0;   // sessions added to the history
   std::int64_t already = 0;  // sessions the history held already
+  std::int64_t rows = 0;     // rows written, and one for each session held already
 };
 
 // Copies every session of `from`, with its rows in every table that refers
@@ -34,3 +35,21 @@ struct HistoryMergeCounts {
 // held before.
 Status history_merge_sessions(HistoryStore* into, HistoryStore* from,
                               HistoryMergeCounts* out) noexcept;
+
+// Where a merge made in steps stands.
+struct HistoryMergeCursor {
+  std::int64_t after_id = 0;  // the sessions of `from` up to this id are in `into`
+  bool done = false;          // every session of `from` is in `into`
+};
+
+// One step of history_merge_sessions, so that a large file is merged a
+// bounded amount at a time: the sessions of `from` after cursor->after_id,
+// in id order, whole, in one transaction of `into`, until `row_budget` rows
+// are written (at least one session; a session `into` holds already costs
+// one). A step cut off merges nothing, and a later step (or another merge
+// of the same file) does not copy again what an earlier one did. On success
+// the cursor moves on and *counts grows by what the step did; on failure
+// both stay as they were. Status: as history_merge_sessions, and
+// StatusInvalidArgument for a null cursor or counts or a budget below 1.
+Status history_merge_step(HistoryStore* into, HistoryStore* from, std::int64_t row_budget,
+                          HistoryMergeCursor* cursor, HistoryMergeCounts* counts) noexcept;

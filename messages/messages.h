@@ -526,6 +526,14 @@ enum MessageId : int {
   MsgCountFilters,
   MsgChartFilterName,
   MsgChartFilterNameWithInput,
+
+  // The import of pending files a step at a time; the history that waits for
+  // another cause than another program (a full disk, a link); the limit of
+  // keep-errors judging (its number is kFreeErrorsStanding).
+  MsgPendingImporting,
+  MsgHistoryWaitingFor,
+  MsgHistoryWaitingForStatus,
+  MsgKeepErrorsLimit,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

@@ -687,6 +687,18 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgCountFilters, "%lld 条件", "%lld filters"},
     {MsgChartFilterName, "%s／%s", "%s / %s"},
     {MsgChartFilterNameWithInput, "%s／%s／%s", "%s / %s / %s"},
+    {MsgPendingImporting,
+     "前回までに保存できなかった記録を履歴に取り込んでいます（ファイル %u / %u）…",
+     "Adding the records kept from an earlier run to your history (file %u of %u)…"},
+    {MsgHistoryWaitingFor,
+     "履歴を開けませんでした（%s）。開けるようになりしだい開きます。それまでの練習結果も、そのときに保存します。",
+     "Could not open your history (%s). It will be opened as soon as it can be, and the results of practice until then will be saved at that time."},
+    {MsgHistoryWaitingForStatus,
+     "履歴を開けるようになるのを待っています（%s）…",
+     "Waiting until your history can be opened (%s)…"},
+    {MsgKeepErrorsLimit,
+     "誤りは 5 個までしか残せません。Backspace（BS）で消してから続けてください",
+     "At most 5 mistakes can stand: delete them with Backspace before you go on"},
     // New entries go here, after the last one, in the order of their ids.
 };
 // clang-format on

@@ -13,6 +13,7 @@
 
 #include "history/history_merge.h"
 #include "tests/history/history_test_util.h"
+#include "tests/support/host_link.h"
 #include "tests/support/io_fault_vfs.h"
 #include "tests/support/temp_dir.h"
 
@@ -390,7 +391,8 @@ TEST_F(PendingRuns, TickOpensTheWaitingHistoryThenImportsAndSaves) {
   const PendingTick tick = pending_tick(state_, nullptr, 10);
   ASSERT_NE(tick.opened, nullptr);
   StorePtr store(tick.opened);
-  EXPECT_EQ(tick.import.sessions, 1);
+  EXPECT_TRUE(tick.imported);  // one small file: the import's first step is its last
+  EXPECT_EQ(state_.import.done.sessions, 1);
   EXPECT_EQ(tick.retry.saved, 1u);
   EXPECT_FALSE(tick.work_left);
   EXPECT_EQ(state_.history_waiting, 0);
@@ -567,4 +569,106 @@ TEST_F(PendingFaults, PendingFileHoldsEachRunWholeOrLeavesItQueued) {
     }
     EXPECT_GT(n, 2) << io_fault_name(kind);
   }
+}
+
+// ---- The import a step at a time ----
+
+// Many pending files and a large one go in over many steps, none of them
+// doing more than its budget and a session; the status line counts the
+// files; cut off between two steps and begun again, nothing is doubled.
+TEST_F(PendingRuns, FilesAreImportedABoundedAmountAtATime) {
+  make_history(history(), 100, 1);
+  std::filesystem::create_directory(utf8_path(state_.folder));
+  for (int f = 0; f < 12; ++f) {
+    make_history(state_.folder + "/runs-" + std::to_string(f) + "-1-0.sqlite3", f, 1);
+  }
+  make_history(state_.folder + "/runs-99-1-0.sqlite3", 20, 30);  // one file of 30 runs
+  const std::int64_t rows_of_one = [&] {
+    RawDb db(state_.folder + "/runs-0-1-0.sqlite3");
+    return db.integer(
+        "SELECT (SELECT COUNT(*) FROM sessions) + (SELECT COUNT(*) FROM events) + "
+        "(SELECT COUNT(*) FROM session_problems) + "
+        "(SELECT COUNT(*) FROM session_summaries);");
+  }();
+  StorePtr store = open_store(history());
+  PendingImportWork work;
+  // A budget of three small runs: opening a file costs more, so the small
+  // files go in one a step, the large one a few runs a step.
+  const std::int64_t budget = 3 * rows_of_one;
+  int steps = 0;
+  std::int64_t before = 0;
+  while (!pending_import_step(work, state_.folder, store.get(), 10, budget) && steps < 1000) {
+    ++steps;
+    EXPECT_LE(work.done.sessions - before, 3) << "step " << steps;
+    before = work.done.sessions;
+    if (steps == 1) {
+      const std::string line = pending_import_progress(work);
+      EXPECT_EQ(line, message_format(MsgPendingImporting, 1u, 13u));
+    }
+    if (steps == 3) {
+      // The program ends here; the next start imports again from the start.
+      work = PendingImportWork{};
+      before = 0;
+    }
+  }
+  EXPECT_GE(steps, 12 + 10);
+  EXPECT_EQ(work.done.status, StatusOk);
+  EXPECT_TRUE(files().empty());
+  store.reset();
+  EXPECT_EQ(sessions_in(history()), 1 + 12 + 30);
+}
+
+// The pending folder as the issue found it: a valid pending file with a
+// link as its journal to a text file elsewhere, and a link named like a
+// pending file to another history. Neither is merged, nothing they lead to
+// changes, each is named to the learner; the links stay.
+TEST_F(PendingRuns, LinksAmongThePendingFilesAreLeftAndReported) {
+  make_history(history(), 100, 1);
+  std::filesystem::create_directory(utf8_path(state_.folder));
+  std::filesystem::create_directory(utf8_path(dir_.path("elsewhere")));
+  make_history(state_.folder + "/runs-5-5-0.sqlite3", 0, 1);
+  write_file(dir_.path("elsewhere/notes.txt"), "notes");
+  make_history(dir_.path("elsewhere/other.sqlite3"), 3, 2);
+  const std::string other = read_file(dir_.path("elsewhere/other.sqlite3"));
+  TestLinks links;
+  if (!links.make(dir_.path("elsewhere/notes.txt"), state_.folder + "/runs-5-5-0.sqlite3-journal"))
+    GTEST_SKIP() << "symbolic links cannot be made here";
+  ASSERT_TRUE(
+      links.make(dir_.path("elsewhere/other.sqlite3"), state_.folder + "/runs-6-6-0.sqlite3"));
+  StorePtr store = open_store(history());
+  const PendingImport import = pending_import(state_.folder, store.get(), 10);
+  EXPECT_EQ(import.sessions, 0);
+  EXPECT_EQ(import.left, 2u);
+  EXPECT_EQ(import.status, StatusLinkRefused);
+  EXPECT_EQ(import.failed_name, "runs-5-5-0.sqlite3");
+  EXPECT_EQ(
+      pending_import_text(import),
+      message_format(MsgPendingImportFailed, "runs-5-5-0.sqlite3", status_text(StatusLinkRefused)));
+  EXPECT_EQ(read_file(dir_.path("elsewhere/notes.txt")), "notes");
+  EXPECT_EQ(read_file(dir_.path("elsewhere/other.sqlite3")), other);
+  EXPECT_EQ(folder_entries(dir_.path("elsewhere")).size(), 2u);
+  EXPECT_EQ(files().size(), 3u);
+  store.reset();
+  EXPECT_EQ(sessions_in(history()), 1);
+}
+
+// A pending folder that is itself a link leads out of the data folder: no
+// file is merged from it, and none is written into it.
+TEST_F(PendingRuns, APendingFolderThatIsALinkIsNotUsed) {
+  make_history(history(), 100, 1);
+  std::filesystem::create_directory(utf8_path(dir_.path("elsewhere")));
+  make_history(dir_.path("elsewhere/runs-1-1-0.sqlite3"), 0, 1);
+  TestLinks links;
+  if (!links.make(dir_.path("elsewhere"), state_.folder))
+    GTEST_SKIP() << "symbolic links cannot be made here";
+  StorePtr store = open_store(history());
+  const PendingImport import = pending_import(state_.folder, store.get(), 10);
+  EXPECT_EQ(import.status, StatusLinkRefused);
+  EXPECT_EQ(import.failed_name, "pending");
+  EXPECT_EQ(import.sessions, 0);
+  keep_runs(state_, 1);
+  EXPECT_EQ(pending_write_file(state_, 1, 1).status, StatusLinkRefused);
+  EXPECT_EQ(state_.runs.size(), 1u);  // still kept
+  EXPECT_EQ(folder_entries(dir_.path("elsewhere")),
+            (std::vector<std::string>{"runs-1-1-0.sqlite3"}));
 }

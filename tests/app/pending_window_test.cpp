@@ -22,6 +22,8 @@
 #include "keyboard/keyboard_layout.h"
 #include "messages/messages.h"
 #include "tests/app/app_harness.h"
+#include "tests/history/history_test_util.h"
+#include "tests/support/host_link.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
@@ -136,6 +138,12 @@ class PendingWindowTest : public ::testing::Test {
 
   void command(int id) { SendMessageW(w_->hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   void retry_tick() { SendMessageW(w_->hwnd, WM_TIMER, TimerPending, 0); }
+  // The steps of the timer that import the pending files, which begin only
+  // once the window is up.
+  void import_ticks() {
+    for (int i = 0; i < 100 && app().pending.files_waiting; ++i) retry_tick();
+    EXPECT_EQ(app().pending.files_waiting, 0);
+  }
 
   // Starts a run and types `keys` characters, every other one wrong, a
   // second apart: 2 * keys keystrokes reach the log in strict judging.
@@ -218,6 +226,9 @@ TEST_F(PendingWindowTest, ClosingWhileTheLockIsHeldFilesTheRunForTheNextStart) {
   EXPECT_EQ(recorded(pending_folder() + "\\" + folder_entries(pending_folder())[0]).events, 6);
 
   open();
+  // The window comes up first; the file joins the history at the timer's steps.
+  EXPECT_EQ(folder_entries(pending_folder()).size(), 1u);
+  import_ticks();
   EXPECT_TRUE(folder_entries(pending_folder()).empty());
   EXPECT_EQ(status_text_now(), message_format(MsgPendingImported, 1u));
   const Recorded r = recorded(history_path());
@@ -280,6 +291,7 @@ TEST_F(PendingWindowTest, EndOfTheWindowsSessionRecordsTheRunInProgress) {
   EXPECT_EQ(g_asked, 0);
   EXPECT_EQ(recorded(history_path()).sessions, 1);
   open();
+  import_ticks();
   r = recorded(history_path());
   EXPECT_EQ(r.sessions, 2);
   EXPECT_EQ(r.events, 12);
@@ -392,4 +404,67 @@ TEST_F(PendingWindowTest, RunMeetingAFullDiskIsSavedOnceThereIsRoom) {
   EXPECT_EQ(r.events, 80);
   close_window();
   EXPECT_EQ(g_asked, 2);
+}
+
+// A version-2 history on a disk too full to bring it up to date: start-up
+// says so and waits; the run practised meanwhile is kept as every other run
+// that cannot be saved, and goes into the history once there is room.
+TEST_F(PendingWindowTest, AHistoryThatCannotBeMigratedForLackOfRoomKeepsTheRuns) {
+  SmallDisk disk(512);
+  if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+  use_data_root(disk.path("data"));
+  std::filesystem::create_directories(utf8_path(mirelane_));
+  write_schema_file(history_path(), 2);
+  disk.fill_leaving(0);
+  const std::string before = read_file(history_path());
+  open();
+  EXPECT_EQ(app().history, nullptr);
+  EXPECT_EQ(result_text(), message_format(MsgHistoryWaitingFor, status_text(StatusDiskFull)));
+  EXPECT_EQ(status_text_now(),
+            message_format(MsgHistoryWaitingForStatus, status_text(StatusDiskFull)));
+  practise(3);
+  command(IdStop);
+  EXPECT_NE(result_text().find(message_format(MsgRecordKept, status_text(StatusDiskFull))),
+            std::string::npos);
+  EXPECT_EQ(status_text_now(), waiting_line(1, StatusDiskFull));
+  retry_tick();
+  EXPECT_EQ(app().history, nullptr);
+  EXPECT_EQ(read_file(history_path()), before);
+
+  std::filesystem::remove(utf8_path(disk.path("filler.bin")));
+  retry_tick();
+  ASSERT_NE(app().history, nullptr);
+  EXPECT_TRUE(app().pending.runs.empty());
+  close_window();
+  EXPECT_EQ(recorded(history_path()).sessions, 1);
+  EXPECT_EQ(recorded(history_path()).events, 6);
+}
+
+// A link planted as the history's journal: start-up refuses the history
+// with the link named as the cause and touches nothing it leads to; the run
+// of the meantime waits, and is saved once the link is gone.
+TEST_F(PendingWindowTest, ALinkBesideTheHistoryIsRefusedAtStartUp) {
+  make_history();
+  write_file(data_.path("notes.txt"), "the learner's notes");
+  TestLinks links;
+  if (!links.make(data_.path("notes.txt"), history_path() + "-journal"))
+    GTEST_SKIP() << "symbolic links cannot be made here";
+  const std::string before = read_file(history_path());
+  open();
+  EXPECT_EQ(app().history, nullptr);
+  EXPECT_EQ(result_text(), message_format(MsgHistoryWaitingFor, status_text(StatusLinkRefused)));
+  practise(2);
+  command(IdStop);
+  EXPECT_EQ(status_text_now(), waiting_line(1, StatusLinkRefused));
+  retry_tick();
+  EXPECT_EQ(app().history, nullptr);
+  EXPECT_EQ(read_file(data_.path("notes.txt")), "the learner's notes");
+  EXPECT_EQ(read_file(history_path()), before);
+  ASSERT_TRUE(test_remove_link(history_path() + "-journal"));
+  retry_tick();
+  ASSERT_NE(app().history, nullptr);
+  EXPECT_TRUE(app().pending.runs.empty());
+  close_window();
+  EXPECT_EQ(recorded(history_path()).sessions, 1);
+  EXPECT_EQ(read_file(data_.path("notes.txt")), "the learner's notes");
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "keyboard/keyboard_layout.h"
 
 namespace {
@@ -216,6 +217,40 @@ TEST(ResultsKeys, MissesAreChargedToTheExpectedKey) {
       }
     }
   }
+}
+
+// じしょ typed "zisyo" where the guide shows "jisho", then a wrong key: the
+// keys pressed light up, H stays dark, and the miss is charged to the key
+// the guide asked for.
+TEST(ResultsKeys, RightKeysLightTheKeyTypedInRomaji) {
+  PracticeSessionPtr session(practice_session_create(JudgeStrict));
+  ASSERT_EQ(practice_session_set_input_method(session.get(), InputMethodRomaji), StatusOk);
+  const std::vector<std::uint32_t> text = text_code_points("じしょじ");
+  ASSERT_EQ(practice_session_add_exercise(session.get(), text.data(),
+                                          static_cast<std::uint32_t>(text.size())),
+            StatusOk);
+  std::uint64_t now = 100;
+  for (char key : std::string("zisyoq")) {
+    ASSERT_EQ(practice_session_feed_key(session.get(), static_cast<unsigned char>(key), now += 100),
+              StatusOk);
+  }
+  std::uint32_t count = 0;
+  const InputEvent* events = practice_session_events(session.get(), &count);
+  const KeyboardLayout* layout = keyboard_layout_get(LayoutUs);
+  KeyResults keys;
+  ASSERT_EQ(results_key_levels(layout, events, count, &keys, InputMethodRomaji), StatusOk);
+  for (char c : std::string("zisyo"))
+    EXPECT_EQ(keys.levels[static_cast<std::size_t>(key_of(layout, static_cast<unsigned char>(c)))],
+              1)
+        << c;
+  // The q came where the guide asked for the j of the next じ: the miss is
+  // the j's, the key the learner was to press.
+  EXPECT_EQ(keys.texts[static_cast<std::size_t>(key_of(layout, 'j'))], "x1");
+  EXPECT_EQ(keys.miss_total, 1u);
+  for (char c : std::string("hq"))
+    EXPECT_EQ(keys.typed[static_cast<std::size_t>(key_of(layout, static_cast<unsigned char>(c)))],
+              0u)
+        << c;
 }
 
 TEST(ResultsKeys, EmptyRunAndBadArguments) {
