@@ -71,21 +71,15 @@ void fill_category_combo(WeakWindowState& s, const char* set_id) noexcept {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
 }
 
-// The layout the heat map is drawn on: the JIS keyboard for kana runs,
-// else the learner's.
-const KeyboardLayout* shown_layout(const WeakWindowState& s) noexcept {
-  return s.input == WeakInputKana ? keyboard_layout_get(LayoutJis) : s.config.layout;
-}
-
 // Kana legends where kana keys are on the map.
 bool shows_kana(const WeakWindowState& s) noexcept {
-  const KeyboardLayout* layout = shown_layout(s);
+  const KeyboardLayout* layout = weak_window_shown_layout(s);
   return layout != nullptr && layout == keyboard_layout_get(LayoutJis) &&
          (s.input == WeakInputKana || (s.input == WeakInputAll && s.has_kana_runs));
 }
 
 void update_keyboard(const WeakWindowState& s) noexcept {
-  const KeyboardLayout* layout = shown_layout(s);
+  const KeyboardLayout* layout = weak_window_shown_layout(s);
   keyboard_view_set_layout(s.controls.keyboard, layout);
   if (shows_kana(s)) {
     const WeakKanaLegends legends = weak_window_kana_legends();
@@ -99,7 +93,7 @@ void update_keyboard(const WeakWindowState& s) noexcept {
 }
 
 void show_heat_map(const WeakWindowState& s) noexcept {
-  const KeyboardLayout* layout = shown_layout(s);
+  const KeyboardLayout* layout = weak_window_shown_layout(s);
   if (layout == nullptr) return;
   WeakHeatMap map;
   try {
@@ -227,6 +221,13 @@ void refresh(WeakWindowState& s) noexcept {
   query.input_method = weak_input_filter(s.input);
   query.days = s.days;
   query.now = static_cast<std::int64_t>(std::time(nullptr));
+  s.query_every_set = query.set_id == nullptr;
+  try {
+    s.query_set = query.set_id != nullptr ? query.set_id : "";
+  } catch (const std::bad_alloc&) {
+    s.query_every_set = true;
+  }
+  s.query_now = query.now;
   const Status status = weak_analysis_query(s.config.store, &query, &s.analysis);
   try {
     s.rows = weak_window_rows(s.analysis);
@@ -244,6 +245,9 @@ void refresh(WeakWindowState& s) noexcept {
   update_keyboard(s);
   show_heat_map(s);
   fill_lists(s);
+  // The lists lost their selection: the button waits for a new one.
+  EnableWindow(s.controls.key_history_button, FALSE);
+  weak_window_keys_refreshed(s);
 }
 
 void set_layout(HWND window, WeakWindowState& s, const KeyboardLayout* layout) noexcept {
@@ -283,6 +287,28 @@ void open(HWND window, WeakWindowState& s, const char* set_id) noexcept {
   tool_window_present(window, s.config.owner);
 }
 
+}  // namespace
+
+const KeyboardLayout* weak_window_shown_layout(const WeakWindowState& s) noexcept {
+  return s.input == WeakInputKana ? keyboard_layout_get(LayoutJis) : s.config.layout;
+}
+
+namespace {
+
+// The character list's selection is the character chosen for its history;
+// a double click opens it.
+void on_list_notify(WeakWindowState& s, const NMHDR& header) noexcept {
+  if (header.hwndFrom != s.controls.chars) return;
+  if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if ((change.uNewState & LVIS_SELECTED) == 0) return;
+    EnableWindow(s.controls.key_history_button, TRUE);
+    weak_window_key_chosen_in_list(s, false);
+  } else if (header.code == NM_DBLCLK) {
+    weak_window_key_chosen_in_list(s, true);
+  }
+}
+
 LRESULT on_ctlcolor_static(const WeakWindowState& s, HDC dc, HWND control) noexcept {
   SetBkMode(dc, TRANSPARENT);
   const bool grey = control == s.controls.keyboard_label || control == s.controls.note;
@@ -310,6 +336,7 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       // Laid out with every entry it can have, shown once the history has them.
       ShowWindow(s->controls.input, SW_HIDE);
       ShowWindow(s->labels.input, SW_HIDE);
+      weak_window_attach_heat_map(*s);
       return 0;
     case kMessageSetLayout:
       set_layout(window, *s, reinterpret_cast<const KeyboardLayout*>(lparam));
@@ -338,6 +365,15 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         refresh(*s);
         return 0;
       }
+      if (id == WeakCmdKeyHistory && code == BN_CLICKED) {
+        weak_window_key_chosen_in_list(*s, true);
+        return 0;
+      }
+      // Enter in the character list opens the chosen character's history.
+      if (id == IDOK && GetFocus() == s->controls.chars) {
+        weak_window_key_chosen_in_list(*s, true);
+        return 0;
+      }
       if ((id == WeakCmdByErrors || id == WeakCmdBySpeed) && code == BN_CLICKED) {
         s->heat_mode = id == WeakCmdBySpeed ? WeakHeatSpeed : WeakHeatErrors;
         SendMessageW(s->controls.by_errors, BM_SETCHECK,
@@ -353,6 +389,9 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       }
       break;
     }
+    case WM_NOTIFY:
+      on_list_notify(*s, *reinterpret_cast<const NMHDR*>(lparam));
+      break;
     case WM_GETMINMAXINFO:
       tool_window_on_minmax_info(reinterpret_cast<MINMAXINFO*>(lparam));
       return 0;
@@ -412,6 +451,11 @@ void weak_window_open(HWND window, const char* set_id) noexcept {
 void weak_window_refresh_if_visible(HWND window) noexcept {
   if (state_of(window) == nullptr) return;
   SendMessageW(window, kMessageRefreshIfVisible, 0, 0);
+}
+
+HWND weak_window_key_history(HWND window) noexcept {
+  const WeakWindowState* s = state_of(window);
+  return s != nullptr ? s->key_history : nullptr;
 }
 
 WeakWindowControls weak_window_controls(HWND window) noexcept {

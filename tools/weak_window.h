@@ -2,7 +2,10 @@
 // category or all of them over 14 days, 30 days or all time, and of all runs
 // or those of one input method (offered when the history holds more than
 // one), as a summary, a list of characters and kana with their speeds, an
-// exercise list and a keyboard heat map of error rates or typing times.
+// exercise list and a keyboard heat map of error rates or typing times. A
+// character chosen in the list or on the heat map (by mouse, or with the
+// keyboard: Enter in the list, the arrow keys and Enter on the heat map)
+// shows its history in the Key History window, which follows the choice.
 // Created hidden with what it needs, which it keeps in its own window state;
 // afterwards only hidden and shown.
 #pragma once
@@ -18,8 +21,9 @@ enum WeakWindowCommand : int {
   WeakCmdCategory = 400,
   WeakCmdPeriod = 401,
   WeakCmdInput = 402,
-  WeakCmdByErrors = 403,  // the heat map by error rate
-  WeakCmdBySpeed = 404,   // the heat map by typing time
+  WeakCmdByErrors = 403,    // the heat map by error rate
+  WeakCmdBySpeed = 404,     // the heat map by typing time
+  WeakCmdKeyHistory = 405,  // the chosen character's history, in the Key History window
 };
 
 // What the window works with, copied into its state when it is created.
@@ -76,5 +80,10 @@ struct WeakWindowControls {
   HWND chars;
   HWND exercises;
   HWND note;
+  HWND key_history_button;
 };
 WeakWindowControls weak_window_controls(HWND window) noexcept;
+
+// The Key History window, made the first time a character was chosen; null
+// before that (and for a window of another class).
+HWND weak_window_key_history(HWND window) noexcept;

@@ -47,6 +47,7 @@ struct Widths {
   int category_label, period_label, period, input_label, input;
   int keyboard_label, by_errors, by_speed;
   int chars, exercises;
+  int chars_label, key_history;  // the row above the character list
 };
 
 // The character list's columns: their usual widths, their headers and, for
@@ -92,6 +93,9 @@ Widths measure(const WeakWindowState& s) noexcept {
   m.by_speed = tool_fit_check(c.by_speed, ui, 60);
   m.chars = std::max(S(kListWidth), tool_list_width(fit_char_columns(c.chars, ui)));
   m.exercises = std::max(S(kListWidth), tool_list_width(fit_exercise_columns(c.exercises, ui)));
+  m.chars_label = tool_fit_label(l.chars, ui, 200);
+  m.key_history = tool_fit_button(c.key_history_button, ui, 100);
+  m.chars = std::max(m.chars, m.chars_label + S(8) + m.key_history);
   return m;
 }
 
@@ -166,7 +170,14 @@ bool weak_window_create_controls(HWND window, WeakWindowState& s) noexcept {
         message_text(MsgWeakColumnPrevious), message_text(MsgWeakSpeedColumn)};
     c.chars = ui_create_list_view(window, ui, 0, 0, 10, 10, titles, kCharWidths, kCharRight,
                                   kWeakCharColumns);
+    // One character at a time is the one whose history is shown.
+    if (c.chars != nullptr) {
+      SetWindowLongPtrW(c.chars, GWL_STYLE, GetWindowLongPtrW(c.chars, GWL_STYLE) | LVS_SINGLESEL);
+    }
   }
+  c.key_history_button = make(window, L"BUTTON", message_text(MsgKeyHistoryButton),
+                              BS_PUSHBUTTON | WS_TABSTOP, WeakCmdKeyHistory, ui);
+  if (c.key_history_button != nullptr) EnableWindow(c.key_history_button, FALSE);
   l.exercises = make(window, L"STATIC", message_text(MsgWeakExercisesHeading), 0, 0, ui);
   {
     const char* titles[] = {message_text(MsgColumnExercise), message_text(MsgWeakColumnRate),
@@ -181,7 +192,7 @@ bool weak_window_create_controls(HWND window, WeakWindowState& s) noexcept {
       SS_NOPREFIX, 0, small);
   for (HWND control : {l.category, l.period, l.input, l.chars, l.exercises, c.category, c.period,
                        c.input, c.keyboard_label, c.by_errors, c.by_speed, c.keyboard, c.summary,
-                       c.chars, c.exercises, c.note}) {
+                       c.chars, c.exercises, c.note, c.key_history_button}) {
     if (control == nullptr) return false;
   }
   return true;
@@ -207,7 +218,9 @@ void weak_window_layout(HWND window, WeakWindowState& s) noexcept {
   const int lists_y = lists_label + S(22);
   const int exercises_x = width - S(20) - m.exercises;
   const int chars_width = exercises_x - S(20) - S(20);
-  tool_place(s.labels.chars, S(20), lists_label, chars_width, S(20));
+  const int button_x = S(20) + chars_width - m.key_history;
+  tool_place(c.key_history_button, button_x, lists_label - S(4), m.key_history, S(24));
+  tool_place(s.labels.chars, S(20), lists_label, button_x - S(8) - S(20), S(20));
   tool_place(c.chars, S(20), lists_y, chars_width, S(kListHeight));
   tool_place(s.labels.exercises, exercises_x, lists_label, m.exercises, S(20));
   tool_place(c.exercises, exercises_x, lists_y, m.exercises, S(kListHeight));

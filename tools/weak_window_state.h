@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/weak_analysis.h"
+#include "tools/key_history_window.h"
 #include "tools/weak_window.h"
 #include "tools/weak_window_logic.h"
 
@@ -38,7 +39,34 @@ struct WeakWindowState {
   WeakHeatMode heat_mode = WeakHeatErrors;
   WeakWindowControls controls{};
   WeakWindowLabels labels{};
+  // The sessions the analysis shown read, for the Key History window.
+  std::string query_set;  // "" with query_every_set
+  bool query_every_set = true;
+  std::int64_t query_now = 0;
+  int heat_key = -1;           // the heat map's key the arrow keys are on
+  HWND key_history = nullptr;  // the Key History window, made on first use
+  bool has_chosen = false;     // a character was chosen for it
+  KeyHistoryRequest chosen;
 };
+
+// The layout the heat map shows: the JIS keyboard for kana runs, else the
+// learner's.
+const KeyboardLayout* weak_window_shown_layout(const WeakWindowState& s) noexcept;
+
+// Choosing a character for its history: the list's selected row, or a key
+// of the heat map (its row selected when it has one). `open` shows the Key
+// History window, made on first use; otherwise a window already shown
+// follows the choice.
+void weak_window_key_chosen_in_list(WeakWindowState& s, bool open) noexcept;
+void weak_window_key_chosen_on_map(WeakWindowState& s, int key_index, bool open) noexcept;
+
+// Lets the heat map take clicks and, as a tab stop, the arrow keys, Enter
+// and Space, for weak_window_key_chosen_on_map.
+void weak_window_attach_heat_map(WeakWindowState& s) noexcept;
+
+// The analysis was run again: a shown Key History window drops its figures
+// and shows the chosen character over the new selection of sessions.
+void weak_window_keys_refreshed(WeakWindowState& s) noexcept;
 
 // Creates every control with its text; false when one could not be made.
 bool weak_window_create_controls(HWND window, WeakWindowState& s) noexcept;

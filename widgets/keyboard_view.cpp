@@ -251,6 +251,33 @@ KeyboardViewGeometry keyboard_view_geometry(const KeyboardLayout* layout, int cl
   return {s, static_cast<int>((w - s * layout->width) * 0.5f)};
 }
 
+bool keyboard_view_key_bounds(HWND window, int index, RECT* out) noexcept {
+  const KeyboardViewState* st = state_of(window);
+  if (st == nullptr || st->layout == nullptr || out == nullptr || index < 0 ||
+      index >= st->layout->key_count || index >= kKeyboardViewMaxKeys) {
+    return false;
+  }
+  RECT client{};
+  GetClientRect(window, &client);
+  *out = keyboard_view_key_rect(st->layout->keys[index],
+                                keyboard_view_state_geometry(st, client.right, client.bottom));
+  return true;
+}
+
+int keyboard_view_key_at(HWND window, int x, int y) noexcept {
+  const KeyboardViewState* st = state_of(window);
+  if (st == nullptr || st->layout == nullptr) return -1;
+  RECT client{};
+  GetClientRect(window, &client);
+  const KeyboardViewGeometry g = keyboard_view_state_geometry(st, client.right, client.bottom);
+  const POINT p{x, y};
+  for (int i = 0; i < st->layout->key_count && i < kKeyboardViewMaxKeys; ++i) {
+    const RECT r = keyboard_view_key_rect(st->layout->keys[i], g);
+    if (PtInRect(&r, p)) return i;
+  }
+  return -1;
+}
+
 int keyboard_view_hint_band(int text_size) noexcept {
   const int percent = text_size > 0 ? text_size : 100;
   // The hint font's line is about 1.3 times its character height.

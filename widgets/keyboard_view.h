@@ -128,6 +128,13 @@ void keyboard_view_show_levels(HWND window, const std::uint8_t* levels, const ch
 KeyboardViewGeometry keyboard_view_geometry(const KeyboardLayout* layout, int client_width,
                                             int client_height, int hint_band) noexcept;
 
+// The index in the current layout of the key drawn at client point (x, y), or
+// -1 where there is none (between keys, in the hint band, a null view).
+int keyboard_view_key_at(HWND window, int x, int y) noexcept;
+// The client rectangle key `index` of the current layout is drawn in; false
+// for an index the layout has not.
+bool keyboard_view_key_bounds(HWND window, int index, RECT* out) noexcept;
+
 // The hint band below the keys at a text size (percent, 0 counts as 100):
 // room for the hint line, and never less than its usual 26 pixels (scaled).
 int keyboard_view_hint_band(int text_size) noexcept;

@@ -384,6 +384,10 @@ const ColorScheme& keyboard_view_scheme(const KeyboardViewState* st) noexcept {
   return st->scheme != nullptr ? *st->scheme : color_scheme_light();
 }
 
+RECT keyboard_view_key_rect(const LayoutKey& key, const KeyboardViewGeometry& g) noexcept {
+  return key_rect(key, g);
+}
+
 KeyboardViewGeometry keyboard_view_state_geometry(const KeyboardViewState* st, int width,
                                                   int height) noexcept {
   return keyboard_view_geometry(st->layout, width, height, keyboard_view_hint_band(st->text_size));

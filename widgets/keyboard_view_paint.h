@@ -26,6 +26,9 @@ void keyboard_view_free_fonts(KeyboardViewState* st) noexcept;
 // The view's scheme (the light one when none is set).
 const ColorScheme& keyboard_view_scheme(const KeyboardViewState* st) noexcept;
 
+// The rectangle key `key` is drawn in.
+RECT keyboard_view_key_rect(const LayoutKey& key, const KeyboardViewGeometry& g) noexcept;
+
 // The geometry of the view's rendering of `width` x `height`.
 KeyboardViewGeometry keyboard_view_state_geometry(const KeyboardViewState* st, int width,
                                                   int height) noexcept;

@@ -23,6 +23,7 @@
 #include "tools/add_window.h"
 #include "tools/chart.h"
 #include "tools/history_window.h"
+#include "tools/key_history_window.h"
 #include "tools/weak_window.h"
 #include "widgets/diag_log.h"
 #include "widgets/ui.h"
@@ -151,6 +152,11 @@ const ToolCase kTools[] = {
            {GetModuleHandleW(nullptr), owner, nullptr, nullptr, nullptr, nullptr});
      },
      [](HWND window) { return handles_of(weak_window_controls(window)); }},
+    {"key history", kKeyHistoryWindowClassName,
+     [](HWND owner) {
+       return key_history_window_create({GetModuleHandleW(nullptr), owner, nullptr, nullptr});
+     },
+     [](HWND window) { return handles_of(key_history_window_controls(window)); }},
     {"add exercises", kAddWindowClassName,
      [](HWND owner) {
        AddWindowConfig config{};

@@ -2,14 +2,18 @@
 // Japanese text and romaji and kana runs, in the application's fonts, left
 // open for a while so they can be looked at or photographed:
 //   weak_window_demo [--close-after=MS] [--en] [--refusal] [--speed]
-//                    [--input=N] [--dpi=N]
+//                    [--input=N] [--dpi=N] [--key-history] [--period=N]
 // --speed colours the heat map by typing time, --input chooses entry N of
 // the input list (1 system input, 2 romaji, 3 kana), --dpi lays the windows
-// out for that screen density (default: the screen's).
+// out for that screen density (default: the screen's), --key-history
+// records four months of generated practice instead and shows the history
+// of the list's first character, --period chooses entry N of the period list
+// (0 14 days, 1 30 days, 2 all time).
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
@@ -17,6 +21,7 @@
 
 #include "keyboard/keyboard_layout.h"
 #include "messages/messages.h"
+#include "tests/analysis/generated_history.h"
 #include "tests/analysis/recorded_history.h"
 #include "tests/tools/key_runs.h"
 #include "tools/add_window.h"
@@ -96,14 +101,22 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   const HFONT small_font = ui_create_font(faces, 12, 0);
 
   RecordedHistory history;
-  record_demo_history(history);
-  const char* const ids[] = {"my:基本", "en:words"};
-  const char* const names[] = {"基本（自作）", "English words"};
+  const bool key_history = std::wcsstr(command_line, L"--key-history") != nullptr;
+  if (key_history) {
+    GeneratedShape shape;
+    shape.now = static_cast<std::int64_t>(std::time(nullptr));
+    shape.sessions = 160;
+    generate_history(history.store(), shape);
+  } else {
+    record_demo_history(history);
+  }
+  const char* const ids[] = {"my:基本", "en:words", "kana", "romaji"};
+  const char* const names[] = {"基本（自作）", "English words", "かな", "ローマ字"};
   const WeakWindowConfig weak_config{instance, owner,      history.store(),
                                      ui_font,  small_font, keyboard_layout_get(LayoutJis)};
   HWND weak = weak_window_create(weak_config);
-  weak_window_set_categories(weak, ids, names, 2);
-  weak_window_open(weak, "my:基本");
+  weak_window_set_categories(weak, ids, names, 4);
+  weak_window_open(weak, key_history ? "en:words" : "my:基本");
   SetWindowPos(weak, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   const WeakWindowControls weak_controls = weak_window_controls(weak);
   if (const wchar_t* arg = std::wcsstr(command_line, L"--input=")) {
@@ -113,6 +126,28 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   }
   if (std::wcsstr(command_line, L"--speed")) {
     SendMessageW(weak_controls.by_speed, BM_CLICK, 0, 0);
+  }
+  if (const wchar_t* arg = std::wcsstr(command_line, L"--period=")) {
+    SendMessageW(weak_controls.period, CB_SETCURSEL, std::wcstol(arg + 9, nullptr, 10), 0);
+    SendMessageW(weak, WM_COMMAND, MAKEWPARAM(WeakCmdPeriod, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(weak_controls.period));
+  }
+  if (key_history) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(weak_controls.chars, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(weak_controls.key_history_button, BM_CLICK, 0, 0);
+    // Beside the Weak Spots window where the screen has room, else below it.
+    const HWND shown = weak_window_key_history(weak);
+    RECT weak_at{}, shown_at{};
+    GetWindowRect(weak, &weak_at);
+    GetWindowRect(shown, &shown_at);
+    const int screen = GetSystemMetrics(SM_CXSCREEN);
+    const int x = std::max(0, screen - static_cast<int>(shown_at.right - shown_at.left));
+    SetWindowPos(shown, HWND_TOP, x,
+                 static_cast<int>(weak_at.bottom - (shown_at.bottom - shown_at.top) / 2), 0, 0,
+                 SWP_NOSIZE);
   }
   RECT weak_rect{};
   GetWindowRect(weak, &weak_rect);
@@ -132,7 +167,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   add_config.small_ui_font = small_font;
   add_config.exercise_folder = wide_folder.c_str();
   HWND add_window = add_window_create(add_config);
-  add_window_open(add_window);
+  if (!key_history) add_window_open(add_window);
   const AddWindowControls add = add_window_controls(add_window);
   SetWindowPos(add.window, nullptr, 0, weak_rect.bottom + 10, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ui_set_text_utf8(add.text, "石の上にも三年");
