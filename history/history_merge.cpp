@@ -190,7 +190,10 @@ Status step_write(sqlite3* into, SqlStatement& write) {
 
 class Merge {
  public:
-  Merge(sqlite3* into, sqlite3* from) : into_(into), from_(from) {}
+  // Without `write`, the sessions are only counted, as a merge would count
+  // them.
+  Merge(sqlite3* into, sqlite3* from, bool write = true)
+      : into_(into), from_(from), write_(write) {}
 
   // Copies the sessions after cursor.after_id, whole, until `row_budget`
   // rows are written (at least one session).
@@ -281,6 +284,10 @@ class Merge {
       ++counts.already;
       return StatusOk;
     }
+    if (!write_) {
+      ++counts.copied;
+      return StatusOk;
+    }
     status = step_write(into_, sessions.write);
     if (status != StatusOk) return status;
     const std::int64_t new_id = sqlite3_last_insert_rowid(into_);
@@ -308,6 +315,7 @@ class Merge {
 
   sqlite3* into_;
   sqlite3* from_;
+  bool write_;
   std::vector<Table> tables_;
   std::vector<TableCopy> copies_;
   SqlStatement find_same_;
@@ -375,4 +383,33 @@ Status history_merge_sessions(HistoryStore* into, HistoryStore* from,
   const Status status = history_merge_step(into, from, INT64_MAX, &cursor, &counts);
   if (status == StatusOk && out) *out = counts;
   return status;
+}
+
+Status history_merge_preview(HistoryStore* into, HistoryStore* from,
+                             HistoryMergeCounts* out) noexcept {
+  if (out) *out = HistoryMergeCounts{};
+  if (!into || !from || !into->db || !from->db || into == from || into->db == from->db)
+    return StatusInvalidArgument;
+  if (!history_exec(into->db, "BEGIN;")) return history_failure_of(into->db);
+  HistoryMergeCounts counts;
+  Status status = StatusOk;
+  {
+    ReadTransaction read;
+    if (history_exec(from->db, "BEGIN;")) {
+      read.db = from->db;
+      try {
+        Merge merge(into->db, from->db, false);
+        HistoryMergeCursor cursor;
+        status = merge.run(INT64_MAX, cursor, counts);
+      } catch (const std::bad_alloc&) {
+        status = StatusOutOfMemory;
+      }
+    } else {
+      status = history_failure_of(from->db);
+    }
+  }
+  (void)history_exec(into->db, "ROLLBACK;");
+  if (status != StatusOk) return status;
+  if (out) *out = counts;
+  return StatusOk;
 }

@@ -53,3 +53,12 @@ struct HistoryMergeCursor {
 // StatusInvalidArgument for a null cursor or counts or a budget below 1.
 Status history_merge_step(HistoryStore* into, HistoryStore* from, std::int64_t row_budget,
                           HistoryMergeCursor* cursor, HistoryMergeCounts* counts) noexcept;
+
+// Counts what history_merge_sessions would do now, writing nothing: the
+// sessions of `from` that `into` does not hold (`copied`) and those it holds
+// (`already`). A session that `from` itself holds twice counts twice here and
+// once in the merge. Reads both stores in one read transaction each.
+// Status: StatusOk; StatusInvalidArgument; StatusBusy; StatusOutOfMemory;
+// StatusDatabaseError (as history_merge_sessions).
+Status history_merge_preview(HistoryStore* into, HistoryStore* from,
+                             HistoryMergeCounts* out) noexcept;

@@ -1,0 +1,58 @@
+// Restoring the history from a backup (see the header).
+#include "history/history_restore.h"
+
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include "history/history_backup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path path_of(const char* utf8) {
+  const std::string text(utf8);
+  return {std::u8string(text.begin(), text.end())};
+}
+
+struct StoreCloser {
+  void operator()(HistoryStore* store) const noexcept { history_close(store); }
+};
+using StoreOwner = std::unique_ptr<HistoryStore, StoreCloser>;
+
+Status restore(HistoryStore* store, const char* backup_path, const char* staging_path,
+               const char* aside_path) {
+  std::error_code ec;
+  // The aside file is made here and removed again on failure, so it must be
+  // a new name; the same for the backup, which is never written.
+  if (fs::symlink_status(path_of(aside_path), ec).type() != fs::file_type::not_found)
+    return StatusInvalidArgument;
+  HistoryStore* opened = nullptr;
+  Status status = history_stage_copy(backup_path, staging_path, &opened);
+  StoreOwner staged(opened);
+  if (status != StatusOk) return status;
+  status = history_backup_to_file(store, aside_path);
+  if (status == StatusOk) {
+    status = history_copy_pages(staged->db, store->db);
+    if (status != StatusOk) (void)history_remove_file(aside_path);
+  }
+  staged.reset();
+  (void)history_remove_file(staging_path);
+  return status;
+}
+
+}  // namespace
+
+Status history_restore_from(HistoryStore* store, const char* backup_path, const char* staging_path,
+                            const char* aside_path) noexcept {
+  if (!store || !store->db || !backup_path || !staging_path || !aside_path || !*aside_path)
+    return StatusInvalidArgument;
+  try {
+    return restore(store, backup_path, staging_path, aside_path);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
