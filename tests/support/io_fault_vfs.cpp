@@ -25,7 +25,8 @@ struct Arming {
   std::string snapshot_dir;
   bool fired = false;
   bool snapshot_failed = false;
-  std::string main_db;  // UTF-8 path of the last main database opened
+  std::string main_db;      // UTF-8 path of the last main database opened
+  std::string snapshot_db;  // the database to copy instead, when not empty
 };
 Arming g;
 
@@ -46,8 +47,9 @@ void take_snapshot() {
   const fs::path journal = dir / "history.sqlite3-journal";
   fs::remove(db, ec);
   fs::remove(journal, ec);
-  if (!fs::copy_file(utf8_path(g.main_db), db, ec)) g.snapshot_failed = true;
-  const fs::path live_journal = utf8_path(g.main_db + "-journal");
+  const std::string& source = g.snapshot_db.empty() ? g.main_db : g.snapshot_db;
+  if (!fs::copy_file(utf8_path(source), db, ec)) g.snapshot_failed = true;
+  const fs::path live_journal = utf8_path(source + "-journal");
   if (fs::exists(live_journal, ec) && !fs::copy_file(live_journal, journal, ec))
     g.snapshot_failed = true;
 }
@@ -204,6 +206,10 @@ void io_fault_arm(IoFault kind, long n, const std::string& snapshot_dir, bool st
 
 void io_fault_disarm() {
   g.armed = false;
+}
+
+void io_fault_snapshot_of(const std::string& db_path) {
+  g.snapshot_db = db_path;
 }
 
 void io_fault_pause() {

@@ -25,6 +25,10 @@ void io_fault_uninstall();
 // first copied there under the name "history.sqlite3".
 void io_fault_arm(IoFault kind, long n, const std::string& snapshot_dir = "", bool sticky = false);
 void io_fault_disarm();
+// The database whose power-cut copy a snapshot takes (UTF-8 path), for
+// operations that open several: by default ("") the main database opened
+// last.
+void io_fault_snapshot_of(const std::string& db_path);
 // Holds the countdown while a set-up step runs, and lets it go on afterwards.
 void io_fault_pause();
 void io_fault_resume();
