@@ -26,6 +26,7 @@ packages=(
   libx11-6 libxdamage1 libxtst6
   sqlite3 python3 ca-certificates zip git e2fsprogs
   scowl ipadic-common
+  wixl msitools
 )
 # The machine's own Node.js may come with its npm; Debian's only when none is there.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
