@@ -16,7 +16,8 @@ as_root() {
 # and keyboard data read by the keyboard tests' generators), clang-tidy for
 # tidy.sh, the X libraries the benchmarks load through ctypes, git for the
 # package check's file list, chattr for the read-only history test, SCOWL and
-# the IPA dictionary for the word lists the guided lessons are generated from.
+# the IPA dictionary for the word lists the guided lessons are generated from,
+# wixl (and msitools to look inside) for the installer package.
 packages=(
   cmake ninja-build g++ clang clang-tidy libclang-rt-14-dev
   googletest libgtest-dev libbenchmark-dev

@@ -133,6 +133,21 @@ print(len(files), "entries, each the same as its file")
   fi
 fi
 
+# The installer as the README makes it, installed, started, upgraded and
+# removed under Wine in a fresh prefix (scripts/installer-test.sh), from a
+# shell with no locale set. Counts as one test.
+if [ $built_win = 1 ]; then
+  note "installer, built and tried in a fresh Wine prefix"
+  if env -i PATH="$PATH" HOME="$HOME" scripts/installer-test.sh build/win >"$logs/installer.log" 2>&1; then
+    passed=$((passed + 1))
+    note "$(tail -1 "$logs/installer.log")"
+  else
+    failed=$((failed + 1))
+    note "installer FAILED (log: $logs/installer.log)"
+    tail -20 "$logs/installer.log"
+  fi
+fi
+
 # Fuzz smoke run: every libFuzzer target for 5 s from its committed seeds
 # with a fixed seed (scripts/fuzz.sh); each target counts as one test.
 note "fuzz smoke run"
