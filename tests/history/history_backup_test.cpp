@@ -351,7 +351,7 @@ TEST(HistoryDailyBackup, KeepsTheNewestDaysThenOneAWeek) {
     static constexpr int kMonthDays[] = {31, 28, 31};
     int month = 0, d = day;
     while (d >= kMonthDays[month]) d -= kMonthDays[month++];
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "2027-%02d-%02d", month + 1, d + 1);
     names.push_back(history_backup_daily_name(text));
   }
@@ -387,7 +387,7 @@ TEST(HistoryDailyBackup, MakesOneBackupADayAndRemovesTheExpired) {
   EXPECT_FALSE(done.made);
   EXPECT_NE(whole_state(first), whole_state(here));
   for (int day = 5; day <= 20; ++day) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "2027-01-%02d", day);
     ASSERT_EQ(history_backup_daily(store.get(), folder.c_str(), text, &done), StatusOk);
     EXPECT_TRUE(done.made);
