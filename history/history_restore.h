@@ -25,3 +25,10 @@
 // history_backup_to_file; StatusBusy (another program held the history).
 Status history_restore_from(HistoryStore* store, const char* backup_path, const char* staging_path,
                             const char* aside_path) noexcept;
+
+// Steps 2 and 3 alone, with a copy that history_stage_copy made (for a caller
+// that shows what the copy holds before it asks whether to restore it); the
+// caller closes and removes the copy afterwards.
+// Status: as history_restore_from, but those of history_stage_copy.
+Status history_restore_staged(HistoryStore* store, HistoryStore* staged,
+                              const char* aside_path) noexcept;

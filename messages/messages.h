@@ -534,6 +534,28 @@ enum MessageId : int {
   MsgHistoryWaitingFor,
   MsgHistoryWaitingForStatus,
   MsgKeepErrorsLimit,
+
+  // Backups of the history, restoring one, and importing the history of
+  // another computer (File menu); the daily backup; the portable mode.
+  MsgMenuBackUpHistory,
+  MsgMenuRestoreHistory,
+  MsgMenuImportHistory,
+  MsgHistoryFileFilter,
+  MsgBackedUp,
+  MsgBackupFailed,
+  MsgRestoreTitle,
+  MsgRestoreQuestion,
+  MsgRestored,
+  MsgRestoreFailed,
+  MsgImportHistoryTitle,
+  MsgImportHistoryQuestion,
+  MsgImportHistoryNothing,
+  MsgImportHistoryDone,
+  MsgImportHistoryFailed,
+  MsgNotAHistoryFile,
+  MsgNoHistoryForCommand,
+  MsgDailyBackupFailed,
+  MsgAboutPortable,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

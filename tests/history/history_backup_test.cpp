@@ -313,6 +313,19 @@ TEST(HistoryRestore, PutsTheBackupInPlaceAndKeepsTheCurrentHistoryAside) {
   save_run(store.get(), typed({"after"}, 0), record_info("set", 1748900000));
   ASSERT_EQ(history_count_sessions(store.get(), &count), StatusOk);
   EXPECT_EQ(count, 2);
+  // A copy staged first (to show what it holds) is restored the same way.
+  HistoryStore* staged = nullptr;
+  ASSERT_EQ(history_stage_copy(backup.c_str(), staging.c_str(), &staged), StatusOk);
+  const std::string again = dir.path("history-before-second-restore.sqlite3");
+  EXPECT_EQ(history_restore_staged(store.get(), staged, again.c_str()), StatusOk);
+  history_close(staged);
+  EXPECT_TRUE(history_remove_file(staging.c_str()));
+  EXPECT_EQ(whole_state(here), backup_state);
+  {
+    StorePtr second = open_store(again);
+    ASSERT_EQ(history_count_sessions(second.get(), &count), StatusOk);
+    EXPECT_EQ(count, 2);
+  }
   // An aside name that is taken is refused before anything happens.
   EXPECT_EQ(history_restore_from(store.get(), backup.c_str(), staging.c_str(), aside.c_str()),
             StatusInvalidArgument);
