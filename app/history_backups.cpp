@@ -1,0 +1,96 @@
+// The history's copies in the data folder (see the header).
+#include "app/history_backups.h"
+
+#include <ctime>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "app/exercise_catalog.h"
+#include "history/history_backup_daily.h"
+#include "history/history_restore.h"
+
+namespace {
+
+bool taken(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p(std::u8string(path.begin(), path.end()));
+  return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found;
+}
+
+}  // namespace
+
+std::string backups_path_in(const std::string& data_folder, const char* name) {
+  std::string path = data_folder;
+  path += kPathSeparator;
+  path += name;
+  return path;
+}
+
+std::string backups_aside_name(const std::string& backups_folder, std::int64_t unix_seconds) {
+  char stamp[32] = "unknown-time";
+  const std::time_t t = static_cast<std::time_t>(unix_seconds);
+  if (const std::tm* local = std::localtime(&t))
+    if (std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", local) == 0)
+      std::snprintf(stamp, sizeof stamp, "unknown-time");
+  const std::string base = std::string("history-before-restore-") + stamp;
+  std::string name = base + ".sqlite3";
+  for (int n = 2; taken(backups_path_in(backups_folder, name.c_str())) && n < 1000; ++n)
+    name = base + "-" + std::to_string(n) + ".sqlite3";
+  return name;
+}
+
+Status backups_make_daily(HistoryStore* store, const std::string& data_folder,
+                          std::int64_t unix_seconds, bool* out_made) noexcept {
+  if (out_made) *out_made = false;
+  if (!store || data_folder.empty()) return StatusInvalidArgument;
+  try {
+    const std::string day = history_local_day(unix_seconds);
+    if (day.empty()) return StatusInvalidArgument;
+    HistoryDailyBackup done;
+    const Status status = history_backup_daily(
+        store, backups_path_in(data_folder, kBackupsFolderName).c_str(), day, &done);
+    if (out_made) *out_made = done.made;
+    return status;
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
+
+Status backups_restore(HistoryStore* store, const std::string& data_folder,
+                       const std::string& backup_path, std::int64_t unix_seconds,
+                       std::string* out_aside) noexcept {
+  if (out_aside) out_aside->clear();
+  if (!store || data_folder.empty()) return StatusInvalidArgument;
+  try {
+    const std::string folder = backups_path_in(data_folder, kBackupsFolderName);
+    // The aside copy goes into the program's own folder, never through a
+    // link to one elsewhere.
+    std::error_code ec;
+    const std::filesystem::path where(std::u8string(folder.begin(), folder.end()));
+    std::filesystem::create_directory(where, ec);
+    if (std::filesystem::symlink_status(where, ec).type() != std::filesystem::file_type::directory)
+      return StatusWriteFailed;
+    const std::string aside =
+        backups_path_in(folder, backups_aside_name(folder, unix_seconds).c_str());
+    const Status status = history_restore_from(
+        store, backup_path.c_str(), backups_path_in(data_folder, kRestoreStagingName).c_str(),
+        aside.c_str());
+    if (status == StatusOk && out_aside) *out_aside = aside;
+    return status;
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
+
+Status backups_import_begin(HistoryStore* store, const std::string& data_folder,
+                            const std::string& path, HistoryImport** out) noexcept {
+  if (out) *out = nullptr;
+  if (!store || data_folder.empty()) return StatusInvalidArgument;
+  try {
+    return history_import_begin(store, path.c_str(),
+                                backups_path_in(data_folder, kImportStagingName).c_str(), out);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
