@@ -53,15 +53,25 @@ const char* about_web_link() noexcept {
   return TAPWISE_WEB_LINK;
 }
 
-std::string about_box_content() noexcept {
-  return message_format(MsgAboutText, TAPWISE_VERSION, about_author_name(), about_web_link(),
-                        about_web_link());
+std::string about_box_content(const std::string& portable_folder) noexcept {
+  std::string content = message_format(MsgAboutText, TAPWISE_VERSION, about_author_name(),
+                                       about_web_link(), about_web_link());
+  if (!portable_folder.empty()) {
+    // The folder is the learner's path, not markup: a "<" in it stays text.
+    std::string escaped;
+    for (const char c : portable_folder)
+      escaped += c == '<' ? "&lt;" : c == '&' ? "&amp;" : std::string(1, c);
+    content += message_format(MsgAboutPortable, escaped.c_str());
+  }
+  return content;
 }
 
 void about_box_show(const AppContext& app) noexcept {
   try {
     const std::wstring title = ui_wide(message_format(MsgAboutTitle, "Tapwise").c_str());
-    const std::wstring content = ui_wide(about_box_content().c_str());
+    const UiUtf8String portable = ui_utf8_from_utf16(app_portable_data_folder(app).c_str(), -1);
+    const std::wstring content =
+        ui_wide(about_box_content(portable ? portable.get() : std::string()).c_str());
     HICON icon = static_cast<HICON>(
         LoadImageW(app.instance, MAKEINTRESOURCEW(1), IMAGE_ICON, ui_scale(32), ui_scale(32), 0));
     TASKDIALOGCONFIG config{};

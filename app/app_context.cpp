@@ -100,19 +100,33 @@ std::string app_exe_folder(const AppContext& app) noexcept {
   }
 }
 
+std::wstring app_portable_data_folder(const AppContext& app) noexcept {
+  try {
+    const std::wstring exe = ui_wide(app_exe_folder(app).c_str());
+    if (exe.empty()) return {};
+    const DWORD marker = GetFileAttributesW((exe + L'\\' + kPortableMarkerName).c_str());
+    if (marker == INVALID_FILE_ATTRIBUTES || (marker & FILE_ATTRIBUTE_DIRECTORY)) return {};
+    return exe + L'\\' + kPortableDataName;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
 std::wstring data_folder_path(const AppContext& app, const wchar_t* subfolder) noexcept {
   try {
-    std::wstring path;
-    if (app.options.data_root) {
-      path = app.data_root;
-    } else {
-      wchar_t appdata[MAX_PATH] = {};
-      if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
-                                  SHGFP_TYPE_CURRENT, appdata)))
-        return {};
-      path = appdata;
+    std::wstring path = app_portable_data_folder(app);
+    if (path.empty()) {
+      if (app.options.data_root) {
+        path = app.data_root;
+      } else {
+        wchar_t appdata[MAX_PATH] = {};
+        if (FAILED(SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr,
+                                    SHGFP_TYPE_CURRENT, appdata)))
+          return {};
+        path = appdata;
+      }
+      path += L"\\Mirelane";
     }
-    path += L"\\Mirelane";
     // An existing folder is fine; whether the folder is there is checked below.
     CreateDirectoryW(path.c_str(), nullptr);
     if (subfolder) {

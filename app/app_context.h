@@ -45,6 +45,11 @@ struct ToolWindowHooks {
 using AppClock = std::uint64_t (*)(void* context);
 using AppMessageBox = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 using AppOpenLink = void (*)(HWND owner, const wchar_t* link);
+// Asks for a history file to write (`save`) or to read, starting in `folder`
+// ("" for the dialog's own choice) with the `proposed` name; false when the
+// learner cancelled.
+using AppChooseFile = bool (*)(HWND owner, bool save, const wchar_t* folder,
+                               const wchar_t* proposed, std::wstring* out);
 
 // How the program is started; every field has a working default.
 struct AppOptions {
@@ -63,6 +68,7 @@ struct AppOptions {
   AppOpenLink open_link = nullptr;                // null: ShellExecuteW
   const ToolWindowHooks* tool_hooks = nullptr;    // null: the tool windows themselves
   const AddWindowDialogs* add_dialogs = nullptr;  // null: the system's dialogs
+  AppChooseFile choose_file = nullptr;            // null: the system's Save As and Open
 };
 
 struct AppContext {
@@ -125,10 +131,20 @@ void app_delete_fonts(MainFonts& fonts) noexcept;
 // memory runs out.
 std::string app_exe_folder(const AppContext& app) noexcept;
 
-// The per-user data folder ("Mirelane" in the roaming application-data
-// folder, or in the data_root option) or `subfolder` inside it, after
-// creating both when missing; "" when it cannot be found or made, or the
-// folder asked for is not a folder afterwards, or memory runs out.
+// Portable mode (for a USB stick): with a file of this name beside the
+// executable, the data folder is the folder kPortableDataName beside it.
+inline constexpr wchar_t kPortableMarkerName[] = L"portable.txt";
+inline constexpr wchar_t kPortableDataName[] = L"data";
+
+// In portable mode the data folder beside the executable (or the exe_folder
+// option), else "".
+std::wstring app_portable_data_folder(const AppContext& app) noexcept;
+
+// The data folder (in portable mode the one beside the executable, else
+// "Mirelane" in the roaming application-data folder or in the data_root
+// option) or `subfolder` inside it, after creating both when missing; ""
+// when it cannot be found or made, or the folder asked for is not a folder
+// afterwards, or memory runs out.
 std::wstring data_folder_path(const AppContext& app, const wchar_t* subfolder) noexcept;
 
 // Fills an empty `catalog` from the built-in folder of the display language

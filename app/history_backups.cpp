@@ -1,12 +1,14 @@
 // The history's copies in the data folder (see the header).
 #include "app/history_backups.h"
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <new>
 #include <system_error>
 
 #include "app/exercise_catalog.h"
+#include "history/history_backup.h"
 #include "history/history_backup_daily.h"
 #include "history/history_restore.h"
 
@@ -57,11 +59,28 @@ Status backups_make_daily(HistoryStore* store, const std::string& data_folder,
   }
 }
 
+StagedHistory::~StagedHistory() {
+  if (!store) return;
+  history_close(store);
+  (void)history_remove_file(path.c_str());
+}
+
+Status backups_restore_stage(const std::string& data_folder, const std::string& backup_path,
+                             StagedHistory* out) noexcept {
+  if (!out || out->store || data_folder.empty()) return StatusInvalidArgument;
+  try {
+    out->path = backups_path_in(data_folder, kRestoreStagingName);
+    return history_stage_copy(backup_path.c_str(), out->path.c_str(), &out->store);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
+}
+
 Status backups_restore(HistoryStore* store, const std::string& data_folder,
-                       const std::string& backup_path, std::int64_t unix_seconds,
+                       const StagedHistory& staged, std::int64_t unix_seconds,
                        std::string* out_aside) noexcept {
   if (out_aside) out_aside->clear();
-  if (!store || data_folder.empty()) return StatusInvalidArgument;
+  if (!store || !staged.store || data_folder.empty()) return StatusInvalidArgument;
   try {
     const std::string folder = backups_path_in(data_folder, kBackupsFolderName);
     // The aside copy goes into the program's own folder, never through a
@@ -73,9 +92,7 @@ Status backups_restore(HistoryStore* store, const std::string& data_folder,
       return StatusWriteFailed;
     const std::string aside =
         backups_path_in(folder, backups_aside_name(folder, unix_seconds).c_str());
-    const Status status = history_restore_from(
-        store, backup_path.c_str(), backups_path_in(data_folder, kRestoreStagingName).c_str(),
-        aside.c_str());
+    const Status status = history_restore_staged(store, staged.store, aside.c_str());
     if (status == StatusOk && out_aside) *out_aside = aside;
     return status;
   } catch (const std::bad_alloc&) {

@@ -35,12 +35,32 @@ std::string backups_aside_name(const std::string& backups_folder, std::int64_t u
 Status backups_make_daily(HistoryStore* store, const std::string& data_folder,
                           std::int64_t unix_seconds, bool* out_made) noexcept;
 
-// Restores the history from `backup_path` (history_restore_from), keeping the
-// current history aside in the backups folder; *out_aside (may be null)
-// receives the path it was kept under. Status: as history_restore_from;
-// StatusWriteFailed (the backups folder cannot be made, or is a link).
+// A copy of another history file, staged beside the history (checked and
+// brought to the current version): closed and removed by its owner.
+struct StagedHistory {
+  HistoryStore* store = nullptr;
+  std::string path;  // UTF-8
+
+  StagedHistory() = default;
+  StagedHistory(const StagedHistory&) = delete;
+  StagedHistory& operator=(const StagedHistory&) = delete;
+  ~StagedHistory();
+};
+
+// Stages the history file at `backup_path` (history_stage_copy) under
+// kRestoreStagingName in `data_folder`, so that the learner can see what it
+// holds before it replaces the history. Status: as history_stage_copy;
+// StatusInvalidArgument without a data folder.
+Status backups_restore_stage(const std::string& data_folder, const std::string& backup_path,
+                             StagedHistory* out) noexcept;
+
+// Puts the staged copy in the history's place (history_restore_staged),
+// keeping the current history aside in the backups folder; *out_aside (may
+// be null) receives the path it was kept under. The copy stays for its owner
+// to remove. Status: as history_restore_staged; StatusWriteFailed (the
+// backups folder cannot be made, or is a link).
 Status backups_restore(HistoryStore* store, const std::string& data_folder,
-                       const std::string& backup_path, std::int64_t unix_seconds,
+                       const StagedHistory& staged, std::int64_t unix_seconds,
                        std::string* out_aside) noexcept;
 
 // Stages the history file at `path` beside the history and counts what it

@@ -156,9 +156,12 @@ void set_practice_controls(MainWindow& w, bool practising) noexcept {
   EnableWindow(w.start, practising || w.end_protected ? FALSE : can_start);
   EnableWindow(w.stop, practising ? TRUE : FALSE);
   if (w.input_box) styled_text_enable_input(w.input_box, practising ? 1 : 0);
+  // A run in progress writes the history at its end: the commands that
+  // replace or add to it, and Add Exercises, wait for it.
   if (w.app->menu)
-    EnableMenuItem(w.app->menu, CmdAddExercises,
-                   MF_BYCOMMAND | (practising ? MF_GRAYED : MF_ENABLED));
+    for (const int id : {CmdAddExercises, CmdRestoreHistory, CmdImportHistory})
+      EnableMenuItem(w.app->menu, static_cast<UINT>(id),
+                     MF_BYCOMMAND | (practising ? MF_GRAYED : MF_ENABLED));
   if (HWND add = w.app->add_window; practising && add && IsWindowVisible(add))
     ShowWindow(add, SW_HIDE);
 }

@@ -39,6 +39,9 @@ enum MainCommand : int {
   CmdErrorSound = 212,
   CmdStartPractice = 213,
   CmdStopPractice = 214,
+  CmdBackUpHistory = 215,
+  CmdRestoreHistory = 216,
+  CmdImportHistory = 217,
 };
 
 // Timers of the main window.

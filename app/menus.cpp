@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/catalog_view.h"
 #include "app/guide_view.h"
+#include "app/history_commands.h"
 #include "app/input_chooser.h"
 #include "app/main_layout.h"
 #include "app/main_window_state.h"
@@ -46,7 +47,11 @@ HMENU build_menu_bar() {
       if (m) DestroyMenu(m);
     return nullptr;
   }
-  bool ok = append(file, MF_STRING, CmdExit, message_text(MsgMenuExit));
+  bool ok = append(file, MF_STRING, CmdBackUpHistory, message_text(MsgMenuBackUpHistory));
+  ok = append(file, MF_STRING, CmdRestoreHistory, message_text(MsgMenuRestoreHistory)) && ok;
+  ok = append(file, MF_STRING, CmdImportHistory, message_text(MsgMenuImportHistory)) && ok;
+  ok = append_separator(file) && ok;
+  ok = append(file, MF_STRING, CmdExit, message_text(MsgMenuExit)) && ok;
   ok = append(practice, MF_STRING, CmdStartPractice, message_text(MsgMenuStart)) && ok;
   ok = append(practice, MF_STRING, CmdStopPractice, message_text(MsgMenuStop)) && ok;
   ok = append_separator(practice) && ok;
@@ -203,6 +208,15 @@ bool menus_command(MainWindow& w, int id, int) noexcept {
       return true;
     case CmdOpenMyExercises:
       open_my_exercises_folder(app);
+      return true;
+    case CmdBackUpHistory:
+      history_command_back_up(w);
+      return true;
+    case CmdRestoreHistory:
+      history_command_restore(w);
+      return true;
+    case CmdImportHistory:
+      history_command_import(w);
       return true;
     case CmdExit:
       SendMessageW(w.hwnd, WM_CLOSE, 0, 0);

@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/catalog_view.h"
 #include "app/guide_view.h"
+#include "app/history_commands.h"
 #include "app/input_chooser.h"
 #include "app/key_input.h"
 #include "app/main_controls.h"
@@ -184,6 +185,9 @@ void finish_practice(MainWindow& w, FinishReason reason) noexcept {
     EnableWindow(w.start, FALSE);
     SetTimer(w.hwnd, TimerProtect, kProtectMs, nullptr);
   }
+  // A run in the history: the day's backup, at most one a day.
+  if (input.outcome == RecordCompared || input.outcome == RecordCompareFailed)
+    history_daily_backup(w);
   tool_windows_refresh_visible(app);
 }
 

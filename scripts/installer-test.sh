@@ -3,7 +3,8 @@
 # own: a per-user install with every file in place, the entry under the
 # installed apps with its version and uninstaller, the Start-menu shortcut
 # starting the program, a later version upgrading it in place, the uninstall
-# removing it and leaving the data folder byte for byte as it was.
+# removing it and leaving the data folder byte for byte as it was, and the
+# portable mode keeping its data beside the program.
 #   scripts/installer-test.sh [BUILD_DIR]   (default build/win; the package
 #                                            is made first if needed)
 # TAPWISE_INSTALLER_SHOTS=DIR also saves screenshots there. Ends with
@@ -165,6 +166,20 @@ msiexec /x "$(winepath -w "$next_msi")" /qn || fail "msiexec /x returned $?"
 manifest "$data_dir" >"$work/data-after.txt"
 cmp -s "$work/data-before.txt" "$work/data-after.txt" || fail "the uninstall changed the data folder"
 ok "msiexec /x removed the program, its shortcut and its entry; the data folder is byte for byte as it was ($(grep -c '  ./' "$work/data-after.txt") files)"
+
+# ---- Portable mode ----
+usb=$work/usb/Tapwise
+mkdir -p "$usb"
+cp "$build/app/Tapwise.exe" "$usb/"
+cp -r problems "$usb/"
+: >"$usb/portable.txt"
+run_until_window "$usb/Tapwise.exe" "the portable program"
+shot portable
+[ -f "$usb/data/history.sqlite3" ] || fail "the portable program keeps no history beside it"
+close_program
+manifest "$data_dir" >"$work/data-portable.txt"
+cmp -s "$work/data-before.txt" "$work/data-portable.txt" || fail "the portable program wrote into the user's data folder"
+ok "with portable.txt beside Tapwise.exe the data folder is $usb/data, and the user's is untouched"
 
 wineserver -k >/dev/null 2>&1
 kill "$xvfb_pid" 2>/dev/null

@@ -1,0 +1,231 @@
+// The File menu's commands on the history and the daily backup (see the
+// header). The history work is portable (app/history_backups.h); here are the
+// dialogs, the questions and what the window shows afterwards.
+#include "app/history_commands.h"
+
+#include <windows.h>
+
+#include <commdlg.h>
+
+#include <cstdio>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/history_backups.h"
+#include "app/main_window_state.h"
+#include "app/tool_windows.h"
+#include "history/history_backup.h"
+#include "messages/messages.h"
+#include "tools/file_dialog.h"
+#include "widgets/ui.h"
+
+namespace {
+
+constexpr DWORD kFileNameUnits = 1024;
+
+std::string utf8_of(const std::wstring& wide) {
+  const UiUtf8String utf8 = ui_utf8_from_utf16(wide.c_str(), -1);
+  return utf8 ? std::string(utf8.get()) : std::string();
+}
+
+// The system's Save As or Open dialog for history files, opened in `folder`.
+bool system_choose_file(HWND owner, bool save, const wchar_t* folder, const wchar_t* proposed,
+                        std::wstring* out) {
+  UiWideString filters = ui_utf16_from_utf8(message_text(MsgHistoryFileFilter));
+  if (!filters) return false;
+  // The closing "||" of the list becomes the double NUL that ends it.
+  for (wchar_t* c = filters.get(); *c != L'\0'; ++c)
+    if (*c == L'|') *c = L'\0';
+  wchar_t name[kFileNameUnits] = {};
+  if (proposed) wcsncpy(name, proposed, kFileNameUnits - 1);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filters.get();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = kFileNameUnits;
+  ofn.lpstrInitialDir = folder;
+  ofn.lpstrDefExt = L"sqlite3";
+  ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
+              (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+  if (!(save ? file_dialog_save(&ofn) : file_dialog_open(&ofn))) return false;
+  *out = name;
+  return true;
+}
+
+// Asks for a file through the context's option (the system's dialogs by
+// default); false when the learner cancelled.
+bool choose_file(const AppContext& app, bool save, const std::wstring& folder,
+                 const std::wstring& proposed, std::string* out) {
+  std::wstring chosen;
+  const AppChooseFile hook = app.options.choose_file;
+  const bool chosen_ok =
+      hook ? hook(app.main_window, save, folder.c_str(), proposed.c_str(), &chosen)
+           : system_choose_file(app.main_window, save, folder.c_str(), proposed.c_str(), &chosen);
+  if (!chosen_ok || chosen.empty()) return false;
+  *out = utf8_of(chosen);
+  return !out->empty();
+}
+
+// Why a file from elsewhere was refused: a file of the wrong kind is named
+// as such rather than as a failed read or write of the history.
+const char* file_reason(Status status) {
+  return status == StatusDatabaseError ? message_text(MsgNotAHistoryFile) : status_text(status);
+}
+
+void tell(const AppContext& app, const std::string& text, UINT icon) {
+  app_message_box(app, text.c_str(), MB_OK | icon);
+}
+
+// The commands need the history and its data folder; false, after saying
+// so, when they are missing, and while a run lasts (the items are greyed).
+bool ready(MainWindow& w, std::string* data_folder) {
+  AppContext& app = *w.app;
+  if (practice_in_progress(w.flow)) return false;
+  *data_folder = utf8_of(data_folder_path(app, nullptr));
+  if (app.history && !data_folder->empty()) return true;
+  tell(app, message_text(MsgNoHistoryForCommand), MB_ICONWARNING);
+  return false;
+}
+
+std::wstring backups_folder(const AppContext& app) {
+  return data_folder_path(app, L"backups");
+}
+
+// The history holds other sessions now: everything shown from it catches
+// up, the summaries the new sessions lack are made, and the run just
+// recorded can no longer be discarded by its id.
+void history_replaced(MainWindow& w) {
+  AppContext& app = *w.app;
+  w.discardable_id = 0;
+  if (w.discard_button) ShowWindow(w.discard_button, SW_HIDE);
+  if (app.sessions_changed) app.sessions_changed(app);
+  tool_windows_refresh_visible(app);
+  SetTimer(w.hwnd, TimerSummary, kSummaryStepMs, nullptr);
+}
+
+void back_up(MainWindow& w) {
+  AppContext& app = *w.app;
+  std::string data;
+  if (!ready(w, &data)) return;
+  char proposed[64] = "history-backup.sqlite3";
+  const std::time_t now = std::time(nullptr);
+  if (const std::tm* local = std::localtime(&now))
+    std::strftime(proposed, sizeof proposed, "history-backup-%Y-%m-%d.sqlite3", local);
+  std::string path;
+  if (!choose_file(app, true, backups_folder(app), ui_wide(proposed), &path)) return;
+  const Status status = history_backup_to_file(app.history, path.c_str());
+  if (status == StatusOk) {
+    tell(app, message_format(MsgBackedUp, path.c_str()), MB_ICONINFORMATION);
+  } else {
+    tell(app, message_format(MsgBackupFailed, status_text(status)), MB_ICONWARNING);
+  }
+}
+
+void restore(MainWindow& w) {
+  AppContext& app = *w.app;
+  std::string data;
+  if (!ready(w, &data)) return;
+  std::string path;
+  if (!choose_file(app, false, backups_folder(app), L"", &path)) return;
+  StagedHistory staged;
+  Status status = backups_restore_stage(data, path, &staged);
+  std::int64_t theirs = 0, ours = 0;
+  if (status == StatusOk) status = history_count_sessions(staged.store, &theirs);
+  if (status == StatusOk) status = history_count_sessions(app.history, &ours);
+  if (status != StatusOk) {
+    tell(app, message_format(MsgRestoreFailed, file_reason(status)), MB_ICONWARNING);
+    return;
+  }
+  const std::string question =
+      message_format(MsgRestoreQuestion, path.c_str(), static_cast<long long>(theirs),
+                     static_cast<long long>(ours));
+  if (app_message_box(app, question.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+    return;
+  std::string aside;
+  status = backups_restore(app.history, data, staged, std::time(nullptr), &aside);
+  if (status != StatusOk) {
+    tell(app, message_format(MsgRestoreFailed, status_text(status)), MB_ICONWARNING);
+    return;
+  }
+  history_replaced(w);
+  tell(app, message_format(MsgRestored, aside.c_str()), MB_ICONINFORMATION);
+}
+
+struct ImportCloser {
+  void operator()(HistoryImport* import) const noexcept { history_import_end(import); }
+};
+
+void import(MainWindow& w) {
+  AppContext& app = *w.app;
+  std::string data;
+  if (!ready(w, &data)) return;
+  std::string path;
+  if (!choose_file(app, false, L"", L"", &path)) return;
+  HistoryImport* begun = nullptr;
+  Status status = backups_import_begin(app.history, data, path, &begun);
+  const std::unique_ptr<HistoryImport, ImportCloser> import(begun);
+  if (status != StatusOk) {
+    tell(app, message_format(MsgImportHistoryFailed, file_reason(status)), MB_ICONWARNING);
+    return;
+  }
+  const HistoryMergeCounts& preview = import->preview;
+  if (preview.copied == 0) {
+    tell(app, message_format(MsgImportHistoryNothing, path.c_str()), MB_ICONINFORMATION);
+    return;
+  }
+  const std::string question =
+      message_format(MsgImportHistoryQuestion, path.c_str(), static_cast<long long>(preview.copied),
+                     static_cast<long long>(preview.already));
+  if (app_message_box(app, question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  HistoryMergeCounts done;
+  status = history_import_commit(app.history, import.get(), &done);
+  if (status != StatusOk) {
+    tell(app, message_format(MsgImportHistoryFailed, status_text(status)), MB_ICONWARNING);
+    return;
+  }
+  history_replaced(w);
+  tell(app, message_format(MsgImportHistoryDone, static_cast<long long>(done.copied)),
+       MB_ICONINFORMATION);
+}
+
+// One boundary for the commands: memory running out ends the command
+// quietly, with nothing changed.
+template <class Command>
+void guarded(MainWindow& w, Command command) noexcept {
+  try {
+    command(w);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace
+
+void history_command_back_up(MainWindow& w) noexcept {
+  guarded(w, back_up);
+}
+
+void history_command_restore(MainWindow& w) noexcept {
+  guarded(w, restore);
+}
+
+void history_command_import(MainWindow& w) noexcept {
+  guarded(w, import);
+}
+
+void history_daily_backup(MainWindow& w) noexcept {
+  AppContext& app = *w.app;
+  if (!app.history) return;
+  try {
+    const std::string data = utf8_of(data_folder_path(app, nullptr));
+    if (data.empty()) return;
+    const Status status = backups_make_daily(app.history, data, std::time(nullptr), nullptr);
+    if (status == StatusOk || !w.status_line) return;
+    const std::string text = message_format(MsgDailyBackupFailed, status_text(status));
+    SetWindowTextW(w.status_line, ui_wide(text.c_str()).c_str());
+  } catch (const std::bad_alloc&) {
+  }
+}
