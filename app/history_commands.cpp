@@ -17,6 +17,7 @@
 #include "app/main_window_state.h"
 #include "app/tool_windows.h"
 #include "history/history_backup.h"
+#include "messages/message_count.h"
 #include "messages/messages.h"
 #include "tools/file_dialog.h"
 #include "widgets/ui.h"
@@ -74,6 +75,11 @@ bool choose_file(const AppContext& app, bool save, const std::wstring& folder,
 // as such rather than as a failed read or write of the history.
 const char* file_reason(Status status) {
   return status == StatusDatabaseError ? message_text(MsgNotAHistoryFile) : status_text(status);
+}
+
+// "1 session", "3 sessions" ("3 回").
+std::string sessions_text(std::int64_t count) {
+  return message_count(MsgCountSession, MsgCountSessions, static_cast<long long>(count));
 }
 
 void tell(const AppContext& app, const std::string& text, UINT icon) {
@@ -140,9 +146,8 @@ void restore(MainWindow& w) {
     tell(app, message_format(MsgRestoreFailed, file_reason(status)), MB_ICONWARNING);
     return;
   }
-  const std::string question =
-      message_format(MsgRestoreQuestion, path.c_str(), static_cast<long long>(theirs),
-                     static_cast<long long>(ours));
+  const std::string question = message_format(
+      MsgRestoreQuestion, path.c_str(), sessions_text(theirs).c_str(), sessions_text(ours).c_str());
   if (app_message_box(app, question.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return;
   std::string aside;
@@ -178,8 +183,8 @@ void import(MainWindow& w) {
     return;
   }
   const std::string question =
-      message_format(MsgImportHistoryQuestion, path.c_str(), static_cast<long long>(preview.copied),
-                     static_cast<long long>(preview.already));
+      message_format(MsgImportHistoryQuestion, path.c_str(), sessions_text(preview.copied).c_str(),
+                     sessions_text(preview.already).c_str());
   if (app_message_box(app, question.c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   HistoryMergeCounts done;
   status = history_import_commit(app.history, import.get(), &done);
@@ -188,7 +193,7 @@ void import(MainWindow& w) {
     return;
   }
   history_replaced(w);
-  tell(app, message_format(MsgImportHistoryDone, static_cast<long long>(done.copied)),
+  tell(app, message_format(MsgImportHistoryDone, sessions_text(done.copied).c_str()),
        MB_ICONINFORMATION);
 }
 

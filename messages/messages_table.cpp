@@ -716,11 +716,11 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgRestoreTitle, "バックアップから復元", "Restore from Backup"},
     {MsgRestoreQuestion,
      "今の履歴を、このバックアップの内容に置き換えます。\n\n"
-     "%s\n記録：%lld 件\n\n"
-     "今の履歴（記録 %lld 件）は、置き換える前にバックアップのフォルダに保存します。置き換えますか？",
+     "%s\n%sの記録があります。\n\n"
+     "今の履歴（%sの記録）は、置き換える前にバックアップのフォルダに保存します。置き換えますか？",
      "Your current history will be replaced by this backup.\n\n"
-     "%s\nSessions: %lld\n\n"
-     "Your current history (%lld sessions) is kept in the backups folder before it is replaced. Replace it?"},
+     "%s\nIt holds %s.\n\n"
+     "Your current history (%s) is kept in the backups folder before it is replaced. Replace it?"},
     {MsgRestored,
      "バックアップから履歴を復元しました。それまでの履歴は次の場所に保存してあります。\n%s",
      "Your history has been restored from the backup. The history it replaced is kept at:\n%s"},
@@ -729,12 +729,12 @@ constexpr CatalogEntry kMessageCatalog[] = {
      "Could not restore from the backup (%s). Your history has not been changed."},
     {MsgImportHistoryTitle, "別のパソコンの履歴を取り込む", "Import History from Another Computer"},
     {MsgImportHistoryQuestion,
-     "%s の記録のうち %lld 件を、この履歴に取り込みます（ほかの %lld 件はすでにこの履歴にあるため取り込みません）。取り込みますか？",
-     "From %s, %lld sessions will be added to this history (%lld others are in it already and are left out). Import them?"},
+     "%s の記録のうち %s分を、この履歴に取り込みます（この履歴にすでにあるため取り込まないもの：%s分）。取り込みますか？",
+     "From %s, %s will be added to this history (left out, as this history holds them already: %s). Import them?"},
     {MsgImportHistoryNothing,
      "%s の記録は、すべてこの履歴にあります。取り込む記録はありません。",
      "Every session of %s is in this history already. There is nothing to import."},
-    {MsgImportHistoryDone, "記録 %lld 件を履歴に取り込みました。", "%lld sessions have been added to your history."},
+    {MsgImportHistoryDone, "%sの記録を履歴に取り込みました。", "Added to your history: %s."},
     {MsgImportHistoryFailed,
      "履歴を取り込めませんでした（%s）。どちらのファイルも変更していません。",
      "Could not import the history (%s). Neither file has been changed."},

@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/main_window_state.h"
 #include "history/history_backup.h"
+#include "messages/message_count.h"
 #include "messages/messages.h"
 #include "tests/app/app_harness.h"
 #include "tests/history/history_test_util.h"
@@ -52,6 +53,10 @@ int on_box(HWND, const wchar_t* text, const wchar_t*, UINT type) {
   return (type & MB_YESNO) ? g.answer : IDOK;
 }
 
+std::string counted(long long count) {
+  return message_count(MsgCountSession, MsgCountSessions, count);
+}
+
 std::int64_t sessions_in(const std::string& path) {
   RawDb db(path, SQLITE_OPEN_READONLY);
   return db.integer("SELECT COUNT(*) FROM sessions;");
@@ -83,12 +88,13 @@ class HistoryCommandsTest : public ::testing::Test {
     EXPECT_EQ(history_count_sessions(harness_.app().history, &n), StatusOk);
     return n;
   }
-  // One recorded run: a few correct keys, then Stop.
-  void practise(std::uint64_t at) {
+  // One recorded run: `keys` correct keys, then Stop. Runs that start in the
+  // same second are told apart by their keys.
+  void practise(std::uint64_t at, const wchar_t* keys = L"abc") {
     app_harness_now = at;
     command(IdStart);
     ASSERT_TRUE(practice_in_progress(w_->flow));
-    for (const wchar_t c : std::wstring(L"abc")) {
+    for (const wchar_t c : std::wstring(keys)) {
       app_harness_now += 5000;
       SendMessageW(w_->input_box, WM_CHAR, c, 1);
     }
@@ -119,12 +125,13 @@ TEST_F(HistoryCommandsTest, BackUpRestoreAndImportThroughTheFileMenu) {
   EXPECT_EQ(sessions_in(copy), 1);
 
   // Restore: the question names both counts; No changes nothing.
-  practise(100000);
+  practise(100000, L"ab");
   ASSERT_EQ(sessions(), 2);
   g.answer = IDNO;
   command(CmdRestoreHistory);
   ASSERT_EQ(g.boxes.size(), 2u);
-  EXPECT_EQ(g.boxes[1], message_format(MsgRestoreQuestion, copy.c_str(), 1LL, 2LL));
+  EXPECT_EQ(g.boxes[1], message_format(MsgRestoreQuestion, copy.c_str(), counted(1).c_str(),
+                                       counted(2).c_str()));
   EXPECT_EQ(g.types[1] & MB_YESNO, static_cast<UINT>(MB_YESNO));
   EXPECT_EQ(sessions(), 2);
   EXPECT_EQ(folder_entries(backups()).size(), 1u);
@@ -146,8 +153,9 @@ TEST_F(HistoryCommandsTest, BackUpRestoreAndImportThroughTheFileMenu) {
   choose(aside);
   command(CmdImportHistory);
   ASSERT_EQ(g.boxes.size(), 6u);
-  EXPECT_EQ(g.boxes[4], message_format(MsgImportHistoryQuestion, aside.c_str(), 1LL, 1LL));
-  EXPECT_EQ(g.boxes[5], message_format(MsgImportHistoryDone, 1LL));
+  EXPECT_EQ(g.boxes[4], message_format(MsgImportHistoryQuestion, aside.c_str(), counted(1).c_str(),
+                                       counted(1).c_str()));
+  EXPECT_EQ(g.boxes[5], message_format(MsgImportHistoryDone, counted(1).c_str()));
   EXPECT_EQ(sessions(), 2);
   command(CmdImportHistory);
   ASSERT_EQ(g.boxes.size(), 7u);
