@@ -51,7 +51,7 @@ bool system_choose_file(HWND owner, bool save, const wchar_t* folder, const wcha
   ofn.lpstrInitialDir = folder;
   ofn.lpstrDefExt = L"sqlite3";
   ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
-              (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+              (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
   if (!(save ? file_dialog_save(&ofn) : file_dialog_open(&ofn))) return false;
   *out = name;
   return true;
