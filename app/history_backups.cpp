@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/exercise_catalog.h"
+#include "core/file_kind.h"
 #include "history/history_backup.h"
 #include "history/history_backup_daily.h"
 #include "history/history_restore.h"
@@ -15,9 +16,7 @@
 namespace {
 
 bool taken(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path p(std::u8string(path.begin(), path.end()));
-  return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found;
+  return file_kind(path.c_str()) != FileKindMissing;
 }
 
 }  // namespace
@@ -85,11 +84,11 @@ Status backups_restore(HistoryStore* store, const std::string& data_folder,
     const std::string folder = backups_path_in(data_folder, kBackupsFolderName);
     // The aside copy goes into the program's own folder, never through a
     // link to one elsewhere.
-    std::error_code ec;
-    const std::filesystem::path where(std::u8string(folder.begin(), folder.end()));
-    std::filesystem::create_directory(where, ec);
-    if (std::filesystem::symlink_status(where, ec).type() != std::filesystem::file_type::directory)
-      return StatusWriteFailed;
+    if (!taken(folder)) {
+      std::error_code ec;
+      std::filesystem::create_directory(std::u8string(folder.begin(), folder.end()), ec);
+    }
+    if (file_kind(folder.c_str()) != FileKindFolder) return StatusWriteFailed;
     const std::string aside =
         backups_path_in(folder, backups_aside_name(folder, unix_seconds).c_str());
     const Status status = history_restore_staged(store, staged.store, aside.c_str());

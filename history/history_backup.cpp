@@ -2,12 +2,11 @@
 // (see the header).
 #include "history/history_backup.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
 
+#include "core/file_kind.h"
 #include "core/text.h"
 #include "history/history_failure.h"
 #include "history/history_schema_check.h"
@@ -15,21 +14,19 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path path_of(const std::string& utf8) {
-  return {std::u8string(utf8.begin(), utf8.end())};
-}
-
 enum class Entry { Missing, Regular, Other };
 
-// What is at `path`, not following a link.
+// What is at `path`, not following a link (a link, a junction or a name
+// that resolves elsewhere counts as something else).
 Entry entry_at(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::symlink_status(path_of(path), ec);
-  if (status.type() == fs::file_type::not_found) return Entry::Missing;
-  if (ec) return Entry::Other;
-  return status.type() == fs::file_type::regular ? Entry::Regular : Entry::Other;
+  switch (file_kind(path.c_str())) {
+    case FileKindMissing:
+      return Entry::Missing;
+    case FileKindRegular:
+      return Entry::Regular;
+    default:
+      return Entry::Other;
+  }
 }
 
 // Removes a regular file; false when something else is there or it stays.

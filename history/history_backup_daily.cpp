@@ -8,6 +8,7 @@
 #include <set>
 #include <system_error>
 
+#include "core/file_kind.h"
 #include "core/text.h"
 #include "history/history_backup.h"
 
@@ -92,11 +93,10 @@ std::vector<std::string> regular_files(const std::string& folder) {
   if (ec) return names;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    std::error_code kind;
-    if (!it->is_symlink(kind) && it->is_regular_file(kind)) {
-      const std::u8string name = it->path().filename().u8string();
-      names.emplace_back(name.begin(), name.end());
-    }
+    const std::u8string name = it->path().filename().u8string();
+    std::string utf8(name.begin(), name.end());
+    if (file_kind((folder + kSeparator + utf8).c_str()) == FileKindRegular)
+      names.push_back(std::move(utf8));
   }
   return names;
 }
@@ -104,9 +104,8 @@ std::vector<std::string> regular_files(const std::string& folder) {
 // A folder of its own at `folder`, made when missing.
 bool own_folder(const std::string& folder) {
   std::error_code ec;
-  fs::create_directory(path_of(folder), ec);
-  const fs::file_status status = fs::symlink_status(path_of(folder), ec);
-  return !ec && status.type() == fs::file_type::directory;
+  if (file_kind(folder.c_str()) == FileKindMissing) fs::create_directory(path_of(folder), ec);
+  return file_kind(folder.c_str()) == FileKindFolder;
 }
 
 }  // namespace

@@ -1,22 +1,14 @@
 // Restoring the history from a backup (see the header).
 #include "history/history_restore.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
-#include <system_error>
 
+#include "core/file_kind.h"
 #include "history/history_backup.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-fs::path path_of(const char* utf8) {
-  const std::string text(utf8);
-  return {std::u8string(text.begin(), text.end())};
-}
 
 struct StoreCloser {
   void operator()(HistoryStore* store) const noexcept { history_close(store); }
@@ -24,8 +16,7 @@ struct StoreCloser {
 using StoreOwner = std::unique_ptr<HistoryStore, StoreCloser>;
 
 bool taken(const char* path) {
-  std::error_code ec;
-  return fs::symlink_status(path_of(path), ec).type() != fs::file_type::not_found;
+  return file_kind(path) != FileKindMissing;
 }
 
 Status restore_staged(HistoryStore* store, HistoryStore* staged, const char* aside_path) {
