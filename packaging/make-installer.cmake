@@ -11,7 +11,8 @@
 # Windows Installer's own functions and checks them. The package's code page
 # is 932, which holds every name of the exercise files.
 #
-# Variables: EXE, PROBLEMS (folder), VERSION, OUT (the .msi), WORK (a scratch
+# Variables: EXE, NOTICE (the sources and licences of the shipped data),
+# PROBLEMS (folder), VERSION, OUT (the .msi), WORK (a scratch
 # folder), WIXL, NAMES_TOOL (msi_names.exe), RUN_WINDOWS (a script that runs
 # a Windows program). On any failure no package is left at OUT.
 cmake_minimum_required(VERSION 3.25)
@@ -21,7 +22,7 @@ function(fail why)
   message(FATAL_ERROR "installer: ${why}; no package was made")
 endfunction()
 
-foreach(var EXE PROBLEMS VERSION OUT WORK WIXL NAMES_TOOL RUN_WINDOWS)
+foreach(var EXE NOTICE PROBLEMS VERSION OUT WORK WIXL NAMES_TOOL RUN_WINDOWS)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     fail("${var} is not set")
   endif()
@@ -29,8 +30,9 @@ endforeach()
 if(NOT EXISTS "${WIXL}")
   fail("wixl is missing (scripts/setup.sh installs it)")
 endif()
-if(NOT EXISTS "${EXE}" OR NOT IS_DIRECTORY "${PROBLEMS}" OR NOT EXISTS "${NAMES_TOOL}")
-  fail("${EXE}, ${PROBLEMS} or ${NAMES_TOOL} is missing")
+if(NOT EXISTS "${EXE}" OR NOT EXISTS "${NOTICE}" OR NOT IS_DIRECTORY "${PROBLEMS}"
+   OR NOT EXISTS "${NAMES_TOOL}")
+  fail("${EXE}, ${NOTICE}, ${PROBLEMS} or ${NAMES_TOOL} is missing")
 endif()
 if(NOT VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+$")
   fail("the version ${VERSION} is not of the form major.minor.patch")
@@ -49,8 +51,9 @@ endfunction()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/stage")
 file(COPY_FILE "${EXE}" "${WORK}/stage/Tapwise.exe" RESULT copied)
-if(NOT copied EQUAL 0)
-  fail("${EXE} could not be copied")
+file(COPY_FILE "${NOTICE}" "${WORK}/stage/NOTICE.txt" RESULT copied_notice)
+if(NOT copied EQUAL 0 OR NOT copied_notice EQUAL 0)
+  fail("${EXE} or ${NOTICE} could not be copied")
 endif()
 file(REMOVE "${OUT}" "${OUT}.part")
 
@@ -123,6 +126,7 @@ endfunction()
 folder_xml(problems_xml "")
 
 component_guid(exe_guid "Tapwise.exe")
+component_guid(notice_guid "NOTICE.txt")
 component_guid(menu_guid "start menu shortcut")
 set(component_refs "")
 foreach(ref IN LISTS refs)
@@ -148,6 +152,9 @@ file(WRITE "${WORK}/stage/tapwise.wxs" "<?xml version=\"1.0\" encoding=\"utf-8\"
 <Component Id=\"Program\" Guid=\"${exe_guid}\">
 <File Id=\"TapwiseExe\" Name=\"Tapwise.exe\" Source=\"Tapwise.exe\" KeyPath=\"yes\"/>
 </Component>
+<Component Id=\"Notice\" Guid=\"${notice_guid}\">
+<File Id=\"NoticeTxt\" Name=\"NOTICE.txt\" Source=\"NOTICE.txt\" KeyPath=\"yes\"/>
+</Component>
 <Directory Id=\"ProblemsFolder\" Name=\"problems\">
 ${problems_xml}</Directory>
 </Directory>
@@ -164,6 +171,7 @@ ${problems_xml}</Directory>
 </Directory>
 <Feature Id=\"Complete\" Level=\"1\">
 <ComponentRef Id=\"Program\"/>
+<ComponentRef Id=\"Notice\"/>
 <ComponentRef Id=\"MenuShortcut\"/>
 ${component_refs}</Feature>
 </Product>
@@ -182,4 +190,4 @@ if(NOT rc EQUAL 0)
   fail("the file names could not be written into the package (${rc})")
 endif()
 file(RENAME "${OUT}.part" "${OUT}")
-message(STATUS "installer: ${OUT} holds Tapwise.exe and ${file_count} exercise files")
+message(STATUS "installer: ${OUT} holds Tapwise.exe, NOTICE.txt and ${file_count} exercise files")

@@ -112,9 +112,10 @@ manifest() { (cd "$1" && find . -type d | sort && find . -type f -print0 | sort 
 # ---- Install ----
 msiexec /i "$(winepath -w "$msi")" /qn || fail "msiexec /i returned $?"
 cmp -s "$install_dir/Tapwise.exe" "$build/app/Tapwise.exe" || fail "Tapwise.exe is not installed as built"
+cmp -s "$install_dir/NOTICE.txt" resources/NOTICE.txt || fail "NOTICE.txt is not installed beside the program"
 diff -r problems "$install_dir/problems" >"$work/problems.diff" ||
   fail "the installed exercises differ from the built-in ones ($work/problems.diff)"
-ok "msiexec /i installed Tapwise.exe and $(find problems -type f | wc -l) exercise files, names and bytes as built, in the user's own programs folder"
+ok "msiexec /i installed Tapwise.exe, NOTICE.txt and $(find problems -type f | wc -l) exercise files, names and bytes as built, in the user's own programs folder"
 [ ! -e "$WINEPREFIX/drive_c/Program Files/Tapwise" ] || fail "something was installed for all users"
 [ "$(products | wc -l)" = 1 ] || fail "the installed apps list $(products | wc -l) Tapwise entries"
 code=$(products | cut -d'|' -f1)
