@@ -35,10 +35,11 @@ void FlowView::clear() noexcept {
   keyboard = FlowKeyboardUnchanged;
   next_code_point = 0;
   hint_message = MsgNone;
+  hint_text.clear();
   key_levels.clear();
   key_texts.clear();
   controls_changed = practising = review_changed = review_enabled = false;
-  focus_input = focus_start = timer_on = timer_off = finish = false;
+  focus_input = focus_start = timer_on = timer_off = finish = finish_idle = false;
   error_beep = protect_end = result_panel_changed = false;
   result_panel.clear();
   log.clear();

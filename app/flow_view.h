@@ -61,7 +61,8 @@ enum FlowKeyboardMode : std::uint8_t {
   FlowKeyboardNextKey,  // next_code_point lit (0: none) with hint_message (MsgNone: the key's own)
   FlowKeyboardLevels,   // the per-key result of the finished run (key_levels, key_texts)
   FlowKeyboardBackspace,  // the Backspace key lit with hint_message: a wrong character stands
-  FlowKeyboardKanaKey,    // kana input: the JIS key that types next_code_point (a kana) lit
+  FlowKeyboardKanaKey,    // kana input: the JIS key that types next_code_point (a kana) lit, with
+                          // hint_text
 };
 
 // Everything one event asks the window to change; parts not marked are left
@@ -81,6 +82,9 @@ struct FlowView {
   FlowKeyboardMode keyboard = FlowKeyboardUnchanged;
   std::uint32_t next_code_point = 0;
   MessageId hint_message = MsgNone;
+  // A hint line the flow wrote itself (why the learner is stuck, the kana
+  // of the next key); when not empty it stands for hint_message.
+  std::string hint_text;
   std::vector<std::uint8_t> key_levels;
   std::vector<std::string> key_texts;
   bool controls_changed = false;
@@ -89,10 +93,11 @@ struct FlowView {
   bool review_enabled = false;
   bool focus_input = false;
   bool focus_start = false;
-  bool timer_on = false;    // start the practice tick
-  bool timer_off = false;   // stop it
-  bool finish = false;      // the run has to end now (time is up): run the finish
-  bool error_beep = false;  // a key was wrong or refused (the window beeps when asked to)
+  bool timer_on = false;     // start the practice tick
+  bool timer_off = false;    // stop it
+  bool finish = false;       // the run has to end now (time is up): run the finish
+  bool finish_idle = false;  // with finish: a timed test ended by kTimedIdleEndMs without typing
+  bool error_beep = false;   // a key was wrong or refused (the window beeps when asked to)
   // The run ended without the learner asking (the time limit): keys typed in
   // the next moment must not press Start.
   bool protect_end = false;

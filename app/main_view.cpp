@@ -62,15 +62,17 @@ void show_keyboard(MainWindow& w, const FlowView& view) {
       show_neutral_keyboard(w);
       return;
     case FlowKeyboardNextKey:
-      keyboard_view_show_next_key_with_hint(
-          kb, view.next_code_point,
-          view.hint_message != MsgNone ? message_text(view.hint_message) : nullptr);
+      keyboard_view_show_next_key_with_hint(kb, view.next_code_point,
+                                            !view.hint_text.empty() ? view.hint_text.c_str()
+                                            : view.hint_message != MsgNone
+                                                ? message_text(view.hint_message)
+                                                : nullptr);
       return;
     case FlowKeyboardKanaKey: {
       int key = -1;
       int shift = 0;
       if (!kana_layout_find_key(view.next_code_point, &key, &shift)) key = -1;
-      keyboard_view_show_key(kb, key, shift, nullptr);
+      keyboard_view_show_key(kb, key, shift, view.hint_text.c_str());
       return;
     }
     case FlowKeyboardBackspace:

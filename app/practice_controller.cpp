@@ -38,7 +38,10 @@ struct AnalysisOwner {
 
 void apply(MainWindow& w) noexcept {
   main_view_apply(w, w.view);
-  if (w.view.finish) finish_practice(w, w.flow.run.run_guided ? FinishLessonDone : FinishTimeUp);
+  if (w.view.finish)
+    finish_practice(w, w.flow.run.run_guided ? FinishLessonDone
+                       : w.view.finish_idle  ? FinishIdle
+                                             : FinishTimeUp);
 }
 
 // The input method for a category: the learner's choice where the category

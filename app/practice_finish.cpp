@@ -18,21 +18,15 @@ const char* practice_name(const PracticeRun& run) {
   return practice_session_time_limit(run.run_session.get()) != 0 ? "timed" : "free";
 }
 
-// The mistyped keys for runs whose every character has a key; false when the
-// keyboard keeps its finger colours.
-bool key_results(const PracticeRun& run, const KeyboardLayout* layout, FlowView& view) {
+// The mistyped keys for runs whose every character has a key, into *keys;
+// false when the keyboard keeps its finger colours.
+bool key_results(const PracticeRun& run, const KeyboardLayout* layout, KeyResults* keys) {
   const InputMethod method = run.run_input_method;
   if ((!run.run_ascii_only && method == InputMethodText) || !layout) return false;
   if (method == InputMethodKana && layout != keyboard_layout_get(LayoutJis)) return false;
   std::uint32_t count = 0;
   const InputEvent* events = practice_session_events(run.run_session.get(), &count);
-  KeyResults keys;
-  if (results_key_levels(layout, events, count, &keys, method) != StatusOk) return false;
-  view.key_levels = std::move(keys.levels);
-  view.key_texts = std::move(keys.texts);
-  view.keyboard = FlowKeyboardLevels;
-  view.hint_message = keys.miss_total > 0 ? MsgKeysHadErrors : MsgKeysNoErrors;
-  return true;
+  return results_key_levels(layout, events, count, keys, method) == StatusOk;
 }
 
 bool stored(const ResultsSummaryInput& input) {
@@ -134,28 +128,42 @@ FinishDecision practice_finish_decide(const PracticeFlow& flow, const ExerciseCa
 void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
                           const KeyboardLayout* layout, FinishReason reason, FlowView& view,
                           PracticeSessionPtr* keep_session) noexcept {
-  try {
-    if (!key_results(flow.run, layout, view)) view.keyboard = FlowKeyboardNeutral;
-  } catch (const std::bad_alloc&) {
+  KeyResults keys;
+  const bool has_keys = key_results(flow.run, layout, &keys);
+  if (has_keys) {
+    // The panel below needs only the counts by finger.
+    view.key_levels = std::move(keys.levels);
+    view.key_texts = std::move(keys.texts);
+    view.keyboard = FlowKeyboardLevels;
+    view.hint_message = keys.miss_total > 0 ? MsgKeysHadErrors : MsgKeysNoErrors;
+  } else {
     view.keyboard = FlowKeyboardNeutral;
   }
+  // The replay of a run with errors opens from the review button.
+  if (practice_replay_build(flow.run.run_session.get(), &flow.replay) != StatusOk)
+    flow.replay = PracticeReplay{};
+  view.review_changed = true;
+  view.review_enabled = flow.review.review_count > 0 || flow.replay.misses > 0;
   if (keep_session) *keep_session = std::move(flow.run.run_session);
   const bool guided = flow.run.run_guided;
   end_practice_run(flow);
-  results_summary_panel(input, display_language(), view.result_panel);
+  results_summary_panel(input, display_language(), view.result_panel, has_keys ? &keys : nullptr);
   view.result_panel_changed = true;
   try {
-    view.status = message_text(MsgFinished);
+    view.status = reason == FinishIdle ? message_format(MsgTimedIdleEnded, kTimedIdleEndMs / 1000)
+                                       : std::string(message_text(MsgFinished));
     view.status_changed = true;
   } catch (const std::bad_alloc&) {
     // The run is recorded; only its summary is missing.
   }
   flow_input_empty(view.input);
   view.input_changed = true;
-  flow_panel_message(view.exercise, message_text(guided ? MsgGuidePressStart : MsgPressStart));
+  flow_panel_message(view.exercise, message_text(guided                   ? MsgGuidePressStart
+                                                 : flow.replay.misses > 0 ? MsgPressStartWithReplay
+                                                                          : MsgPressStart));
   view.exercise_changed = true;
   view.controls_changed = true;
   view.practising = false;
-  view.focus_start = reason == FinishAsked;
-  view.protect_end = reason != FinishAsked;
+  view.focus_start = reason == FinishAsked || reason == FinishIdle;
+  view.protect_end = reason == FinishTimeUp || reason == FinishLessonDone;
 }

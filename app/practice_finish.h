@@ -16,9 +16,10 @@ struct KeyboardLayout;
 
 // How a run came to its end.
 enum FinishReason : int {
-  FinishAsked = 0,   // Stop, the menu, closing the window
-  FinishTimeUp = 1,  // the one-minute limit: the learner may still be typing
+  FinishAsked = 0,       // Stop, the menu, closing the window
+  FinishTimeUp = 1,      // the one-minute limit: the learner may still be typing
   FinishLessonDone = 2,  // a guided lesson's last key: the learner may still be typing too
+  FinishIdle = 3,        // a timed test the learner stopped typing in (kTimedIdleEndMs)
 };
 
 // What the history stores about the finished run of `flow`: it borrows the
@@ -54,15 +55,16 @@ FinishDecision practice_finish_decide(const PracticeFlow& flow, const ExerciseCa
                                       ResultsSummaryInput& input) noexcept;
 
 // What the window shows once the run is recorded: the summary panel in the
-// result area, MsgFinished on the status line, the per-key result on the
-// keyboard (runs whose every character has a key on `layout`; otherwise the
-// finger colours), the empty input box, MsgPressStart (MsgGuidePressStart
-// after a guided lesson) in the panel and idle controls. An asked-for end
-// puts the focus on Start; the time limit and the end of a guided lesson
-// protect the end instead (protect_end), so keys still being typed do
-// nothing. Ends the run (end_practice_run) afterwards; with `keep_session`,
-// the finished session moves there instead of being destroyed (a run that
-// waits to be saved).
+// result area, MsgFinished on the status line (MsgTimedIdleEnded for a test
+// that ended without typing), the per-key result on the keyboard (runs whose
+// every character has a key on `layout`; otherwise the finger colours), the
+// empty input box, MsgPressStart (MsgGuidePressStart after a guided lesson,
+// MsgPressStartWithReplay after a run with errors) in the panel and idle
+// controls. An asked-for or idle end puts the focus on Start; the time limit
+// and the end of a guided lesson protect the end instead (protect_end), so
+// keys still being typed do nothing. Ends the run (end_practice_run)
+// afterwards; with `keep_session`, the finished session moves there instead
+// of being destroyed (a run that waits to be saved).
 void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
                           const KeyboardLayout* layout, FinishReason reason, FlowView& view,
                           PracticeSessionPtr* keep_session = nullptr) noexcept;

@@ -9,6 +9,7 @@
 #include "analysis/weak_weights.h"
 #include "app/guide_text.h"
 #include "app/practice_flow_internal.h"
+#include "core/reading_align.h"
 #include "core/text.h"
 #include "guide/guide_plan.h"
 
@@ -42,13 +43,16 @@ void add_current_exercise(PracticeRun& run) {
   run.last_input_wrong = 0;
   run.shown_wrong = 0;
   run.run_reading.clear();
+  run.run_reading_ends.clear();
   if (run.run_current >= run.run_set.count) return;
   const Exercise& ex = run.run_set.items[run.run_current];
   if (run.run_input_method != InputMethodText && ex.reading) {
     try {
       run.run_reading = text_code_points(ex.reading);
+      (void)reading_align(std::span(ex.code_points, ex.length), run.run_reading,
+                          run.run_reading_ends);
     } catch (const std::bad_alloc&) {
-      run.run_reading.clear();
+      run.run_reading_ends.clear();  // the text line is then left unmarked
     }
   }
   (void)practice_session_add_exercise_with_reading(
@@ -317,6 +321,7 @@ void clear_review_list(PracticeFlow& flow, FlowView& view) noexcept {
   flow.review.review_texts.clear();
   flow.review.review_notes.clear();
   flow.review.review_count = 0;
+  flow.replay = PracticeReplay{};
   view.review_changed = true;
   view.review_enabled = false;
 }
@@ -471,9 +476,12 @@ void practice_on_backspace(PracticeFlow& flow, std::uint64_t now, FlowView& view
 void practice_tick(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept {
   if (!practice_in_progress(flow)) return;
   const PracticeSession* session = flow.run.run_session.get();
-  if (practice_session_is_time_up(session, now)) {
+  const bool idle_end = practice_session_time_limit(session) != 0 &&
+                        practice_session_idle_ms(session, now) >= kTimedIdleEndMs;
+  if (practice_session_is_time_up(session, now) || idle_end) {
     view.timer_off = true;
     view.finish = true;
+    view.finish_idle = idle_end && !practice_session_is_time_up(session, now);
     return;
   }
   const int held = practice_session_is_paused(session, now);
@@ -506,5 +514,14 @@ void practice_pause(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexc
 
 bool practice_is_paused_by_learner(const PracticeFlow& flow, std::uint64_t now) noexcept {
   return practice_in_progress(flow) &&
-         practice_session_pause_state(flow.run.run_session.get(), now) == PauseExplicit;
+         (practice_session_pause_state(flow.run.run_session.get(), now) == PauseExplicit ||
+          practice_timed_test_waits(flow, now));
+}
+
+bool practice_timed_test_waits(const PracticeFlow& flow, std::uint64_t now) noexcept {
+  if (!practice_in_progress(flow)) return false;
+  const PracticeSession* session = flow.run.run_session.get();
+  const PracticePause pause = practice_session_pause_state(session, now);
+  return practice_session_time_limit(session) != 0 &&
+         (pause == PauseIdle || pause == PauseExplicit);
 }

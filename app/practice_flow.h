@@ -11,6 +11,7 @@
 #include "app/flow_view.h"
 #include "app/results_summary.h"
 #include "core/exercise_set.h"
+#include "core/practice_replay.h"
 #include "core/practice_session.h"
 #include "guide/guide_state.h"
 #include "messages/messages.h"
@@ -27,6 +28,12 @@ enum PracticeMode : int {
 };
 
 inline constexpr std::uint32_t kTimedTestMs = 60000;
+// A timed test ends by itself once the learner has typed nothing for this
+// long, with the time typed so far: ten times the clock's idle cap, long
+// enough to read the status line, find the home keys and go on, short
+// enough that a learner who waits for the result gets it within the
+// half-minute.
+inline constexpr std::uint32_t kTimedIdleEndMs = 30000;
 // With keep-errors judging, at most this many characters may stand after the
 // first wrong one (and never more than the exercise holds): further keys are
 // refused, not judged, so one slip cannot turn every later key into an error.
@@ -69,6 +76,9 @@ struct PracticeRun {
   // it was made for stays for the report at its end.
   bool run_guided = false;
   GuideState run_guide;
+  // For each character of the current exercise, the kana of its reading
+  // typed once it is typed (core/reading_align.h); empty without a reading.
+  std::vector<std::uint32_t> run_reading_ends;
 };
 
 // The exercises with notes completed in the current (or latest) run.
@@ -81,6 +91,7 @@ struct ReviewList {
 struct PracticeFlow {
   PracticeRun run;
   ReviewList review;
+  PracticeReplay replay;  // of the latest finished run, for the session review
   FlowRandom random;
   int last_logged_pause = -1;
   PracticeFlow() = default;
@@ -150,8 +161,15 @@ void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept;
 
 // Esc during a run: holds the clock until the next keystroke.
 void practice_pause(PracticeFlow& flow, std::uint64_t now, FlowView& view) noexcept;
-// True while the learner's pause holds the clock (a second Esc then stops).
+// True while Esc ends the run: the learner's pause holds the clock (a second
+// Esc), or a timed test waits for a learner who stopped typing (its status
+// line says Esc ends it).
 bool practice_is_paused_by_learner(const PracticeFlow& flow, std::uint64_t now) noexcept;
+
+// True while the run is a timed test in which nothing has been typed for at
+// least the idle limit (or the learner paused it): the clock stands and the
+// test waits to go on or end.
+bool practice_timed_test_waits(const PracticeFlow& flow, std::uint64_t now) noexcept;
 
 // The status line at `now`, with and without its live figures (Start, the
 // practice tick, a pause); nothing while idle or without memory.
@@ -161,8 +179,8 @@ void refresh_status_line(const PracticeFlow& flow, std::uint64_t now, FlowView& 
 // the latest run's category stay).
 void end_practice_run(PracticeFlow& flow) noexcept;
 
-// Empties the review list (Start, category change) and disables the review
-// button.
+// Empties the review list and the replay (Start, category change) and
+// disables the review button.
 void clear_review_list(PracticeFlow& flow, FlowView& view) noexcept;
 
 // The exercise being typed; null while idle.

@@ -6,7 +6,9 @@
 #include "app/practice_flow.h"
 #include "app/practice_flow_internal.h"
 #include "app/results_summary.h"
+#include "core/reading_align.h"
 #include "core/text.h"
+#include "keyboard/keyboard_hint.h"
 
 namespace {
 
@@ -16,18 +18,31 @@ constexpr std::uint32_t kLiveFiguresAfterMs = 1000;
 // Only the exercise panel switches to a smaller font for long texts.
 constexpr std::uint32_t kLargeFontMaxLength = 60;
 
+// The text line over a judged reading: done as far as the reading of its
+// characters is typed, the characters whose reading is being typed marked as
+// the current ones.
+void show_text_over_reading(const PracticeRun& run, const Exercise& ex, std::uint32_t typed,
+                            FlowPanel& panel) {
+  const std::vector<std::uint32_t>& ends = run.run_reading_ends;
+  const std::uint32_t done =
+      ends.size() == ex.length ? std::min(reading_text_done(ends, typed), ex.length) : 0;
+  std::uint32_t current = done;
+  while (current < ex.length && ends.size() == ex.length && ends[current] == ends[done]) ++current;
+  panel.append(ex.code_points, done, 0);
+  panel.append(ex.code_points + done, current - done, 1);
+  panel.append(ex.code_points + current, ex.length - current, 2);
+  panel.append("\n", 2);
+}
+
 // Key input: the exercise's text, and under it the reading that is judged,
-// coloured as far as its kana are typed (a text without a reading is itself
-// what is judged, and coloured).
+// both coloured as far as its kana are typed (a text without a reading is
+// itself what is judged, and coloured).
 void show_judged(const PracticeFlow& flow, const Exercise& ex, FlowPanel& panel) {
   const PracticeSession* session = flow.run.run_session.get();
   std::uint32_t n = 0;
   const std::uint32_t* judged = practice_session_judged(session, &n);
   const std::uint32_t p = std::min(practice_session_correct_prefix(session), n);
-  if (!flow.run.run_reading.empty()) {
-    panel.append(ex.code_points, ex.length, 2);
-    panel.append("\n", 2);
-  }
+  if (!flow.run.run_reading.empty()) show_text_over_reading(flow.run, ex, p, panel);
   panel.append(judged, p, 0);
   if (p < n) {
     panel.append(judged + p, 1, 1);
@@ -138,6 +153,14 @@ std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now,
   if (r.attempts == 0 && r.corrections == 0)
     return message_format(MsgStatusLine, message_text(MsgTimerWaits), r.completed, r.misses);
   std::string time_part;
+  if (practice_timed_test_waits(flow, now)) {
+    // Nothing typed for a while in a test: how to go on, how to end, and
+    // when it ends by itself.
+    const std::uint32_t idle = practice_session_idle_ms(session, now);
+    const std::uint32_t left = idle < kTimedIdleEndMs ? kTimedIdleEndMs - idle : 0;
+    time_part = message_format(MsgTimedIdle, e / 1000.0, (left + 999) / 1000);
+    return message_format(MsgStatusLine, time_part.c_str(), r.completed, r.misses);
+  }
   switch (practice_session_pause_state(session, now)) {
     case PauseHold:
       time_part = message_format(MsgTimerPaused, e / 1000.0);
@@ -165,17 +188,25 @@ std::string practice_status_line(const PracticeFlow& flow, std::uint64_t now,
 void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
   const Exercise* ex = practice_current_exercise(flow);
   if (!ex) return;
+  const PracticeSession* session = flow.run.run_session.get();
+  const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
   view.keyboard = FlowKeyboardNextKey;
   view.next_code_point = 0;
   view.hint_message = MsgNone;
+  // A learner stuck at one place is told why instead of the next key alone.
+  view.hint_text = keyboard_stuck_hint_text(jis, practice_session_stuck_hint(session));
   if (flow.run.run_input_method != InputMethodText) {
-    const std::uint32_t key = practice_session_next_key(flow.run.run_session.get());
+    const std::uint32_t key = practice_session_next_key(session);
     if (key == kBackspaceKey) {
       view.keyboard = FlowKeyboardBackspace;
       view.hint_message = MsgErrorStands;
+      view.hint_text.clear();
       return;
     }
-    if (flow.run.run_input_method == InputMethodKana) view.keyboard = FlowKeyboardKanaKey;
+    if (flow.run.run_input_method == InputMethodKana) {
+      view.keyboard = FlowKeyboardKanaKey;
+      if (view.hint_text.empty()) view.hint_text = keyboard_next_kana_key(jis, key).hint;
+    }
     view.next_code_point = key;
     return;
   }
@@ -189,6 +220,7 @@ void refresh_key_hint(const PracticeFlow& flow, FlowView& view) noexcept {
   if (prefix < typed_count) {
     view.keyboard = FlowKeyboardBackspace;
     view.hint_message = MsgErrorStands;
+    view.hint_text.clear();
     return;
   }
   view.next_code_point = prefix < ex->length ? ex->code_points[prefix] : 0;

@@ -125,6 +125,7 @@ Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events
     keys.missed.assign(n, 0);
     keys.levels.assign(n, 0);
     keys.texts.assign(n, std::string());
+    const InputEvent* last_miss = nullptr;  // since the last right keystroke
     for (std::uint32_t i = 0; i < count; ++i) {
       const InputEvent& event = events[i];
       if (event.kind == EventKindBackspace || event.expected == 0) continue;
@@ -135,6 +136,14 @@ Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events
                                            event.t_ms, event.problem_seq, event.pos, event.expected,
                                            event.actual, event.kind, event.correct})
                                      : event.expected;
+      if (event.correct) {
+        last_miss = nullptr;
+      } else {
+        const bool again = last_miss && last_miss->problem_seq == event.problem_seq &&
+                           last_miss->pos == event.pos && last_miss->expected == event.expected;
+        last_miss = &event;
+        if (again) continue;
+      }
       int key = -1;
       const bool found = method == InputMethodKana
                              ? kana_layout_find_key(credited, &key, nullptr) != 0
@@ -142,9 +151,12 @@ Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events
       if (!found) continue;
       if (key < 0 || static_cast<std::size_t>(key) >= n) continue;
       ++keys.typed[static_cast<std::size_t>(key)];
+      const std::size_t finger = layout->keys[key].finger;
+      if (finger < kFingerCount) ++keys.finger_typed[finger];
       if (!event.correct) {
         ++keys.missed[static_cast<std::size_t>(key)];
         ++keys.miss_total;
+        if (finger < kFingerCount) ++keys.finger_missed[finger];
       }
     }
     for (std::size_t k = 0; k < n; ++k) {
@@ -179,8 +191,32 @@ std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
   return message_format_in(language, MsgSpeedValue, speed);
 }
 
+static_assert(MsgFingerShortRightPinky - MsgFingerShortLeftPinky == FingerRightPinky,
+              "the short finger names follow the fingers' order");
+
+std::string results_finger_line(const KeyResults& keys, DisplayLanguage language) noexcept {
+  try {
+    // A run without a miss has nothing to say by finger.
+    if (keys.miss_total == 0) return {};
+    std::string parts;
+    for (int finger = 0; finger < kFingerCount; ++finger) {
+      const std::uint32_t typed = keys.finger_typed[static_cast<std::size_t>(finger)];
+      if (typed == 0) continue;
+      if (!parts.empty()) parts += message_text_in(language, MsgFingerRateJoin);
+      const auto name = static_cast<MessageId>(MsgFingerShortLeftPinky + finger);
+      parts +=
+          message_format_in(language, MsgFingerRate, message_text_in(language, name),
+                            keys.finger_missed[static_cast<std::size_t>(finger)] * 100.0 / typed);
+    }
+    return parts.empty() ? std::string()
+                         : message_format_in(language, MsgFingerRates, parts.c_str());
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
 void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage language,
-                           FlowPanel& panel) noexcept {
+                           FlowPanel& panel, const KeyResults* keys) noexcept {
   panel.clear();
   try {
     const SessionResult& r = input.result;
@@ -229,6 +265,11 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
     panel.append(message_format_in(language, MsgResultCounters, r.correct_chars, r.completed,
                                    r.misses, r.corrections, r.elapsed_ms / 1000.0),
                  3);
+    if (const std::string fingers = keys ? results_finger_line(*keys, language) : std::string();
+        !fingers.empty()) {
+      panel.append("\n", 3);
+      panel.append(fingers, 3);
+    }
   } catch (const std::bad_alloc&) {
     panel.clear();
   }

@@ -3,6 +3,7 @@
 // wording and count can be checked without a window.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "history/history_goals.h"
 #include "history/history_record.h"
 #include "history/history_store.h"
+#include "keyboard/keyboard_layout.h"
 #include "messages/messages.h"
 
 struct KeyboardLayout;
@@ -90,16 +92,6 @@ std::string results_summary_text(const ResultsSummaryInput& input,
 std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
                                DisplayLanguage language) noexcept;
 
-// The summary as the result panel shows it: the headline with speed and
-// accuracy (style 1, large), the record line (style 2 when it is a new
-// personal best, else style 0), the course line (style 2 when passed, else
-// 3), then the counters (style 3). Styles: 0 the UI
-// font, 1 the large result font, 2 the UI font in bold and the best colour,
-// 3 the small UI font in grey. Without memory the panel is left empty.
-struct FlowPanel;
-void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage language,
-                           FlowPanel& panel) noexcept;
-
 // The per-key result of a run: one entry per key of a layout.
 struct KeyResults {
   std::vector<std::uint32_t> typed;   // characters expected on the key
@@ -107,12 +99,18 @@ struct KeyResults {
   std::vector<std::uint8_t> levels;   // 0 not typed, 1 typed without a miss, 3 missed
   std::vector<std::string> texts;     // "x<misses>" for level 3, else empty
   std::uint32_t miss_total = 0;       // misses charged to some key
+  // The same counts by the finger of each key (Finger, 0 to 8).
+  std::array<std::uint32_t, kFingerCount> finger_typed{};
+  std::array<std::uint32_t, kFingerCount> finger_missed{};
 };
 
 // Charges every keystroke of `events` to the key of `layout` that types its
 // expected character, a right romaji or kana key to the key typed
 // (tally_credited_key) (backspaces, keystrokes past the end and characters
-// no key types are skipped; Shift keys are never charged) and fills *out.
+// no key types are skipped; Shift keys are never charged) and fills *out. A
+// place the learner is stuck at counts once: a wrong keystroke at the place
+// and expected character of the wrong one before it, with no right one
+// between, is not charged again.
 // Status: StatusOk; StatusInvalidArgument (null layout or out, or null events
 // with a count); StatusOutOfMemory (*out is left empty).
 // In kana input the expected kana is charged to its key of the JIS
@@ -120,3 +118,19 @@ struct KeyResults {
 Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events,
                           std::uint32_t count, KeyResults* out,
                           InputMethod method = InputMethodText) noexcept;
+
+// The error rates of a run with misses by finger, for the fingers that typed
+// something ("Errors by finger: L pinky 0% · L index 12%"); "" for a run
+// without a miss and when memory runs out.
+std::string results_finger_line(const KeyResults& keys, DisplayLanguage language) noexcept;
+
+// The summary as the result panel shows it: the headline with speed and
+// accuracy (style 1, large), the record line (style 2 when it is a new
+// personal best, else style 0), the course line (style 2 when passed, else
+// 3), then the counters (style 3) and, given the per-key result of the run,
+// its error rates by finger (style 3). Styles: 0 the UI font, 1 the large
+// result font, 2 the UI font in bold and the best colour, 3 the small UI
+// font in grey. Without memory the panel is left empty.
+struct FlowPanel;
+void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage language,
+                           FlowPanel& panel, const KeyResults* keys = nullptr) noexcept;

@@ -556,6 +556,34 @@ enum MessageId : int {
   MsgNoHistoryForCommand,
   MsgDailyBackupFailed,
   MsgAboutPortable,
+  // A timed test whose learner has stopped typing: how to go on or end it,
+  // and the end it comes to by itself (kTimedIdleEndMs).
+  MsgTimedIdle,
+  MsgTimedIdleEnded,
+
+  // The result's error rates by finger: the line, one finger's part, the
+  // parts' separator and the fingers' short names (Finger 0 to 8).
+  MsgFingerRates,
+  MsgFingerRate,
+  MsgFingerRateJoin,
+  MsgFingerShortLeftPinky,
+  MsgFingerShortLeftRing,
+  MsgFingerShortLeftMiddle,
+  MsgFingerShortLeftIndex,
+  MsgFingerShortThumb,
+  MsgFingerShortRightIndex,
+  MsgFingerShortRightMiddle,
+  MsgFingerShortRightRing,
+  MsgFingerShortRightPinky,
+
+  // The replay of a run in the session review: its heading, the line of what
+  // was typed instead at each wrong place, one place's part and their
+  // separator; and the idle panel's pointer to it after a run with errors.
+  MsgReplayHeading,
+  MsgReplayTypedInstead,
+  MsgReplayMiss,
+  MsgReplayMissJoin,
+  MsgPressStartWithReplay,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

@@ -274,7 +274,7 @@ TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
   open();
   command(IdStart);
   const std::wstring exercise = current_exercise();
-  type(L'#');  // two misses where the first character was expected
+  type(L'#');  // two misses where the first character was expected: one place
   type(L'#');
   type(exercise[0]);
   type(exercise[1]);
@@ -296,7 +296,7 @@ TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
     EXPECT_EQ(st->key_levels[k], expected) << k;
     if (k == first) {
       ASSERT_NE(st->key_texts[k], nullptr);
-      EXPECT_STREQ(st->key_texts[k], L"x2");
+      EXPECT_STREQ(st->key_texts[k], L"x1");  // a place missed twice in a row counts once
     } else {
       EXPECT_EQ(st->key_texts[k], nullptr) << k;
     }

@@ -282,6 +282,72 @@ TEST_F(PracticeFlowTest, AKeystrokeAfterTheMinuteAsksForTheFinish) {
   EXPECT_FALSE(view_.exercise_changed);
 }
 
+TEST_F(PracticeFlowTest, ATimedTestWhoseLearnerStoppedSaysHowToGoOnAndEndsAfterTheIdleTime) {
+  start("abcdefgh\n", PracticeModeTimed);
+  type_next(1000);
+  type_next(2000);
+  tick(10000);  // eight seconds without a key: the test waits, and says how long
+  EXPECT_EQ(view_.status,
+            message_format(MsgStatusLine, message_format(MsgTimedIdle, 4.0, 22u).c_str(), 0u, 0u));
+  EXPECT_TRUE(practice_is_paused_by_learner(flow_, 10000));  // Esc ends it now
+  tick(2000 + kTimedIdleEndMs - 1);
+  EXPECT_FALSE(view_.finish);
+  tick(2000 + kTimedIdleEndMs);
+  EXPECT_TRUE(view_.finish && view_.finish_idle && view_.timer_off);
+  // Typing on before that goes on with the test as before.
+  start("abcdefgh\n", PracticeModeTimed);
+  type_next(1000);
+  tick(20000);
+  type_next(25000);
+  tick(25100);
+  EXPECT_FALSE(view_.finish);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgTimeLeft, 56.9), 0), 0u);
+  // Free practice waits as long as it takes.
+  start("abcdefgh\n");
+  type_next(1000);
+  tick(1000 + 10 * kTimedIdleEndMs);
+  EXPECT_FALSE(view_.finish);
+  EXPECT_FALSE(practice_is_paused_by_learner(flow_, 1000 + 10 * kTimedIdleEndMs));
+}
+
+TEST_F(PracticeFlowTest, AStuckLearnerIsToldWhyOnTheHintLine) {
+  start("ふんおくれ\n", PracticeModeFree, JudgeStrict, 0, nullptr, InputMethodRomaji);
+  keys("huno", 1000);
+  EXPECT_EQ(view_.hint_text, "");  // one miss: the next key as usual
+  EXPECT_EQ(view_.next_code_point, U'n');
+  keys("o", 1100);
+  EXPECT_EQ(view_.hint_text, "ん before a vowel, y or な行: type nn (んお: nno)");
+  EXPECT_EQ(view_.next_code_point, U'n');  // the key stays lit
+  keys("n", 1200);
+  EXPECT_EQ(view_.hint_text, "");
+  // Kana input names the kana and its key, stuck or not.
+  start("が\n", PracticeModeFree, JudgeStrict, 0, nullptr, InputMethodKana);
+  EXPECT_EQ(view_.hint_text, "Next key: か (T)   (left index finger)");
+  key(U'か', 1000);
+  EXPECT_EQ(view_.hint_text, "Next key: ゛ (@)   (right pinky)");
+  key(U'か', 1100);
+  key(U'か', 1200);
+  EXPECT_EQ(view_.hint_text, "が: type か (T), then ゛ (@)");
+  // A space the text does not have, in English text input, at once.
+  start("catdog\n");
+  type("cat ", 1000);
+  EXPECT_EQ(view_.hint_text, "No space here: go on with the next character");
+  EXPECT_EQ(view_.next_code_point, U'd');
+}
+
+TEST_F(PracticeFlowTest, TheKanjiLineIsMarkedAsFarAsItsReadingIsTyped) {
+  start("今日は\t\tきょうは\n", PracticeModeFree, JudgeStrict, 0, nullptr, InputMethodRomaji);
+  // The text line, then the reading: 今日 is the current part until きょう is typed.
+  EXPECT_EQ(panel_text(), "今日は");
+  EXPECT_EQ(std::vector<std::uint8_t>(view_.exercise.style_index.begin(),
+                                      view_.exercise.style_index.begin() + 3),
+            (std::vector<std::uint8_t>{1, 1, 2}));
+  keys("kyou", 1000);
+  EXPECT_EQ(std::vector<std::uint8_t>(view_.exercise.style_index.begin(),
+                                      view_.exercise.style_index.begin() + 3),
+            (std::vector<std::uint8_t>{0, 0, 1}));
+}
+
 TEST_F(PracticeFlowTest, NotedExercisesGoToThePreviousPanelAndTheReviewListOnce) {
   start("ab\tfirst\n", PracticeModeFree, JudgeStrict, 1);
   ASSERT_EQ(view_.exercise.style_index.back(), 3);
@@ -440,7 +506,15 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   EXPECT_EQ(view_.result_panel.style_index.front(), 1);
   EXPECT_EQ(view_.result_panel.styles.at(1).font, FlowFontResult);
   EXPECT_EQ(view_.result_panel.style_index.back(), 3);
-  EXPECT_EQ(utf8_of(view_.exercise.code_points), message_text(MsgPressStart));
+  // The error rates by finger close it: a and b are both typed by the left
+  // hand's pinky and index finger, one a of two wrong.
+  EXPECT_NE(result.find("\nErrors by finger: L pinky 50% · L index 0%"), std::string::npos)
+      << result;
+  // A run with errors points to its replay, which the review button opens.
+  EXPECT_EQ(utf8_of(view_.exercise.code_points), message_text(MsgPressStartWithReplay));
+  EXPECT_TRUE(view_.review_changed && view_.review_enabled);
+  ASSERT_EQ(flow_.replay.exercises.size(), 1u);
+  EXPECT_EQ(flow_.replay.misses, 1u);
   EXPECT_TRUE(view_.controls_changed && !view_.practising && view_.focus_start);
   EXPECT_FALSE(view_.protect_end);
 
@@ -450,9 +524,23 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   practice_finish_view(flow_, practice_record_run(flow_, 2000, nullptr, nullptr),
                        keyboard_layout_get(LayoutJis), FinishTimeUp, view_);
   EXPECT_EQ(view_.keyboard, FlowKeyboardNeutral);
+  EXPECT_EQ(utf8_of(view_.exercise.code_points), message_text(MsgPressStart));
+  EXPECT_TRUE(view_.review_changed && !view_.review_enabled);  // no errors, no notes
   // The time limit ended it: no focus on Start, the end is protected.
   EXPECT_TRUE(view_.protect_end);
   EXPECT_FALSE(view_.focus_start);
+  // No keys to count (text input of Japanese): no line by finger.
+  EXPECT_EQ(utf8_of(view_.result_panel.code_points).find("by finger"), std::string::npos);
+
+  // A test that ended without typing says so, and is not protected.
+  start("ab\n", PracticeModeTimed);
+  type("a", 1000);
+  view_.clear();
+  practice_finish_view(flow_, practice_record_run(flow_, 1000 + kTimedIdleEndMs, nullptr, nullptr),
+                       keyboard_layout_get(LayoutUs), FinishIdle, view_);
+  EXPECT_EQ(view_.status, "The test ended after 30 seconds without typing.");
+  EXPECT_FALSE(view_.protect_end);
+  EXPECT_TRUE(view_.focus_start);
 }
 
 // The end of a run decides what the window does with it: a pass of a course

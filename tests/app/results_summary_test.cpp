@@ -165,9 +165,10 @@ TEST(ResultsSummary, WholeSummaryInBothLanguages) {
             "目標　入力速度 200 文字/分：あと 20.0　正確性 95.0%：達成！");
 }
 
-InputEvent typed(std::uint32_t expected, std::uint32_t actual) {
+InputEvent typed(std::uint32_t expected, std::uint32_t actual, std::uint32_t pos = 0) {
   InputEvent e{};
   e.kind = EventKindChar;
+  e.pos = pos;
   e.expected = expected;
   e.actual = actual;
   e.correct = expected == actual ? 1 : 0;
@@ -185,10 +186,12 @@ TEST(ResultsKeys, MissesAreChargedToTheExpectedKey) {
   backspace.kind = EventKindBackspace;
   backspace.expected = 'a';
   const std::vector<InputEvent> events = {
-      typed('a', 's'),       typed('a', 'q'), typed('a', 'a'),  // two misses where a was expected
-      typed('B', 'B'),                                          // Shift is never charged
-      typed(' ', ' '),       backspace,       typed(0, 'x'),    // typed past the end
-      typed(0x3042, 0x3042),                                    // no key types it
+      typed('a', 's'),       typed('a', 'a'),
+      typed('a', 'q', 1),                      // two misses where a was expected
+      typed('a', 'a', 1),    typed('B', 'B'),  // Shift is never charged
+      typed(' ', ' '),       backspace,
+      typed(0, 'x'),          // typed past the end
+      typed(0x3042, 0x3042),  // no key types it
   };
   for (int id : {LayoutJis, LayoutUs}) {
     const KeyboardLayout* layout = keyboard_layout_get(id);
@@ -207,7 +210,7 @@ TEST(ResultsKeys, MissesAreChargedToTheExpectedKey) {
       if (k == a) {
         EXPECT_EQ(keys.levels[i], 3);
         EXPECT_EQ(keys.texts[i], "x2");
-        EXPECT_EQ(keys.typed[i], 3u);
+        EXPECT_EQ(keys.typed[i], 4u);
       } else if (k == b || k == space) {
         EXPECT_EQ(keys.levels[i], 1) << k;
         EXPECT_EQ(keys.texts[i], "");
@@ -251,6 +254,47 @@ TEST(ResultsKeys, RightKeysLightTheKeyTypedInRomaji) {
     EXPECT_EQ(keys.typed[static_cast<std::size_t>(key_of(layout, static_cast<unsigned char>(c)))],
               0u)
         << c;
+}
+
+// "hunokure" against ふんおくれ: every o refused where the second n of ん is
+// asked for is one place missed, charged once; so is a place retried after
+// Backspace, until a right key moves on.
+TEST(ResultsKeys, APlaceTheLearnerIsStuckAtCountsOnce) {
+  auto key = [](std::uint32_t pos, std::uint32_t expected, std::uint32_t actual) {
+    InputEvent e{};
+    e.kind = EventKindKey;
+    e.pos = pos;
+    e.expected = expected;
+    e.actual = actual;
+    e.correct = expected == actual ? 1 : 0;
+    return e;
+  };
+  InputEvent erase = key(1, 'n', 'o');
+  erase.kind = EventKindBackspace;
+  std::vector<InputEvent> events = {key(0, 'h', 'h'), key(0, 'u', 'u'), key(1, 'n', 'n')};
+  for (int i = 0; i < 21; ++i) events.push_back(key(1, 'n', 'o'));
+  events.push_back(erase);
+  events.push_back(key(1, 'n', 'o'));
+  events.push_back(key(1, 'n', 'n'));
+  events.push_back(key(2, 'o', 'i'));  // a new place: charged
+  events.push_back(key(2, 'o', 'o'));
+  const KeyboardLayout* layout = keyboard_layout_get(LayoutUs);
+  KeyResults keys;
+  ASSERT_EQ(results_key_levels(layout, events.data(), static_cast<std::uint32_t>(events.size()),
+                               &keys, InputMethodRomaji),
+            StatusOk);
+  const auto n = static_cast<std::size_t>(key_of(layout, 'n'));
+  const auto o = static_cast<std::size_t>(key_of(layout, 'o'));
+  EXPECT_EQ(keys.texts[n], "x1");
+  EXPECT_EQ(keys.typed[n], 3u);  // the right n, the stuck place once, the second right n
+  EXPECT_EQ(keys.texts[o], "x1");
+  EXPECT_EQ(keys.miss_total, 2u);
+  // By finger: h, u and n are the right index finger's, o the right ring finger's.
+  EXPECT_EQ(keys.finger_typed[FingerRightIndex], 5u);
+  EXPECT_EQ(keys.finger_missed[FingerRightIndex], 1u);
+  EXPECT_EQ(keys.finger_typed[FingerRightRing], 2u);
+  EXPECT_EQ(keys.finger_missed[FingerRightRing], 1u);
+  EXPECT_EQ(keys.finger_typed[FingerLeftIndex], 0u);
 }
 
 TEST(ResultsKeys, EmptyRunAndBadArguments) {
