@@ -184,7 +184,8 @@ bool menus_command(MainWindow& w, int id, int) noexcept {
   switch (id) {
     case IdReview: {
       const ExerciseCatalogEntry* category = catalog_entry(app, w.flow.run.run_category);
-      review_window_show(app, w.flow.review, category ? category->category_label.c_str() : "");
+      review_window_show(app, w.flow.review, w.flow.replay,
+                         category ? category->category_label.c_str() : "");
       return true;
     }
     case IdHistory:

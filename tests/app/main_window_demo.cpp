@@ -1,6 +1,7 @@
 // The main window in a chosen state, for screenshots: idle, mid-run (after
-// a wrong key) or after a run, with the exercises of a given folder.
-//   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result [--lang=en]
+// a wrong key), after a run or with the review of the run open, with the
+// exercises of a given folder.
+//   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result|review [--lang=en]
 //                        [--category=N] [--input=romaji|kana] [--data-root=Z:\path]
 //                        [--guided=en|romaji|kana [--lessons=N]]
 //                        [--window=maximised|least|WIDTHxHEIGHT]
@@ -114,11 +115,13 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (w && stage != L"idle") {
     SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
-    type_keys(*w, stage == L"result" ? 70 : 12, 9);
-    if (stage == L"result") {
+    const bool finished = stage == L"result" || stage == L"review";
+    type_keys(*w, finished ? 70 : 12, 9);
+    if (finished) {
       g_now += 8000;
       SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStop, BN_CLICKED), 0);
     }
+    if (stage == L"review") SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdReview, BN_CLICKED), 0);
   }
   return app_message_loop(*app);
 }

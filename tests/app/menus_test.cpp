@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <richedit.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -474,8 +475,9 @@ TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
   ASSERT_NE(review.window, nullptr);
   EXPECT_TRUE(IsWindowVisible(review.window));
   EXPECT_EQ(GetWindow(review.window, GW_OWNER), hwnd_);
-  EXPECT_EQ(window_text(review.window),
-            message_format(MsgReviewTitle, "notes (custom)", w_->flow.review.review_count));
+  EXPECT_EQ(window_text(review.window), "Session Review: notes (custom) (" +
+                                            std::to_string(w_->flow.review.review_count) +
+                                            " exercises)");
   const int rows = static_cast<int>(SendMessageW(review.list, LVM_GETITEMCOUNT, 0, 0));
   ASSERT_EQ(rows, static_cast<int>(w_->flow.review.review_count));
   for (int row = 0; row < rows; ++row) {
@@ -499,6 +501,64 @@ TEST_F(MenusTest, ReviewWindowListsTheNotedExercisesOfTheRun) {
   SendMessageW(review.window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(IsWindow(review.window));
   EXPECT_FALSE(IsWindowVisible(review.window));
+}
+
+// A run typed over in keep-errors mode: the review button comes on at its
+// end, without notes, and the review shows the replay, the wrong characters
+// marked and what was typed in their place, in a control that scrolls.
+TEST_F(MenusTest, ReviewShowsTheReplayOfARunWithErrors) {
+  open();
+  SendMessageW(w_->judge_list, CB_SETCURSEL, 1, 0);  // keep errors
+  command(IdStart);
+  const std::wstring first = current_exercise();
+  type(first[0]);
+  type(L'#');  // stands over the second character, is deleted and retyped right
+  type(L'#');
+  type(L'\b');
+  type(L'\b');
+  for (std::size_t i = 1; i < first.size(); ++i) type(first[i]);
+  app_harness_now = 9000;
+  EXPECT_FALSE(IsWindowEnabled(w_->review_button));
+  command(IdStop);
+  EXPECT_TRUE(IsWindowEnabled(w_->review_button));  // errors, though no notes
+  command(IdReview);
+  HWND replay = review_window_replay(app().review_window);
+  ASSERT_NE(replay, nullptr);
+  EXPECT_TRUE(IsWindowVisible(replay));
+  EXPECT_FALSE(IsWindowVisible(review_list()));  // no notes to list
+  EXPECT_TRUE(GetWindowLongPtrW(replay, GWL_STYLE) & WS_VSCROLL);
+  // One exercise typed (the next one was only shown).
+  EXPECT_EQ(window_text(app().review_window), "今回のおさらい　Letters（1 問）");
+  // The control's text as it counts positions: one mark per paragraph.
+  std::string text = window_text(replay);
+  for (std::size_t crlf; (crlf = text.find("\r\n")) != std::string::npos;) text.erase(crlf + 1, 1);
+  const std::string first_line = "1. " + utf8(first.c_str());
+  // A space is shown as ␣.
+  auto shown = [](wchar_t c) {
+    return c == L' ' ? std::string("␣") : utf8(std::wstring(1, c).c_str());
+  };
+  const std::string typed_instead =
+      "代わりに打った文字：" + shown(first[1]) + " → #" + "　" + shown(first[2]) + " → #";
+  EXPECT_NE(text.find(first_line + "\r" + typed_instead + "\r"), std::string::npos) << text;
+  // The wrong characters in the error colour and bold; the right ones not.
+  const std::size_t at = text.find(first_line);
+  ASSERT_NE(at, std::string::npos);
+  auto format_at = [&](std::size_t pos) {
+    CHARFORMAT2W f{};
+    f.cbSize = sizeof f;
+    SendMessageW(replay, EM_SETSEL, pos, pos + 1);
+    SendMessageW(replay, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&f));
+    return f;
+  };
+  const std::size_t line = std::wstring(wide(text)).find(wide(first_line)) + 3;
+  EXPECT_EQ(format_at(line).crTextColor, GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_EQ(format_at(line + 1).crTextColor, RGB(220, 0, 0));
+  EXPECT_TRUE(format_at(line + 1).dwEffects & CFE_BOLD);
+  EXPECT_EQ(format_at(line + 2).crTextColor, RGB(220, 0, 0));
+  EXPECT_EQ(format_at(line + 3).crTextColor, GetSysColor(COLOR_WINDOWTEXT));
+  // Esc in the replay hides the window.
+  SendMessageW(replay, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(IsWindowVisible(app().review_window));
 }
 
 // The About box is modal: a thread timer, run by the dialog's own loop,
