@@ -38,6 +38,7 @@ void FlowView::clear() noexcept {
   hint_text.clear();
   key_levels.clear();
   key_texts.clear();
+  finger_texts.clear();
   controls_changed = practising = review_changed = review_enabled = false;
   focus_input = focus_start = timer_on = timer_off = finish = finish_idle = false;
   error_beep = protect_end = result_panel_changed = false;

@@ -87,6 +87,7 @@ struct FlowView {
   std::string hint_text;
   std::vector<std::uint8_t> key_levels;
   std::vector<std::string> key_texts;
+  std::vector<std::string> finger_texts;  // FlowKeyboardLevels: beside the keys, by Finger
   bool controls_changed = false;
   bool practising = false;  // with controls_changed: the choosers off, Stop on
   bool review_changed = false;

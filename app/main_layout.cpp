@@ -206,6 +206,8 @@ MainAreaInput layout_input(MainWindow& w) {
   in.input_row = shown(w.input_list);
   in.guide_height = guided_rows_height(w, std::max(in.client_width, S(800)) - 2 * S(20));
   in.has_notes = w.has_notes != 0;
+  // The review holds the noted exercises, and the replay of a run with errors.
+  in.has_replay = w.flow.replay.misses > 0;
   in.discard_shown = shown(w.discard_button);
   in.keyboard_shown = static_cast<double>(w.keyboard_height) / kKeyboardFullHeight;
   return in;

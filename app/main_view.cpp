@@ -83,6 +83,9 @@ void show_keyboard(MainWindow& w, const FlowView& view) {
       for (std::size_t k = 0; k < texts.size(); ++k)
         if (!view.key_texts[k].empty()) texts[k] = view.key_texts[k].c_str();
       keyboard_view_show_levels(kb, view.key_levels.data(), texts.data(), 0);
+      std::vector<const char*> fingers(view.finger_texts.size(), nullptr);
+      for (std::size_t f = 0; f < fingers.size(); ++f) fingers[f] = view.finger_texts[f].c_str();
+      keyboard_view_set_finger_texts(kb, fingers.size() == kFingerCount ? fingers.data() : nullptr);
       keyboard_view_set_hint(kb, message_text(view.hint_message));
       return;
     }

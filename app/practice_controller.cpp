@@ -174,6 +174,7 @@ void finish_practice(MainWindow& w, FinishReason reason) noexcept {
   w.view.clear();
   practice_finish_view(w.flow, input, app.layout, reason, w.view, keep ? &kept.session : nullptr);
   main_view_apply(w, w.view);
+  layout_main_window(w);  // the review button for the replay of a run with errors
   if (guided) guide_view_lesson_done(w, before);
   if (keep) pending_view_keep(w, std::move(kept));
   show_discard_button(w, decision.discardable_id);
@@ -181,7 +182,7 @@ void finish_practice(MainWindow& w, FinishReason reason) noexcept {
     // The passed mark in the list, and the next category ready for Enter.
     fill_category_list(w, decision.next_category >= 0 ? decision.next_category
                                                       : main_controls_selection(w.category_list));
-    on_category_changed(w);
+    on_category_changed(w, false);  // the run just done can still be reviewed
   }
   if (w.view.protect_end) {
     w.end_protected = true;
@@ -272,7 +273,7 @@ void practice_layout_changed(MainWindow& w) noexcept {
   main_view_apply(w, w.view);
 }
 
-void on_category_changed(MainWindow& w) noexcept {
+void on_category_changed(MainWindow& w, bool clear_review) noexcept {
   if (practice_in_progress(w.flow)) return;
   const int category = main_controls_selection(w.category_list);
   if (main_controls_guided(w)) {
@@ -288,7 +289,7 @@ void on_category_changed(MainWindow& w) noexcept {
              : nullptr);
   clear_previous_panel(w);
   w.view.clear();
-  clear_review_list(w.flow, w.view);
+  if (clear_review) clear_review_list(w.flow, w.view);
   main_view_apply(w, w.view);
   layout_main_window(w);
 }

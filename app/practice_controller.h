@@ -46,6 +46,6 @@ void practice_key_callback(void* context, std::uint32_t key) noexcept;
 void practice_layout_changed(MainWindow& w) noexcept;
 
 // A new category was chosen while idle: measure it, offer the input choice
-// it takes, empty the previous exercise and the review list, lay the window
-// out again.
-void on_category_changed(MainWindow& w) noexcept;
+// it takes, empty the previous exercise and (with `clear_review`) the review
+// list, lay the window out again.
+void on_category_changed(MainWindow& w, bool clear_review = true) noexcept;

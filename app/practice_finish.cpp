@@ -131,9 +131,9 @@ void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
   KeyResults keys;
   const bool has_keys = key_results(flow.run, layout, &keys);
   if (has_keys) {
-    // The panel below needs only the counts by finger.
     view.key_levels = std::move(keys.levels);
     view.key_texts = std::move(keys.texts);
+    view.finger_texts = results_finger_texts(keys, display_language());
     view.keyboard = FlowKeyboardLevels;
     view.hint_message = keys.miss_total > 0 ? MsgKeysHadErrors : MsgKeysNoErrors;
   } else {
@@ -147,7 +147,7 @@ void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
   if (keep_session) *keep_session = std::move(flow.run.run_session);
   const bool guided = flow.run.run_guided;
   end_practice_run(flow);
-  results_summary_panel(input, display_language(), view.result_panel, has_keys ? &keys : nullptr);
+  results_summary_panel(input, display_language(), view.result_panel);
   view.result_panel_changed = true;
   try {
     view.status = reason == FinishIdle ? message_format(MsgTimedIdleEnded, kTimedIdleEndMs / 1000)

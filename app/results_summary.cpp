@@ -194,29 +194,28 @@ std::string results_speed_text(const SessionResult& result, SpeedUnit unit,
 static_assert(MsgFingerShortRightPinky - MsgFingerShortLeftPinky == FingerRightPinky,
               "the short finger names follow the fingers' order");
 
-std::string results_finger_line(const KeyResults& keys, DisplayLanguage language) noexcept {
+std::vector<std::string> results_finger_texts(const KeyResults& keys,
+                                              DisplayLanguage language) noexcept {
+  // A run without a miss has nothing to say by finger.
+  if (keys.miss_total == 0) return {};
   try {
-    // A run without a miss has nothing to say by finger.
-    if (keys.miss_total == 0) return {};
-    std::string parts;
+    std::vector<std::string> texts(kFingerCount);
     for (int finger = 0; finger < kFingerCount; ++finger) {
       const std::uint32_t typed = keys.finger_typed[static_cast<std::size_t>(finger)];
       if (typed == 0) continue;
-      if (!parts.empty()) parts += message_text_in(language, MsgFingerRateJoin);
       const auto name = static_cast<MessageId>(MsgFingerShortLeftPinky + finger);
-      parts +=
+      texts[static_cast<std::size_t>(finger)] =
           message_format_in(language, MsgFingerRate, message_text_in(language, name),
                             keys.finger_missed[static_cast<std::size_t>(finger)] * 100.0 / typed);
     }
-    return parts.empty() ? std::string()
-                         : message_format_in(language, MsgFingerRates, parts.c_str());
+    return texts;
   } catch (const std::bad_alloc&) {
     return {};
   }
 }
 
 void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage language,
-                           FlowPanel& panel, const KeyResults* keys) noexcept {
+                           FlowPanel& panel) noexcept {
   panel.clear();
   try {
     const SessionResult& r = input.result;
@@ -265,11 +264,6 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
     panel.append(message_format_in(language, MsgResultCounters, r.correct_chars, r.completed,
                                    r.misses, r.corrections, r.elapsed_ms / 1000.0),
                  3);
-    if (const std::string fingers = keys ? results_finger_line(*keys, language) : std::string();
-        !fingers.empty()) {
-      panel.append("\n", 3);
-      panel.append(fingers, 3);
-    }
   } catch (const std::bad_alloc&) {
     panel.clear();
   }

@@ -119,18 +119,18 @@ Status results_key_levels(const KeyboardLayout* layout, const InputEvent* events
                           std::uint32_t count, KeyResults* out,
                           InputMethod method = InputMethodText) noexcept;
 
-// The error rates of a run with misses by finger, for the fingers that typed
-// something ("Errors by finger: L pinky 0% · L index 12%"); "" for a run
-// without a miss and when memory runs out.
-std::string results_finger_line(const KeyResults& keys, DisplayLanguage language) noexcept;
+// The error rates of a run with misses by finger, as the keyboard shows them
+// beside its keys: one text per Finger ("L pinky 15%"), "" for a finger that
+// typed nothing; empty for a run without a miss and when memory runs out.
+std::vector<std::string> results_finger_texts(const KeyResults& keys,
+                                              DisplayLanguage language) noexcept;
 
 // The summary as the result panel shows it: the headline with speed and
 // accuracy (style 1, large), the record line (style 2 when it is a new
 // personal best, else style 0), the course line (style 2 when passed, else
-// 3), then the counters (style 3) and, given the per-key result of the run,
-// its error rates by finger (style 3). Styles: 0 the UI font, 1 the large
+// 3), then the counters (style 3). Styles: 0 the UI font, 1 the large
 // result font, 2 the UI font in bold and the best colour, 3 the small UI
 // font in grey. Without memory the panel is left empty.
 struct FlowPanel;
 void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage language,
-                           FlowPanel& panel, const KeyResults* keys = nullptr) noexcept;
+                           FlowPanel& panel) noexcept;

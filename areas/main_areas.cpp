@@ -195,8 +195,9 @@ void place_bottom(const MainAreaInput& in, const Scale& S, int width, int height
   const int weak = wanted(in, AreaWeakButton, S(126));
   const int history = wanted(in, AreaHistoryButton, S(120));
   out.rect[AreaReviewButton] = {S(14), y, S(14) + review, y + S(32)};
-  out.shown[AreaReviewButton] = in.has_notes;
-  const int discard_x = S(14) + (in.has_notes ? review + S(6) : 0);
+  const bool review_shown = in.has_notes || in.has_replay;
+  out.shown[AreaReviewButton] = review_shown;
+  const int discard_x = S(14) + (review_shown ? review + S(6) : 0);
   out.rect[AreaDiscardButton] = {discard_x, y, discard_x + discard, y + S(32)};
   out.shown[AreaDiscardButton] = in.discard_shown;
   const int weak_x = width - S(12) - weak;

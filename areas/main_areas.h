@@ -74,6 +74,7 @@ struct MainAreaInput {
   int guide_height = 0;        // guided mode's rows above the panel; 0 outside it
   bool input_row = false;      // the Input chooser is shown (Japanese exercises)
   bool has_notes = false;      // the previous exercise and the review button are shown
+  bool has_replay = false;     // the review button is shown: the last run had errors
   bool discard_shown = false;  // a short run may be discarded
   double keyboard_shown = 1;   // 0 hidden to 1 shown, in between while it slides
 };

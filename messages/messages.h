@@ -561,11 +561,9 @@ enum MessageId : int {
   MsgTimedIdle,
   MsgTimedIdleEnded,
 
-  // The result's error rates by finger: the line, one finger's part, the
-  // parts' separator and the fingers' short names (Finger 0 to 8).
-  MsgFingerRates,
+  // The result's error rates by finger, beside the keyboard: one finger's
+  // text and the fingers' short names (Finger 0 to 8).
   MsgFingerRate,
-  MsgFingerRateJoin,
   MsgFingerShortLeftPinky,
   MsgFingerShortLeftRing,
   MsgFingerShortLeftMiddle,

@@ -756,9 +756,7 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgTimedIdleEnded,
      "%u 秒間入力がなかったため、測定を終了しました。",
      "The test ended after %u seconds without typing."},
-    {MsgFingerRates, "指ごとの誤入力率：%s", "Errors by finger: %s"},
     {MsgFingerRate, "%s %.0f%%", "%s %.0f%%"},
-    {MsgFingerRateJoin, "　", " · "},
     {MsgFingerShortLeftPinky, "左小指", "L pinky"},
     {MsgFingerShortLeftRing, "左薬指", "L ring"},
     {MsgFingerShortLeftMiddle, "左中指", "L middle"},
@@ -775,8 +773,8 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgReplayMiss, "%s → %s", "%s → %s"},
     {MsgReplayMissJoin, "　", " · "},
     {MsgPressStartWithReplay,
-     "「今回のおさらい」で、打った問題と間違えた文字を見られます。ジャンルと方式を選んで「開始」を押してください。",
-     "“Review This Session…” shows the exercises you typed and the characters you missed. Choose a category and a mode, then press “Start”."},
+     "「今回のおさらい」で、打った問題と間違えた文字を見られます。",
+     "“Review This Session…” shows what you typed and which characters you missed."},
     // New entries go here, after the last one, in the order of their ids.
 };
 // clang-format on

@@ -34,6 +34,13 @@ void free_key_texts(KeyboardViewState* st) {
   free_texts(st->key_texts);
 }
 
+void free_finger_texts(KeyboardViewState* st) {
+  for (wchar_t*& text : st->finger_texts) {
+    std::free(text);
+    text = nullptr;
+  }
+}
+
 void free_kana_legends(KeyboardViewState* st) {
   free_texts(st->kana_legends);
   free_texts(st->kana_shifted_legends);
@@ -152,6 +159,7 @@ void light_keys(KeyboardViewState* st, int highlight, int shift) {
   const bool was_lit = st->highlight_key >= 0 || st->shift_key >= 0;
   const bool lit = highlight >= 0 || shift >= 0;
   if (st->levels_mode || was_lit != lit) st->full_render = 1;
+  if (st->levels_mode) free_finger_texts(st);
   st->levels_mode = 0;
   st->highlight_key = highlight;
   st->shift_key = shift;
@@ -197,6 +205,7 @@ LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARA
       if (st != nullptr) {
         free_key_texts(st);
         free_kana_legends(st);
+        free_finger_texts(st);
         std::free(st->hint_text);
         free_cache(st);
         if (st->cache_dc != nullptr) DeleteDC(st->cache_dc);
@@ -315,6 +324,7 @@ void keyboard_view_set_layout(HWND window, const KeyboardLayout* layout) noexcep
   st->shift_key = -1;
   free_key_texts(st);
   free_kana_legends(st);
+  free_finger_texts(st);
   st->has_marks = 0;
   st->full_render = 1;
   mark_dirty(st);
@@ -415,6 +425,19 @@ void keyboard_view_set_kana_legends(HWND window, const char* const* legends_utf8
     if (st->kana_legends[i] != nullptr || st->kana_shifted_legends[i] != nullptr) st->show_kana = 1;
   }
   if (!was_shown && !st->show_kana) return;
+  st->full_render = 1;
+  mark_dirty(st);
+  refresh(window, st);
+}
+
+void keyboard_view_set_finger_texts(HWND window, const char* const* texts) noexcept {
+  KeyboardViewState* st = state_of(window);
+  if (st == nullptr) return;
+  free_finger_texts(st);
+  for (int f = 0; texts != nullptr && f < kFingerCount; ++f) {
+    if (texts[f] != nullptr && texts[f][0] != '\0')
+      st->finger_texts[f] = ui_utf16_from_utf8(texts[f]).release();
+  }
   st->full_render = 1;
   mark_dirty(st);
   refresh(window, st);

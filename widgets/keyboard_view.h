@@ -45,6 +45,9 @@ struct KeyboardViewState {
   wchar_t* kana_legends[kKeyboardViewMaxKeys];
   wchar_t* kana_shifted_legends[kKeyboardViewMaxKeys];
   int show_kana;
+  // Level mode: the run's error rate of each finger (Finger 0 to 8), drawn
+  // beside the keys; owned, null for none.
+  wchar_t* finger_texts[kFingerCount];
   // Keys marked as in use (guided lessons: the keys included so far); the
   // other character keys are drawn greyed in finger mode while has_marks.
   std::uint8_t key_marked[kKeyboardViewMaxKeys];
@@ -146,3 +149,9 @@ void keyboard_view_set_scheme(HWND window, const ColorScheme* scheme) noexcept;
 // The hint line's size as a percentage of its usual size (the captions
 // follow the keys' size). Everything is drawn again when it changes.
 void keyboard_view_set_text_size(HWND window, int percent) noexcept;
+// Level mode: a short error rate for each finger (`texts` indexed by Finger;
+// null, or null and "" entries, for none), drawn beside the keys where the
+// margins hold them: the left hand's fingers on the left, the right hand's
+// on the right, the thumb under the left hand's. Leaving level mode or
+// changing the layout removes them.
+void keyboard_view_set_finger_texts(HWND window, const char* const* texts) noexcept;

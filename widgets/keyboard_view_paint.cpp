@@ -249,16 +249,21 @@ void draw_key(HDC dc, KeyboardViewState* st, int i, const KeyboardViewGeometry& 
   }
 }
 
-void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeometry& g) {
-  const KeyboardLayout* layout = st->layout;
-  const float s = g.scale;
-  const ColorScheme& scheme = keyboard_view_scheme(st);
+// The hint line's font at the learner's text size, made on first use.
+HFONT hint_font_of(KeyboardViewState* st) {
   if (st->hint_font == nullptr) {
     const int percent = st->text_size > 0 ? st->text_size : kTextSizeUsual;
     st->hint_font =
         ui_create_font(ui_faces_japanese_ui, text_size_apply(kKeyboardViewHintFont, percent), 0);
   }
-  SelectGuard select_hint(dc, st->hint_font);
+  return st->hint_font;
+}
+
+void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeometry& g) {
+  const KeyboardLayout* layout = st->layout;
+  const float s = g.scale;
+  const ColorScheme& scheme = keyboard_view_scheme(st);
+  SelectGuard select_hint(dc, hint_font_of(st));
   SetTextColor(dc, scheme[ColorWindowText]);
   const int hint_y = static_cast<int>(s * layout->height) + ui_scale(6) + 1;
   if (st->hint_text != nullptr) {
@@ -294,6 +299,37 @@ void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeome
       TextOutW(dc, x, hint_y, texts[e].get(), static_cast<int>(std::wcslen(texts[e].get())));
     }
     x += text_widths[e] + spacing;
+  }
+}
+
+// The run's error rates by finger beside the keys, one finger a key row high,
+// when every one of them fits its margin: the left hand's right-aligned left
+// of the keys (little finger at the top), the thumb under them, the right
+// hand's left-aligned right of the keys (index finger at the top).
+void draw_finger_rates(HDC dc, KeyboardViewState* st, const KeyboardViewGeometry& g, int width) {
+  const KeyboardLayout* layout = st->layout;
+  const float s = g.scale;
+  HFONT font = hint_font_of(st);
+  SelectGuard select(dc, font);
+  const int gap = ui_scale(8);
+  const int left_room = g.left - gap;
+  const int right_start = g.left + static_cast<int>(s * layout->width) + gap;
+  const int right_room = width - right_start;
+  for (int f = 0; f < kFingerCount; ++f) {
+    const wchar_t* text = st->finger_texts[f];
+    if (text == nullptr) continue;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &size);
+    if (size.cx > (f <= FingerThumb ? left_room : right_room)) return;
+  }
+  SetTextColor(dc, keyboard_view_scheme(st)[ColorWindowText]);
+  for (int f = 0; f < kFingerCount; ++f) {
+    if (st->finger_texts[f] == nullptr) continue;
+    const bool left = f <= FingerThumb;
+    const int row = left ? f : f - FingerRightIndex;
+    const RECT line{left ? 0 : right_start, static_cast<int>(row * s), left ? g.left - gap : width,
+                    static_cast<int>((row + 1) * s)};
+    draw_text(dc, st->finger_texts[f], line, font, left ? DT_RIGHT : DT_LEFT);
   }
 }
 
@@ -350,6 +386,7 @@ void keyboard_view_render(HDC dc, KeyboardViewState* st, int width, int height,
     }
     const RECT band = hint_band(layout, g, width, height);
     if (redo.touches(band)) draw_hint_and_legend(dc, st, g);
+    if (st->levels_mode && redo.all) draw_finger_rates(dc, st, g, width);
   }
   if (clip != nullptr) SelectClipRgn(dc, nullptr);
   if (clip == nullptr) ++st->full_renders;

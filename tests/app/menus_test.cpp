@@ -303,10 +303,21 @@ TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
     }
   }
   EXPECT_EQ(hint_of(w_->keyboard_view), message_text(MsgKeysHadErrors));
+  // Beside the keys, the error rate of the finger of the first character,
+  // which had the miss.
+  const int finger = layout->keys[first].finger;
+  ASSERT_NE(st->finger_texts[finger], nullptr);
+  const std::wstring rate = st->finger_texts[finger];
+  EXPECT_EQ(rate.back(), L'%');
+  EXPECT_EQ(rate.find(L" 0%"), std::wstring::npos) << utf8(rate.c_str());
+  // Review opens the replay of the run, which had errors.
+  EXPECT_TRUE(GetWindowLongPtrW(w_->review_button, GWL_STYLE) & WS_VISIBLE);
+  EXPECT_TRUE(IsWindowEnabled(w_->review_button));
 
   // Switching the layout while idle returns to the finger colours.
   command(CmdUsLayout);
   EXPECT_EQ(st->levels_mode, 0);
+  EXPECT_EQ(st->finger_texts[finger], nullptr);
   EXPECT_EQ(st->layout, keyboard_layout_get(LayoutUs));
   EXPECT_EQ(hint_of(w_->keyboard_view), message_text(MsgFingerColours));
   EXPECT_TRUE(checked(CmdUsLayout));

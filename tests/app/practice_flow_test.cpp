@@ -506,10 +506,13 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   EXPECT_EQ(view_.result_panel.style_index.front(), 1);
   EXPECT_EQ(view_.result_panel.styles.at(1).font, FlowFontResult);
   EXPECT_EQ(view_.result_panel.style_index.back(), 3);
-  // The error rates by finger close it: a and b are both typed by the left
-  // hand's pinky and index finger, one a of two wrong.
-  EXPECT_NE(result.find("\nErrors by finger: L pinky 50% · L index 0%"), std::string::npos)
-      << result;
+  // The error rates by finger, for the keyboard to show beside its keys: a
+  // and b are typed by the left hand's pinky and index finger, one a of two
+  // wrong.
+  ASSERT_EQ(view_.finger_texts.size(), static_cast<std::size_t>(kFingerCount));
+  EXPECT_EQ(view_.finger_texts[FingerLeftPinky], "L pinky 50%");
+  EXPECT_EQ(view_.finger_texts[FingerLeftIndex], "L index 0%");
+  EXPECT_EQ(view_.finger_texts[FingerRightIndex], "");
   // A run with errors points to its replay, which the review button opens.
   EXPECT_EQ(utf8_of(view_.exercise.code_points), message_text(MsgPressStartWithReplay));
   EXPECT_TRUE(view_.review_changed && view_.review_enabled);
@@ -529,8 +532,8 @@ TEST_F(PracticeFlowTest, FinishShowsTheKeysAndReturnsToIdle) {
   // The time limit ended it: no focus on Start, the end is protected.
   EXPECT_TRUE(view_.protect_end);
   EXPECT_FALSE(view_.focus_start);
-  // No keys to count (text input of Japanese): no line by finger.
-  EXPECT_EQ(utf8_of(view_.result_panel.code_points).find("by finger"), std::string::npos);
+  // No keys to count (text input of Japanese): no rates by finger.
+  EXPECT_TRUE(view_.finger_texts.empty());
 
   // A test that ended without typing says so, and is not protected.
   start("ab\n", PracticeModeTimed);

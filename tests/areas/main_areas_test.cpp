@@ -212,6 +212,26 @@ TEST(MainAreas, ListsAreAsWideAsTheirWidestEntry) {
   EXPECT_EQ(a.rect[AreaStop].right, 790);
 }
 
+// The review button comes with notes, and with the replay of a run with
+// errors; Discard moves over for it.
+TEST(MainAreas, TheReviewButtonShowsForNotesOrAReplay) {
+  for (const bool notes : {false, true}) {
+    for (const bool replay : {false, true}) {
+      MainAreaInput in = english(96);
+      in.has_notes = notes;
+      in.has_replay = replay;
+      in.discard_shown = true;
+      const AreaSize size = main_areas_default(in);
+      in.client_width = size.width;
+      in.client_height = size.height;
+      const MainAreas a = main_areas_compute(in);
+      EXPECT_EQ(a.shown[AreaReviewButton], notes || replay) << notes << replay;
+      EXPECT_EQ(a.shown[AreaPreviousPanel], notes);
+      EXPECT_EQ(a.rect[AreaDiscardButton].left > a.rect[AreaReviewButton].right, notes || replay);
+    }
+  }
+}
+
 TEST(AreaScale, RoundsAsMulDiv) {
   EXPECT_EQ(area_scale(100, 144), 150);
   EXPECT_EQ(area_scale(1, 144), 2);  // 1.5 rounds away from zero
