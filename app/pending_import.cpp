@@ -175,7 +175,7 @@ std::vector<std::string> pending_list_files(const std::string& folder) noexcept 
 
 bool pending_import_step(PendingImportWork& work, const std::string& folder, HistoryStore* history,
                          int wait_ms, std::int64_t row_budget) noexcept {
-  if (!history || !history->db) return true;
+  if (!history) return true;
   try {
     return import_step(work, folder, history, wait_ms, std::max<std::int64_t>(row_budget, 1));
   } catch (const std::bad_alloc&) {
