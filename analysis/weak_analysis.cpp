@@ -3,35 +3,17 @@
 // kana, exercise and error-pattern statistics.
 #include "analysis/weak_analysis.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
-#include <span>
-#include <string_view>
 #include <vector>
 
-#include "analysis/weak_queries.h"
 #include "core/text.h"
 #include "history/history_store.h"
-#include "history/history_summary.h"
+#include "history/history_tally_periods.h"
 
 namespace {
-
-constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::size_t kPeriodTextSize = 32;  // at most 31 bytes and a NUL
-
-// Owns one prepared statement.
-struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  Stmt() = default;
-  Stmt(const Stmt&) = delete;
-  Stmt& operator=(const Stmt&) = delete;
-  ~Stmt() { sqlite3_finalize(s); }
-};
 
 // The exercises of a run own their texts until they are handed to the result.
 struct ExerciseList {
@@ -54,188 +36,6 @@ struct ExerciseList {
     items[index].text = copy.release();
   }
 };
-
-// now - seconds without overflow; the lowest value when it would not fit
-// (strftime then yields no text and the bound is open).
-std::int64_t seconds_before(std::int64_t now, std::int64_t seconds) noexcept {
-  if (now < std::numeric_limits<std::int64_t>::min() + seconds) {
-    return std::numeric_limits<std::int64_t>::min();
-  }
-  return now - seconds;
-}
-
-void copy_period_text(sqlite3_stmt* st, int column, char out[kPeriodTextSize]) noexcept {
-  const unsigned char* text = sqlite3_column_text(st, column);
-  out[0] = '\0';
-  if (text == nullptr) return;
-  std::size_t n = static_cast<std::size_t>(sqlite3_column_bytes(st, column));
-  if (n > kPeriodTextSize - 1) n = kPeriodTextSize - 1;
-  std::memcpy(out, text, n);
-  out[n] = '\0';
-}
-
-void bind_optional(sqlite3_stmt* st, int index, const char* text) noexcept {
-  if (text != nullptr) sqlite3_bind_text(st, index, text, -1, SQLITE_TRANSIENT);
-}
-
-std::string_view column_view(sqlite3_stmt* st, int column) noexcept {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
-  if (text == nullptr) return {};
-  return {text, static_cast<std::size_t>(sqlite3_column_bytes(st, column))};
-}
-
-bool is_free_judge(sqlite3_stmt* st, int column) noexcept {
-  return column_view(st, column) == "free";
-}
-
-// The bounds of a query: start texts of the current and previous periods,
-// empty when days is 0 or the statement yields no row, which admits every
-// stored start time.
-struct Bounds {
-  char current[kPeriodTextSize] = {};
-  char previous[kPeriodTextSize] = {};
-};
-
-Status period_bounds(sqlite3* db, const WeakQuery& q, Bounds* b) noexcept {
-  if (q.days <= 0) return StatusOk;
-  Stmt st;
-  if (sqlite3_prepare_v2(db, kWeakPeriodBoundsSql, -1, &st.s, nullptr) != SQLITE_OK) {
-    return StatusDatabaseError;
-  }
-  const std::int64_t span = static_cast<std::int64_t>(q.days) * kSecondsPerDay;
-  sqlite3_bind_int64(st.s, 1, seconds_before(q.now, span));
-  sqlite3_bind_int64(st.s, 2, seconds_before(q.now, 2 * span));
-  const int rc = sqlite3_step(st.s);
-  if (rc == SQLITE_ROW) {
-    copy_period_text(st.s, 0, b->current);
-    copy_period_text(st.s, 1, b->previous);
-  } else if (rc != SQLITE_DONE) {
-    return StatusDatabaseError;
-  }
-  return StatusOk;
-}
-
-Status count_sessions(sqlite3* db, const WeakQuery& q, const Bounds& b,
-                      std::int64_t* out) noexcept {
-  Stmt st;
-  if (sqlite3_prepare_v2(db, kWeakSessionCountSql.of(q.set_id), -1, &st.s, nullptr) != SQLITE_OK) {
-    return StatusDatabaseError;
-  }
-  sqlite3_bind_text(st.s, 1, b.current, -1, SQLITE_TRANSIENT);
-  bind_optional(st.s, 2, q.set_id);
-  bind_optional(st.s, 3, q.input_method);
-  const int rc = sqlite3_step(st.s);
-  if (rc == SQLITE_ROW) {
-    *out = sqlite3_column_int64(st.s, 0);
-  } else if (rc != SQLITE_DONE) {
-    return StatusDatabaseError;
-  }
-  return StatusOk;
-}
-
-// The tallies of the two periods.
-struct Periods {
-  SessionTally current;
-  SessionTally previous;
-  SessionTally& of(bool in_current) noexcept { return in_current ? current : previous; }
-};
-
-// Every session of the query from its summary; the ones without a usable
-// summary are read from their events afterwards. Counts the sessions of the
-// current period on the way, since every one of them is a row here.
-Status tally_from_summaries(sqlite3* db, const WeakQuery& q, const Bounds& b, Periods* p,
-                            std::int64_t* current_sessions) {
-  struct Unsummarised {
-    std::int64_t id;
-    bool current;
-    bool free_judge;
-  };
-  std::vector<Unsummarised> unsummarised;
-  {
-    Stmt st;
-    if (sqlite3_prepare_v2(db, kWeakSummarySql.of(q.set_id), -1, &st.s, nullptr) != SQLITE_OK) {
-      return StatusDatabaseError;
-    }
-    sqlite3_bind_text(st.s, 1, b.current, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st.s, 2, b.previous, -1, SQLITE_TRANSIENT);
-    bind_optional(st.s, 3, q.set_id);
-    bind_optional(st.s, 4, q.input_method);
-    int rc;
-    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-      const std::int64_t id = sqlite3_column_int64(st.s, 0);
-      const bool current = sqlite3_column_int64(st.s, 1) != 0;
-      if (current) ++*current_sessions;
-      if (!history_summary_add_row(st.s, HistorySummaryColumns{3, 4, 5, 6}, id, &p->of(current)))
-        unsummarised.push_back({id, current, is_free_judge(st.s, 2)});
-    }
-    if (rc != SQLITE_DONE) return StatusDatabaseError;
-  }
-  for (const Unsummarised& u : unsummarised) {
-    const Status s = history_summary_scan_session(db, u.id, u.free_judge, &p->of(u.current));
-    if (s != StatusOk) return s;
-  }
-  return StatusOk;
-}
-
-// Columns of the event statement.
-enum EventColumn : int {
-  ColSessionId,
-  ColProblemSeq,
-  ColPos,
-  ColExpected,
-  ColActual,
-  ColKind,
-  ColCorrect,
-  ColJudge,
-  ColCurrent,
-  ColProblemId,
-  ColText,
-  ColTime,
-  ColReading,
-};
-
-std::uint32_t column_u32(sqlite3_stmt* st, int column) noexcept {
-  return static_cast<std::uint32_t>(sqlite3_column_int64(st, column));
-}
-
-// Every event of the query in one pass.
-Status tally_from_events(sqlite3* db, const WeakQuery& q, const Bounds& b, Periods* p) {
-  Stmt st;
-  if (sqlite3_prepare_v2(db, kWeakEventScanSql, -1, &st.s, nullptr) != SQLITE_OK) {
-    return StatusDatabaseError;
-  }
-  sqlite3_bind_text(st.s, 1, b.current, -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(st.s, 2, b.previous, -1, SQLITE_TRANSIENT);
-  bind_optional(st.s, 3, q.set_id);
-  bind_optional(st.s, 4, q.input_method);
-  TallyScanner scanner;
-  std::int64_t session = -1;
-  bool first = true;
-  int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-    const std::int64_t id = sqlite3_column_int64(st.s, ColSessionId);
-    if (first || id != session) {
-      scanner.begin_session(id, is_free_judge(st.s, ColJudge),
-                            &p->of(sqlite3_column_int64(st.s, ColCurrent) != 0));
-      session = id;
-      first = false;
-    }
-    const TallyEvent e{column_u32(st.s, ColTime),
-                       column_u32(st.s, ColProblemSeq),
-                       column_u32(st.s, ColPos),
-                       column_u32(st.s, ColExpected),
-                       column_u32(st.s, ColActual),
-                       static_cast<std::uint8_t>(sqlite3_column_int64(st.s, ColKind)),
-                       static_cast<std::uint8_t>(sqlite3_column_int64(st.s, ColCorrect) != 0)};
-    if (scanner.begins_exercise(e.problem_seq)) {
-      scanner.begin_exercise(e.problem_seq,
-                             tally_exercise_id(sqlite3_column_text(st.s, ColProblemId)),
-                             column_view(st.s, ColText), column_view(st.s, ColReading));
-    }
-    scanner.feed(e);
-  }
-  return rc == SQLITE_DONE ? StatusOk : StatusDatabaseError;
-}
 
 // ---- From the tallies to the result ----------------------------------------
 
@@ -353,19 +153,12 @@ KanaStat* build_kana(const TallyGroup& current, const TallyGroup& previous,
   return out.release();
 }
 
-Status build_exercises(sqlite3* db, const SessionTally& current, ExerciseList* list) {
-  Stmt st;
-  if (sqlite3_prepare_v2(db, kWeakExerciseTextSql, -1, &st.s, nullptr) != SQLITE_OK) {
-    return StatusDatabaseError;
-  }
-  for (const TallyExercise& t : current.exercises()) {
-    sqlite3_reset(st.s);
-    sqlite3_bind_int64(st.s, 1, t.first_session);
-    sqlite3_bind_int64(st.s, 2, t.first_seq);
-    const int rc = sqlite3_step(st.s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return StatusDatabaseError;
-    const std::string_view text = rc == SQLITE_ROW ? column_view(st.s, 0) : std::string_view();
-    list->add(t, text.data(), text.size());
+// The exercises of the current period with their texts, worst first.
+void build_exercises(const HistoryPeriodTallies& p, ExerciseList* list) {
+  const GrowArray<TallyExercise>& exercises = p.current.exercises();
+  for (std::uint32_t i = 0; i < exercises.size(); ++i) {
+    const std::string& text = p.exercise_texts[i];
+    list->add(exercises[i], text.data(), text.size());
   }
   std::sort(list->items.begin(), list->items.end(),
             [](const ExerciseStat& a, const ExerciseStat& b) {
@@ -378,15 +171,13 @@ Status build_exercises(sqlite3* db, const SessionTally& current, ExerciseList* l
               if (a.errors != b.errors) return a.errors > b.errors;
               return a.exercise_id < b.exercise_id;
             });
-  return StatusOk;
 }
 
-// Fills *out from the tallies; on failure *out holds whatever arrays were
-// handed over, for the caller to free.
-Status build_result(sqlite3* db, Periods& p, WeakAnalysis* out) {
+// Fills *out from the tallies; on failure (an exception) *out holds whatever
+// arrays were handed over, for the caller to free.
+void build_result(const HistoryPeriodTallies& p, WeakAnalysis* out) {
   ExerciseList exercises;
-  const Status s = build_exercises(db, p.current, &exercises);
-  if (s != StatusOk) return s;
+  build_exercises(p, &exercises);
   out->chars = build_chars(p.current.chars, p.previous.chars, &out->char_count);
   out->keys = build_chars(p.current.keys, p.previous.keys, &out->key_count);
   out->kana = build_kana(p.current.units, p.previous.units, &out->kana_count);
@@ -403,55 +194,23 @@ Status build_result(sqlite3* db, Periods& p, WeakAnalysis* out) {
   }
   out->char_median_ms = median_ms(out->chars, out->char_count);
   out->key_median_ms = median_ms(out->keys, out->key_count);
-  return StatusOk;
+  out->session_count = p.current_sessions;
 }
 
-Status analyse(sqlite3* db, const WeakQuery& q, bool from_summaries, WeakAnalysis* out) {
-  Bounds bounds;
-  Status s = period_bounds(db, q, &bounds);
-  if (s != StatusOk) return s;
-  std::int64_t session_count = 0;
-  auto periods = std::make_unique<Periods>();
-  if (from_summaries) {
-    s = tally_from_summaries(db, q, bounds, periods.get(), &session_count);
-  } else {
-    s = count_sessions(db, q, bounds, &session_count);
-    if (s == StatusOk) s = tally_from_events(db, q, bounds, periods.get());
-  }
-  if (s != StatusOk) return s;
-  s = build_result(db, *periods, out);
-  if (s != StatusOk) return s;
-  out->session_count = session_count;
-  return StatusOk;
-}
-
-Status run(HistoryStore* store, const WeakQuery* query, bool from_summaries,
+Status run(HistoryStore* store, const WeakQuery* query, HistoryTallySource source,
            WeakAnalysis* out) noexcept {
-  if (out == nullptr || store == nullptr || store->db == nullptr || query == nullptr ||
-      query->days < 0) {
+  if (out == nullptr || !history_is_open(store) || query == nullptr || query->days < 0) {
     return StatusInvalidArgument;
   }
   *out = WeakAnalysis{};
-  // One read transaction for all the statements: one snapshot, and the file
-  // is locked and unlocked once instead of once per statement (each a system
-  // call, costly under Wine when the exercise texts are looked up one by one).
-  sqlite3* db = store->db;
-  // The summaries of five years of practice are about 30 MB: a 64 MB page
-  // cache that holds them makes switching the window's category or period a
-  // read from memory. Only pages actually read take room, so a small history
-  // costs nothing more.
-  (void)sqlite3_exec(db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
-  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
-  if (own_transaction && sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return StatusDatabaseError;
-  }
   Status s;
   try {
-    s = analyse(db, *query, from_summaries, out);
+    auto periods = std::make_unique<HistoryPeriodTallies>();
+    s = history_tally_periods(store, *query, source, periods.get());
+    if (s == StatusOk) build_result(*periods, out);
   } catch (const std::bad_alloc&) {
     s = StatusOutOfMemory;
   }
-  if (own_transaction) (void)sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   if (s != StatusOk) weak_analysis_free(out);
   return s;
 }
@@ -473,17 +232,17 @@ Status weak_analysis_run(HistoryStore* store, const char* set_id, std::int32_t d
   query.set_id = set_id;
   query.days = days;
   query.now = now;
-  return run(store, &query, true, out);
+  return run(store, &query, HistoryTallyFromSummaries, out);
 }
 
 Status weak_analysis_query(HistoryStore* store, const WeakQuery* query,
                            WeakAnalysis* out) noexcept {
-  return run(store, query, true, out);
+  return run(store, query, HistoryTallyFromSummaries, out);
 }
 
 Status weak_analysis_scan_events(HistoryStore* store, const WeakQuery* query,
                                  WeakAnalysis* out) noexcept {
-  return run(store, query, false, out);
+  return run(store, query, HistoryTallyFromEvents, out);
 }
 
 void weak_analysis_free(WeakAnalysis* analysis) noexcept {

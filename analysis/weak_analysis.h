@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/status.h"
+#include "history/history_tally_periods.h"
 #include "tally/session_tally.h"
 
 struct HistoryStore;
@@ -105,16 +106,10 @@ struct WeakAnalysis {
   double key_median_ms;
 };
 
-// What to analyse: the last `days` days before `now` (seconds since 1970,
-// UTC), or all time when days is 0; the sessions of `set_id` (null: every
-// set) recorded with `input_method` (null: every method; "" the text and
-// IME input, "romaji", "kana").
-struct WeakQuery {
-  const char* set_id = nullptr;
-  const char* input_method = nullptr;
-  std::int32_t days = 0;
-  std::int64_t now = 0;
-};
+// What to analyse: the sessions the history reads back as tallies (the last
+// `days` days before `now`, or all time when days is 0; a set and an input
+// method, or every one).
+using WeakQuery = HistoryTallyQuery;
 
 // Analyses the last `days` days before `now` (seconds since 1970, UTC), or all
 // time when days is 0, for the sessions of `set_id` (null: every set). The

@@ -35,12 +35,6 @@ struct Unsummarised {
   bool free_judge;
 };
 
-std::string_view column_view(const SqlStatement& s, int column) noexcept {
-  const auto* text = reinterpret_cast<const char*>(s.column_text(column));
-  if (text == nullptr) return {};
-  return {text, static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column))};
-}
-
 Status sum(sqlite3* db, const HistorySummaryFilter& filter, HistoryDayTallyFor tally_for,
            void* context) {
   char since[HISTORY_TIME_TEXT_SIZE] = {};
@@ -64,7 +58,7 @@ Status sum(sqlite3* db, const HistorySummaryFilter& filter, HistoryDayTallyFor t
       SessionTally* tally = tally_for(context, day);
       if (tally == nullptr) return StatusOutOfMemory;
       if (!history_summary_add_row(s.get(), HistorySummaryColumns{3, 4, 5, 6}, id, tally)) {
-        unsummarised.push_back({id, day, column_view(s, 2) == "free"});
+        unsummarised.push_back({id, day, s.column_view(2) == "free"});
       }
     }
     if (rc != SQLITE_DONE) return history_failure_status(rc);

@@ -120,13 +120,6 @@ class OutBuffer {
   Status status_ = StatusOk;
 };
 
-std::string_view column_view(const SqlStatement& stmt, int column) noexcept {
-  const unsigned char* text = stmt.column_text(column);
-  if (!text) return {};
-  return {reinterpret_cast<const char*>(text),
-          static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), column))};
-}
-
 // A speed or accuracy text that is a plain decimal number. A damaged file
 // can make SQLite's printf write "Inf" or "NaN", which neither a spreadsheet
 // nor JSON should receive as a number.
@@ -224,9 +217,9 @@ void write_csv_field(OutBuffer& out, const SqlStatement& stmt, int column,
   } else if (non_finite(stmt, column)) {
     return;
   } else if (column == kSpeedColumn || column == kAccuracyColumn) {
-    out.put(plain_number(column_view(stmt, column)));
+    out.put(plain_number(stmt.column_view(column)));
   } else {
-    write_csv_text(out, column_view(stmt, column));
+    write_csv_text(out, stmt.column_view(column));
   }
 }
 
@@ -247,10 +240,10 @@ void write_json_member(OutBuffer& out, const SqlStatement& stmt, int column,
   } else if (type == SQLITE_NULL || non_finite(stmt, column)) {
     out.put("null");
   } else if (column == kSpeedColumn || column == kAccuracyColumn) {
-    const std::string_view number = plain_number(column_view(stmt, column));
+    const std::string_view number = plain_number(stmt.column_view(column));
     out.put(number.empty() ? std::string_view("null") : number);
   } else {
-    write_json_string(out, column_view(stmt, column));
+    write_json_string(out, stmt.column_view(column));
   }
 }
 
@@ -265,11 +258,11 @@ int write_problems(OutBuffer& out, SqlStatement& stmt, std::int64_t session_id,
     out.put(first ? "{\"seq\": " : ", {\"seq\": ");
     out.put_int(stmt.column_int64(0));
     out.put(", \"problem_id\": ");
-    write_json_string(out, column_view(stmt, 1));
+    write_json_string(out, stmt.column_view(1));
     out.put(", \"text\": ");
-    write_json_string(out, column_view(stmt, 2));
+    write_json_string(out, stmt.column_view(2));
     // The kana a romaji or kana run judged, where it is not the text itself.
-    if (const std::string_view reading = column_view(stmt, 3); !reading.empty()) {
+    if (const std::string_view reading = stmt.column_view(3); !reading.empty()) {
       out.put(", \"reading\": ");
       write_json_string(out, reading);
     }
@@ -342,7 +335,7 @@ class Export {
     Row row;
     after_id_ = sessions_.column_int64(0);
     ++done_;
-    row.local_length = local_.format(column_view(sessions_, kUtcColumn), row.local);
+    row.local_length = local_.format(sessions_.column_view(kUtcColumn), row.local);
     return row;
   }
 

@@ -116,6 +116,10 @@ void history_close(HistoryStore* store) noexcept {
   std::unique_ptr<HistoryStore> owner(store);
 }
 
+bool history_is_open(const HistoryStore* store) noexcept {
+  return store != nullptr && store->db != nullptr;
+}
+
 Status history_count_sessions(HistoryStore* store, std::int64_t* out_count) noexcept {
   if (!store || !store->db || !out_count) return StatusInvalidArgument;
   std::int64_t count = 0;

@@ -52,6 +52,9 @@ void history_close(HistoryStore* store) noexcept;
 // store without a file or a path that cannot be looked at.
 bool history_is_store_file(HistoryStore* store, const char* path) noexcept;
 
+// True when `store` is not null and holds an open connection.
+bool history_is_open(const HistoryStore* store) noexcept;
+
 // Number of rows in `sessions`.
 // Status: StatusOk, StatusInvalidArgument, StatusDatabaseError.
 Status history_count_sessions(HistoryStore* store, std::int64_t* out_count) noexcept;

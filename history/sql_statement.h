@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string_view>
 
 // Finalises its statement when it goes out of scope, so that every early
 // return of an operation releases it.
@@ -53,6 +54,12 @@ class SqlStatement {
   double column_double(int column) const noexcept { return sqlite3_column_double(stmt_, column); }
   const unsigned char* column_text(int column) const noexcept {
     return sqlite3_column_text(stmt_, column);
+  }
+  // The column's text, empty for NULL; valid until the next step or reset.
+  std::string_view column_view(int column) const noexcept {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (text == nullptr) return {};
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
   }
   bool column_is_null(int column) const noexcept {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "analysis/weak_analysis.h"
-#include "analysis/weak_queries.h"
 #include "bench/analysis/history_generator.h"
 #include "history/history_store.h"
+#include "history/history_tally_queries.h"
 
 // ---- Heap accounting of operator new (the analysis's own structures) -------
 
@@ -79,7 +79,7 @@ Period period_texts(sqlite3* db, std::int32_t days, std::int64_t now) {
   Period p;
   if (days == 0) return p;
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, kWeakPeriodBoundsSql, -1, &st, nullptr);
+  sqlite3_prepare_v2(db, kTallyPeriodBoundsSql, -1, &st, nullptr);
   sqlite3_bind_int64(st, 1, now - std::int64_t(days) * 86400);
   sqlite3_bind_int64(st, 2, now - 2 * std::int64_t(days) * 86400);
   if (sqlite3_step(st) == SQLITE_ROW) {
@@ -91,7 +91,7 @@ Period period_texts(sqlite3* db, std::int32_t days, std::int64_t now) {
 }
 
 sqlite3_stmt* prepare_scan(sqlite3* db, const Period& p, const char* set_id,
-                           const char* sql = kWeakEventScanSql) {
+                           const char* sql = kTallyEventScanSql) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "prepare failed: %s\n", sqlite3_errmsg(db));
@@ -142,7 +142,7 @@ void compare_forms(sqlite3* db, const Period& p, const char* set_id, const char*
   const std::uint64_t first = rows_hash(db, kEventsFirstSql, p, set_id, &rows_first);
   const double first_ms = ms_since(start);
   const auto start_used = Clock::now();
-  const std::uint64_t used = rows_hash(db, kWeakEventScanSql, p, set_id, &rows_used);
+  const std::uint64_t used = rows_hash(db, kTallyEventScanSql, p, set_id, &rows_used);
   const double used_ms = ms_since(start_used);
   std::printf(
       "    %s: events-first form %lld rows, hash %016llx, %.1f ms; used form %lld rows, "
@@ -165,7 +165,7 @@ std::int64_t bare_scan(sqlite3* db, const Period& p, const char* set_id) {
 // every summary: what reading the summaries costs before anything is counted.
 std::int64_t bare_summary_scan(sqlite3* db, const Period& p, const char* set_id,
                                std::uint64_t* bytes) {
-  sqlite3_stmt* st = prepare_scan(db, p, set_id, kWeakSummarySql.of(set_id));
+  sqlite3_stmt* st = prepare_scan(db, p, set_id, kTallySummarySql.of(set_id));
   std::int64_t rows = 0;
   std::uint64_t sum = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
@@ -287,11 +287,11 @@ int main(int argc, char** argv) {
   const Period month = period_texts(big->db, 30, now);
 
   std::printf("\nplan, all time:\n");
-  print_plan(big->db, all, nullptr, kWeakEventScanSql);
+  print_plan(big->db, all, nullptr, kTallyEventScanSql);
   std::printf("plan, 30 days with a set filter:\n");
-  print_plan(big->db, month, set, kWeakEventScanSql);
+  print_plan(big->db, month, set, kTallyEventScanSql);
   std::printf("plan of the summaries, 30 days with a set filter:\n");
-  print_plan(big->db, month, set, kWeakSummarySql.of(set));
+  print_plan(big->db, month, set, kTallySummarySql.of(set));
   std::printf("both forms of the event statement:\n");
   compare_forms(big->db, all, nullptr, "all time");
   compare_forms(big->db, month, set, "30 days, one set");
