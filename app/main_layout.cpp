@@ -173,7 +173,7 @@ MainAreaInput layout_input(MainWindow& w) {
   GetClientRect(w.hwnd, &client);
   in.client_width = client.right;
   in.client_height = client.bottom;
-  in.dpi = ui_dpi;
+  in.dpi = ui_dpi();
   auto& width = in.text_width;
   // Guided mode's Lessons chooser stands in the category's place.
   const bool guided = main_controls_guided(w);

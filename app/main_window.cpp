@@ -168,8 +168,8 @@ void keep_least_size(MainWindow& w) {
   WindowPlacement grown;
   grown.normal = {now.left, now.top, now.left + std::max<int>(least.width, now.right - now.left),
                   now.top + std::max<int>(least.height, now.bottom - now.top)};
-  grown.dpi = ui_dpi;
-  const AreaRect r = window_placement_fit(grown, window_work_area(w.hwnd), ui_dpi, least);
+  grown.dpi = ui_dpi();
+  const AreaRect r = window_placement_fit(grown, window_work_area(w.hwnd), ui_dpi(), least);
   SetWindowPos(w.hwnd, nullptr, r.left, r.top, r.width(), r.height(),
                SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -106,7 +106,7 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
   icc.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES;
   InitCommonControlsEx(&icc);
   if (HDC screen = GetDC(nullptr)) {
-    ui_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ui_set_dpi(GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
   }
   if (!register_classes(instance)) return nullptr;

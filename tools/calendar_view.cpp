@@ -161,7 +161,7 @@ void paint(HWND window, HDC target, const CalendarWindow& w) {
     FrameRect(dc, &client, border.get());
   }
   SetBkMode(dc, TRANSPARENT);
-  const CalendarGeometry g = calendar_geometry(client.right, client.bottom, ui_dpi);
+  const CalendarGeometry g = calendar_geometry(client.right, client.bottom, ui_dpi());
   {
     SelectGuard font(dc, w.header_font.handle);
     SetTextColor(dc, sc[ColorWindowText]);
@@ -237,7 +237,7 @@ bool on_key(HWND view, CalendarWindow& w, WPARAM key) noexcept {
 void on_click(HWND view, CalendarWindow& w, int x, int y) noexcept {
   RECT client{};
   GetClientRect(view, &client);
-  const int index = calendar_geometry(client.right, client.bottom, ui_dpi).index_at(x, y);
+  const int index = calendar_geometry(client.right, client.bottom, ui_dpi()).index_at(x, y);
   if (GetFocus() != view) SetFocus(view);
   if (index < 0 || w.calendar.first_day + index > w.calendar.today) return;
   w.cursor_day = w.calendar.first_day + index;

@@ -13,16 +13,13 @@
 
 namespace {
 
-SaveFileDialogFunction g_dialog_for_testing = nullptr;
-std::uint64_t g_progress_delay_ms = 500;
-ExportProgressObserver g_progress_observer = nullptr;
-
 constexpr DWORD kFileNameUnits = 520;
 constexpr std::size_t kProposedNameMax = 259;
 
 // One export under way: when it began, and the progress window with the
 // windows it disabled once it runs long enough to show one.
 struct ExportRun {
+  const ExportSeams* seams = nullptr;
   HWND owner = nullptr;
   HFONT font = nullptr;
   std::uint64_t started_ms = 0;
@@ -52,7 +49,7 @@ void show_progress(ExportRun& run) noexcept {
   HWND root = run.owner;
   while (HWND next = GetWindow(root, GW_OWNER)) root = next;
   if (root != run.owner) disable(run, root);
-  if (g_progress_observer != nullptr) g_progress_observer(run.progress);
+  if (run.seams->progress_observer != nullptr) run.seams->progress_observer(run.progress);
 }
 
 // Dispatches what is waiting, the progress window's keys first.
@@ -73,7 +70,7 @@ void pump(ExportRun& run) noexcept {
 bool on_progress(void* context, std::int64_t done, std::int64_t total) noexcept {
   ExportRun& run = *static_cast<ExportRun*>(context);
   if (run.progress == nullptr) {
-    if (clock_now_ms() - run.started_ms < g_progress_delay_ms) return true;
+    if (clock_now_ms() - run.started_ms < run.seams->progress_delay_ms) return true;
     show_progress(run);
     if (run.progress == nullptr) return true;  // no window: run on without one
   }
@@ -132,30 +129,19 @@ UiUtf8String save_file_dialog(HWND owner, const char* proposed_name, const char*
   return ui_utf8_from_utf16(file_name, -1);
 }
 
-void export_set_save_dialog_for_testing(SaveFileDialogFunction dialog) noexcept {
-  g_dialog_for_testing = dialog;
-}
-
-void export_set_progress_delay_for_testing(std::uint64_t delay_ms) noexcept {
-  g_progress_delay_ms = delay_ms;
-}
-
-void export_set_progress_observer_for_testing(ExportProgressObserver observer) noexcept {
-  g_progress_observer = observer;
-}
-
-void history_export_command(HWND owner, HistoryStore* store, HWND status_line,
-                            ExportKind kind) noexcept {
+void history_export_command(HWND owner, HistoryStore* store, HWND status_line, ExportKind kind,
+                            const ExportSeams& seams) noexcept {
   if (store == nullptr) return;
   const bool json = kind == ExportJson;
   const std::string proposed = export_proposed_name(kind, std::time(nullptr));
   const char* filters = message_text(json ? MsgJsonFileFilter : MsgCsvFileFilter);
   const wchar_t* extension = json ? L"json" : L"csv";
-  UiUtf8String path = g_dialog_for_testing != nullptr
-                          ? g_dialog_for_testing(owner, proposed.c_str(), filters, extension)
-                          : save_file_dialog(owner, proposed.c_str(), filters, extension);
+  const SaveFileDialogFunction dialog =
+      seams.save_dialog != nullptr ? seams.save_dialog : save_file_dialog;
+  UiUtf8String path = dialog(owner, proposed.c_str(), filters, extension);
   if (!path) return;
   ExportRun run;
+  run.seams = &seams;
   run.owner = owner;
   run.font = reinterpret_cast<HFONT>(SendMessageW(status_line, WM_GETFONT, 0, 0));
   run.started_ms = clock_now_ms();

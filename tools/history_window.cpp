@@ -476,7 +476,8 @@ bool on_command(HWND window, HistoryWindowState& s, int id, int code) {
     case HistoryCmdExportJson:
       if (code == BN_CLICKED) {
         history_export_command(window, s.config.store, s.controls.status,
-                               id == HistoryCmdExportCsv ? ExportCsv : ExportJson);
+                               id == HistoryCmdExportCsv ? ExportCsv : ExportJson,
+                               s.config.export_seams);
       }
       return true;
     default:

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "tools/export_command.h"
+
 struct HistoryStore;
 
 inline constexpr wchar_t kHistoryWindowClassName[] = L"TCToolHistory";
@@ -56,6 +58,7 @@ struct HistoryWindowConfig {
   // The wall clock in seconds since 1970, which places today on the
   // calendar; null: the system's.
   std::int64_t (*clock)() = nullptr;
+  ExportSeams export_seams = {};  // the export's dialog and progress window, for tests
 };
 
 // Registers the window's classes and creates it, hidden, with all its

@@ -144,7 +144,7 @@ void draw_series(HDC dc, const ColorScheme& sc, const PlotArea& area, const Plot
   SolidBrush marker(sc[s.color]);
   SelectGuard brush(dc, marker.get());
   SelectGuard pen(dc, GetStockObject(NULL_PEN));
-  const int r = plot_marker_radius(ui_dpi);
+  const int r = plot_marker_radius(ui_dpi());
   for (const POINT& p : line) Ellipse(dc, p.x - r, p.y - r, p.x + r + 1, p.y + r + 1);
 }
 
@@ -152,7 +152,7 @@ void draw_moments(HDC dc, const ColorScheme& sc, const PlotArea& area, const Plo
   if (panel.moments.empty()) return;
   SolidPen moment_pen(std::max(1, S(1)), sc[panel.moment_color]);
   SelectGuard pen(dc, moment_pen.handle);
-  const PlotMomentSpan span = plot_moment_span(area, ui_dpi);
+  const PlotMomentSpan span = plot_moment_span(area, ui_dpi());
   for (double x : panel.moments) {
     const int px = area.x_of(x);
     MoveToEx(dc, px, span.top, nullptr);
@@ -162,7 +162,7 @@ void draw_moments(HDC dc, const ColorScheme& sc, const PlotArea& area, const Plo
 
 void draw_panel(HDC dc, const ColorScheme& sc, const PlotBox& box, const Plot& plot,
                 const PlotPanel& panel, const PlotFonts& fonts, bool first) {
-  const PlotArea area = plot_area(box, plot, panel, ui_dpi);
+  const PlotArea area = plot_area(box, plot, panel, ui_dpi());
   {
     SelectGuard font(dc, fonts.title);
     SetTextColor(dc, sc[ColorWindowText]);

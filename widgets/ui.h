@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
-// Screen logical pixels per inch; 96 until start-up reads the screen's value.
-// Every layout number is written for 96 DPI and goes through ui_scale.
-extern int ui_dpi;
+// Screen logical pixels per inch; 96 until start-up sets the screen's value
+// with ui_set_dpi (tests and demos set others). Every layout number is
+// written for 96 DPI and goes through ui_scale.
+int ui_dpi() noexcept;
+void ui_set_dpi(int dpi) noexcept;
 
-// `value` (at 96 DPI) scaled to ui_dpi, rounded.
+// `value` (at 96 DPI) scaled to ui_dpi(), rounded.
 int ui_scale(int value) noexcept;
 
 // Strings returned by the conversions are malloc'd; the owners free them.

@@ -4,10 +4,23 @@
 
 #include "widgets/ui.h"
 
-int ui_dpi = 96;
+namespace {
+
+// Set once at start-up, before any window exists; read by every layout.
+int g_dpi = 96;
+
+}  // namespace
+
+int ui_dpi() noexcept {
+  return g_dpi;
+}
+
+void ui_set_dpi(int dpi) noexcept {
+  g_dpi = dpi;
+}
 
 int ui_scale(int value) noexcept {
-  return MulDiv(value, ui_dpi, 96);
+  return MulDiv(value, g_dpi, 96);
 }
 
 UiWideString ui_utf16_from_utf8(const char* utf8) noexcept {

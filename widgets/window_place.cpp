@@ -47,7 +47,7 @@ AreaSize window_size_for_client(HWND window, AreaSize client) noexcept {
 
 WindowPlacement window_place_read(HWND window) noexcept {
   WindowPlacement kept;
-  kept.dpi = ui_dpi;
+  kept.dpi = ui_dpi();
   kept.maximised = IsZoomed(window) != FALSE;
   RECT now{};
   GetWindowRect(window, &now);
@@ -74,7 +74,7 @@ bool window_place_apply(HWND window, const std::optional<WindowPlacement>& kept,
   AreaRect place;
   if (kept) {
     const AreaRect work = window_work_area_for(kept->normal);
-    place = window_placement_fit(*kept, work, ui_dpi, least);
+    place = window_placement_fit(*kept, work, ui_dpi(), least);
   } else {
     const AreaRect work = window_work_area(anchor != nullptr ? anchor : window);
     RECT anchor_rect{};

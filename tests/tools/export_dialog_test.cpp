@@ -188,15 +188,8 @@ class ExportCommandTest : public testing::Test {
                               GetModuleHandleW(nullptr), nullptr);
     g_target = out_.path("履歴 export.csv");
     g_seen = ProgressSeen{};
-    export_set_save_dialog_for_testing(answer_target);
-    export_set_progress_observer_for_testing(observe_progress);
   }
-  void TearDown() override {
-    export_set_save_dialog_for_testing(nullptr);
-    export_set_progress_observer_for_testing(nullptr);
-    export_set_progress_delay_for_testing(500);
-    DestroyWindow(g_main);
-  }
+  void TearDown() override { DestroyWindow(g_main); }
   std::string status_text_now() {
     const UiUtf8String text = ui_get_text_utf8(status_);
     return text ? text.get() : "";
@@ -206,13 +199,14 @@ class ExportCommandTest : public testing::Test {
   HistoryFile history_;
   TempDir out_;
   HWND status_ = nullptr;
+  ExportSeams seams_{answer_target, 500, observe_progress};
 };
 
 TEST_F(ExportCommandTest, AShortExportReportsThePathWithoutAProgressWindow) {
-  export_set_progress_delay_for_testing(60000);
+  seams_.progress_delay_ms = 60000;
   for (const ExportKind kind : {ExportCsv, ExportJson}) {
     g_target = out_.path(kind == ExportCsv ? "短い.csv" : "短い.json");
-    history_export_command(g_owner, history_.store(), status_, kind);
+    history_export_command(g_owner, history_.store(), status_, kind, seams_);
     EXPECT_EQ(status_text_now(), message_format(MsgExported, g_target.c_str()));
     EXPECT_GT(read_file(g_target).size(), 5000u * 50);
   }
@@ -220,8 +214,8 @@ TEST_F(ExportCommandTest, AShortExportReportsThePathWithoutAProgressWindow) {
 }
 
 TEST_F(ExportCommandTest, ALongExportShowsItsProgressAndFinishes) {
-  export_set_progress_delay_for_testing(0);
-  history_export_command(g_owner, history_.store(), status_, ExportJson);
+  seams_.progress_delay_ms = 0;
+  history_export_command(g_owner, history_.store(), status_, ExportJson, seams_);
   EXPECT_EQ(g_seen.windows, 1);
   EXPECT_EQ(g_seen.caption, wide(message_text(MsgExportProgressTitle)));
   EXPECT_EQ(g_seen.button, wide(message_text(MsgCancel)));
@@ -236,7 +230,7 @@ TEST_F(ExportCommandTest, ALongExportShowsItsProgressAndFinishes) {
 // Each case shows the window (which takes Wine about two seconds to take
 // down without a window manager), so the table pairs the cases up.
 TEST_F(ExportCommandTest, CancelAndQuitLeaveTheFileAsItWas) {
-  export_set_progress_delay_for_testing(0);
+  seams_.progress_delay_ms = 0;
   const struct {
     Then then;
     ExportKind kind;
@@ -253,7 +247,7 @@ TEST_F(ExportCommandTest, CancelAndQuitLeaveTheFileAsItWas) {
     if (c.existing) write_file(g_target, "older export");
     g_seen = ProgressSeen{};
     g_seen.then = c.then;
-    history_export_command(g_owner, history_.store(), status_, c.kind);
+    history_export_command(g_owner, history_.store(), status_, c.kind, seams_);
     EXPECT_EQ(g_seen.windows, 1);
     EXPECT_EQ(status_text_now(), message_text(MsgExportCancelled));
     EXPECT_EQ(read_file(g_target), c.existing ? "older export" : "");
@@ -279,7 +273,7 @@ TEST_F(ExportCommandTest, AFailedWriteNamesItsCause) {
     for (const DisplayLanguage language : {LanguageJapanese, LanguageEnglish}) {
       set_display_language(language);
       file_fault_arm(1, cause, true);
-      history_export_command(g_owner, history_.store(), status_, ExportCsv);
+      history_export_command(g_owner, history_.store(), status_, ExportCsv, seams_);
       file_fault_disarm();
       EXPECT_EQ(status_text_now(),
                 message_format_in(language, MsgExportFailed, status_text_in(language, cause)));

@@ -76,7 +76,7 @@ TEST_F(HistoryPictures, CalendarChoosesTheDayTheListShows) {
   // A click on a cell chooses its day; Delete lets it go.
   RECT client{};
   GetClientRect(c_.calendar, &client);
-  const CalendarGeometry g = calendar_geometry(client.right, client.bottom, ui_dpi);
+  const CalendarGeometry g = calendar_geometry(client.right, client.bottom, ui_dpi());
   const PlotBox cell = g.cell_box(practice_calendar_index(calendar().calendar, today() - 5));
   press_key(c_.calendar, VK_DELETE);
   EXPECT_FALSE(calendar().has_chosen);

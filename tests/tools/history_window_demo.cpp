@@ -74,7 +74,7 @@ int wmain(int argc, wchar_t** argv) {
   int day = -1;
   {
     const HDC screen = GetDC(nullptr);
-    ui_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ui_set_dpi(GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
   }
   for (int i = 1; i < argc; ++i) {
@@ -99,7 +99,7 @@ int wmain(int argc, wchar_t** argv) {
     } else if (std::wcscmp(argv[i], L"--day") == 0 && i + 1 < argc) {
       day = _wtoi(argv[++i]);
     } else if (std::wcscmp(argv[i], L"--dpi") == 0 && i + 1 < argc) {
-      ui_dpi = _wtoi(argv[++i]);
+      ui_set_dpi(_wtoi(argv[++i]));
     } else if (std::wcscmp(argv[i], L"--lang=en") == 0) {
       set_display_language(LanguageEnglish);
     }

@@ -125,10 +125,8 @@ class HistoryWindowTest : public ::testing::Test {
     g_dialog = DialogCall{};
     g_confirm = ConfirmCall{};
     g_sessions_changed = 0;
-    export_set_save_dialog_for_testing(fake_save_dialog);
   }
   void TearDown() override {
-    export_set_save_dialog_for_testing(nullptr);
     DestroyWindow(owner_);  // takes the owned history window with it
     pump();
     EXPECT_FALSE(IsWindow(c_.window));
@@ -144,6 +142,7 @@ class HistoryWindowTest : public ::testing::Test {
         &g_sessions_changed};
     // Today is the fixture's, so that its runs lie in the calendar's year.
     config.clock = [] { return kFixtureNow; };
+    config.export_seams.save_dialog = fake_save_dialog;
     HWND window = history_window_create(config);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(IsWindowVisible(window));  // until it is shown

@@ -31,8 +31,8 @@ class PictureRender : public ::testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
     set_display_language(std::get<0>(GetParam()));
-    saved_dpi_ = ui_dpi;
-    ui_dpi = std::get<1>(GetParam());
+    saved_dpi_ = ui_dpi();
+    ui_set_dpi(std::get<1>(GetParam()));
     ASSERT_TRUE(chart_register(GetModuleHandleW(nullptr)));
     ASSERT_TRUE(calendar_view_register(GetModuleHandleW(nullptr)));
     parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1400, 900, nullptr, nullptr,
@@ -41,7 +41,7 @@ class PictureRender : public ::testing::TestWithParam<Param> {
   }
   void TearDown() override {
     DestroyWindow(parent_);
-    ui_dpi = saved_dpi_;
+    ui_set_dpi(saved_dpi_);
     set_display_language(LanguageJapanese);
   }
 

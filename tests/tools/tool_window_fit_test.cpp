@@ -58,9 +58,9 @@ class FitTest : public testing::TestWithParam<Scene> {
   void SetUp() override {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&icc);
-    saved_dpi_ = ui_dpi;
+    saved_dpi_ = ui_dpi();
     saved_language_ = display_language();
-    ui_dpi = GetParam().dpi;
+    ui_set_dpi(GetParam().dpi);
     set_display_language(GetParam().language);
     const bool english = GetParam().language == LanguageEnglish;
     const wchar_t* const* faces = english ? ui_faces_english_ui : ui_faces_japanese_ui;
@@ -75,7 +75,7 @@ class FitTest : public testing::TestWithParam<Scene> {
     pump();
     DeleteObject(ui_font_);
     DeleteObject(small_font_);
-    ui_dpi = saved_dpi_;
+    ui_set_dpi(saved_dpi_);
     set_display_language(saved_language_);
   }
 

@@ -85,11 +85,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int) {
   if (std::wcsstr(command_line, L"--en")) set_display_language(LanguageEnglish);
   {
     const HDC screen = GetDC(nullptr);
-    ui_dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ui_set_dpi(GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
   }
   if (const wchar_t* arg = std::wcsstr(command_line, L"--dpi=")) {
-    ui_dpi = static_cast<int>(std::wcstol(arg + 6, nullptr, 10));
+    ui_set_dpi(static_cast<int>(std::wcstol(arg + 6, nullptr, 10)));
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);

@@ -189,11 +189,11 @@ TEST_F(KeyboardView, NoKeyWithTheCallersHintTwiceLeavesNothingToDo) {
 // the copy to the window is clipped to the region that was rendered again.
 TEST_F(KeyboardView, MovingTheNextKeyRedoesPartOfTheRenderingWithTheSamePixels) {
   const std::uint32_t kSteps[] = {'k', '"', ' ', '?', '_', 'p'};
-  const int saved_dpi = ui_dpi;
+  const int saved_dpi = ui_dpi();
   for (int dpi : {96, 144}) {
-    if (dpi != ui_dpi) {  // the outlines and their margins grow with the DPI
+    if (dpi != ui_dpi()) {  // the outlines and their margins grow with the DPI
       DestroyWindow(view_);
-      ui_dpi = dpi;
+      ui_set_dpi(dpi);
       view_ = CreateWindowExW(0, kKeyboardViewClass, L"", WS_POPUP, 0, 0, ui_scale(580),
                               ui_scale(206), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
       ShowWindow(view_, SW_SHOWNOACTIVATE);
@@ -228,7 +228,7 @@ TEST_F(KeyboardView, MovingTheNextKeyRedoesPartOfTheRenderingWithTheSamePixels) 
       }
     }
   }
-  ui_dpi = saved_dpi;
+  ui_set_dpi(saved_dpi);
   const long long renders = state()->full_renders;
   keyboard_view_show_next_key(view_, 0x3042);  // nothing lit: every key changes colour
   EXPECT_EQ(state()->full_renders, renders + 1);
@@ -351,8 +351,8 @@ TEST_F(KeyboardView, CountsAreLegibleInsideTheirKeys) {
   };
   const Case kCases[] = {{"x3", 10}, {"x12", 10}, {"4%", 10}, {"100%", 7}};
   for (int dpi : {96, 144}) {
-    const int saved = ui_dpi;
-    ui_dpi = dpi;
+    const int saved = ui_dpi();
+    ui_set_dpi(dpi);
     const int width = ui_scale(580);
     HWND view = CreateWindowExW(0, kKeyboardViewClass, L"", WS_POPUP, 0, 0, width, ui_scale(206),
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -398,7 +398,7 @@ TEST_F(KeyboardView, CountsAreLegibleInsideTheirKeys) {
       EXPECT_GE(bottom - top + 1, ui_scale(c.min_height)) << c.text << " " << dpi;
     }
     DestroyWindow(view);
-    ui_dpi = saved;
+    ui_set_dpi(saved);
   }
 }
 

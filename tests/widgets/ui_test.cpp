@@ -20,8 +20,8 @@ namespace {
 
 class DpiGuard {
  public:
-  explicit DpiGuard(int dpi) : saved_(ui_dpi) { ui_dpi = dpi; }
-  ~DpiGuard() { ui_dpi = saved_; }
+  explicit DpiGuard(int dpi) : saved_(ui_dpi()) { ui_set_dpi(dpi); }
+  ~DpiGuard() { ui_set_dpi(saved_); }
 
  private:
   int saved_;

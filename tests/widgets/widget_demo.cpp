@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--mode=", 7) == 0) mode = argv[i] + 7;
     if (std::strncmp(argv[i], "--close-after=", 14) == 0) close_after = std::atoi(argv[i] + 14);
-    if (std::strncmp(argv[i], "--dpi=", 6) == 0) ui_dpi = std::max(96, std::atoi(argv[i] + 6));
+    if (std::strncmp(argv[i], "--dpi=", 6) == 0) ui_set_dpi(std::max(96, std::atoi(argv[i] + 6)));
     if (std::strcmp(argv[i], "--lang=en") == 0) set_display_language(LanguageEnglish);
     if (std::strcmp(argv[i], "--dark") == 0) dark = true;
   }
