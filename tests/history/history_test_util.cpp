@@ -5,10 +5,12 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "history/history_schema.h"
 #include "history/history_schema_check.h"
 #include "history/sql_statement.h"
+#include "tests/support/temp_dir.h"
 
 RawDb::RawDb(const std::string& path, int flags) {
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -78,6 +80,11 @@ std::int64_t RawDb::integer(const std::string& sql) {
   if (sqlite3_step(stmt) == SQLITE_ROW) value = sqlite3_column_int64(stmt, 0);
   sqlite3_finalize(stmt);
   return value;
+}
+
+bool RawDb::has_table(const char* name) {
+  return integer(std::string("SELECT COUNT(*) FROM sqlite_master WHERE name = '") + name + "';") ==
+         1;
 }
 
 StorePtr open_store(const std::string& path) {
@@ -180,6 +187,44 @@ void write_release1_file(const std::string& path) {
       "INSERT INTO session_problems VALUES(7, 0, 'e40c292c', 'abc');"
       "INSERT INTO events VALUES(7, 0, 0, 0, 0, 97, 97, 0, 1);"
       "INSERT INTO events VALUES(7, 1, 5, 0, 1, 98, 98, 0, 1);");
+}
+
+void save_three_runs(HistoryStore* store) {
+  RunScript strict;
+  strict.exercises = {"abc", "日本語"};
+  strict.typos = 2;
+  save_run(store, strict, record_info("set", 1748700000));
+  RunScript free_run;
+  free_run.judge = JudgeFree;
+  free_run.exercises = {"hello world"};
+  free_run.typos = 1;
+  save_run(store, free_run, record_info("other", 1748700100));
+  save_run(store, RunScript{}, record_info("set", 1748700200, "timed"));
+}
+
+void write_version2_file(const std::string& path, const std::string& recorded,
+                         const std::string& more_sql) {
+  RawDb db(path);
+  db.exec(kVersion2Sql);
+  db.exec("ATTACH '" + recorded +
+          "' AS r;"
+          "INSERT INTO sessions SELECT * FROM r.sessions;"
+          "INSERT INTO session_problems SELECT session_id, seq, problem_id, text "
+          "FROM r.session_problems;"
+          "INSERT INTO events SELECT * FROM r.events;"
+          "INSERT INTO goals VALUES('set', 200, NULL, '2025-05-31T00:00:00Z');"
+          "DETACH r;");
+  if (!more_sql.empty()) db.exec(more_sql);
+}
+
+std::string file_integrity(const std::string& path) {
+  RawDb db(path, SQLITE_OPEN_READWRITE);
+  return db.text("PRAGMA integrity_check;");
+}
+
+void copy_over(const std::string& from, const std::string& to) {
+  write_file(to, read_file(from));
+  std::filesystem::remove(utf8_path(to + "-journal"));
 }
 
 void use_japan_time() {

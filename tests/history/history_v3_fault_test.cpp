@@ -30,37 +30,6 @@ namespace {
 
 constexpr IoFault kFaults[] = {IoFault::Write, IoFault::Sync, IoFault::Lock};
 
-// The version-2 schema as that release made it.
-constexpr const char kVersion2Sql[] =
-    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, started_at TEXT NOT NULL, "
-    "set_id TEXT NOT NULL, set_version TEXT NOT NULL, genre TEXT NOT NULL, "
-    "practice TEXT NOT NULL, judge TEXT NOT NULL, input_method TEXT NOT NULL, "
-    "time_limit_ms INTEGER NOT NULL, elapsed_ms INTEGER NOT NULL, "
-    "correct_chars INTEGER NOT NULL, attempts INTEGER NOT NULL, "
-    "correct_attempts INTEGER NOT NULL, misses INTEGER NOT NULL, "
-    "corrections INTEGER NOT NULL, completed INTEGER NOT NULL, platform TEXT NOT NULL, "
-    "app_version TEXT NOT NULL);"
-    "CREATE INDEX sessions_condition ON sessions(set_id, practice, judge, input_method, "
-    "time_limit_ms);"
-    "CREATE TABLE session_problems(session_id INTEGER NOT NULL REFERENCES sessions(id) "
-    "ON DELETE CASCADE, seq INTEGER NOT NULL, problem_id TEXT NOT NULL, text TEXT NOT NULL, "
-    "PRIMARY KEY (session_id, seq));"
-    "CREATE TABLE events(session_id INTEGER NOT NULL REFERENCES sessions(id) "
-    "ON DELETE CASCADE, seq INTEGER NOT NULL, t_ms INTEGER NOT NULL, "
-    "problem_seq INTEGER NOT NULL, pos INTEGER NOT NULL, expected INTEGER NOT NULL, "
-    "actual INTEGER NOT NULL, kind INTEGER NOT NULL, correct INTEGER NOT NULL, "
-    "PRIMARY KEY (session_id, seq));"
-    "CREATE TABLE goals(set_id TEXT PRIMARY KEY, target_cpm REAL, target_accuracy REAL, "
-    "updated_at TEXT NOT NULL);"
-    "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-    "INSERT INTO meta VALUES('schema_version', '2');";
-
-bool has_table(RawDb& db, const char* name) {
-  return db.integer(std::string("SELECT COUNT(*) FROM sqlite_master WHERE name = '") + name +
-                    "';") == 1;
-}
-
 // Everything the operations may change, as text. Opening the file rolls back
 // a hot journal first, as the next start of the program would.
 std::string file_state(const std::string& path) {
@@ -71,25 +40,13 @@ std::string file_state(const std::string& path) {
   s.append("\n").append(db.rows("SELECT * FROM session_problems ORDER BY 1, 2;"));
   s.append("\n").append(
       db.rows("SELECT COUNT(*), TOTAL(expected * 3 + actual + t_ms) FROM events;"));
-  if (has_table(db, "session_summaries")) {
+  if (db.has_table("session_summaries")) {
     s.append("\n").append(
         db.rows("SELECT session_id, format, hex(summary) FROM session_summaries "
                 "ORDER BY 1;"));
   }
-  if (has_table(db, "goals")) s.append("\n").append(db.rows("SELECT * FROM goals;"));
+  if (db.has_table("goals")) s.append("\n").append(db.rows("SELECT * FROM goals;"));
   return s;
-}
-
-std::string integrity(const std::string& path) {
-  RawDb db(path, SQLITE_OPEN_READWRITE);
-  return db.text("PRAGMA integrity_check;");
-}
-
-// MinGW's copy_file refuses to overwrite an existing file even when told to,
-// so the target is written afresh.
-void copy_over(const std::string& from, const std::string& to) {
-  write_file(to, read_file(from));
-  std::filesystem::remove(utf8_path(to + "-journal"));
 }
 
 // A current file with three recorded sessions, the same history as files of
@@ -102,36 +59,10 @@ struct Templates {
   std::string unsummarised = dir.path("unsummarised.sqlite3");
 
   Templates() {
-    {
-      StorePtr store = open_store(v3);
-      RunScript strict;
-      strict.exercises = {"abc", "日本語"};
-      strict.typos = 2;
-      save_run(store.get(), strict, record_info("set", 1748700000));
-      RunScript free_run;
-      free_run.judge = JudgeFree;
-      free_run.exercises = {"hello world"};
-      free_run.typos = 1;
-      save_run(store.get(), free_run, record_info("other", 1748700100));
-      save_run(store.get(), RunScript{}, record_info("set", 1748700200, "timed"));
-    }
-    {
-      RawDb db(v2);
-      db.exec(kVersion2Sql);
-      db.exec("ATTACH '" + v3 +
-              "' AS r;"
-              "INSERT INTO sessions SELECT * FROM r.sessions;"
-              "INSERT INTO session_problems SELECT session_id, seq, problem_id, text "
-              "FROM r.session_problems;"
-              "INSERT INTO events SELECT * FROM r.events;"
-              "INSERT INTO goals VALUES('set', 200, NULL, '2025-05-31T00:00:00Z');"
-              "DETACH r;");
-    }
-    copy_over(v2, v1);
-    {
-      RawDb db(v1);
-      db.exec("DROP TABLE goals; DROP TABLE settings; UPDATE meta SET value = '1';");
-    }
+    save_three_runs(open_store(v3).get());
+    write_version2_file(v2, v3);
+    write_version2_file(v1, v3,
+                        "DROP TABLE goals; DROP TABLE settings; UPDATE meta SET value = '1';");
     copy_over(v2, unsummarised);
     open_store(unsummarised).reset();  // migrated: no summaries yet
   }
@@ -256,7 +187,7 @@ TEST_P(HistoryV3Fault, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
         }
         // Read while the store is still open: sound, and as it was before
         // the step that failed.
-        EXPECT_EQ(integrity(path), "ok");
+        EXPECT_EQ(file_integrity(path), "ok");
         EXPECT_TRUE(on_the_way(file_state(path))) << file_state(path);
         // The program goes on (or starts again) and the change is made after all.
         if (op.change) {
@@ -267,7 +198,7 @@ TEST_P(HistoryV3Fault, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
         history_close(store);
         EXPECT_EQ(file_state(path), after);
         // Power cut at the failing operation.
-        EXPECT_EQ(integrity(cut), "ok");
+        EXPECT_EQ(file_integrity(cut), "ok");
         const std::string recovered = file_state(cut);
         EXPECT_TRUE(on_the_way(recovered) || recovered == after) << recovered;
         cuts_after += recovered == after;

@@ -15,32 +15,6 @@
 
 namespace {
 
-// The schema of version 2 exactly as that release wrote it.
-constexpr const char kVersion2Sql[] =
-    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, started_at TEXT NOT NULL, "
-    "set_id TEXT NOT NULL, set_version TEXT NOT NULL, genre TEXT NOT NULL, "
-    "practice TEXT NOT NULL, judge TEXT NOT NULL, input_method TEXT NOT NULL, "
-    "time_limit_ms INTEGER NOT NULL, elapsed_ms INTEGER NOT NULL, "
-    "correct_chars INTEGER NOT NULL, attempts INTEGER NOT NULL, "
-    "correct_attempts INTEGER NOT NULL, misses INTEGER NOT NULL, "
-    "corrections INTEGER NOT NULL, completed INTEGER NOT NULL, platform TEXT NOT NULL, "
-    "app_version TEXT NOT NULL);"
-    "CREATE INDEX sessions_condition ON sessions(set_id, practice, judge, input_method, "
-    "time_limit_ms);"
-    "CREATE TABLE session_problems(session_id INTEGER NOT NULL REFERENCES sessions(id) "
-    "ON DELETE CASCADE, seq INTEGER NOT NULL, problem_id TEXT NOT NULL, text TEXT NOT NULL, "
-    "PRIMARY KEY (session_id, seq));"
-    "CREATE TABLE events(session_id INTEGER NOT NULL REFERENCES sessions(id) "
-    "ON DELETE CASCADE, seq INTEGER NOT NULL, t_ms INTEGER NOT NULL, "
-    "problem_seq INTEGER NOT NULL, pos INTEGER NOT NULL, expected INTEGER NOT NULL, "
-    "actual INTEGER NOT NULL, kind INTEGER NOT NULL, correct INTEGER NOT NULL, "
-    "PRIMARY KEY (session_id, seq));"
-    "CREATE TABLE goals(set_id TEXT PRIMARY KEY, target_cpm REAL, target_accuracy REAL, "
-    "updated_at TEXT NOT NULL);"
-    "CREATE TABLE settings(key TEXT PRIMARY KEY, value TEXT NOT NULL);"
-    "INSERT INTO meta VALUES('schema_version', '2');";
-
 std::string columns_of(RawDb& db, const char* table) {
   return db.text(std::string("SELECT group_concat(name || ' ' || type || ' ' || \"notnull\" || ' ' "
                              "|| ifnull(dflt_value, '-') || ' ' || pk, ',') FROM "
@@ -82,18 +56,10 @@ class OldFile : public testing::Test {
   // A version-2 file (or, with `version1`, the version-1 tables alone).
   std::string make(bool version1) {
     const std::string path = dir_.path(version1 ? "v1.sqlite3" : "v2.sqlite3");
-    RawDb db(path);
-    db.exec(kVersion2Sql);
-    db.exec("ATTACH '" + recorded_ +
-            "' AS r;"
-            "INSERT INTO sessions SELECT * FROM r.sessions;"
-            "INSERT INTO session_problems SELECT session_id, seq, problem_id, text "
-            "FROM r.session_problems;"
-            "INSERT INTO events SELECT * FROM r.events;"
-            "INSERT INTO goals VALUES('set', 200, NULL, '2025-05-31T00:00:00Z');"
-            "INSERT INTO settings VALUES('language', 'en');"
-            "DETACH r;");
-    if (version1) db.exec("DROP TABLE goals; DROP TABLE settings; UPDATE meta SET value = '1';");
+    write_version2_file(path, recorded_,
+                        version1 ? "DROP TABLE goals; DROP TABLE settings; "
+                                   "UPDATE meta SET value = '1';"
+                                 : "INSERT INTO settings VALUES('language', 'en');");
     return path;
   }
 

@@ -37,16 +37,11 @@ long g_sessions_lost = 0;
 long g_cuts_with_journal = 0;  // power-cut copies that needed a hot-journal rollback
 long g_cuts_after = 0;         // power-cut copies that already held the whole change
 
-bool has_table(RawDb& db, const char* name) {
-  return db.integer(std::string("SELECT COUNT(*) FROM sqlite_master WHERE name = '") + name +
-                    "';") == 1;
-}
-
 // One line per recorded session with what it owns, so that a lost or
 // half-written session shows as a missing or different line.
 std::set<std::string> session_lines(RawDb& db) {
   std::set<std::string> lines;
-  if (!has_table(db, "sessions")) return lines;
+  if (!db.has_table("sessions")) return lines;
   std::istringstream in(db.rows(
       "SELECT id, started_at, set_id, elapsed_ms, correct_chars, attempts, "
       "(SELECT COUNT(*) FROM events e WHERE e.session_id = s.id), "
@@ -65,18 +60,13 @@ std::string file_state(const std::string& path) {
   s.append(db.text("SELECT value FROM meta WHERE key = 'schema_version';"));
   s.append("\n").append(db.rows("SELECT type, name FROM sqlite_master ORDER BY name;"));
   for (const std::string& line : session_lines(db)) s.append("\n").append(line);
-  if (has_table(db, "goals")) {
+  if (db.has_table("goals")) {
     s.append("\ngoals ");
     s.append(db.rows("SELECT set_id, target_cpm, target_accuracy FROM goals ORDER BY 1;"));
   }
-  if (has_table(db, "settings"))
+  if (db.has_table("settings"))
     s.append("\nsettings ").append(db.rows("SELECT key, value FROM settings ORDER BY 1;"));
   return s;
-}
-
-std::string integrity(const std::string& path) {
-  RawDb db(path, SQLITE_OPEN_READWRITE);
-  return db.text("PRAGMA integrity_check;");
 }
 
 long lost_sessions(const std::set<std::string>& before, const std::string& path) {
@@ -85,12 +75,6 @@ long lost_sessions(const std::set<std::string>& before, const std::string& path)
   long lost = 0;
   for (const std::string& line : before) lost += now.count(line) == 0;
   return lost;
-}
-
-void copy_over(const std::string& from, const std::string& to) {
-  std::filesystem::copy_file(utf8_path(from), utf8_path(to),
-                             std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove(utf8_path(to + "-journal"));
 }
 
 // A file of the current version with three recorded sessions, a goal and a
@@ -104,16 +88,7 @@ struct Templates {
   Templates() {
     {
       StorePtr store = open_store(current);
-      RunScript strict;
-      strict.exercises = {"abc", "日本語"};
-      strict.typos = 2;
-      save_run(store.get(), strict, record_info("set", 1748700000));
-      RunScript free_run;
-      free_run.judge = JudgeFree;
-      free_run.exercises = {"hello world"};
-      free_run.typos = 1;
-      save_run(store.get(), free_run, record_info("other", 1748700100));
-      save_run(store.get(), RunScript{}, record_info("set", 1748700200, "timed"));
+      save_three_runs(store.get());
       const Goal goal{1, 300, 1, 95};
       EXPECT_EQ(history_set_goal(store.get(), "other", &goal), StatusOk);
       EXPECT_EQ(history_set_setting(store.get(), "language", "en"), StatusOk);
@@ -257,7 +232,7 @@ TEST_P(FaultInjection, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
         }
 
         // The file, read while the store is still open: sound, unchanged, complete.
-        EXPECT_EQ(integrity(path), "ok");
+        EXPECT_EQ(file_integrity(path), "ok");
         EXPECT_EQ(file_state(path), before);
         const long lost = lost_sessions(old_sessions, path);
         EXPECT_EQ(lost, 0);
@@ -275,7 +250,7 @@ TEST_P(FaultInjection, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
 
         // Power cut at the failing operation: the copy recovers to one state or the other.
         g_cuts_with_journal += std::filesystem::exists(utf8_path(cut + "-journal"));
-        EXPECT_EQ(integrity(cut), "ok");
+        EXPECT_EQ(file_integrity(cut), "ok");
         const std::string recovered = file_state(cut);
         EXPECT_TRUE(recovered == before || recovered == after) << recovered;
         g_cuts_after += recovered == after;
