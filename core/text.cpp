@@ -133,32 +133,6 @@ int text_field_typeable(std::string_view s) noexcept {
   return 1;
 }
 
-std::FILE* text_open_append(const char* path) noexcept {
-  bool needs_newline = false;
-  bool fresh = true;
-  if (std::FILE* in = text_fopen(path, "rb")) {
-    if (std::fseek(in, 0, SEEK_END) == 0) {
-      const long size = std::ftell(in);
-      if (size > 0) {
-        fresh = false;
-        if (std::fseek(in, -1, SEEK_END) == 0) {
-          const int last = std::fgetc(in);
-          needs_newline = last != '\n' && last != EOF;
-        }
-      }
-    }
-    std::fclose(in);
-  }
-  std::FILE* out = text_fopen(path, "ab");
-  if (!out) return nullptr;
-  if (fresh) {
-    std::fputs("\xEF\xBB\xBF", out);
-  } else if (needs_newline) {
-    std::fputc('\n', out);
-  }
-  return out;
-}
-
 void text_trim_blanks(const char* base, std::size_t* start, std::size_t* end) noexcept {
   if (!base || !start || !end) return;
   const auto* p = reinterpret_cast<const unsigned char*>(base);

@@ -1,5 +1,5 @@
 // Text primitives: strict UTF-8 decoding and encoding, UTF-8 file paths, the
-// exercise-field check, append-opening, blank trimming and FNV-1a hashes; the
+// exercise-field check, blank trimming and FNV-1a hashes; the
 // bounded whole-file read and the checked file steps that safe writes rest on.
 #pragma once
 
@@ -43,11 +43,6 @@ std::FILE* text_fopen(const char* path, const char* mode) noexcept;
 // (allow_empty 1): no TAB, LF or CR, and well-formed UTF-8. A NULL or empty
 // string gives allow_empty.
 int text_field_valid(const char* s, int allow_empty) noexcept;
-
-// Opens a UTF-8 path for appending so that the next byte starts a line of its
-// own; a new or empty file first gets the UTF-8 byte-order mark. Returns null
-// when the file cannot be opened for appending (nothing is written then).
-std::FILE* text_open_append(const char* path) noexcept;
 
 // 1 when `s` (UTF-8, may be null) holds nothing a learner could never type:
 // no U+FFFD (whether from malformed bytes or written as such), no C0 control
@@ -117,8 +112,9 @@ struct TextFree {
 };
 using WideText = std::unique_ptr<wchar_t[], TextFree>;
 
-// Converts a NUL-terminated UTF-8 string for the wide Win32 and runtime calls.
-// Null when the conversion yields no characters or memory runs out; invalid
-// bytes are replaced by the system converter.
+// Converts a NUL-terminated UTF-8 string for the wide Win32 and runtime calls:
+// the program's one UTF-8 to UTF-16 conversion (windows get it through
+// ui_utf16_from_utf8). Null for a null string or when memory runs out;
+// invalid bytes are replaced by the system converter.
 WideText text_utf8_to_utf16(const char* utf8) noexcept;
 #endif

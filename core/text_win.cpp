@@ -34,6 +34,7 @@ void TextFree::operator()(wchar_t* p) const noexcept {
 
 WideText text_utf8_to_utf16(const char* utf8) noexcept {
   if (!utf8) return nullptr;
+  // Counts first (the terminator included), then fills a buffer of that size.
   const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
   if (units <= 0) return nullptr;
   WideText wide(

@@ -528,11 +528,6 @@ void add_window_add_exercise(HWND window) noexcept {
   SendMessageW(window, WM_COMMAND, MAKEWPARAM(AddCmdAdd, BN_CLICKED), 0);
 }
 
-void add_window_import_file(HWND window) noexcept {
-  if (state_of(window) == nullptr) return;
-  SendMessageW(window, WM_COMMAND, MAKEWPARAM(AddCmdImport, BN_CLICKED), 0);
-}
-
 AddWindowControls add_window_controls(HWND window) noexcept {
   const AddWindowState* s = state_of(window);
   return s != nullptr ? s->controls : AddWindowControls{};

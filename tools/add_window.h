@@ -60,9 +60,6 @@ void add_window_open(HWND window) noexcept;
 // category.
 void add_window_add_exercise(HWND window) noexcept;
 
-// The Import button: asks for a file and merges it into the chosen category.
-void add_window_import_file(HWND window) noexcept;
-
 // The window and its controls, for tests; all null for a null handle or a
 // window of another class.
 struct AddWindowControls {

@@ -572,11 +572,6 @@ void history_window_refresh_if_visible(HWND window) noexcept {
   if (state_of(window) != nullptr) SendMessageW(window, kMessageRefreshIfVisible, 0, 0);
 }
 
-void history_window_delete_selected(HWND window) noexcept {
-  if (state_of(window) == nullptr) return;
-  SendMessageW(window, WM_COMMAND, MAKEWPARAM(HistoryCmdDeleteSession, BN_CLICKED), 0);
-}
-
 HistoryWindowControls history_window_controls(HWND window) noexcept {
   const HistoryWindowState* s = state_of(window);
   return s != nullptr ? s->controls : HistoryWindowControls{};

@@ -77,11 +77,6 @@ void history_window_show(HWND window) noexcept;
 // window is visible.
 void history_window_refresh_if_visible(HWND window) noexcept;
 
-// The Delete Session button: asks, then deletes the session of the selected
-// row with everything recorded of it, rebuilds the views and says on the
-// status line what happened. A busy or failing history keeps the row.
-void history_window_delete_selected(HWND window) noexcept;
-
 // The window and its controls, for tests; all null for a null handle or a
 // window of another class.
 struct HistoryWindowControls {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "core/text.h"
+
 // Screen logical pixels per inch; 96 until start-up sets the screen's value
 // with ui_set_dpi (tests and demos set others). Every layout number is
 // written for 96 DPI and goes through ui_scale.
@@ -23,11 +25,12 @@ int ui_scale(int value) noexcept;
 struct UiFree {
   void operator()(void* p) const noexcept { std::free(p); }
 };
-using UiWideString = std::unique_ptr<wchar_t[], UiFree>;
+using UiWideString = WideText;
 using UiUtf8String = std::unique_ptr<char[], UiFree>;
 
-// NUL-terminated UTF-16 form of a UTF-8 string (null counts as empty); invalid
-// bytes become U+FFFD. Null when memory runs out.
+// NUL-terminated UTF-16 form of a UTF-8 string (null counts as empty), made
+// by text_utf8_to_utf16; invalid bytes become U+FFFD. Null when memory runs
+// out.
 UiWideString ui_utf16_from_utf8(const char* utf8) noexcept;
 
 // NUL-terminated UTF-8 form of `length` UTF-16 units (-1: up to the NUL). Null

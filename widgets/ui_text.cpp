@@ -24,14 +24,7 @@ int ui_scale(int value) noexcept {
 }
 
 UiWideString ui_utf16_from_utf8(const char* utf8) noexcept {
-  if (utf8 == nullptr) utf8 = "";
-  // Counts first (the terminator included), then fills a buffer of that size.
-  const int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
-  if (units <= 0) return nullptr;
-  UiWideString out(static_cast<wchar_t*>(std::malloc(sizeof(wchar_t) * units)));
-  if (!out) return nullptr;
-  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, out.get(), units);
-  return out;
+  return text_utf8_to_utf16(utf8 != nullptr ? utf8 : "");
 }
 
 UiUtf8String ui_utf8_from_utf16(const wchar_t* text, int length) noexcept {

@@ -1,5 +1,5 @@
-// Text primitives: decoding, encoding, field checks, append-opening, trimming,
-// hashes, and UTF-8 paths and bounded reads on a real folder.
+// Text primitives: decoding, encoding, field checks, trimming, hashes, and
+// UTF-8 paths and bounded reads on a real folder.
 #include "core/text.h"
 
 #include <gtest/gtest.h>
@@ -187,44 +187,13 @@ TEST(TextTrim, Table) {
   }
 }
 
-// Append-opening and UTF-8 paths run against a folder whose name and file
-// names hold Japanese characters and spaces, on every platform.
+// UTF-8 paths run against a folder whose name and file names hold Japanese
+// characters and spaces, on every platform.
 class TextFiles : public ::testing::Test {
  protected:
   TempDir dir;
   std::string path(const char* name) { return dir.path(name); }
-
-  void append(const std::string& file, const std::string& bytes) {
-    std::FILE* f = text_open_append(file.c_str());
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
 };
-
-TEST_F(TextFiles, AppendStartsEveryAdditionOnItsOwnLine) {
-  const struct {
-    const char* name;
-    const char* before;  // nullptr: no file
-    std::string after;
-  } cases[] = {
-      {"新しい ファイル.txt", nullptr, "\xEF\xBB\xBFx\n"},
-      {"空 ファイル.txt", "", "\xEF\xBB\xBFx\n"},
-      {"改行なし.txt",
-       "\xEF\xBB\xBF"
-       "a",
-       "\xEF\xBB\xBF"
-       "a\nx\n"},
-      {"改行あり.txt", "a\n", "a\nx\n"},
-      {"CRで終わる.txt", "a\r", "a\r\nx\n"},
-  };
-  for (const auto& c : cases) {
-    const std::string file = path(c.name);
-    if (c.before) write_file(file, c.before);
-    append(file, "x\n");
-    EXPECT_EQ(read_file(file), c.after) << c.name;
-  }
-}
 
 TEST_F(TextFiles, OpensJapanesePathsForReadAndWrite) {
   const std::string file = path("練習 データ.txt");
@@ -243,7 +212,6 @@ TEST_F(TextFiles, OpensJapanesePathsForReadAndWrite) {
 
   EXPECT_EQ(text_fopen(path("ない/ファイル.txt").c_str(), "rb"), nullptr);
   EXPECT_EQ(text_fopen(nullptr, "rb"), nullptr);
-  EXPECT_EQ(text_open_append(path("ない/ファイル.txt").c_str()), nullptr);
 }
 
 // The bounded read takes regular files up to the limit and refuses anything
