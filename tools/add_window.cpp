@@ -80,7 +80,7 @@ struct AddWindowState {
 };
 
 AddWindowState* state_of(HWND window) noexcept {
-  return tool_window_state_of_class<AddWindowState>(window, kAddWindowClassName);
+  return ui_window_state_of_class<AddWindowState>(window, kAddWindowClassName);
 }
 
 // The control's text without leading and trailing blanks; false when it
@@ -470,14 +470,14 @@ bool run_command(HWND window, AddWindowState& s, int id, int code) noexcept {
 
 LRESULT add_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    if (!tool_window_bind_state<AddWindowState, AddWindowConfig>(window, lparam)) return FALSE;
+    if (!ui_bind_state_from_config<AddWindowState, AddWindowConfig>(window, lparam)) return FALSE;
     return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_NCDESTROY) {
-    tool_window_free_state<AddWindowState>(window);
+    ui_free_state<AddWindowState>(window);
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  AddWindowState* s = tool_window_state<AddWindowState>(window);
+  AddWindowState* s = ui_window_state<AddWindowState>(window);
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_CREATE:

@@ -3,7 +3,6 @@
 #include "tools/chart.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <memory>
 #include <new>
 
@@ -24,12 +23,7 @@ struct ChartWindow {
 };
 
 ChartWindow* chart_window(HWND chart) noexcept {
-  if (chart == nullptr) return nullptr;
-  wchar_t name[16] = {};
-  if (GetClassNameW(chart, name, 16) == 0 || std::wcscmp(name, kChartClassName) != 0) {
-    return nullptr;
-  }
-  return reinterpret_cast<ChartWindow*>(GetWindowLongPtrW(chart, GWLP_USERDATA));
+  return ui_window_state_of_class<ChartWindow>(chart, kChartClassName);
 }
 
 void paint(HWND window, HDC target, const ChartWindow& chart) {
@@ -52,16 +46,12 @@ void paint(HWND window, HDC target, const ChartWindow& chart) {
 LRESULT chart_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE: {
-      auto chart = std::make_unique<ChartWindow>();
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(chart.release()));
+      ui_bind_state(window, std::make_unique<ChartWindow>());
       break;
     }
-    case WM_NCDESTROY: {
-      std::unique_ptr<ChartWindow> chart(
-          reinterpret_cast<ChartWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
-      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    case WM_NCDESTROY:
+      ui_free_state<ChartWindow>(window);
       break;
-    }
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel, so erasing would only flicker
     case WM_PAINT: {

@@ -34,15 +34,19 @@ struct ProgressState {
 };
 
 ProgressState* state_of(HWND window) noexcept {
-  return tool_window_state_of_class<ProgressState>(window, kClassName);
+  return ui_window_state_of_class<ProgressState>(window, kClassName);
 }
 
-void create_controls(HWND window, ProgressState& s) {
+// False when a control cannot be made: the window is then refused, and the
+// export runs on without it.
+bool create_controls(HWND window, ProgressState& s) {
   s.label = ui_create_control(window, L"STATIC", "", SS_LEFT, 0, s.font, 14, 14, 352, 22);
   s.bar = ui_create_control(window, PROGRESS_CLASSW, nullptr, 0, kBarId, s.font, 14, 42, 352, 18);
-  SendMessageW(s.bar, PBM_SETRANGE32, 0, kBarRange);
   s.cancel = ui_create_control(window, L"BUTTON", message_text(MsgCancel),
                                BS_DEFPUSHBUTTON | WS_TABSTOP, IDCANCEL, s.font, 272, 74, 94, 28);
+  if (s.label == nullptr || s.bar == nullptr || s.cancel == nullptr) return false;
+  SendMessageW(s.bar, PBM_SETRANGE32, 0, kBarRange);
+  return true;
 }
 
 void cancel(HWND window, ProgressState& s) noexcept {
@@ -54,22 +58,23 @@ void cancel(HWND window, ProgressState& s) noexcept {
 LRESULT handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_NCCREATE:
-      tool_window_bind_state<ProgressState, ProgressConfig>(window, lparam);
+      if (!ui_bind_state_from_config<ProgressState, ProgressConfig>(window, lparam)) return FALSE;
       break;
-    case WM_CREATE:
-      if (ProgressState* s = tool_window_state<ProgressState>(window)) create_controls(window, *s);
-      return 0;
+    case WM_CREATE: {
+      ProgressState* s = ui_window_state<ProgressState>(window);
+      return s != nullptr && create_controls(window, *s) ? 0 : -1;
+    }
     case WM_COMMAND:
       if (LOWORD(wparam) == IDCANCEL) {
-        if (ProgressState* s = tool_window_state<ProgressState>(window)) cancel(window, *s);
+        if (ProgressState* s = ui_window_state<ProgressState>(window)) cancel(window, *s);
         return 0;
       }
       break;
     case WM_CLOSE:  // the export that owns the window destroys it
-      if (ProgressState* s = tool_window_state<ProgressState>(window)) cancel(window, *s);
+      if (ProgressState* s = ui_window_state<ProgressState>(window)) cancel(window, *s);
       return 0;
     case WM_NCDESTROY:
-      tool_window_free_state<ProgressState>(window);
+      ui_free_state<ProgressState>(window);
       break;
     default:
       break;

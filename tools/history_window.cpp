@@ -58,7 +58,7 @@ HistoryWindowDialogs dialogs_of(const HistoryWindowDialogs* given) noexcept {
 }
 
 HistoryWindowState* state_of(HWND window) noexcept {
-  return tool_window_state_of_class<HistoryWindowState>(window, kHistoryWindowClassName);
+  return ui_window_state_of_class<HistoryWindowState>(window, kHistoryWindowClassName);
 }
 
 void add_combo_item(HWND combo, const std::string& utf8) noexcept {
@@ -499,15 +499,15 @@ void on_list_notify(HWND window, HistoryWindowState& s, const NMHDR& header) {
 
 LRESULT history_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    if (!tool_window_bind_state<HistoryWindowState, HistoryWindowConfig>(window, lparam))
+    if (!ui_bind_state_from_config<HistoryWindowState, HistoryWindowConfig>(window, lparam))
       return FALSE;
     return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_NCDESTROY) {
-    tool_window_free_state<HistoryWindowState>(window);
+    ui_free_state<HistoryWindowState>(window);
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  HistoryWindowState* s = tool_window_state<HistoryWindowState>(window);
+  HistoryWindowState* s = ui_window_state<HistoryWindowState>(window);
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_CREATE:

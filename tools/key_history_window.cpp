@@ -37,7 +37,7 @@ struct KeyHistoryWindowState {
 };
 
 KeyHistoryWindowState* state_of(HWND window) noexcept {
-  return tool_window_state_of_class<KeyHistoryWindowState>(window, kKeyHistoryWindowClassName);
+  return ui_window_state_of_class<KeyHistoryWindowState>(window, kKeyHistoryWindowClassName);
 }
 
 int S(int value) noexcept {
@@ -124,16 +124,16 @@ void show_item(KeyHistoryWindowState& s, const KeyHistoryRequest& request) {
 
 LRESULT key_history_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    if (!tool_window_bind_state<KeyHistoryWindowState, KeyHistoryWindowConfig>(window, lparam)) {
+    if (!ui_bind_state_from_config<KeyHistoryWindowState, KeyHistoryWindowConfig>(window, lparam)) {
       return FALSE;
     }
     return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_NCDESTROY) {
-    tool_window_free_state<KeyHistoryWindowState>(window);
+    ui_free_state<KeyHistoryWindowState>(window);
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  KeyHistoryWindowState* s = tool_window_state<KeyHistoryWindowState>(window);
+  KeyHistoryWindowState* s = ui_window_state<KeyHistoryWindowState>(window);
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_CREATE:

@@ -1,13 +1,10 @@
 // What every tool window (a top-level window whose class name starts with
-// "TCTool") shares: its creation with a configuration for its state, the state
-// bound on WM_NCCREATE and freed on WM_NCDESTROY, and dialog-style keyboard
-// handling (Tab, Enter, Escape) in the message loop.
+// "TCTool") shares: its creation with a configuration for its state (bound
+// with ui_bind_state_from_config), and dialog-style keyboard handling (Tab,
+// Enter, Escape) in the message loop.
 #pragma once
 
 #include <windows.h>
-
-#include <cwchar>
-#include <memory>
 
 // What a tool window is made of.
 struct ToolWindowClass {
@@ -24,43 +21,6 @@ struct ToolWindowClass {
 // the window refused to be created.
 HWND tool_window_create(HINSTANCE instance, const ToolWindowClass& window_class, HWND owner,
                         const char* title_utf8, const void* config) noexcept;
-
-// On WM_NCCREATE: a new State made from the Config that tool_window_create
-// passed, bound to the window. False for a window created without a Config,
-// which is then refused; throws std::bad_alloc when there is no memory, which
-// the procedure's boundary turns into a refusal too.
-template <class State, class Config>
-bool tool_window_bind_state(HWND window, LPARAM nccreate_lparam) {
-  const auto* create = reinterpret_cast<const CREATESTRUCTW*>(nccreate_lparam);
-  const auto* config = static_cast<const Config*>(create->lpCreateParams);
-  if (config == nullptr) return false;
-  auto state = std::make_unique<State>(*config);
-  SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
-  return true;
-}
-
-// The state bound to `window`; null before WM_NCCREATE and after WM_NCDESTROY.
-template <class State>
-State* tool_window_state(HWND window) noexcept {
-  return reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-}
-
-// The state of `window` when it is of class `class_name`, else null: what the
-// public functions use, so that a wrong or stale handle does nothing.
-template <class State>
-State* tool_window_state_of_class(HWND window, const wchar_t* class_name) noexcept {
-  if (window == nullptr) return nullptr;
-  wchar_t name[32] = {};
-  if (GetClassNameW(window, name, 32) == 0 || std::wcscmp(name, class_name) != 0) return nullptr;
-  return tool_window_state<State>(window);
-}
-
-// On WM_NCDESTROY: frees the state and unbinds it.
-template <class State>
-void tool_window_free_state(HWND window) noexcept {
-  std::unique_ptr<State> state(tool_window_state<State>(window));
-  SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-}
 
 // WM_GETMINMAXINFO: a tool window is as large as its texts make it, even
 // beyond a small screen (whose work area then shows its top left part), so

@@ -47,7 +47,7 @@ struct CategoryList {
 };
 
 WeakWindowState* state_of(HWND window) noexcept {
-  return tool_window_state_of_class<WeakWindowState>(window, kWeakWindowClassName);
+  return ui_window_state_of_class<WeakWindowState>(window, kWeakWindowClassName);
 }
 
 void add_combo_item(HWND combo, const char* text_utf8) noexcept {
@@ -318,14 +318,14 @@ LRESULT on_ctlcolor_static(const WeakWindowState& s, HDC dc, HWND control) noexc
 
 LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    if (!tool_window_bind_state<WeakWindowState, WeakWindowConfig>(window, lparam)) return FALSE;
+    if (!ui_bind_state_from_config<WeakWindowState, WeakWindowConfig>(window, lparam)) return FALSE;
     return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_NCDESTROY) {
-    tool_window_free_state<WeakWindowState>(window);
+    ui_free_state<WeakWindowState>(window);
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  WeakWindowState* s = tool_window_state<WeakWindowState>(window);
+  WeakWindowState* s = ui_window_state<WeakWindowState>(window);
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
   switch (message) {
     case WM_CREATE:
@@ -412,19 +412,10 @@ LRESULT CALLBACK weak_window_procedure(HWND window, UINT message, WPARAM wparam,
                                [&] { return weak_window_handle(window, message, wparam, lparam); });
 }
 
-// keyboard_view_register_class answers false for a class already there, as
-// it is from the second window on.
-bool keyboard_view_class_ready(HINSTANCE instance) noexcept {
-  WNDCLASSEXW known{};
-  known.cbSize = sizeof known;
-  return GetClassInfoExW(instance, kKeyboardViewClass, &known) ||
-         keyboard_view_register_class(instance);
-}
-
 }  // namespace
 
 HWND weak_window_create(const WeakWindowConfig& config) noexcept {
-  if (!keyboard_view_class_ready(config.instance)) return nullptr;
+  if (!keyboard_view_register_class(config.instance)) return nullptr;
   const ToolWindowClass window_class{kWeakWindowClassName, weak_window_procedure, kCreatedWidth,
                                      kCreatedHeight};
   return tool_window_create(config.instance, window_class, config.owner, message_text(MsgWeakTitle),

@@ -16,11 +16,12 @@
 #include "widgets/keyboard_view.h"
 #include "widgets/keyboard_view_paint.h"
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 namespace {
 
 KeyboardViewState* state_of(HWND window) {
-  return reinterpret_cast<KeyboardViewState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return ui_window_state<KeyboardViewState>(window);
 }
 
 void free_texts(wchar_t* (&texts)[kKeyboardViewMaxKeys]) {
@@ -185,12 +186,13 @@ void paint(HWND window, KeyboardViewState* st) {
          r.top, SRCCOPY);
 }
 
-LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+// Runs through the procedure's boundary like every window procedure: making
+// the state on WM_NCCREATE can run out of memory, which refuses the window.
+LRESULT keyboard_view_handle(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
   KeyboardViewState* st = state_of(window);
   switch (msg) {
     case WM_NCCREATE: {
-      auto* state = static_cast<KeyboardViewState*>(std::calloc(1, sizeof(KeyboardViewState)));
-      if (state == nullptr) return FALSE;
+      auto state = std::make_unique<KeyboardViewState>();
       state->layout = keyboard_layout_get(LayoutJis);
       state->highlight_key = -1;
       state->shift_key = -1;
@@ -198,7 +200,7 @@ LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARA
       state->full_render = 1;
       state->rendered_highlight_key = -1;
       state->rendered_shift_key = -1;
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+      ui_bind_state(window, std::move(state));
       return DefWindowProcW(window, msg, wp, lp);
     }
     case WM_NCDESTROY:
@@ -211,8 +213,7 @@ LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARA
         if (st->cache_dc != nullptr) DeleteDC(st->cache_dc);
         if (st->hint_font != nullptr) DeleteObject(st->hint_font);
         keyboard_view_free_fonts(st);
-        std::free(st);
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        ui_free_state<KeyboardViewState>(window);
       }
       return DefWindowProcW(window, msg, wp, lp);
     case WM_ERASEBKGND:
@@ -237,16 +238,16 @@ LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARA
   return DefWindowProcW(window, msg, wp, lp);
 }
 
+LRESULT CALLBACK keyboard_view_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  return ui_procedure_boundary(window, msg, wp, lp,
+                               [&] { return keyboard_view_handle(window, msg, wp, lp); });
+}
+
 }  // namespace
 
 bool keyboard_view_register_class(HINSTANCE instance) noexcept {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = keyboard_view_procedure;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kKeyboardViewClass;
-  return RegisterClassExW(&wc) != 0;
+  return ui_register_class(instance, kKeyboardViewClass, keyboard_view_procedure, 0, nullptr,
+                           false);
 }
 
 KeyboardViewGeometry keyboard_view_geometry(const KeyboardLayout* layout, int client_width,

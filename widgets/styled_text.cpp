@@ -19,11 +19,12 @@
 #include "widgets/styled_text.h"
 #include "widgets/styled_text_render.h"
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 namespace {
 
 StyledTextState* state_of(HWND window) {
-  return reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return ui_window_state<StyledTextState>(window);
 }
 
 void deliver_text(StyledTextState* st, const wchar_t* units, int count) {
@@ -153,25 +154,21 @@ LRESULT input_box_message(HWND window, StyledTextState* st, UINT msg, WPARAM wp,
   return 0;
 }
 
-LRESULT CALLBACK styled_text_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+// Laying out the text can allocate, in a paint too: the procedure's boundary
+// turns a failed allocation into a skipped message.
+LRESULT styled_text_handle(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
   StyledTextState* st = state_of(window);
   switch (msg) {
     case WM_NCCREATE: {
-      std::unique_ptr<StyledTextState> state;
-      try {
-        state = std::make_unique<StyledTextState>();
-      } catch (const std::bad_alloc&) {
-        return FALSE;
-      }
+      auto state = std::make_unique<StyledTextState>();
       state->is_input_box = reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams != nullptr;
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+      ui_bind_state(window, std::move(state));
       return DefWindowProcW(window, msg, wp, lp);
     }
     case WM_NCDESTROY:
       if (st != nullptr) {
-        const std::unique_ptr<StyledTextState> owned(st);
         styled_text_release_buffers(st);
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        ui_free_state<StyledTextState>(window);
       }
       return DefWindowProcW(window, msg, wp, lp);
     default:
@@ -201,19 +198,18 @@ LRESULT CALLBACK styled_text_procedure(HWND window, UINT msg, WPARAM wp, LPARAM 
   return DefWindowProcW(window, msg, wp, lp);
 }
 
+LRESULT CALLBACK styled_text_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+  return ui_procedure_boundary(window, msg, wp, lp,
+                               [&] { return styled_text_handle(window, msg, wp, lp); });
+}
+
 }  // namespace
 
 bool styled_text_register_classes(HINSTANCE instance) noexcept {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = styled_text_procedure;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kTextPanelClass;
-  const bool panel = RegisterClassExW(&wc) != 0;
-  wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-  wc.lpszClassName = kInputBoxClass;
-  const bool input = RegisterClassExW(&wc) != 0;
+  const bool panel =
+      ui_register_class(instance, kTextPanelClass, styled_text_procedure, 0, nullptr, false);
+  const bool input = ui_register_class(instance, kInputBoxClass, styled_text_procedure, 0, nullptr,
+                                       false, IDC_IBEAM);
   return panel && input;
 }
 

@@ -76,8 +76,8 @@ struct StyledTextState {
   void* accessible_context = nullptr;
 };
 
-// Registers both classes (same window procedure). Returns false when either
-// registration fails.
+// Registers both classes (same window procedure) once. True when both are
+// registered, now or already; false when either registration fails.
 bool styled_text_register_classes(HINSTANCE instance) noexcept;
 
 // Replaces the content with copies of `units` and their style indices (at most

@@ -1,5 +1,6 @@
 // Helpers every window uses: DPI scaling, UTF-8/UTF-16/code point conversions
-// for window texts, fonts from face lists, tool windows, controls, list views.
+// for window texts, fonts from face lists, placing tool windows, controls and
+// list views.
 #pragma once
 
 #include <windows.h>
@@ -63,13 +64,6 @@ const wchar_t* ui_choose_face(const wchar_t* const* faces) noexcept;
 // A font of character height `height_px` at 96 DPI (scaled), normal or bold, in
 // the face ui_choose_face picks. The caller deletes it with DeleteObject.
 HFONT ui_create_font(const wchar_t* const* faces, int height_px, int bold) noexcept;
-
-// Registers `class_name` once (icon resource 1, arrow cursor, button-face
-// background) and creates a fixed-size captioned top-level window owned by
-// `owner` whose client area is width x height at 96 DPI, scaled.
-HWND ui_create_tool_window(HINSTANCE instance, const wchar_t* class_name, WNDPROC procedure,
-                           HWND owner, const char* title_utf8, int client_width,
-                           int client_height) noexcept;
 
 // Centres `tool` on `anchor` (when given, visible and not minimised) or on the
 // work area, then pulls it inside the work area, left and top edges winning.

@@ -5,7 +5,7 @@
 #include "widgets/diag_log.h"
 
 bool ui_register_class(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, UINT style,
-                       HBRUSH background, bool with_icon) noexcept {
+                       HBRUSH background, bool with_icon, const wchar_t* cursor) noexcept {
   if (name == nullptr || procedure == nullptr) return false;
   WNDCLASSEXW known{};
   known.cbSize = sizeof known;
@@ -16,7 +16,7 @@ bool ui_register_class(HINSTANCE instance, const wchar_t* name, WNDPROC procedur
   wc.lpfnWndProc = procedure;
   wc.hInstance = instance;
   wc.hIcon = with_icon ? LoadIconW(instance, MAKEINTRESOURCEW(1)) : nullptr;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hCursor = LoadCursorW(nullptr, cursor);
   wc.hbrBackground = background;
   wc.lpszClassName = name;
   return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;

@@ -1,4 +1,4 @@
-// Tool windows, child controls and report list views, all laid out in 96-DPI
+// Placing tool windows, child controls and report list views, all laid out in 96-DPI
 // numbers and scaled here.
 #include <windows.h>
 
@@ -7,34 +7,6 @@
 #include <cwchar>
 
 #include "widgets/ui.h"
-
-namespace {
-constexpr DWORD kToolWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-}  // namespace
-
-HWND ui_create_tool_window(HINSTANCE instance, const wchar_t* class_name, WNDPROC procedure,
-                           HWND owner, const char* title_utf8, int client_width,
-                           int client_height) noexcept {
-  WNDCLASSEXW known{};
-  known.cbSize = sizeof known;
-  if (!GetClassInfoExW(instance, class_name, &known)) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = class_name;
-    RegisterClassExW(&wc);
-  }
-  RECT rect{0, 0, ui_scale(client_width), ui_scale(client_height)};
-  AdjustWindowRectEx(&rect, kToolWindowStyle, FALSE, 0);
-  const UiWideString title = ui_utf16_from_utf8(title_utf8);
-  return CreateWindowExW(0, class_name, title ? title.get() : L"", kToolWindowStyle, CW_USEDEFAULT,
-                         CW_USEDEFAULT, rect.right - rect.left, rect.bottom - rect.top, owner,
-                         nullptr, instance, nullptr);
-}
 
 void ui_place_tool_window(HWND tool, HWND anchor) noexcept {
   RECT window;

@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 std::string utf8(const wchar_t* text) {
   const UiUtf8String s = ui_utf8_from_utf16(text, -1);
@@ -69,8 +70,7 @@ std::vector<std::string> list_row(HWND list, int row, int columns) {
 
 PanelContent panel_content(HWND panel) {
   PanelContent content;
-  const auto* st =
-      reinterpret_cast<const StyledTextState*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
+  const auto* st = ui_window_state<const StyledTextState>(panel);
   if (!st) return content;
   const auto& units = st->content.units();
   content.text.assign(units.begin(), units.end());

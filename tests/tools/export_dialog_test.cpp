@@ -227,6 +227,36 @@ TEST_F(ExportCommandTest, ALongExportShowsItsProgressAndFinishes) {
   EXPECT_EQ(status_text_now(), message_format(MsgExported, g_target.c_str()));
 }
 
+// Refuses every button made inside the export's progress window, as a
+// system out of window resources would.
+LRESULT CALLBACK refuse_progress_buttons(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_CREATEWND) {
+    const CREATESTRUCTW* create = reinterpret_cast<CBT_CREATEWNDW*>(lparam)->lpcs;
+    wchar_t parent[32] = {};
+    GetClassNameW(create->hwndParent, parent, 32);
+    wchar_t made[32] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wparam), made, 32);
+    if (std::wstring(parent) == L"TCExportProgress" && _wcsicmp(made, L"Button") == 0) return 1;
+  }
+  return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+// A progress window that cannot make its controls is refused whole, and the
+// export runs to its end without it.
+TEST_F(ExportCommandTest, AProgressWindowWithoutItsControlsIsRefused) {
+  seams_.progress_delay_ms = 0;
+  const HHOOK hook =
+      SetWindowsHookExW(WH_CBT, refuse_progress_buttons, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  history_export_command(g_owner, history_.store(), status_, ExportCsv, seams_);
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(g_seen.windows, 0);
+  EXPECT_FALSE(progress_window_left());
+  EXPECT_TRUE(IsWindowEnabled(g_owner));
+  EXPECT_TRUE(IsWindowEnabled(g_main));
+  EXPECT_EQ(status_text_now(), message_format(MsgExported, g_target.c_str()));
+}
+
 // Each case shows the window (which takes Wine about two seconds to take
 // down without a window manager), so the table pairs the cases up.
 TEST_F(ExportCommandTest, CancelAndQuitLeaveTheFileAsItWas) {

@@ -24,6 +24,7 @@
 #include "tools/chart.h"
 #include "tools/history_window.h"
 #include "tools/key_history_window.h"
+#include "tools/tool_window.h"
 #include "tools/weak_window.h"
 #include "widgets/diag_log.h"
 #include "widgets/ui.h"
@@ -167,6 +168,28 @@ const ToolCase kTools[] = {
      },
      [](HWND window) { return handles_of(add_window_controls(window)); }},
 };
+
+// A tool window's client area is its 96-DPI size scaled, in a frame of fixed
+// size, with its title.
+TEST(ToolWindowCreate, At144DpiTheClientAreaScalesAndTheFrameIsFixed) {
+  const int saved_dpi = ui_dpi();
+  ui_set_dpi(144);
+  const ToolWindowClass scale_test{L"TCToolScaleTest", DefWindowProcW, 400, 300};
+  HWND tool = tool_window_create(GetModuleHandleW(nullptr), scale_test, nullptr, "倍率", nullptr);
+  ui_set_dpi(saved_dpi);
+  ASSERT_NE(tool, nullptr);
+  RECT client{};
+  GetClientRect(tool, &client);
+  EXPECT_EQ(client.right, 600);
+  EXPECT_EQ(client.bottom, 450);
+  const LONG style = GetWindowLongW(tool, GWL_STYLE);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  wchar_t title[16] = {};
+  GetWindowTextW(tool, title, 16);
+  EXPECT_EQ(std::wstring(title), ui_wide("倍率"));
+  DestroyWindow(tool);
+}
 
 // With the n-th allocation failing, for every n the creation reaches: the
 // window is refused (and nothing of it stays) or made whole.

@@ -26,6 +26,7 @@
 #include "tools/weak_window_logic.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ std::string utf8(const wchar_t* text) {
 }
 
 const KeyboardViewState* keyboard_state(HWND window) {
-  return reinterpret_cast<const KeyboardViewState*>(
-      GetWindowLongPtrW(weak_window_controls(window).keyboard, GWLP_USERDATA));
+  return ui_window_state<const KeyboardViewState>(weak_window_controls(window).keyboard);
 }
 
 int key_of(const KeyboardLayout* layout, std::uint32_t cp) {

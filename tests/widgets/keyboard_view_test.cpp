@@ -15,6 +15,7 @@
 #include "widgets/keyboard_view.h"
 #include "widgets/keyboard_view_paint.h"
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ class KeyboardView : public ::testing::Test {
   }
   void TearDown() override { DestroyWindow(view_); }
 
-  KeyboardViewState* state() {
-    return reinterpret_cast<KeyboardViewState*>(GetWindowLongPtrW(view_, GWLP_USERDATA));
-  }
+  KeyboardViewState* state() { return ui_window_state<KeyboardViewState>(view_); }
   std::wstring hint() { return state()->hint_text ? state()->hint_text : L""; }
   void paint() {
     InvalidateRect(view_, nullptr, FALSE);
@@ -358,7 +357,7 @@ TEST_F(KeyboardView, CountsAreLegibleInsideTheirKeys) {
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ShowWindow(view, SW_SHOWNOACTIVATE);
     UpdateWindow(view);
-    auto* st = reinterpret_cast<KeyboardViewState*>(GetWindowLongPtrW(view, GWLP_USERDATA));
+    auto* st = ui_window_state<KeyboardViewState>(view);
     for (const Case& c : kCases) {
       std::uint8_t levels[kKeyboardViewMaxKeys] = {};
       const char* texts[kKeyboardViewMaxKeys] = {};

@@ -13,6 +13,7 @@
 #include "widgets/gdi_guard.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 namespace {
 
@@ -218,9 +219,7 @@ class InputBox : public StyledText {
     DestroyWindow(box_);
     StyledText::TearDown();
   }
-  StyledTextState* state() {
-    return reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(box_, GWLP_USERDATA));
-  }
+  StyledTextState* state() { return ui_window_state<StyledTextState>(box_); }
   std::wstring shown_text() {
     return std::wstring(state()->content.units().begin(), state()->content.units().end());
   }
@@ -446,7 +445,7 @@ TEST_F(StyledText, TextPanelIsNotAnInputBox) {
   HWND panel = CreateWindowExW(0, kTextPanelClass, L"", WS_POPUP, 0, 0, 200, 50, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(panel, nullptr);
-  auto* st = reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
+  auto* st = ui_window_state<StyledTextState>(panel);
   ASSERT_NE(st, nullptr);
   EXPECT_EQ(st->is_input_box, 0);
   Recorder recorder;
@@ -496,7 +495,7 @@ class PartialUpdate : public StyledText {
   // With `by_range` the steps go in through styled_text_replace_range, each
   // naming the range it changed.
   int run(HWND window, const std::vector<Step>& steps, bool by_range = false) {
-    auto* st = reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* st = ui_window_state<StyledTextState>(window);
     RECT client{};
     GetClientRect(window, &client);
     const int w = client.right;
@@ -622,7 +621,7 @@ TEST_F(PartialUpdate, InputBoxWhileTypingAndDeleting) {
 TEST_F(PartialUpdate, EveryFailedAllocationLeavesAWidgetThatRecovers) {
   for (void* input_box : {static_cast<void*>(nullptr), reinterpret_cast<void*>(1)}) {
     HWND window = make(input_box ? kInputBoxClass : kTextPanelClass, 200, 60, input_box);
-    auto* st = reinterpret_cast<StyledTextState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* st = ui_window_state<StyledTextState>(window);
     const std::wstring before = L"the text shown before";
     const std::wstring after = L"the text shown after, long enough to wrap twice in the box";
     const std::vector<std::uint8_t> index(after.size(), 0);

@@ -27,10 +27,6 @@ class DpiGuard {
   int saved_;
 };
 
-LRESULT CALLBACK plain_procedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  return DefWindowProcW(w, m, wp, lp);
-}
-
 std::wstring wide(const char* utf8) {
   const WideText w = text_utf8_to_utf16(utf8);
   return w ? std::wstring(w.get()) : std::wstring();
@@ -41,20 +37,6 @@ TEST(UiScale, At144DpiScalesByOneAndAHalf) {
   EXPECT_EQ(ui_scale(100), 150);
   EXPECT_EQ(ui_scale(1), 2);  // rounded, not truncated
   EXPECT_EQ(ui_scale(0), 0);
-  HWND tool = ui_create_tool_window(GetModuleHandleW(nullptr), L"TCToolScaleTest", plain_procedure,
-                                    nullptr, "倍率", 400, 300);
-  ASSERT_NE(tool, nullptr);
-  RECT client{};
-  GetClientRect(tool, &client);
-  EXPECT_EQ(client.right, 600);
-  EXPECT_EQ(client.bottom, 450);
-  const LONG style = GetWindowLongW(tool, GWL_STYLE);
-  EXPECT_FALSE(style & WS_THICKFRAME);
-  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
-  wchar_t title[16] = {};
-  GetWindowTextW(tool, title, 16);
-  EXPECT_EQ(std::wstring(title), wide("倍率"));
-  DestroyWindow(tool);
 }
 
 TEST(UiPlaceToolWindow, StaysInsideTheWorkArea) {

@@ -14,6 +14,7 @@
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
+#include "widgets/ui_class.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void show_levels(HWND keyboard) {
   keyboard_view_set_hint(keyboard, message_text(MsgKeysHadErrors));
 }
 
-LRESULT CALLBACK demo_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK demo_procedure(HWND window, UINT msg, WPARAM wp, LPARAM lp) noexcept {
   switch (msg) {
     case WM_TIMER:
       DestroyWindow(window);
@@ -137,15 +138,10 @@ int main(int argc, char** argv) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   styled_text_register_classes(instance);
   keyboard_view_register_class(instance);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = demo_procedure;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground =
-      CreateSolidBrush((dark ? color_scheme_dark() : color_scheme_light())[ColorWindowBack]);
-  wc.lpszClassName = L"TCWidgetDemo";
-  RegisterClassExW(&wc);
+  ui_register_class(
+      instance, L"TCWidgetDemo", demo_procedure, 0,
+      CreateSolidBrush((dark ? color_scheme_dark() : color_scheme_light())[ColorWindowBack]),
+      false);
   HWND main_window = CreateWindowExW(0, L"TCWidgetDemo", L"Tapwise widget demo",
                                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, ui_scale(640),
                                      ui_scale(520), nullptr, nullptr, instance, nullptr);
