@@ -88,7 +88,7 @@ KeyHistoryPoint point_of(const TallyGroup& group, const KeyHistoryItem& item) {
     p.time_ms += it.time_ms;
   }
   if (!item.typed_as.empty()) {
-    for (const TallyConfusion& c : group.confusions()) {
+    for (const ConfusionCount& c : group.confusions()) {
       if (same_key(item.group, c.expected, item.item) &&
           same_key(item.group, c.actual, item.typed_as)) {
         p.typed_as_count += c.count;

@@ -131,7 +131,7 @@ class Reader {
       a.figures.time_ms += it.time_ms;
       a.accepted_in = session;
     }
-    for (const TallyConfusion& c : group.confusions()) {
+    for (const ConfusionCount& c : group.confusions()) {
       const auto it = keys_.find(static_cast<std::uint32_t>(c.expected));
       if (it == keys_.end() || it->second.accepted_in != session) continue;
       confusions_[{static_cast<std::uint32_t>(c.expected), static_cast<std::uint32_t>(c.actual)}] +=

@@ -80,7 +80,7 @@ CharStat* build_chars(const TallyGroup& current, const TallyGroup& previous,
     c.prev_errors = it.errors;
   }
   // The most frequent wrong character, ties going to the smallest.
-  for (const TallyConfusion& k : current.confusions()) {
+  for (const ConfusionCount& k : current.confusions()) {
     CharStat& c = stat_of(k.expected);
     const auto actual = static_cast<std::uint32_t>(k.actual);
     if (k.count > c.typed_as_count || (k.count == c.typed_as_count && actual < c.typed_as)) {
@@ -133,7 +133,7 @@ KanaStat* build_kana(const TallyGroup& current, const TallyGroup& previous,
     k.prev_tries = it.tries;
     k.prev_errors = it.errors;
   }
-  for (const TallyConfusion& c : current.confusions()) {
+  for (const ConfusionCount& c : current.confusions()) {
     Entry& e = entry_of(c.expected);
     if (c.count > e.stat.typed_as_count ||
         (c.count == e.stat.typed_as_count && c.actual < e.typed_as)) {

@@ -48,7 +48,7 @@ void put_group(std::string* out, const TallyGroup& g) {
   }
   put_varint(out, g.confusions().size());
   for (std::uint32_t i = 0; i < g.confusions().size(); ++i) {
-    const TallyConfusion& c = g.confusions()[i];
+    const ConfusionCount& c = g.confusions()[i];
     put_varint(out, c.expected);
     put_varint(out, c.actual);
     put_varint(out, static_cast<std::uint64_t>(c.count));

@@ -118,13 +118,13 @@ void TallyGroup::add_confusion(std::uint64_t expected, std::uint64_t actual, std
   if (expected <= UINT32_MAX && actual <= UINT32_MAX) {
     const IdMap::Entry e =
         confusion_map_.find_or_add((expected << 32) | actual, confusions_.size());
-    if (e.added) confusions_.push(TallyConfusion{expected, actual, 0});
+    if (e.added) confusions_.push(ConfusionCount{expected, actual, 0});
     index = e.index;
   } else {
     const auto [it, added] = wide_map_.try_emplace({expected, actual}, confusions_.size());
     if (added) {
       try {
-        confusions_.push(TallyConfusion{expected, actual, 0});
+        confusions_.push(ConfusionCount{expected, actual, 0});
       } catch (...) {
         wide_map_.erase(it);
         throw;

@@ -85,7 +85,7 @@ struct TallyItem {
 // How often `expected` (a code point or a kana unit) was typed as `actual`
 // (a code point, or for a kana unit the PackedRun of its keys up to the
 // wrong one, the last three kept).
-struct TallyConfusion {
+struct ConfusionCount {
   std::uint64_t expected;
   std::uint64_t actual;
   std::int64_t count;
@@ -109,7 +109,7 @@ class TallyGroup {
   void add_confusion(std::uint64_t expected, std::uint64_t actual, std::int64_t count);
 
   const GrowArray<TallyItem>& items() const noexcept { return items_; }
-  const GrowArray<TallyConfusion>& confusions() const noexcept { return confusions_; }
+  const GrowArray<ConfusionCount>& confusions() const noexcept { return confusions_; }
   GrowArray<TallyItem>& items() noexcept { return items_; }
 
  private:
@@ -121,7 +121,7 @@ class TallyGroup {
 
   GrowArray<TallyItem> items_;
   IdMap item_map_;
-  GrowArray<TallyConfusion> confusions_;
+  GrowArray<ConfusionCount> confusions_;
   // Pairs of code points fit one 64-bit key; pairs of kana runs do not.
   IdMap confusion_map_;
   std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t, PairHash> wide_map_;

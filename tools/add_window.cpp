@@ -137,7 +137,7 @@ bool custom_category_selected(const AddWindowState& s) noexcept {
   return entry >= 0 && static_cast<std::size_t>(entry) < s.paths.size();
 }
 
-void update_name_field(const AddWindowState& s) noexcept {
+void add_window_update_name_field(const AddWindowState& s) noexcept {
   const HWND name = s.controls.name;
   if (custom_category_selected(s)) {
     SetWindowTextW(name, L"");
@@ -173,7 +173,7 @@ std::vector<std::wstring> category_files(const std::wstring& folder) {
   return paths;
 }
 
-void list_categories(AddWindowState& s, const std::wstring* preferred) noexcept {
+void add_window_list_categories(AddWindowState& s, const std::wstring* preferred) noexcept {
   const HWND combo = s.controls.category;
   try {
     s.paths = category_files(s.folder);
@@ -197,16 +197,16 @@ void list_categories(AddWindowState& s, const std::wstring* preferred) noexcept 
   const UiWideString create = ui_utf16_from_utf8(message_text(MsgNewCategory));
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(create ? create.get() : L""));
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(select), 0);
-  update_name_field(s);
+  add_window_update_name_field(s);
 }
 
 // Relists with the changed file chosen and tells the shell.
 void after_change(AddWindowState& s, const std::string& target_path) noexcept {
   try {
     const std::wstring preferred = ui_wide(target_path.c_str());
-    list_categories(s, &preferred);
+    add_window_list_categories(s, &preferred);
   } catch (const std::bad_alloc&) {
-    list_categories(s, nullptr);
+    add_window_list_categories(s, nullptr);
   }
   if (s.catalogue_changed) s.catalogue_changed(s.context, 0);
 }
@@ -300,7 +300,7 @@ void import_file(AddWindowState& s) {
 
 void open(HWND window, AddWindowState& s) noexcept {
   const AddWindowControls& c = s.controls;
-  list_categories(s, nullptr);
+  add_window_list_categories(s, nullptr);
   show_result(s, AddResult{AddResultSuccess, {}, AddFocusNone, {}});
   tool_window_present(window, s.owner);
   SetFocus(IsWindowEnabled(c.name) ? c.name : c.text);
@@ -444,7 +444,7 @@ bool on_command(HWND window, AddWindowState& s, int id, int code) {
       ShowWindow(window, SW_HIDE);
       return true;
     case AddCmdCategory:
-      if (code == CBN_SELCHANGE) update_name_field(s);
+      if (code == CBN_SELCHANGE) add_window_update_name_field(s);
       return true;
     case AddCmdOpenFolder:
       if (code == BN_CLICKED && s.open_folder) s.open_folder(s.context);

@@ -83,7 +83,7 @@ bool same_condition(const HistoryCondition& a, const HistoryCondition& b) noexce
 // selected again when it is still there (its count may have changed);
 // otherwise the item whose text was selected, else the most recently used
 // condition.
-void fill_filter(HistoryWindowState& s, const HistoryCondition* keep = nullptr) {
+void history_window_fill_filter(HistoryWindowState& s, const HistoryCondition* keep = nullptr) {
   HWND combo = s.controls.filter;
   // Item 0 is only a choice the learner made when conditions were offered
   // beside it; otherwise it is the fallback, and the first recorded run should
@@ -129,7 +129,7 @@ void fill_filter(HistoryWindowState& s, const HistoryCondition* keep = nullptr) 
   SendMessageW(combo, CB_SETCURSEL, select, 0);
 }
 
-void load_goal(HistoryWindowState& s) noexcept {
+void history_window_load_goal(HistoryWindowState& s) noexcept {
   const HistoryWindowControls& c = s.controls;
   const HistoryCondition* condition = selected_condition(s);
   const bool enabled = condition != nullptr && s.config.store != nullptr;
@@ -254,13 +254,13 @@ void fill_calendar(HistoryWindowState& s, const HistoryCondition* condition) {
   if (calendar_view_state(s.controls.calendar, &shown) && !shown.has_chosen) s.has_day = false;
 }
 
-void refresh(HistoryWindowState& s) {
+void history_window_refresh(HistoryWindowState& s) {
   const HistoryWindowControls& c = s.controls;
   const HistoryCondition* condition = selected_condition(s);
   if (s.config.store == nullptr) {
     history_window_set_totals(s, message_text(MsgHistoryNotOpen));
     chart_set_points(c.chart, nullptr, 0, nullptr);
-    load_goal(s);  // disables the goal boxes: there is nowhere to store a goal
+    history_window_load_goal(s);  // disables the goal boxes: there is nowhere to store a goal
     return;
   }
 
@@ -277,7 +277,7 @@ void refresh(HistoryWindowState& s) {
             .c_str());
   }
 
-  load_goal(s);
+  history_window_load_goal(s);
 
   if (condition != nullptr) {
     HistoryPoint* points = nullptr;
@@ -357,12 +357,12 @@ void set_goal(HistoryWindowState& s) {
   } else {
     ui_set_text_utf8(c.status, message_text(MsgGoalSaveFailed));
   }
-  load_goal(s);
+  history_window_load_goal(s);
 }
 
 void rebuild(HistoryWindowState& s) {
-  fill_filter(s);
-  refresh(s);
+  history_window_fill_filter(s);
+  history_window_refresh(s);
 }
 
 int selected_row(const HistoryWindowState& s) noexcept {
@@ -400,8 +400,8 @@ void delete_selected(HWND window, HistoryWindowState& s) {
   }
   std::optional<HistoryCondition> kept;
   if (const HistoryCondition* condition = selected_condition(s)) kept = *condition;
-  fill_filter(s, kept ? &*kept : nullptr);
-  refresh(s);
+  history_window_fill_filter(s, kept ? &*kept : nullptr);
+  history_window_refresh(s);
   if (!s.rows.empty()) {
     select_row(s.controls.sessions, std::min(row, static_cast<int>(s.rows.size()) - 1));
   }
@@ -456,7 +456,7 @@ bool on_command(HWND window, HistoryWindowState& s, int id, int code) {
     case HistoryCmdPeriod:
       if (code == CBN_SELCHANGE) {
         ui_set_text_utf8(s.controls.status, "");
-        refresh(s);
+        history_window_refresh(s);
       }
       return true;
     case HistoryCmdDeleteSession:

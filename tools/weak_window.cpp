@@ -196,7 +196,7 @@ void update_input_choices(WeakWindowState& s) {
   ShowWindow(s.labels.input, show);
 }
 
-void refresh(WeakWindowState& s) noexcept {
+void weak_window_refresh(WeakWindowState& s) noexcept {
   const WeakWindowControls& c = s.controls;
   const int category = static_cast<int>(SendMessageW(c.category, CB_GETCURSEL, 0, 0));
   const int period = static_cast<int>(SendMessageW(c.period, CB_GETCURSEL, 0, 0));
@@ -278,12 +278,12 @@ void set_categories(HWND window, WeakWindowState& s, const CategoryList& list) {
     s.names.clear();
   }
   fill_category_combo(s, have_kept ? kept.c_str() : nullptr);
-  if (IsWindowVisible(window)) refresh(s);
+  if (IsWindowVisible(window)) weak_window_refresh(s);
 }
 
 void open(HWND window, WeakWindowState& s, const char* set_id) noexcept {
   if (!IsWindowVisible(window)) fill_category_combo(s, set_id);
-  refresh(s);
+  weak_window_refresh(s);
   tool_window_present(window, s.config.owner);
 }
 
@@ -348,13 +348,13 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
       open(window, *s, reinterpret_cast<const char*>(lparam));
       return 0;
     case kMessageRefreshIfVisible:
-      if (IsWindowVisible(window)) refresh(*s);
+      if (IsWindowVisible(window)) weak_window_refresh(*s);
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
       if ((id == WeakCmdCategory || id == WeakCmdPeriod) && code == CBN_SELCHANGE) {
-        refresh(*s);
+        weak_window_refresh(*s);
         return 0;
       }
       if (id == WeakCmdInput && code == CBN_SELCHANGE) {
@@ -362,7 +362,7 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
         if (item >= 0 && static_cast<std::size_t>(item) < s->input_items.size()) {
           s->input = s->input_items[static_cast<std::size_t>(item)];
         }
-        refresh(*s);
+        weak_window_refresh(*s);
         return 0;
       }
       if (id == WeakCmdKeyHistory && code == BN_CLICKED) {
