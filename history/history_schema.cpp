@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "history/history_store.h"
 #include "history/sql_statement.h"
 
 namespace {

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// Schema version written to `meta` and to the JSON export.
+inline constexpr int HISTORY_SCHEMA_VERSION = 3;
+
 // The tables of the first version: sessions with the condition index,
 // session_problems and events. Files made by this version keep their events
 // without a rowid (about 28 bytes an event instead of 43); files made by

@@ -10,7 +10,7 @@
 
 #include "history/history_failure.h"
 #include "history/history_schema.h"
-#include "history/history_store.h"
+#include "history/history_sql.h"
 #include "history/sql_statement.h"
 
 namespace {

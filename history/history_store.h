@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "core/status.h"
+#include "history/history_schema.h"
+#include "history/history_sql.h"
 
-// Schema version written to `meta` and to the JSON export.
-inline constexpr int HISTORY_SCHEMA_VERSION = 3;
 // Busy timeout of the connection; it only matters when another process holds
 // a lock on the file.
 inline constexpr int HISTORY_BUSY_TIMEOUT_MS = 2000;
@@ -19,8 +19,8 @@ inline constexpr int HISTORY_BUSY_TIMEOUT_MS = 2000;
 inline constexpr std::uint32_t HISTORY_MIN_COMPARE_MS = 10000;
 
 // The open history database: exactly one connection and nothing else. No
-// statement outlives an operation. Readers such as the weak-spot analysis use
-// `db` directly, from the user-interface thread only.
+// statement outlives an operation. Only the history library uses `db`, from
+// the user-interface thread only.
 struct HistoryStore {
   sqlite3* db = nullptr;
 };
@@ -58,13 +58,6 @@ bool history_is_open(const HistoryStore* store) noexcept;
 // Number of rows in `sessions`.
 // Status: StatusOk, StatusInvalidArgument, StatusDatabaseError.
 Status history_count_sessions(HistoryStore* store, std::int64_t* out_count) noexcept;
-
-// Runs a query that yields one value. On a row the first column is stored in
-// *out_value and *out_found is set to 1; with no row *out_value is untouched,
-// *out_found is 0 and the call still succeeds.
-// Status: StatusOk, StatusInvalidArgument, StatusDatabaseError.
-Status history_query_int64(sqlite3* db, const char* sql, std::int64_t* out_value,
-                           int* out_found) noexcept;
 
 // Size of a buffer for a UTC time stamp "%Y-%m-%dT%H:%M:%SZ" and its NUL.
 inline constexpr std::size_t HISTORY_TIME_TEXT_SIZE = 32;

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <new>
 
-#include "messages/messages_table.h"
+#include "messages/messages_internal.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Raw access to the catalog table, for the lookups in messages.cpp only.
+// The catalog table's raw lookup (in messages_table.cpp), for messages.cpp only.
 #pragma once
 
 // The text at (id, language) with both as plain numbers; "" outside the table.

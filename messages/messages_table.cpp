@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "messages/messages.h"
-#include "messages/messages_table.h"
+#include "messages/messages_internal.h"
 
 namespace {
 

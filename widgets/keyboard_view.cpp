@@ -14,7 +14,7 @@
 #include "widgets/accessible.h"
 #include "widgets/gdi_guard.h"
 #include "widgets/keyboard_view.h"
-#include "widgets/keyboard_view_paint.h"
+#include "widgets/keyboard_view_render.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
 

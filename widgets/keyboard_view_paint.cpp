@@ -1,6 +1,6 @@
 // Rendering of the TCKeyboard view: finger or level colours per key, Latin
 // captions with the kana legends beside them, per-key counts, the hint line.
-#include "widgets/keyboard_view_paint.h"
+#include "widgets/keyboard_view_render.h"
 
 #include <algorithm>
 #include <cwchar>

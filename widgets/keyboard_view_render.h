@@ -1,5 +1,6 @@
 // Rendering of the on-screen keyboard into its cached bitmap: key colours,
-// captions, kana legends, per-key counts, the hint line and the level legend.
+// captions, kana legends, per-key counts, the hint line and the level legend
+// (keyboard_view_paint.cpp), for the view's own files.
 #pragma once
 
 #include <windows.h>
