@@ -32,8 +32,6 @@ LRESULT CALLBACK baseline_procedure(HWND hwnd, UINT message, WPARAM wparam, LPAR
   }
 }
 
-}  // namespace
-
 void create_controls(HWND parent, HINSTANCE instance) {
   // Loaded here rather than imported, so the plain baseline stays without it.
   using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
@@ -64,6 +62,8 @@ void create_controls(HWND parent, HINSTANCE instance) {
   make(L"STATIC", L"Result", 0, 10, 560, 600, 20);
   for (int i = 0; i < 3; ++i) make(L"STATIC", L"", SS_WHITERECT, 10, 50 + 140 * i, 760, 120);
 }
+
+}  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_line, int show_command) {
   WNDCLASSEXW wc{};

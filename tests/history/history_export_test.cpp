@@ -209,6 +209,8 @@ TEST(HistoryExport, JsonStringEscapes) {
             "\"a\\\"b\\\\c\\r\\n\\t\\u0001\\u000c\\u001f\x7f\xE6\x97\xA5/\"\"\"\"\"");
 }
 
+namespace {
+
 // `n` summary-only copies of session 1 (no exercises or events), added with
 // plain SQL so that a test history has many rows at little cost.
 void add_copies(const std::string& db_path, int n) {
@@ -235,6 +237,8 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
     ++n;
   return n;
 }
+
+}  // namespace
 
 // A history whose exports take several buffer blocks and several chunks.
 class ExportSafety : public testing::Test {
@@ -327,12 +331,16 @@ struct ProgressLog {
   std::function<void()> between;
 };
 
+namespace {
+
 bool log_progress(void* context, std::int64_t done, std::int64_t total) noexcept {
   auto* log = static_cast<ProgressLog*>(context);
   log->calls.emplace_back(done, total);
   if (log->between) log->between();
   return log->calls.size() != log->cancel_at;
 }
+
+}  // namespace
 
 TEST_F(ExportSafety, ProgressComesBetweenChunksAndCancelLeavesNoFile) {
   for (const bool json : {false, true}) {

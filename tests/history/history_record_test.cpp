@@ -137,6 +137,8 @@ TEST(HistorySave, LockedDatabaseIsBusyWritesNothingAndTheStoreStaysUsable) {
   EXPECT_EQ(db.integer("SELECT COUNT(*) FROM events;"), 3);
 }
 
+namespace {
+
 void expect_comparison(const SessionComparison& got, const SessionComparison& want) {
   EXPECT_EQ(got.comparable, want.comparable);
   EXPECT_EQ(got.has_best, want.has_best);
@@ -146,6 +148,8 @@ void expect_comparison(const SessionComparison& got, const SessionComparison& wa
   EXPECT_DOUBLE_EQ(got.previous_cpm, want.previous_cpm);
   EXPECT_DOUBLE_EQ(got.previous_accuracy, want.previous_accuracy);
 }
+
+}  // namespace
 
 // Each run is compared right after it is saved, as the practice flow does.
 // Speeds: characters * 60000 / ms.

@@ -61,6 +61,8 @@ void record_days(HistoryFile& history, int days) {
 
 }  // namespace
 
+int wmain(int argc, wchar_t** argv);  // the entry point with -municode
+
 int wmain(int argc, wchar_t** argv) {
   int sessions = 36;
   int period = 0;

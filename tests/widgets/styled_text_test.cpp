@@ -460,6 +460,8 @@ TEST_F(StyledText, TextPanelIsNotAnInputBox) {
 
 // ---- Drawing only what changed ----
 
+namespace {
+
 // The pixels of `dc`'s first width x height pixels, read through a DIB.
 std::vector<std::uint32_t> grab(HDC dc, int width, int height) {
   BITMAPINFO info{};
@@ -478,6 +480,8 @@ std::vector<std::uint32_t> grab(HDC dc, int width, int height) {
   const auto* p = static_cast<const std::uint32_t*>(bits);
   return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(width) * height);
 }
+
+}  // namespace
 
 // One step of what the practice flow shows: the text and one style per unit,
 // and whether the current character is marked wrong.
