@@ -86,42 +86,10 @@ std::string text_format(const char* format, ...) noexcept {
   return out;
 }
 
-std::string message_format(MessageId id, ...) noexcept {
+std::string message_format_text(const char* text, ...) noexcept {
   va_list args;
-  va_start(args, id);
-  std::string out = text_vformat(message_text(id), args);
-  va_end(args);
-  return out;
-}
-
-std::string message_format_in(DisplayLanguage language, MessageId id, ...) noexcept {
-  va_list args;
-  va_start(args, id);
-  std::string out = text_vformat(message_text_in(language, id), args);
-  va_end(args);
-  return out;
-}
-
-const char* message_text(int id) noexcept {
-  return message_catalog_text(g_display_language, id);
-}
-
-const char* message_text_in(DisplayLanguage language, int id) noexcept {
-  return message_catalog_text(language, id);
-}
-
-std::string message_format(int id, ...) noexcept {
-  va_list args;
-  va_start(args, id);
-  std::string out = text_vformat(message_text(id), args);
-  va_end(args);
-  return out;
-}
-
-std::string message_format_in(DisplayLanguage language, int id, ...) noexcept {
-  va_list args;
-  va_start(args, id);
-  std::string out = text_vformat(message_text_in(language, id), args);
+  va_start(args, text);
+  std::string out = text_vformat(text, args);
   va_end(args);
   return out;
 }

@@ -614,14 +614,20 @@ void set_display_language(DisplayLanguage value) noexcept;
 std::string text_format(const char* format, ...) noexcept TAPWISE_PRINTF_FORMAT(1, 2);
 std::string text_vformat(const char* format, va_list args) noexcept TAPWISE_PRINTF_FORMAT(1, 0);
 
+// Formats a catalog text as text_format does; the format is not a literal, so
+// the compiler checks nothing here. message_format and message_format_in are
+// the way to it.
+std::string message_format_text(const char* text, ...) noexcept;
+
 // Formats catalog text `id` (current display language, or `language`) with the
 // arguments its placeholders name; "" as for text_format or for an unknown id.
-std::string message_format(MessageId id, ...) noexcept;
-std::string message_format_in(DisplayLanguage language, MessageId id, ...) noexcept;
-
-// The same lookups by plain number, for the callers in app/ that still name
-// their ids by number; they go once those callers use the names.
-const char* message_text(int id) noexcept;
-const char* message_text_in(DisplayLanguage language, int id) noexcept;
-std::string message_format(int id, ...) noexcept;
-std::string message_format_in(DisplayLanguage language, int id, ...) noexcept;
+// Templates, so that the variadic list starts after a plain format pointer
+// (va_start on an enum parameter would be undefined).
+template <class... Args>
+std::string message_format(MessageId id, Args... args) noexcept {
+  return message_format_text(message_text(id), args...);
+}
+template <class... Args>
+std::string message_format_in(DisplayLanguage language, MessageId id, Args... args) noexcept {
+  return message_format_text(message_text_in(language, id), args...);
+}

@@ -208,7 +208,7 @@ TEST(KeyboardLayout, SettingValuesAndFingerNames) {
     EXPECT_EQ(keyboard_layout_id_from_setting(other), LayoutJis) << (other ? other : "(null)");
   }
   for (int f = 0; f < kFingerCount; ++f) {
-    EXPECT_STREQ(finger_display_name(f), message_text(MsgFingerLeftPinky + f));
+    EXPECT_STREQ(finger_display_name(f), message_text(MessageId{MsgFingerLeftPinky + f}));
     EXPECT_STRNE(finger_display_name(f), "");
   }
   EXPECT_STREQ(finger_display_name(9), "");
