@@ -1,6 +1,8 @@
 // Start-up and close of the real application for the main-window tests.
 #include "tests/app/app_harness.h"
 
+#include <sqlite3.h>
+
 #include "app/startup.h"
 #include "widgets/ui.h"
 
@@ -41,4 +43,18 @@ void AppHarness::close() {
     DispatchMessageW(&msg);
   }
   app_.reset();
+}
+
+int count_sessions(const std::string& db_path) {
+  sqlite3* db = nullptr;
+  int count = -1;
+  if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sessions", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+      count = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return count;
 }

@@ -45,3 +45,7 @@ class AppHarness {
   std::wstring data_root_;
   std::string exe_folder_;
 };
+
+// The number of sessions in the history file at `db_path`, read on a
+// read-only connection of its own; -1 when the file cannot be read.
+int count_sessions(const std::string& db_path);

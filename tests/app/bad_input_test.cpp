@@ -58,20 +58,6 @@ Snapshot snapshot(const std::string& root) {
   return files;
 }
 
-int count_sessions(const std::string& db_path) {
-  sqlite3* db = nullptr;
-  int count = -1;
-  if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sessions", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      count = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return count;
-}
-
 bool make_folder(const std::string& utf8) {
   const std::wstring w = wide_of(utf8.c_str());
   return CreateDirectoryW(w.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;

@@ -7,7 +7,6 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,20 +27,6 @@
 namespace {
 
 const char kBom[] = "\xEF\xBB\xBF";
-
-int count_sessions(const std::string& db_path) {
-  sqlite3* db = nullptr;
-  int count = -1;
-  if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sessions", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW)
-      count = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return count;
-}
 
 class PracticeScreenTest : public ::testing::Test {
  protected:
