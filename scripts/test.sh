@@ -67,6 +67,17 @@ run_ctest() {
   fi
 }
 
+# The include lines: modules and folders include downward only, with no
+# circle between them (scripts/include_check.py). Counts as one test.
+if python3 scripts/include_check.py >"$logs/include-check.log" 2>&1; then
+  passed=$((passed + 1))
+  note "$(tail -1 "$logs/include-check.log")"
+else
+  failed=$((failed + 1))
+  note "include check FAILED"
+  cat "$logs/include-check.log"
+fi
+
 # Three builds; they share nothing, so they compile side by side.
 note "building native, sanitizer and Windows builds"
 sqlite_dir=-DSQLITE_AMALGAMATION_DIR=$SQLITE_DIR
