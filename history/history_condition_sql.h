@@ -2,7 +2,7 @@
 // binding: shared by the history queries. Internal to the history library.
 #pragma once
 
-#include "history/history_query.h"
+#include "history/history_condition.h"
 #include "history/history_values.h"
 #include "history/sql_statement.h"
 

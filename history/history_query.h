@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/status.h"
+#include "history/history_condition.h"
 #include "history/history_store.h"
 
 // Points averaged into HistoryPoint::moving_average_cpm (this one and up to
@@ -23,17 +24,6 @@ inline constexpr std::size_t MOVING_AVERAGE_POINTS = 7;
 // number, NULL as 0. Sums are real-valued, so nothing overflows. Every speed
 // handed out is finite and at least 0, every accuracy is -1 (no attempts) or
 // in [0, 100], and every moving average is the mean of such speeds.
-
-// One practice condition found in `sessions`.
-struct HistoryCondition {
-  char set_id[128];
-  char genre[128];  // the greatest genre text among the condition's sessions
-  char practice[16];
-  char judge[16];
-  char input_method[32];
-  std::uint32_t time_limit_ms;
-  std::int64_t session_count;
-};
 
 // One session of the list.
 struct HistorySessionRow {

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Fails on a circle of #include "..." lines between the program's modules.
 
-A module is a header and its source file (x.h and x.cpp); a file without
-such a pair belongs to the module its name extends (x_internal.h, x_win.cpp
-and x_layout.cpp are parts of module x), else it is a module of its own. A
-folder is a layer. Module A depends on module B when a file of A includes a
-file of B, and folder X on folder Y when a file in X includes one in Y. Both
-graphs must have no circle: modules include downward only. Each circle found
-is printed with the include lines that close it; the exit status is 1 then.
+A module is a header and its source file (x.h and x.cpp). A source file
+without a header belongs to the module its name extends (x_win.cpp and
+x_layout.cpp are parts of module x); a header without a source file that
+only one module includes is that module's own (x_internal.h); any other file
+is a module of its own. A folder is a layer: the program's folders are those
+the top CMakeLists.txt adds. Module A depends on module B when a file of A
+includes a file of B, and folder X on folder Y when a file in X includes one
+in Y. Both graphs must have no circle: modules include downward only. Each
+circle found is printed with the include lines that close it; the exit
+status is 1 then.
 
 Usage: scripts/include_check.py [ROOT]   (default: the repository)
 """
@@ -16,15 +19,24 @@ import re
 import sys
 from collections import defaultdict
 
-# The program's folders, bottom layer first; tests, benchmarks and tools of
-# the build are outside the check.
-FOLDERS = ("core", "tally", "history", "messages", "keyboard", "analysis", "widgets", "tools", "app")
+# Folders of the top CMakeLists.txt's list that hold no program code.
+NOT_CODE = ("resources", "tests", "bench")
 SOURCE_ENDINGS = (".h", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
+def program_folders(root):
+    """The folders the top CMakeLists.txt adds, in its order, but for tests,
+    benchmarks and resources."""
+    with open(os.path.join(root, "CMakeLists.txt"), encoding="utf-8") as f:
+        match = re.search(r"foreach\(dir ([^)]*)\)", f.read())
+    if not match:
+        sys.exit("include check: no folder list in CMakeLists.txt")
+    return [d for d in match.group(1).split() if d not in NOT_CODE]
+
+
 def source_files(root):
-    for folder in FOLDERS:
+    for folder in program_folders(root):
         top = os.path.join(root, folder)
         for here, _, names in os.walk(top):
             for name in sorted(names):
@@ -32,15 +44,16 @@ def source_files(root):
                     yield os.path.relpath(os.path.join(here, name), root).replace(os.sep, "/")
 
 
-def module_names(files):
-    """The module of each file: its own pair, or the pair its name extends."""
+def module_names(root, files):
+    """The module of each file: its pair, the pair a source file's name
+    extends, or the one module that includes a header of its own."""
     stems = {os.path.splitext(path)[0] for path in files}
     pairs = {stem for stem in stems if stem + ".h" in files and stem + ".cpp" in files}
     modules = {}
     for path in files:
         stem = os.path.splitext(path)[0]
         module = stem
-        if stem not in pairs:
+        if stem not in pairs and path.endswith(".cpp"):
             candidate = stem
             while "_" in os.path.basename(candidate):
                 candidate = candidate.rsplit("_", 1)[0]
@@ -48,6 +61,20 @@ def module_names(files):
                     module = candidate
                     break
         modules[path] = module
+    included_by = defaultdict(set)
+    for path in files:
+        for _, target in includes(root, path, files):
+            included_by[target].add(path)
+    lone_headers = [p for p in files if p.endswith(".h") and os.path.splitext(p)[0] not in pairs]
+    for _ in range(len(lone_headers) + 1):  # settles well before that
+        changed = False
+        for header in lone_headers:
+            owners = {modules[p] for p in included_by[header]} - {modules[header]}
+            if len(owners) == 1 and modules[header] != next(iter(owners)):
+                modules[header] = next(iter(owners))
+                changed = True
+        if not changed:
+            break
     return modules
 
 
@@ -137,7 +164,7 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     files = list(source_files(root))
     known = set(files)
-    module_of = module_names(known).get
+    module_of = module_names(root, known).get
     module_edges, folder_edges = defaultdict(set), defaultdict(set)
     module_where, folder_where = {}, {}
     for path in files:
