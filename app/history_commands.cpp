@@ -87,10 +87,11 @@ void tell(const AppContext& app, const std::string& text, UINT icon) {
 }
 
 // The commands need the history and its data folder; false, after saying
-// so, when they are missing, and while a run lasts (the items are greyed).
-bool ready(MainWindow& w, std::string* data_folder) {
+// so, when they are missing. Those that change the history wait for a run
+// to end (their items are greyed while it lasts); a backup only reads it.
+bool ready(MainWindow& w, bool changes_history, std::string* data_folder) {
   AppContext& app = *w.app;
-  if (practice_in_progress(w.flow)) return false;
+  if (changes_history && practice_in_progress(w.flow)) return false;
   *data_folder = utf8_of(data_folder_path(app, nullptr));
   if (app.history && !data_folder->empty()) return true;
   tell(app, message_text(MsgNoHistoryForCommand), MB_ICONWARNING);
@@ -116,7 +117,7 @@ void history_replaced(MainWindow& w) {
 void back_up(MainWindow& w) {
   AppContext& app = *w.app;
   std::string data;
-  if (!ready(w, &data)) return;
+  if (!ready(w, false, &data)) return;
   char proposed[64] = "history-backup.sqlite3";
   const std::time_t now = std::time(nullptr);
   if (const std::tm* local = std::localtime(&now))
@@ -134,7 +135,7 @@ void back_up(MainWindow& w) {
 void restore(MainWindow& w) {
   AppContext& app = *w.app;
   std::string data;
-  if (!ready(w, &data)) return;
+  if (!ready(w, true, &data)) return;
   std::string path;
   if (!choose_file(app, false, backups_folder(app), L"", &path)) return;
   StagedHistory staged;
@@ -167,7 +168,7 @@ struct ImportCloser {
 void import(MainWindow& w) {
   AppContext& app = *w.app;
   std::string data;
-  if (!ready(w, &data)) return;
+  if (!ready(w, true, &data)) return;
   std::string path;
   if (!choose_file(app, false, L"", L"", &path)) return;
   HistoryImport* begun = nullptr;

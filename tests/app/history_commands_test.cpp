@@ -198,6 +198,13 @@ TEST_F(HistoryCommandsTest, TheCommandsThatChangeTheHistoryWaitForTheRun) {
     command(id);  // an accelerator past the greyed item is refused too
   }
   EXPECT_TRUE(g.saves.empty());
+  // A backup only reads the history: it may be made during the run.
+  const std::string copy = elsewhere_.path("during.sqlite3");
+  choose(copy);
+  command(CmdBackUpHistory);
+  EXPECT_EQ(g.saves, std::vector<bool>{true});
+  EXPECT_TRUE(practice_in_progress(w_->flow));
+  EXPECT_EQ(sessions_in(copy), 0);
   app_harness_now = 30000;
   command(IdStop);
   EXPECT_FALSE(GetMenuState(harness_.app().menu, CmdRestoreHistory, MF_BYCOMMAND) & MF_GRAYED);
