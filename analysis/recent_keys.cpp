@@ -3,119 +3,60 @@
 // transitions between keys read from the newest sessions' events.
 #include "analysis/recent_keys.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
-#include <cstring>
 #include <map>
-#include <memory>
 #include <new>
-#include <span>
 #include <string_view>
 #include <unordered_map>
 
-#include "history/history_failure.h"
+#include "history/history_recent.h"
 #include "history/history_store.h"
-#include "history/history_summary.h"
 #include "tally/session_tally.h"
 
 namespace {
-
-// The newest sessions of one judge mode. The five columns of the condition
-// index are all given, so SQLite walks the index backwards by id and stops
-// at the limit, however many sessions the history holds.
-// ?1 set id, ?2 practice, ?3 judge, ?4 input method, ?5 limit.
-constexpr const char kNewestSql[] =
-    "SELECT s.id, s.set_version, m.format, m.summary, "
-    "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id = s.id), s.input_method "
-    "FROM sessions AS s "
-    "LEFT JOIN session_summaries AS m ON m.session_id = s.id "
-    "WHERE s.set_id = ?1 AND s.practice = ?2 AND s.judge = ?3 AND s.input_method = ?4 "
-    "AND s.time_limit_ms = 0 ORDER BY s.id DESC LIMIT ?5;";
-// ?1 session id.
-constexpr const char kEventsSql[] =
-    "SELECT problem_seq, kind, correct, actual, t_ms FROM events WHERE session_id = ?1 "
-    "ORDER BY seq;";
-
-struct Stmt {
-  sqlite3_stmt* s = nullptr;
-  Stmt() = default;
-  Stmt(const Stmt&) = delete;
-  Stmt& operator=(const Stmt&) = delete;
-  ~Stmt() { sqlite3_finalize(s); }
-};
-
-// One judge mode's newest sessions, stepped one row at a time.
-struct SessionCursor {
-  Stmt st;
-  bool free_judge = false;
-  bool has_row = false;
-  int rc = SQLITE_DONE;
-
-  bool open(sqlite3* db, const RecentKeysQuery& q, const char* judge) {
-    free_judge = std::strcmp(judge, "free") == 0;
-    if (sqlite3_prepare_v2(db, kNewestSql, -1, &st.s, nullptr) != SQLITE_OK) return false;
-    sqlite3_bind_text(st.s, 1, q.set_id, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st.s, 2, q.practice, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st.s, 3, judge, -1, SQLITE_STATIC);
-    sqlite3_bind_text(st.s, 4, q.input_method, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st.s, 5, q.max_sessions);
-    return advance();
-  }
-  bool advance() {
-    rc = sqlite3_step(st.s);
-    has_row = rc == SQLITE_ROW;
-    return rc == SQLITE_ROW || rc == SQLITE_DONE;
-  }
-  std::int64_t id() const { return sqlite3_column_int64(st.s, 0); }
-};
 
 struct Accumulated {
   RecentKey figures;
   std::int64_t accepted_in;  // the last session counted for the key
 };
 
+// Counts what the history reads back: each session's keys until their
+// windows are full, then the time between successive correct keys.
 class Reader {
  public:
-  Reader(sqlite3* db, const RecentKeysQuery& q)
-      : db_(db), q_(q), key_input_(q.input_method[0] != '\0') {}
+  explicit Reader(const RecentKeysQuery& q) : q_(q), key_input_(q.input_method[0] != '\0') {}
 
-  Status read(RecentKeys* out) {
-    SessionCursor strict, free;
-    if (!strict.open(db_, q_, "strict") || !free.open(db_, q_, "free")) return failure();
-    for (std::uint32_t n = 0; n < q_.max_sessions && (strict.has_row || free.has_row); ++n) {
-      SessionCursor& c =
-          !free.has_row || (strict.has_row && strict.id() > free.id()) ? strict : free;
-      const Status s = take_session(c, out);
-      if (s != StatusOk) return s;
-      if (!c.advance()) return failure();
-    }
-    Status s = read_transitions();
-    if (s != StatusOk) return s;
-    finish(out);
-    return StatusOk;
+  HistoryRecentReader callbacks() {
+    return HistoryRecentReader{
+        [](void* self, std::int64_t id, std::string_view set_version, const SessionTally& tally) {
+          static_cast<Reader*>(self)->take_session(id, set_version, tally);
+        },
+        [](void* self, const HistoryRecentEvent& e) { static_cast<Reader*>(self)->take_event(e); },
+        this};
+  }
+
+  void finish(RecentKeys* out) {
+    *out = std::move(result_);
+    for (const auto& [key, a] : keys_) out->keys.push_back(a.figures);
+    std::sort(out->keys.begin(), out->keys.end(),
+              [](const RecentKey& a, const RecentKey& b) { return a.key < b.key; });
+    for (const auto& [pair, count] : confusions_)
+      out->confusions.push_back({pair.first, pair.second, count});
+    std::stable_sort(
+        out->confusions.begin(), out->confusions.end(),
+        [](const RecentConfusion& a, const RecentConfusion& b) { return a.count > b.count; });
+    for (const auto& [pair, figures] : transitions_)
+      out->transitions.push_back({pair.first, pair.second, figures.first, figures.second});
   }
 
  private:
-  Status failure() const { return history_failure_of(db_); }
-
-  Status take_session(SessionCursor& c, RecentKeys* out) {
-    const std::int64_t id = c.id();
-    if (out->sessions == 0) {
-      out->newest_session = id;
-      const auto* version = reinterpret_cast<const char*>(sqlite3_column_text(c.st.s, 1));
-      out->newest_set_version = version ? version : "";
+  void take_session(std::int64_t id, std::string_view set_version, const SessionTally& tally) {
+    if (result_.sessions == 0) {
+      result_.newest_session = id;
+      result_.newest_set_version = set_version;
     }
-    ++out->sessions;
-    sessions_.push_back(id);
-    auto tally = std::make_unique<SessionTally>();
-    if (!history_summary_add_row(c.st.s, HistorySummaryColumns{2, 3, 5, 4}, id, tally.get())) {
-      tally = std::make_unique<SessionTally>();
-      const Status s = history_summary_scan_session(db_, id, c.free_judge, tally.get());
-      if (s != StatusOk) return s;
-    }
-    count(key_input_ ? tally->keys : tally->chars, out->sessions);
-    return StatusOk;
+    ++result_.sessions;
+    count(key_input_ ? tally.keys : tally.chars, result_.sessions);
   }
 
   // Adds the session's counts of every key whose window is not full yet.
@@ -139,86 +80,63 @@ class Reader {
     }
   }
 
-  Status read_transitions() {
-    Stmt st;
-    if (sqlite3_prepare_v2(db_, kEventsSql, -1, &st.s, nullptr) != SQLITE_OK) return failure();
-    const std::uint8_t typing_kind = key_input_ ? kTallyKindKey : kTallyKindChar;
-    std::uint32_t events = 0;
-    for (const std::int64_t id : sessions_) {
-      if (events >= q_.transition_events) break;
-      sqlite3_reset(st.s);
-      sqlite3_bind_int64(st.s, 1, id);
-      bool previous_correct = false;
-      std::uint32_t previous_key = 0, previous_seq = 0, previous_t = 0;
-      int rc;
-      while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-        ++events;
-        const auto seq = static_cast<std::uint32_t>(sqlite3_column_int64(st.s, 0));
-        const bool correct =
-            sqlite3_column_int64(st.s, 1) == typing_kind && sqlite3_column_int64(st.s, 2) != 0;
-        const auto key = static_cast<std::uint32_t>(sqlite3_column_int64(st.s, 3));
-        const auto t = static_cast<std::uint32_t>(sqlite3_column_int64(st.s, 4));
-        if (correct && previous_correct && seq == previous_seq && t >= previous_t &&
-            t - previous_t < kTallyIdleLimitMs) {
-          auto& [count, time_ms] = transitions_[{previous_key, key}];
-          ++count;
-          time_ms += t - previous_t;
-        }
-        previous_correct = correct;
-        previous_key = key;
-        previous_seq = seq;
-        previous_t = t;
-      }
-      if (rc != SQLITE_DONE) return failure();
+  // A correct key right after a correct one of the same exercise, within the
+  // idle limit, times the pair; the first keystroke of a session has none
+  // before it.
+  void take_event(const HistoryRecentEvent& e) {
+    if (e.session != previous_session_) {
+      previous_session_ = e.session;
+      previous_correct_ = false;
+      previous_key_ = previous_seq_ = previous_t_ = 0;
     }
-    return StatusOk;
+    const std::uint8_t typing_kind = key_input_ ? kTallyKindKey : kTallyKindChar;
+    const bool correct = e.kind == typing_kind && e.correct;
+    if (correct && previous_correct_ && e.problem_seq == previous_seq_ && e.t_ms >= previous_t_ &&
+        e.t_ms - previous_t_ < kTallyIdleLimitMs) {
+      auto& [count, time_ms] = transitions_[{previous_key_, e.actual}];
+      ++count;
+      time_ms += e.t_ms - previous_t_;
+    }
+    previous_correct_ = correct;
+    previous_key_ = e.actual;
+    previous_seq_ = e.problem_seq;
+    previous_t_ = e.t_ms;
   }
 
-  void finish(RecentKeys* out) {
-    for (const auto& [key, a] : keys_) out->keys.push_back(a.figures);
-    std::sort(out->keys.begin(), out->keys.end(),
-              [](const RecentKey& a, const RecentKey& b) { return a.key < b.key; });
-    for (const auto& [pair, count] : confusions_)
-      out->confusions.push_back({pair.first, pair.second, count});
-    std::stable_sort(
-        out->confusions.begin(), out->confusions.end(),
-        [](const RecentConfusion& a, const RecentConfusion& b) { return a.count > b.count; });
-    for (const auto& [pair, figures] : transitions_)
-      out->transitions.push_back({pair.first, pair.second, figures.first, figures.second});
-  }
-
-  sqlite3* db_;
   const RecentKeysQuery& q_;
   bool key_input_;
-  std::vector<std::int64_t> sessions_;  // newest first
+  RecentKeys result_;
   std::unordered_map<std::uint32_t, Accumulated> keys_;
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::int64_t> confusions_;
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::pair<std::int64_t, std::int64_t>>
       transitions_;
+  std::int64_t previous_session_ = -1;  // no session yet
+  bool previous_correct_ = false;
+  std::uint32_t previous_key_ = 0, previous_seq_ = 0, previous_t_ = 0;
 };
 
 }  // namespace
 
 Status recent_keys_read(HistoryStore* store, const RecentKeysQuery* query,
                         RecentKeys* out) noexcept {
-  if (store == nullptr || store->db == nullptr || query == nullptr || out == nullptr ||
-      query->set_id == nullptr || query->practice == nullptr || query->input_method == nullptr) {
+  if (!history_is_open(store) || query == nullptr || out == nullptr || query->set_id == nullptr ||
+      query->practice == nullptr || query->input_method == nullptr) {
     return StatusInvalidArgument;
   }
-  sqlite3* db = store->db;
-  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
-  if (own_transaction && sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return history_failure_of(db);
-  }
+  HistoryRecentQuery sessions;
+  sessions.set_id = query->set_id;
+  sessions.practice = query->practice;
+  sessions.input_method = query->input_method;
+  sessions.max_sessions = query->max_sessions;
+  sessions.event_budget = query->transition_events;
   Status s;
   try {
-    RecentKeys result;
-    s = Reader(db, *query).read(&result);
-    if (s == StatusOk) *out = std::move(result);
+    Reader reader(*query);
+    s = history_read_recent(store, sessions, reader.callbacks());
+    if (s == StatusOk) reader.finish(out);
   } catch (const std::bad_alloc&) {
     s = StatusOutOfMemory;
   }
-  if (own_transaction) (void)sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
   if (s != StatusOk) *out = RecentKeys{};
   return s;
 }
