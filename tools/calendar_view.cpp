@@ -28,12 +28,7 @@ struct CalendarWindow {
 };
 
 CalendarWindow* calendar_window(HWND view) noexcept {
-  if (view == nullptr) return nullptr;
-  wchar_t name[16] = {};
-  if (GetClassNameW(view, name, 16) == 0 || std::wcscmp(name, kCalendarViewClass) != 0) {
-    return nullptr;
-  }
-  return reinterpret_cast<CalendarWindow*>(GetWindowLongPtrW(view, GWLP_USERDATA));
+  return ui_window_state_of_class<CalendarWindow>(view, kCalendarViewClass);
 }
 
 RECT rect_of(const PlotBox& b) noexcept {
@@ -255,14 +250,11 @@ LRESULT on_dialog_code(const MSG* message) noexcept {
 
 LRESULT calendar_handle(HWND view, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto w = std::make_unique<CalendarWindow>();
-    SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w.release()));
+    ui_bind_state(view, std::make_unique<CalendarWindow>());
     return DefWindowProcW(view, message, wparam, lparam);
   }
   if (message == WM_NCDESTROY) {
-    std::unique_ptr<CalendarWindow> w(
-        reinterpret_cast<CalendarWindow*>(GetWindowLongPtrW(view, GWLP_USERDATA)));
-    SetWindowLongPtrW(view, GWLP_USERDATA, 0);
+    ui_free_state<CalendarWindow>(view);
     return DefWindowProcW(view, message, wparam, lparam);
   }
   CalendarWindow* w = calendar_window(view);

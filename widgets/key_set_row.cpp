@@ -37,7 +37,7 @@ struct RowState {
 };
 
 RowState* state_of(HWND window) {
-  return reinterpret_cast<RowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  return ui_window_state<RowState>(window);
 }
 
 int cells_per_line(int width) {
@@ -109,15 +109,13 @@ LRESULT handle(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
   RowState* st = state_of(window);
   switch (msg) {
     case WM_NCCREATE: {
-      auto fresh = std::make_unique<RowState>();
-      SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fresh.release()));
+      ui_bind_state(window, std::make_unique<RowState>());
       break;
     }
     case WM_NCDESTROY:
       if (st != nullptr) {
-        const std::unique_ptr<RowState> owned(st);
         if (st->font != nullptr) DeleteObject(st->font);
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        ui_free_state<RowState>(window);
       }
       break;
     case WM_ERASEBKGND:
