@@ -43,6 +43,8 @@ void FlowView::clear() noexcept {
   focus_input = focus_start = timer_on = timer_off = finish = finish_idle = false;
   error_beep = protect_end = result_panel_changed = false;
   result_panel.clear();
+  run_graph_changed = run_graph_shown = false;
+  run_graph = Plot{};
   log.clear();
 }
 

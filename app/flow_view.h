@@ -10,6 +10,7 @@
 
 #include "app/font_roles.h"
 #include "messages/messages.h"
+#include "tools/plot.h"
 
 // Colours are 0x00BBGGRR values; two values above that range stand for the
 // system's grey-text and window-text colours.
@@ -104,6 +105,11 @@ struct FlowView {
   bool protect_end = false;
   bool result_panel_changed = false;  // the finished run's summary, as a styled panel
   FlowPanel result_panel;
+  // The finished run as a graph, shown over the practice area until the
+  // exercise panel changes again.
+  bool run_graph_changed = false;
+  bool run_graph_shown = false;
+  Plot run_graph;
   std::vector<std::string> log;  // diagnostic lines, in order
   void clear() noexcept;
 };

@@ -264,6 +264,17 @@ constexpr std::pair<HWND MainWindow::*, MainArea> kLists[] = {
     {&MainWindow::input_list, AreaInputList},
 };
 
+// The run's graph over the practice area: the exercise panel below its
+// message line down to the input box's bottom, which stand idle while it
+// is shown.
+void place_run_graph(MainWindow& w, const MainAreas& areas, const MainAreaInput& in) {
+  if (!w.run_graph) return;
+  const AreaRect& panel = areas.rect[AreaExercisePanel];
+  const AreaRect& input = areas.rect[AreaInputBox];
+  const int top = panel.top + in.ui_line + area_scale(14, in.dpi);
+  place(w.run_graph, panel.left, top, panel.width(), std::max(0, input.bottom - top));
+}
+
 }  // namespace
 
 int measure_category(MainWindow& w, int index) noexcept {
@@ -326,6 +337,7 @@ void layout_main_window(MainWindow& w) noexcept {
     if (HWND list = control_in(w, member, area))
       SendMessageW(list, CB_SETDROPPEDWIDTH, in.text_width[area], 0);
   w.panel_height = areas.rect[AreaExercisePanel].height();
+  place_run_graph(w, areas, in);
   diag_log("配置 中身=%dx%d 問題=%d キーボード=%d/%d", in.client_width, in.client_height,
            w.panel_height, areas.rect[AreaKeyboardView].height(), areas.keyboard_height);
   RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

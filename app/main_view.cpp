@@ -8,6 +8,7 @@
 #include "app/app_context.h"
 #include "app/main_controls.h"
 #include "keyboard/kana_layout.h"
+#include "tools/chart.h"
 #include "widgets/diag_log.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
@@ -111,9 +112,21 @@ void show_result_text(MainWindow& w, const char* utf8) {
   show_panel(w.app->fonts, w.result_area, panel);
 }
 
+// The run's graph comes with the finished run's panel and goes with the
+// panel's next change.
+void show_run_graph(MainWindow& w, const FlowView& view) {
+  if (!w.run_graph || (!view.run_graph_changed && !view.exercise_changed)) return;
+  const bool shown = view.run_graph_changed && view.run_graph_shown;
+  if (shown) chart_set_plot(w.run_graph, view.run_graph);
+  if (!shown && GetFocus() == w.run_graph) SetFocus(w.start);
+  w.run_graph_shown = shown;
+  ShowWindow(w.run_graph, shown ? SW_SHOWNA : SW_HIDE);
+}
+
 void apply_parts(MainWindow& w, const FlowView& view) {
   const MainFonts& fonts = w.app->fonts;
   if (view.exercise_changed) show_panel(fonts, w.exercise_panel, view.exercise);
+  show_run_graph(w, view);
   if (view.input_changed) show_panel(fonts, w.input_box, view.input);
   if (view.previous_changed) show_panel(fonts, w.previous_panel, view.previous);
   show_keyboard(w, view);
@@ -172,6 +185,11 @@ void set_practice_controls(MainWindow& w, bool practising) noexcept {
 }
 
 void show_panel_message(MainWindow& w, const char* utf8) noexcept {
+  if (w.run_graph_shown && w.run_graph) {
+    if (GetFocus() == w.run_graph) SetFocus(w.start);
+    ShowWindow(w.run_graph, SW_HIDE);
+    w.run_graph_shown = false;
+  }
   FlowPanel panel;
   flow_panel_message(panel, utf8);
   try {

@@ -25,6 +25,7 @@
 #include "history/history_store.h"
 #include "history/history_summary.h"
 #include "keyboard/keyboard_layout.h"
+#include "tools/chart.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
@@ -57,8 +58,11 @@ bool create_controls(MainWindow& w) {
                                IdStart, nullptr, true);
   w.stop =
       main_controls_make(w, L"BUTTON", message_text(MsgStopButton), V | T, IdStop, nullptr, true);
-  w.exercise_panel = main_controls_make(w, kTextPanelClass, "", V, 0, display_panel, false);
-  w.input_box = main_controls_make(w, kInputBoxClass, "", V, 0, input_box, false);
+  // The run's graph lies over these two on the result screen: they leave
+  // its pixels alone.
+  w.exercise_panel =
+      main_controls_make(w, kTextPanelClass, "", V | WS_CLIPSIBLINGS, 0, display_panel, false);
+  w.input_box = main_controls_make(w, kInputBoxClass, "", V | WS_CLIPSIBLINGS, 0, input_box, false);
   w.previous_panel = main_controls_make(w, kTextPanelClass, "", V, 0, display_panel, false);
   w.status_line = main_controls_make(w, L"STATIC", "", V | SS_NOPREFIX, 0, nullptr, true);
   w.keyboard_toggle = main_controls_make(w, L"BUTTON", message_text(MsgKeyboardToggleHide), V | T,
@@ -74,10 +78,17 @@ bool create_controls(MainWindow& w) {
                                         IdHistory, nullptr, true);
   w.weak_button = main_controls_make(w, L"BUTTON", message_text(MsgWeakButton), V | T, IdWeakSpots,
                                      nullptr, true);
+  // After the result's buttons in the tab order, and above the practice
+  // area it covers.
+  w.run_graph = main_controls_make(w, kChartClassName, "", T, 0, nullptr, false);
+  if (w.run_graph) {
+    chart_set_table_keys(w.run_graph, true);
+    SetWindowPos(w.run_graph, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
   for (HWND control : {w.category_label, w.mode_label, w.judge_label, w.input_label, w.start,
                        w.stop, w.exercise_panel, w.input_box, w.previous_panel, w.status_line,
                        w.keyboard_toggle, w.keyboard_view, w.result_area, w.review_button,
-                       w.discard_button, w.history_button, w.weak_button}) {
+                       w.discard_button, w.history_button, w.weak_button, w.run_graph}) {
     if (!control) return false;
   }
   return guide_view_create_controls(w);

@@ -53,6 +53,12 @@ struct MainWindow {
   HWND history_button = nullptr;
   HWND weak_button = nullptr;
   HWND discard_button = nullptr;
+  // The finished run's graph over the practice area (the exercise panel
+  // below its message and the idle input box), a tab stop whose Space or
+  // Enter shows its figures as a table; shown with the result until the
+  // next Start.
+  HWND run_graph = nullptr;
+  bool run_graph_shown = false;
 
   int measured_index = -1;  // the category the layout was computed for
   int panel_height = 0;     // the exercise panel's, as laid out last

@@ -2,13 +2,16 @@
 #include "app/practice_finish.h"
 
 #include <new>
+#include <span>
 
+#include "analysis/run_graph.h"
 #include "app/course.h"
 #include "app/exercise_catalog.h"
 #include "history/history_goals.h"
 #include "history/history_record.h"
 #include "keyboard/keyboard_layout.h"
 #include "tapwise_version.h"
+#include "tools/run_graph_plot.h"
 
 namespace {
 
@@ -27,6 +30,40 @@ bool key_results(const PracticeRun& run, const KeyboardLayout* layout, KeyResult
   std::uint32_t count = 0;
   const InputEvent* events = practice_session_events(run.run_session.get(), &count);
   return results_key_levels(layout, events, count, keys, method) == StatusOk;
+}
+
+// The condition the run was recorded under, as the history lists it.
+HistoryCondition run_condition(const PracticeFlow& flow, const SessionRecordInfo& info) noexcept {
+  const PracticeSession* session = flow.run.run_session.get();
+  HistoryCondition c{};
+  history_copy_text(c.set_id, sizeof c.set_id, reinterpret_cast<const unsigned char*>(info.set_id));
+  history_copy_text(c.practice, sizeof c.practice,
+                    reinterpret_cast<const unsigned char*>(info.practice));
+  history_copy_text(c.judge, sizeof c.judge,
+                    reinterpret_cast<const unsigned char*>(
+                        practice_session_judge_mode(session) == JudgeFree ? "free" : "strict"));
+  history_copy_text(c.input_method, sizeof c.input_method,
+                    reinterpret_cast<const unsigned char*>(info.input_method));
+  c.time_limit_ms = practice_session_time_limit(session);
+  return c;
+}
+
+// The finished run as a graph, beside the learner's average for its
+// settings; nothing when the run took no time.
+void run_graph(const PracticeRun& run, const ResultsSummaryInput& input, FlowView& view) {
+  if (input.result.elapsed_ms == 0) return;
+  std::uint32_t count = 0;
+  const InputEvent* events = practice_session_events(run.run_session.get(), &count);
+  RunGraph graph = run_graph_compute(std::span(events, count), input.result,
+                                     run_graph_unit(run.run_input_method));
+  const double average =
+      graph.unit == RunGraphKeys ? input.average.keys_per_minute : input.average.chars_per_minute;
+  if (input.average.session_count > 0 && average >= 0) {
+    graph.average_per_minute = average;
+    graph.average_sessions = input.average.session_count;
+  }
+  view.run_graph = run_graph_plot(graph);
+  view.run_graph_changed = view.run_graph_shown = true;
 }
 
 bool stored(const ResultsSummaryInput& input) {
@@ -102,6 +139,7 @@ ResultsSummaryInput practice_record_run(PracticeFlow& flow, std::uint64_t now,
   }
   in.session_id = id;
   in.outcome = RecordCompared;
+  (void)history_condition_average(history, run_condition(flow, info), id, &in.average);
   if (!in.comparison.comparable) return in;
   if (history_get_goal(history, info.set_id, &in.goal) != StatusOk) return in;
   in.has_goal = 1;
@@ -144,6 +182,11 @@ void practice_finish_view(PracticeFlow& flow, const ResultsSummaryInput& input,
     flow.replay = PracticeReplay{};
   view.review_changed = true;
   view.review_enabled = flow.review.review_count > 0 || flow.replay.misses > 0;
+  try {
+    run_graph(flow.run, input, view);
+  } catch (const std::bad_alloc&) {
+    view.run_graph_changed = view.run_graph_shown = false;  // the summary stands alone
+  }
   if (keep_session) *keep_session = std::move(flow.run.run_session);
   const bool guided = flow.run.run_guided;
   end_practice_run(flow);

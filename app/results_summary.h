@@ -12,6 +12,7 @@
 #include "core/status.h"
 #include "history/history_goals.h"
 #include "history/history_record.h"
+#include "history/history_run.h"
 #include "history/history_store.h"
 #include "keyboard/keyboard_layout.h"
 #include "messages/messages.h"
@@ -59,6 +60,9 @@ struct ResultsSummaryInput {
   GoalState speed_state = GoalNone;  // goal_check of `goal` and `result`
   GoalState accuracy_state = GoalNone;
   std::int64_t session_id = 0;  // the stored session, when there is one
+  // The learner's average under the run's condition before it (for its
+  // graph); no sessions when the run was not stored or is the first.
+  HistoryAverage average{0, -1, -1};
   SpeedUnit speed_unit = SpeedCharacters;
   // The course: a category with a pass mark says whether this run passed
   // (and which category comes next: "" after the last) or what it takes.

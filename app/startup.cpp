@@ -15,6 +15,7 @@
 #include "app/tool_windows.h"
 #include "history/history_store.h"
 #include "keyboard/keyboard_layout.h"
+#include "tools/chart.h"
 #include "tools/tool_window.h"
 #include "widgets/diag_log.h"
 #include "widgets/key_set_row.h"
@@ -85,7 +86,8 @@ bool register_classes(HINSTANCE instance) {
   const bool widgets = class_ready(instance, kInputBoxClass, styled_text_register_classes);
   const bool keyboard = class_ready(instance, kKeyboardViewClass, keyboard_view_register_class);
   const bool key_row = class_ready(instance, kKeySetRowClass, key_set_row_register_class);
-  return main_window_register_class(instance) && widgets && keyboard && key_row;
+  const bool chart = chart_register(instance);  // the finished run's graph
+  return main_window_register_class(instance) && widgets && keyboard && key_row && chart;
 }
 
 std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options) {

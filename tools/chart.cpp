@@ -26,6 +26,34 @@ ChartWindow* chart_window(HWND chart) noexcept {
   return ui_window_state_of_class<ChartWindow>(chart, kChartClassName);
 }
 
+// The figures as a table in the picture's place, from its first line in
+// view, the columns at tab stops.
+void draw_table(HDC dc, const RECT& client, const ChartWindow& chart, const std::string& text) {
+  const ColorScheme& sc = plot_scheme();
+  {
+    SolidBrush back(sc[ColorChartBack]);
+    FillRect(dc, &client, back.get());
+    SolidBrush border(sc[ColorChartBorder]);
+    FrameRect(dc, &client, border.get());
+  }
+  std::size_t start = 0;
+  for (int skipped = 0; skipped < chart.state.table_first_line; ++skipped) {
+    const std::size_t next = text.find('\n', start);
+    if (next == std::string::npos) break;
+    start = next + 1;
+  }
+  const UiWideString wide = ui_utf16_from_utf8(text.c_str() + start);
+  if (!wide) return;
+  SelectGuard font(dc, chart.label_font.handle);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, sc[ColorWindowText]);
+  RECT box{client.left + ui_scale(8), client.top + ui_scale(6), client.right - ui_scale(8),
+           client.bottom - ui_scale(4)};
+  DRAWTEXTPARAMS tabs{sizeof tabs, 12, 0, 0, 0};
+  DrawTextExW(dc, wide.get(), -1, &box, DT_EXPANDTABS | DT_TABSTOP | DT_NOPREFIX | DT_NOCLIP,
+              &tabs);
+}
+
 void paint(HWND window, HDC target, const ChartWindow& chart) {
   RECT client{};
   GetClientRect(window, &client);
@@ -39,8 +67,53 @@ void paint(HWND window, HDC target, const ChartWindow& chart) {
   const PlotFonts fonts{static_cast<HFONT>(chart.title_font.handle),
                         static_cast<HFONT>(chart.label_font.handle),
                         static_cast<HFONT>(chart.empty_font.handle)};
-  plot_draw(memory.dc, client, plot, fonts, plot_scheme());
+  if (chart.state.table_shown) {
+    draw_table(memory.dc, client, chart, plot.text_alternative);
+  } else {
+    plot_draw(memory.dc, client, plot, fonts, plot_scheme());
+  }
+  if (chart.state.table_keys && GetFocus() == window) {
+    RECT focus = client;
+    InflateRect(&focus, -ui_scale(2), -ui_scale(2));
+    DrawFocusRect(memory.dc, &focus);
+  }
   BitBlt(target, 0, 0, client.right, client.bottom, memory.dc, 0, 0, SRCCOPY);
+}
+
+// The window's text: the picture's name, or all its figures while they are
+// shown as a table.
+void name_chart(HWND window, const ChartState& s) {
+  const std::string text = chart_shown_plot(s).text_alternative;
+  ui_set_text_utf8(window, s.table_shown ? text.c_str() : picture_first_line(text).c_str());
+}
+
+bool on_table_key(HWND window, ChartWindow& chart, WPARAM key) {
+  ChartState& s = chart.state;
+  if (!s.table_keys) return false;
+  int& first = s.table_first_line;
+  switch (key) {
+    case VK_SPACE:
+    case VK_RETURN:
+      s.table_shown = !s.table_shown;
+      first = 0;
+      name_chart(window, s);
+      break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      if (!s.table_shown) return false;
+      const int step = key == VK_UP ? -1 : key == VK_DOWN ? 1 : key == VK_PRIOR ? -10 : 10;
+      const std::string text = chart_shown_plot(s).text_alternative;
+      const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+      first = std::clamp(first + step, 0, lines);
+      break;
+    }
+    default:
+      return false;
+  }
+  InvalidateRect(window, nullptr, FALSE);
+  return true;
 }
 
 LRESULT chart_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -54,6 +127,31 @@ LRESULT chart_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel, so erasing would only flicker
+    case WM_GETDLGCODE:
+      if (ChartWindow* chart = chart_window(window); chart && chart->state.table_keys) {
+        const auto* msg = reinterpret_cast<const MSG*>(lparam);
+        LRESULT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        if (msg != nullptr && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+          code |= DLGC_WANTMESSAGE;  // Enter shows the table, not the default button
+        }
+        return code;
+      }
+      break;
+    case WM_KEYDOWN:
+      if (ChartWindow* chart = chart_window(window);
+          chart && on_table_key(window, *chart, wparam)) {
+        return 0;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      if (ChartWindow* chart = chart_window(window); chart && chart->state.table_keys) {
+        SetFocus(window);
+      }
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      InvalidateRect(window, nullptr, FALSE);
+      break;
     case WM_PAINT: {
       PaintGuard guard(window);
       if (const ChartWindow* chart = chart_window(window)) paint(window, guard.dc, *chart);
@@ -121,10 +219,19 @@ void chart_set_plot(HWND chart, const Plot& plot) noexcept {
   try {
     s.plot = plot;
     s.has_plot = true;
-    ui_set_text_utf8(chart, picture_first_line(plot.text_alternative).c_str());
+    s.table_first_line = 0;
+    name_chart(chart, s);
   } catch (const std::bad_alloc&) {
     s.plot = Plot{};
   }
+  InvalidateRect(chart, nullptr, FALSE);
+}
+
+void chart_set_table_keys(HWND chart, bool on) noexcept {
+  ChartWindow* window = chart_window(chart);
+  if (window == nullptr) return;
+  window->state.table_keys = on;
+  if (!on) window->state.table_shown = false;
   InvalidateRect(chart, nullptr, FALSE);
 }
 

@@ -41,6 +41,12 @@ void chart_set_goal(HWND chart, double goal_speed, double goal_accuracy) noexcep
 // the chart empty.
 void chart_set_plot(HWND chart, const Plot& plot) noexcept;
 
+// Makes the chart take the keyboard's focus (a click gives it too): Space
+// or Enter then shows its figures as a table in its place, and again the
+// picture; Up, Down, Page Up and Page Down scroll a long table. The window's
+// text follows: the picture's name, or with the table the whole of it.
+void chart_set_table_keys(HWND chart, bool on) noexcept;
+
 // What a chart holds and draws: its cleaned points, the text shown without
 // points, the goals (-1: none), and the plot it draws instead when one was
 // set.
@@ -51,6 +57,9 @@ struct ChartState {
   double goal_accuracy = -1;
   bool has_plot = false;
   Plot plot;
+  bool table_keys = false;  // chart_set_table_keys
+  bool table_shown = false;
+  int table_first_line = 0;  // the first line of the table in view
 };
 // Copies the chart's state into *out; false when `chart` is not a chart or
 // memory runs out.

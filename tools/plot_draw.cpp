@@ -59,8 +59,8 @@ HPEN stroke_pen(PlotStroke stroke, int width, COLORREF c) noexcept {
 // Named series as a legend beside the title: a short stroke in the
 // series's colour, then its name in grey, as far as the panel has room.
 void draw_series_legend(HDC dc, const ColorScheme& sc, const PlotBox& box, const PlotArea& area,
-                        const PlotPanel& panel, int label_height) {
-  int x = box.left + S(160);
+                        const PlotPanel& panel, int label_height, int legend_x) {
+  int x = legend_x;
   const int y = box.top + S(4);
   for (const PlotSeries& s : panel.series) {
     if (s.name.empty()) continue;
@@ -163,10 +163,13 @@ void draw_moments(HDC dc, const ColorScheme& sc, const PlotArea& area, const Plo
 void draw_panel(HDC dc, const ColorScheme& sc, const PlotBox& box, const Plot& plot,
                 const PlotPanel& panel, const PlotFonts& fonts, bool first) {
   const PlotArea area = plot_area(box, plot, panel, ui_dpi());
+  // The legend starts 160 pixels in, or after a title longer than that.
+  int legend_x = box.left + S(160);
   {
     SelectGuard font(dc, fonts.title);
     SetTextColor(dc, sc[ColorWindowText]);
     draw_text_at(dc, box.left + S(4), box.top + S(2), panel.title);
+    legend_x = std::max(legend_x, box.left + S(4) + text_width(dc, panel.title) + S(16));
   }
   SelectGuard font(dc, fonts.label);
   const int label_height = text_size(dc, L"0").cy;
@@ -175,11 +178,11 @@ void draw_panel(HDC dc, const ColorScheme& sc, const PlotBox& box, const Plot& p
                      std::any_of(panel.series.begin(), panel.series.end(),
                                  [](const PlotSeries& s) { return !s.name.empty(); });
   if (first && !plot.note.empty()) {
-    draw_text_at(dc, box.left + S(160), box.top + S(4), plot.note);
+    draw_text_at(dc, legend_x, box.top + S(4), plot.note);
   } else if (named) {
-    draw_series_legend(dc, sc, box, area, panel, label_height);
+    draw_series_legend(dc, sc, box, area, panel, label_height, legend_x);
   } else if (!panel.legend.empty()) {
-    draw_text_at(dc, box.left + S(160), box.top + S(4), panel.legend);
+    draw_text_at(dc, legend_x, box.top + S(4), panel.legend);
   }
   SetTextColor(dc, sc[ColorChartText]);
   draw_grid(dc, sc, box, area, panel, label_height);
