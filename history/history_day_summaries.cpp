@@ -1,7 +1,6 @@
 // Summing the per-session summaries of a selection per local day.
 #include "history/history_day_summaries.h"
 
-#include <new>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -82,16 +81,5 @@ Status history_tally_by_day(HistoryStore* store, const HistorySummaryFilter& fil
     return StatusInvalidArgument;
   }
   sqlite3* db = store->db;
-  // One snapshot, and the file locked and unlocked once rather than for
-  // every statement (a costly system call under Wine).
-  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
-  if (own_transaction && !history_exec(db, "BEGIN;")) return history_failure_of(db);
-  Status s;
-  try {
-    s = sum(db, filter, tally_for, context);
-  } catch (const std::bad_alloc&) {
-    s = StatusOutOfMemory;
-  }
-  if (own_transaction) (void)history_exec(db, "COMMIT;");
-  return s;
+  return history_in_read_transaction(db, [&] { return sum(db, filter, tally_for, context); });
 }

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "history/history_failure.h"
@@ -107,16 +106,9 @@ Status history_read_recent(HistoryStore* store, const HistoryRecentQuery& query,
     return StatusInvalidArgument;
   }
   sqlite3* db = store->db;
-  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
-  if (own_transaction && !history_exec(db, "BEGIN;")) return history_failure_of(db);
-  Status s;
-  try {
+  return history_in_read_transaction(db, [&] {
     std::vector<std::int64_t> sessions;
-    s = read_sessions(db, query, reader, &sessions);
-    if (s == StatusOk) s = read_events(db, query, reader, sessions);
-  } catch (const std::bad_alloc&) {
-    s = StatusOutOfMemory;
-  }
-  if (own_transaction) (void)history_exec(db, "COMMIT;");
-  return s;
+    const Status s = read_sessions(db, query, reader, &sessions);
+    return s == StatusOk ? read_events(db, query, reader, sessions) : s;
+  });
 }

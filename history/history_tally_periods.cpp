@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string_view>
 
 #include "history/history_summary.h"
@@ -225,17 +224,6 @@ Status history_tally_periods(HistoryStore* store, const HistoryTallyQuery& query
   // read from memory. Only pages actually read take room, so a small history
   // costs nothing more.
   (void)history_exec(db, "PRAGMA cache_size = -65536;");
-  // One read transaction for all the statements: one snapshot, and the file
-  // is locked and unlocked once instead of once per statement (each a system
-  // call, costly under Wine when the exercise texts are looked up one by one).
-  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
-  if (own_transaction && !history_exec(db, "BEGIN;")) return StatusDatabaseError;
-  Status s;
-  try {
-    s = read_periods(db, query, source, out);
-  } catch (const std::bad_alloc&) {
-    s = StatusOutOfMemory;
-  }
-  if (own_transaction) (void)history_exec(db, "COMMIT;");
-  return s;
+  // One transaction, above all for the exercise texts looked up one by one.
+  return history_in_read_transaction(db, [&] { return read_periods(db, query, source, out); });
 }

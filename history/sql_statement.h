@@ -5,7 +5,11 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <new>
 #include <string_view>
+
+#include "core/status.h"
+#include "history/history_failure.h"
 
 // Finalises its statement when it goes out of scope, so that every early
 // return of an operation releases it.
@@ -73,4 +77,23 @@ class SqlStatement {
 // is never asked for.
 inline bool history_exec(sqlite3* db, const char* sql) noexcept {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Runs `read()` (a Status; it may throw std::bad_alloc, which gives
+// StatusOutOfMemory) inside one read transaction, unless the caller holds
+// one already: one snapshot for all its statements, and the file locked and
+// unlocked once instead of once per statement (a system call each, costly
+// under Wine).
+template <class Read>
+Status history_in_read_transaction(sqlite3* db, Read&& read) noexcept {
+  const bool own_transaction = sqlite3_get_autocommit(db) != 0;
+  if (own_transaction && !history_exec(db, "BEGIN;")) return history_failure_of(db);
+  Status s;
+  try {
+    s = read();
+  } catch (const std::bad_alloc&) {
+    s = StatusOutOfMemory;
+  }
+  if (own_transaction) (void)history_exec(db, "COMMIT;");
+  return s;
 }
