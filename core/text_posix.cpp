@@ -45,36 +45,13 @@ Status text_read_file(const char* path, std::size_t max_bytes, std::string* byte
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return StatusReadFailed;
   if (static_cast<unsigned long long>(st.st_size) > max_bytes) return StatusTooLarge;
-  try {
-    // The size may change while reading: never read past one byte more than
-    // the limit.
-    const std::size_t hint = static_cast<std::size_t>(st.st_size);
-    bytes->resize(hint < max_bytes ? hint + 1 : max_bytes + 1);
-    std::size_t done = 0;
-    for (;;) {
-      if (done == bytes->size()) {
-        if (done > max_bytes) break;
-        bytes->resize(done + (max_bytes + 1 - done < 65536 ? max_bytes + 1 - done : 65536));
-      }
-      const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) {
-        bytes->clear();
-        return StatusReadFailed;
-      }
-      if (got == 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    bytes->resize(done);
-    if (done > max_bytes) {
-      std::string().swap(*bytes);
-      return StatusTooLarge;
-    }
-    return StatusOk;
-  } catch (const std::bad_alloc&) {
-    std::string().swap(*bytes);
-    return StatusOutOfMemory;
-  }
+  return text_read_bounded(static_cast<std::size_t>(st.st_size), max_bytes, bytes,
+                           [fd](char* into, std::size_t capacity) -> long long {
+                             for (;;) {
+                               const ssize_t got = read(fd, into, capacity);
+                               if (got >= 0 || errno != EINTR) return got;
+                             }
+                           });
 }
 
 std::FILE* text_create_new(const char* path) noexcept {

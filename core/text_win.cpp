@@ -76,37 +76,14 @@ Status text_read_file(const char* path, std::size_t max_bytes, std::string* byte
   LARGE_INTEGER size{};
   if (GetFileSizeEx(h, &size) && static_cast<unsigned long long>(size.QuadPart) > max_bytes)
     return StatusTooLarge;
-  try {
-    // The size may change while reading: never read past one byte more than
-    // the limit.
-    const std::size_t hint = static_cast<std::size_t>(size.QuadPart);
-    bytes->resize(hint < max_bytes ? hint + 1 : max_bytes + 1);
-    std::size_t done = 0;
-    for (;;) {
-      if (done == bytes->size()) {
-        if (done > max_bytes) break;
-        bytes->resize(done + (max_bytes + 1 - done < 65536 ? max_bytes + 1 - done : 65536));
-      }
-      DWORD got = 0;
-      const DWORD want =
-          static_cast<DWORD>(bytes->size() - done < 0x40000000 ? bytes->size() - done : 0x40000000);
-      if (!ReadFile(h, bytes->data() + done, want, &got, nullptr)) {
-        bytes->clear();
-        return StatusReadFailed;
-      }
-      if (got == 0) break;
-      done += got;
-    }
-    bytes->resize(done);
-    if (done > max_bytes) {
-      std::string().swap(*bytes);
-      return StatusTooLarge;
-    }
-    return StatusOk;
-  } catch (const std::bad_alloc&) {
-    std::string().swap(*bytes);
-    return StatusOutOfMemory;
-  }
+  return text_read_bounded(static_cast<std::size_t>(size.QuadPart), max_bytes, bytes,
+                           [h](char* into, std::size_t capacity) -> long long {
+                             const DWORD want =
+                                 static_cast<DWORD>(capacity < 0x40000000 ? capacity : 0x40000000);
+                             DWORD got = 0;
+                             if (!ReadFile(h, into, want, &got, nullptr)) return -1;
+                             return got;
+                           });
 }
 
 std::FILE* text_create_new(const char* path) noexcept {
