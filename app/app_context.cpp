@@ -59,18 +59,29 @@ constexpr FontSpec kFontSpecs[] = {
 };
 static_assert(std::size(kFontSpecs) == kFlowFontCount);
 
+HFONT create_font(const FontSpec& spec, int text_size) {
+  const bool english = display_language() == LanguageEnglish;
+  const wchar_t* const* faces = spec.faces == FaceList::Monospace ? ui_faces_monospace
+                                : spec.faces == FaceList::Ui
+                                    ? (english ? ui_faces_english_ui : ui_faces_japanese_ui)
+                                    : (english ? ui_faces_english_text : ui_faces_japanese_text);
+  const int height = spec.sized ? text_size_apply(spec.height_px, text_size) : spec.height_px;
+  return ui_create_font(faces, height, spec.bold);
+}
+
 }  // namespace
 
 void app_create_fonts(MainFonts& fonts, int text_size) noexcept {
-  const bool english = display_language() == LanguageEnglish;
+  for (std::size_t role = 0; role < kFlowFontCount; ++role)
+    fonts.by_role[role] = create_font(kFontSpecs[role], text_size);
+}
+
+void app_resize_fonts(MainFonts& fonts, int text_size, MainFonts& replaced) noexcept {
   for (std::size_t role = 0; role < kFlowFontCount; ++role) {
-    const FontSpec& spec = kFontSpecs[role];
-    const wchar_t* const* faces = spec.faces == FaceList::Monospace ? ui_faces_monospace
-                                  : spec.faces == FaceList::Ui
-                                      ? (english ? ui_faces_english_ui : ui_faces_japanese_ui)
-                                      : (english ? ui_faces_english_text : ui_faces_japanese_text);
-    const int height = spec.sized ? text_size_apply(spec.height_px, text_size) : spec.height_px;
-    fonts.by_role[role] = ui_create_font(faces, height, spec.bold);
+    replaced.by_role[role] = nullptr;
+    if (!kFontSpecs[role].sized) continue;
+    replaced.by_role[role] = fonts.by_role[role];
+    fonts.by_role[role] = create_font(kFontSpecs[role], text_size);
   }
 }
 

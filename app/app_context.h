@@ -69,6 +69,7 @@ struct AppOptions {
   const ToolWindowHooks* tool_hooks = nullptr;    // null: the tool windows themselves
   const AddWindowDialogs* add_dialogs = nullptr;  // null: the system's dialogs
   AppChooseFile choose_file = nullptr;            // null: the system's Save As and Open
+  int dpi = 0;  // the DPI every window is laid out for; 0: the screen's
 };
 
 struct AppContext {
@@ -125,6 +126,11 @@ int app_message_box(const AppContext& app, const char* text, UINT type) noexcept
 // those of the exercise, the notes and the input box at `text_size`
 // percent; app_delete_fonts releases them.
 void app_create_fonts(MainFonts& fonts, int text_size) noexcept;
+
+// Makes the fonts that follow the text size again at `text_size`; the
+// handles they replace go into `replaced` (the others stay null), for the
+// caller to delete once no window uses them.
+void app_resize_fonts(MainFonts& fonts, int text_size, MainFonts& replaced) noexcept;
 void app_delete_fonts(MainFonts& fonts) noexcept;
 
 // The folder of the executable (or the option in its place), UTF-8; "" when

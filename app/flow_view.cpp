@@ -51,7 +51,7 @@ void FlowView::clear() noexcept {
 void flow_panel_message(FlowPanel& panel, const char* utf8) noexcept {
   panel.clear();
   try {
-    panel.styles.push_back(flow_style(FlowFontExerciseSmall, kFlowColorWindowText));
+    panel.styles.push_back(flow_style(FlowFontExerciseSmall, ColorWindowText));
     panel.append(utf8 ? utf8 : "", 0);
   } catch (const std::bad_alloc&) {
     panel.clear();
@@ -61,7 +61,7 @@ void flow_panel_message(FlowPanel& panel, const char* utf8) noexcept {
 void flow_previous_empty(FlowPanel& panel) noexcept {
   panel.clear();
   try {
-    panel.styles.push_back(flow_style(FlowFontUi, kFlowBlack));
+    panel.styles.push_back(flow_style(FlowFontUi, ColorWindowText));
   } catch (const std::bad_alloc&) {
     panel.clear();
   }
@@ -70,8 +70,8 @@ void flow_previous_empty(FlowPanel& panel) noexcept {
 void flow_input_empty(FlowPanel& panel) noexcept {
   panel.clear();
   try {
-    panel.styles.push_back(flow_style(FlowFontInput, kFlowBlack));
-    panel.styles.push_back(flow_style(FlowFontInput, kFlowWrongTyped));
+    panel.styles.push_back(flow_style(FlowFontInput, ColorInputText));
+    panel.styles.push_back(flow_style(FlowFontInput, ColorWrongText));
   } catch (const std::bad_alloc&) {
     panel.clear();
   }

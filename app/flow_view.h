@@ -9,33 +9,23 @@
 #include <vector>
 
 #include "app/font_roles.h"
+#include "appearance/color_scheme.h"
 #include "messages/messages.h"
 #include "tools/plot.h"
 
-// Colours are 0x00BBGGRR values; two values above that range stand for the
-// system's grey-text and window-text colours.
-constexpr std::uint32_t flow_rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
-  return r | (g << 8) | (b << 16);
-}
-inline constexpr std::uint32_t kFlowColorGrayText = 0x01000000;
-inline constexpr std::uint32_t kFlowColorWindowText = 0x02000000;
-inline constexpr std::uint32_t kFlowCurrentBack = flow_rgb(255, 230, 102);
-inline constexpr std::uint32_t kFlowCurrentBackWrong = flow_rgb(255, 153, 153);
-inline constexpr std::uint32_t kFlowWrongTyped = flow_rgb(220, 0, 0);
-inline constexpr std::uint32_t kFlowBlack = flow_rgb(0, 0, 0);
-inline constexpr std::uint32_t kFlowBestColour = flow_rgb(0, 120, 40);  // a new personal best
-
+// Fonts and colours by role: the window takes each colour from the scheme
+// in force (light, dark or the system's high-contrast colours).
 struct FlowTextStyle {
   FlowFont font = FlowFontUi;
-  std::uint32_t text_color = kFlowColorWindowText;
-  std::uint32_t back_color = 0;  // used only with fill_back
+  ColorRole text_color = ColorWindowText;
+  ColorRole back_color = ColorWindowBack;  // used only with fill_back
   bool fill_back = false;
   bool underline = false;
   bool operator==(const FlowTextStyle&) const = default;
 };
 
 // A style of `font` in `text_color`, without fill or underline.
-constexpr FlowTextStyle flow_style(FlowFont font, std::uint32_t text_color) {
+constexpr FlowTextStyle flow_style(FlowFont font, ColorRole text_color) {
   FlowTextStyle style;
   style.font = font;
   style.text_color = text_color;

@@ -16,16 +16,30 @@
 
 namespace {
 
-COLORREF colour_of(std::uint32_t colour) {
-  if (colour == kFlowColorGrayText) return GetSysColor(COLOR_GRAYTEXT);
-  if (colour == kFlowColorWindowText) return GetSysColor(COLOR_WINDOWTEXT);
-  return static_cast<COLORREF>(colour);
+// Where the last content shown in `window` is kept.
+FlowPanel* shown_in(MainWindow& w, HWND window) {
+  if (window == w.exercise_panel) return &w.shown.exercise;
+  if (window == w.input_box) return &w.shown.input;
+  if (window == w.previous_panel) return &w.shown.previous;
+  if (window == w.result_area) return &w.shown.result;
+  return nullptr;
 }
 
 // The panel as UTF-16 with one style index per unit (both units of a
-// surrogate pair get their code point's index).
-void show_panel(const MainFonts& fonts, HWND window, const FlowPanel& panel) {
+// surrogate pair get their code point's index), in the fonts and colours
+// in force; kept to be shown again when they change. Throws std::bad_alloc.
+void show_panel(MainWindow& w, HWND window, const FlowPanel& panel) {
   if (!window) return;
+  if (FlowPanel* kept = shown_in(w, window); kept && kept != &panel) {
+    try {
+      *kept = panel;
+    } catch (const std::bad_alloc&) {
+      kept->clear();  // a copy cut short would pair texts with the wrong styles
+      throw;
+    }
+  }
+  const AppContext& app = *w.app;
+  const MainFonts& fonts = app.fonts;
   const std::wstring text =
       ui_wide_from_code_points(panel.code_points.data(), panel.code_points.size());
   std::vector<std::uint8_t> indices;
@@ -43,8 +57,8 @@ void show_panel(const MainFonts& fonts, HWND window, const FlowPanel& panel) {
   for (int i = 0; i < count; ++i) {
     const FlowTextStyle& s = panel.styles[static_cast<std::size_t>(i)];
     styles[i].font = fonts[s.font];
-    styles[i].text_color = colour_of(s.text_color);
-    styles[i].back_color = colour_of(s.back_color);
+    styles[i].text_color = app.scheme[s.text_color];
+    styles[i].back_color = app.scheme[s.back_color];
     styles[i].fill_back = s.fill_back ? 1 : 0;
     styles[i].underline = s.underline ? 1 : 0;
   }
@@ -109,7 +123,7 @@ void show_result_text(MainWindow& w, const char* utf8) {
   FlowPanel panel;
   panel.styles.push_back(FlowTextStyle{});
   panel.append(utf8 ? utf8 : "", 0);
-  show_panel(w.app->fonts, w.result_area, panel);
+  show_panel(w, w.result_area, panel);
 }
 
 // The run's graph comes with the finished run's panel and goes with the
@@ -124,15 +138,14 @@ void show_run_graph(MainWindow& w, const FlowView& view) {
 }
 
 void apply_parts(MainWindow& w, const FlowView& view) {
-  const MainFonts& fonts = w.app->fonts;
-  if (view.exercise_changed) show_panel(fonts, w.exercise_panel, view.exercise);
+  if (view.exercise_changed) show_panel(w, w.exercise_panel, view.exercise);
   show_run_graph(w, view);
-  if (view.input_changed) show_panel(fonts, w.input_box, view.input);
-  if (view.previous_changed) show_panel(fonts, w.previous_panel, view.previous);
+  if (view.input_changed) show_panel(w, w.input_box, view.input);
+  if (view.previous_changed) show_panel(w, w.previous_panel, view.previous);
   show_keyboard(w, view);
   if (view.status_changed && w.status_line) show_status(w, view);
   if (view.result_changed) show_result_text(w, view.result.c_str());
-  if (view.result_panel_changed) show_panel(fonts, w.result_area, view.result_panel);
+  if (view.result_panel_changed) show_panel(w, w.result_area, view.result_panel);
 }
 
 // Guided mode's choosers and buttons, enabled while idle (Next Key only
@@ -193,7 +206,7 @@ void show_panel_message(MainWindow& w, const char* utf8) noexcept {
   FlowPanel panel;
   flow_panel_message(panel, utf8);
   try {
-    show_panel(w.app->fonts, w.exercise_panel, panel);
+    show_panel(w, w.exercise_panel, panel);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -202,7 +215,7 @@ void clear_previous_panel(MainWindow& w) noexcept {
   FlowPanel panel;
   flow_previous_empty(panel);
   try {
-    show_panel(w.app->fonts, w.previous_panel, panel);
+    show_panel(w, w.previous_panel, panel);
   } catch (const std::bad_alloc&) {
   }
 }
@@ -212,6 +225,48 @@ void show_result_message(MainWindow& w, const char* utf8) noexcept {
     show_result_text(w, utf8);
   } catch (const std::bad_alloc&) {
   }
+}
+
+void main_view_show_again(MainWindow& w) noexcept {
+  try {
+    for (HWND window : {w.exercise_panel, w.input_box, w.previous_panel, w.result_area})
+      if (FlowPanel* kept = shown_in(w, window)) show_panel(w, window, *kept);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+namespace {
+
+// The units of `panel` in the styles below `styles`: the current exercise
+// without its note and the coming ones, the typed keys without the guide.
+std::wstring text_in_styles(const FlowPanel& panel, std::uint8_t styles) {
+  std::vector<std::uint32_t> kept;
+  for (std::size_t i = 0; i < panel.code_points.size(); ++i)
+    if (panel.style_index[i] < styles) kept.push_back(panel.code_points[i]);
+  return ui_wide_from_code_points(kept.data(), kept.size());
+}
+
+std::wstring exercise_value(void* context) {
+  const MainWindow& w = *static_cast<const MainWindow*>(context);
+  // During a run the exercise's typed part, current character and rest.
+  return text_in_styles(w.shown.exercise, practice_in_progress(w.flow) ? 3 : 255);
+}
+
+std::wstring typed_value(void* context) {
+  const MainWindow& w = *static_cast<const MainWindow*>(context);
+  return text_in_styles(w.shown.input, 2);  // what is typed, right or wrong
+}
+
+std::wstring next_key_description(void* context) {
+  const MainWindow& w = *static_cast<const MainWindow*>(context);
+  return w.keyboard_view ? std::wstring(keyboard_view_hint_text(w.keyboard_view)) : L"";
+}
+
+}  // namespace
+
+void main_view_connect_access(MainWindow& w) noexcept {
+  if (w.exercise_panel) styled_text_set_accessible(w.exercise_panel, exercise_value, nullptr, &w);
+  if (w.input_box) styled_text_set_accessible(w.input_box, typed_value, next_key_description, &w);
 }
 
 void show_neutral_keyboard(MainWindow& w) noexcept {

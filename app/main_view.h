@@ -21,5 +21,14 @@ void clear_previous_panel(MainWindow& w) noexcept;
 // The result area showing a plain message (a notice, the history's state).
 void show_result_message(MainWindow& w, const char* utf8) noexcept;
 
+// Shows every text panel's content again, in the fonts and colours in force
+// now (the text size or the appearance changed).
+void main_view_show_again(MainWindow& w) noexcept;
+
+// What screen readers read of the exercise panel (the exercise, without the
+// coming ones) and of the input box (what is typed, described by the next
+// key and its finger).
+void main_view_connect_access(MainWindow& w) noexcept;
+
 // The keyboard's finger colours with MsgFingerColours.
 void show_neutral_keyboard(MainWindow& w) noexcept;

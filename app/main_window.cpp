@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/app_context.h"
+#include "app/appearance_view.h"
 #include "app/catalog_view.h"
 #include "app/guide_view.h"
 #include "app/input_chooser.h"
@@ -58,18 +59,23 @@ bool create_controls(MainWindow& w) {
                                IdStart, nullptr, true);
   w.stop =
       main_controls_make(w, L"BUTTON", message_text(MsgStopButton), V | T, IdStop, nullptr, true);
-  // The run's graph lies over these two on the result screen: they leave
-  // its pixels alone.
-  w.exercise_panel =
-      main_controls_make(w, kTextPanelClass, "", V | WS_CLIPSIBLINGS, 0, display_panel, false);
-  w.input_box = main_controls_make(w, kInputBoxClass, "", V | WS_CLIPSIBLINGS, 0, input_box, false);
-  w.previous_panel = main_controls_make(w, kTextPanelClass, "", V, 0, display_panel, false);
+  // The custom widgets' window texts are what screen readers call them. The
+  // run's graph lies over the panel and the input box on the result screen:
+  // they leave its pixels alone.
+  w.exercise_panel = main_controls_make(w, kTextPanelClass, message_text(MsgAccessExercise),
+                                        V | WS_CLIPSIBLINGS, 0, display_panel, false);
+  w.input_box = main_controls_make(w, kInputBoxClass, message_text(MsgAccessTyping),
+                                   V | WS_CLIPSIBLINGS, 0, input_box, false);
+  w.previous_panel = main_controls_make(w, kTextPanelClass, message_text(MsgAccessPrevious), V, 0,
+                                        display_panel, false);
   w.status_line = main_controls_make(w, L"STATIC", "", V | SS_NOPREFIX, 0, nullptr, true);
   w.keyboard_toggle = main_controls_make(w, L"BUTTON", message_text(MsgKeyboardToggleHide), V | T,
                                          IdKeyboardToggle, nullptr, true);
-  w.keyboard_view = main_controls_make(w, kKeyboardViewClass, "", 0, 0, nullptr, false);
+  w.keyboard_view = main_controls_make(w, kKeyboardViewClass, message_text(MsgAccessKeyboard), 0,
+                                       0, nullptr, false);
   if (w.keyboard_view) keyboard_view_set_layout(w.keyboard_view, w.app->layout);
-  w.result_area = main_controls_make(w, kTextPanelClass, "", V, 0, display_panel, false);
+  w.result_area = main_controls_make(w, kTextPanelClass, message_text(MsgAccessResult), V, 0,
+                                     display_panel, false);
   w.review_button = main_controls_make(w, L"BUTTON", message_text(MsgReviewButton),
                                        V | T | WS_DISABLED, IdReview, nullptr, true);
   w.discard_button =
@@ -193,6 +199,9 @@ void initial_state(MainWindow& w) {
   app.open_exercise_folder = open_my_exercises_folder;
   if (w.input_box)
     styled_text_set_callbacks(w.input_box, practice_text_callback, practice_backspace_callback, &w);
+  main_view_connect_access(w);
+  if (w.keyboard_view) keyboard_view_set_text_size(w.keyboard_view, app.text_size);
+  appearance_view_apply(w);
   clear_previous_panel(w);
   FlowPanel empty;
   flow_input_empty(empty);
@@ -218,7 +227,11 @@ void apply_stored_preferences(MainWindow& w) {
   now.keyboard_shown = app.keyboard_shown != 0;
   now.input_method = app.input_method;
   now.error_sound = app.error_sound != 0;
+  now.text_size = app.text_size;
+  now.appearance = app.appearance;
   const Preferences stored = preferences_read(app.history, now);
+  if (stored.appearance != app.appearance) appearance_view_choose(w, stored.appearance);
+  appearance_view_set_text_size(w, stored.text_size);
   app.input_method = stored.input_method;
   if (stored.layout != app.layout)
     switch_keyboard_layout(w,
@@ -289,6 +302,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_NCDESTROY:
       if (w) {
+        appearance_view_release(*w);
         if (w->app->main_window == hwnd) w->app->main_window = nullptr;
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         delete w;
@@ -394,12 +408,22 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_EXITSIZEMOVE:
       if (w) keep_place(*w);
       return 0;
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wparam);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+      if (!w) break;
+      return appearance_view_control_color(*w, message, reinterpret_cast<HDC>(wparam));
+    case WM_ERASEBKGND:
+      if (!w) break;
+      appearance_view_erase(*w, reinterpret_cast<HDC>(wparam));
+      return 1;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED:
+      // The app mode, high contrast or the system's colours may have changed.
+      if (w) appearance_view_apply(*w);
+      break;
     default:
       break;
   }
@@ -462,6 +486,7 @@ bool main_window_create_choosers(MainWindow& w) {
   input_chooser_fill(w);
   set_practice_controls(w, false);
   on_category_changed(w);
+  appearance_view_apply(w);  // the lists in the scheme's theme too
   keep_least_size(w);
   return true;
 }

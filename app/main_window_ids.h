@@ -42,6 +42,12 @@ enum MainCommand : int {
   CmdBackUpHistory = 215,
   CmdRestoreHistory = 216,
   CmdImportHistory = 217,
+  CmdLargerText = 230,
+  CmdSmallerText = 231,
+  CmdNormalText = 232,
+  CmdColorsSystem = 233,
+  CmdColorsLight = 234,
+  CmdColorsDark = 235,
 };
 
 // Timers of the main window.

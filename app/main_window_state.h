@@ -27,6 +27,15 @@ struct TextWidth {
   int width;
 };
 
+// The latest content of each text panel, to show it again when the fonts or
+// the colours change.
+struct ShownPanels {
+  FlowPanel exercise;
+  FlowPanel input;
+  FlowPanel previous;
+  FlowPanel result;
+};
+
 // Per-window state: the application it serves, the controls and the layout
 // state. Bound on WM_NCCREATE, freed on WM_NCDESTROY.
 struct MainWindow {
@@ -68,12 +77,15 @@ struct MainWindow {
   std::uint64_t animation_start_ms = 0;
   bool maximised = false;           // as the latest WM_SIZE said
   std::string kept_place;           // the placement setting as last written or read
+  HBRUSH back_brush = nullptr;      // of the scheme in force: the window and its labels
+  HBRUSH input_brush = nullptr;     // and the drop-down lists' entries
   bool end_protected = false;       // just after a timed end: Start waits (TimerProtect)
   std::int64_t discardable_id = 0;  // the short run just recorded, which the learner may discard
 
   std::vector<TextWidth> text_widths;  // of labels and buttons, for the layout
   PracticeFlow flow;                   // the run in progress, or the latest one's review list
   FlowView view;                       // reused for every event, so a keystroke allocates little
+  ShownPanels shown;                   // what the text panels show now
   KeyInput key_input;                  // where the keys of a romaji or kana run go
   GuideControls guide;                 // guided mode's controls and the state they show
   // Where summarising older sessions stands between two idle steps.

@@ -8,6 +8,7 @@
 
 #include "app/about_box.h"
 #include "app/app_context.h"
+#include "app/appearance_view.h"
 #include "app/catalog_view.h"
 #include "app/guide_view.h"
 #include "app/history_commands.h"
@@ -32,6 +33,32 @@ bool append(HMENU menu, UINT flags, UINT_PTR id, const char* utf8) {
 
 bool append_separator(HMENU menu) {
   return AppendMenuW(menu, MF_SEPARATOR, 0, L"") != 0;
+}
+
+// The View menu: the text size in steps and the colours. True when it is
+// on the bar.
+bool append_view_menu(HMENU bar) {
+  HMENU view = CreatePopupMenu();
+  HMENU colors = CreatePopupMenu();
+  if (!view || !colors) {
+    for (HMENU m : {view, colors})
+      if (m) DestroyMenu(m);
+    return false;
+  }
+  bool ok = append(view, MF_STRING, CmdLargerText, message_text(MsgMenuLargerText));
+  ok = append(view, MF_STRING, CmdSmallerText, message_text(MsgMenuSmallerText)) && ok;
+  ok = append(view, MF_STRING, CmdNormalText, message_text(MsgMenuNormalText)) && ok;
+  ok = append_separator(view) && ok;
+  ok = append(colors, MF_STRING, CmdColorsSystem, message_text(MsgMenuColorsSystem)) && ok;
+  ok = append(colors, MF_STRING, CmdColorsLight, message_text(MsgMenuColorsLight)) && ok;
+  ok = append(colors, MF_STRING, CmdColorsDark, message_text(MsgMenuColorsDark)) && ok;
+  const bool colors_in =
+      append(view, MF_POPUP, reinterpret_cast<UINT_PTR>(colors), message_text(MsgMenuColors));
+  if (!colors_in) DestroyMenu(colors);
+  const bool view_in =
+      append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), message_text(MsgMenuView));
+  if (!view_in) DestroyMenu(view);
+  return ok && colors_in && view_in;
 }
 
 HMENU build_menu_bar() {
@@ -77,6 +104,7 @@ HMENU build_menu_bar() {
       append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), message_text(MsgMenuFile));
   const bool practice_in =
       append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(practice), message_text(MsgMenuPractice));
+  ok = append_view_menu(bar) && ok;
   const bool help_in =
       append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), message_text(MsgMenuHelp));
   if (!language_in) DestroyMenu(language);
@@ -92,9 +120,21 @@ HMENU build_menu_bar() {
 
 HACCEL build_accelerators() {
   ACCEL keys[] = {
-      {FVIRTKEY | FCONTROL, 'Y', CmdShowHistory},  {FVIRTKEY | FCONTROL, 'J', CmdShowWeakSpots},
-      {FVIRTKEY | FCONTROL, 'K', CmdShowKeyboard}, {FVIRTKEY | FCONTROL, 'N', CmdAddExercises},
-      {FVIRTKEY, VK_F5, CmdStartPractice},         {FVIRTKEY | FSHIFT, VK_F5, CmdStopPractice},
+      {FVIRTKEY | FCONTROL, 'Y', CmdShowHistory},
+      {FVIRTKEY | FCONTROL, 'J', CmdShowWeakSpots},
+      {FVIRTKEY | FCONTROL, 'K', CmdShowKeyboard},
+      {FVIRTKEY | FCONTROL, 'N', CmdAddExercises},
+      {FVIRTKEY, VK_F5, CmdStartPractice},
+      {FVIRTKEY | FSHIFT, VK_F5, CmdStopPractice},
+      // The text size: Ctrl with + (with or without Shift, as the layout
+      // puts it), - or 0, on the main keys or the numeric keypad.
+      {FVIRTKEY | FCONTROL, VK_OEM_PLUS, CmdLargerText},
+      {FVIRTKEY | FCONTROL | FSHIFT, VK_OEM_PLUS, CmdLargerText},
+      {FVIRTKEY | FCONTROL, VK_ADD, CmdLargerText},
+      {FVIRTKEY | FCONTROL, VK_OEM_MINUS, CmdSmallerText},
+      {FVIRTKEY | FCONTROL, VK_SUBTRACT, CmdSmallerText},
+      {FVIRTKEY | FCONTROL, '0', CmdNormalText},
+      {FVIRTKEY | FCONTROL, VK_NUMPAD0, CmdNormalText},
   };
   return CreateAcceleratorTableW(keys, static_cast<int>(sizeof keys / sizeof keys[0]));
 }
@@ -227,6 +267,24 @@ bool menus_command(MainWindow& w, int id, int) noexcept {
       return true;
     case CmdErrorSound:
       toggle_error_sound(w);
+      return true;
+    case CmdLargerText:
+      appearance_view_set_text_size(w, text_size_larger(app.text_size));
+      return true;
+    case CmdSmallerText:
+      appearance_view_set_text_size(w, text_size_smaller(app.text_size));
+      return true;
+    case CmdNormalText:
+      appearance_view_set_text_size(w, kTextSizeUsual);
+      return true;
+    case CmdColorsSystem:
+      appearance_view_choose(w, AppearanceFollowSystem);
+      return true;
+    case CmdColorsLight:
+      appearance_view_choose(w, AppearanceLight);
+      return true;
+    case CmdColorsDark:
+      appearance_view_choose(w, AppearanceDark);
       return true;
     case CmdLanguageAuto:
       change_language_preference(w, "auto");

@@ -64,13 +64,13 @@ void refresh_exercise_panel(const PracticeFlow& flow, FlowView& view) {
   FlowPanel& panel = view.exercise;
   panel.clear();
   view.exercise_changed = true;
-  FlowTextStyle current = flow_style(font, kFlowBlack);
-  current.back_color = run.last_input_wrong ? kFlowCurrentBackWrong : kFlowCurrentBack;
+  FlowTextStyle current =
+      flow_style(font, run.last_input_wrong ? ColorCurrentWrongText : ColorCurrentText);
+  current.back_color = run.last_input_wrong ? ColorCurrentWrongBack : ColorCurrentBack;
   current.fill_back = true;
   current.underline = true;
-  panel.styles = {flow_style(font, kFlowColorGrayText), current,
-                  flow_style(font, kFlowColorWindowText),
-                  flow_style(FlowFontNote, kFlowColorWindowText)};
+  panel.styles = {flow_style(font, ColorTypedText), current, flow_style(font, ColorWindowText),
+                  flow_style(FlowFontNote, ColorNoteText)};
   if (run.run_input_method != InputMethodText) {
     show_judged(flow, *ex, panel);
   } else {
@@ -101,7 +101,7 @@ void refresh_input_box(const PracticeFlow& flow, FlowView& view) {
     PracticeGuide guide{};
     practice_session_guide(flow.run.run_session.get(), &guide);
     panel.styles.push_back(panel.styles[0]);
-    panel.styles.back().text_color = kFlowColorGrayText;
+    panel.styles.back().text_color = ColorGuideText;
     panel.append(guide.done, 0);
     panel.append(guide.wrong, 1);
     if (flow.run.shown_wrong) panel.append(&flow.run.shown_wrong, 1, 1);
@@ -123,10 +123,10 @@ void flow_show_previous(const PracticeFlow& flow, const Exercise& ex, FlowView& 
   FlowPanel& panel = view.previous;
   panel.clear();
   view.previous_changed = true;
-  panel.styles = {flow_style(FlowFontSmallUi, kFlowColorGrayText),
+  panel.styles = {flow_style(FlowFontSmallUi, ColorDimText),
                   flow_style(flow.run.run_ascii_only ? FlowFontPreviousMono : FlowFontPreviousBold,
-                             kFlowColorWindowText),
-                  flow_style(FlowFontPreviousNote, kFlowColorWindowText)};
+                             ColorWindowText),
+                  flow_style(FlowFontPreviousNote, ColorNoteText)};
   panel.append(message_text(MsgPrevious), 0);
   panel.append(ex.code_points, ex.length, 1);
   panel.append("\u3000\u2026\u3000", 2);

@@ -62,12 +62,13 @@ void results_replay_panel(const PracticeReplay& replay, DisplayLanguage language
                           FlowPanel& panel) noexcept {
   panel.clear();
   try {
-    FlowTextStyle wrong = flow_style(FlowFontNote, kFlowWrongTyped);
-    wrong.back_color = kFlowCurrentBackWrong;
+    // A wrong character as the exercise panel marks one.
+    FlowTextStyle wrong = flow_style(FlowFontNote, ColorCurrentWrongText);
+    wrong.back_color = ColorCurrentWrongBack;
     wrong.fill_back = true;
     wrong.underline = true;
-    panel.styles = {flow_style(FlowFontNote, kFlowColorWindowText), wrong,
-                    flow_style(FlowFontSmallUi, kFlowColorGrayText)};
+    panel.styles = {flow_style(FlowFontNote, ColorInputText), wrong,
+                    flow_style(FlowFontSmallUi, ColorGuideText)};
     panel.append(message_text_in(language, MsgReplayHeading), 2);
     panel.append("\n", 2);
     std::uint32_t number = 0;

@@ -230,10 +230,10 @@ void results_summary_panel(const ResultsSummaryInput& input, DisplayLanguage lan
     large.font = FlowFontResult;
     FlowTextStyle highlight;
     highlight.font = FlowFontUiBold;
-    highlight.text_color = kFlowBestColour;
+    highlight.text_color = ColorBestText;
     FlowTextStyle small;
     small.font = FlowFontSmallUi;
-    small.text_color = kFlowColorGrayText;
+    small.text_color = ColorDimText;
     panel.styles = {plain, large, highlight, small};
     panel.append(message_format_in(language, MsgResultHeadline,
                                    results_speed_text(r, input.speed_unit, language).c_str(),

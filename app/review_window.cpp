@@ -56,7 +56,6 @@ void create_controls(ReviewWindow& w) {
   if (!w.replay) return;
   SendMessageW(w.replay, WM_SETFONT, reinterpret_cast<WPARAM>(w.app->fonts[FlowFontNote]), FALSE);
   SendMessageW(w.replay, EM_SETEVENTMASK, 0, ENM_KEYEVENTS);
-  SendMessageW(w.replay, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_WINDOW)));
 }
 
 // The replay above the list when both are shown, else the one shown fills
@@ -69,12 +68,6 @@ void place_controls(const ReviewWindow& w, int width, int height) {
   if (w.list) MoveWindow(w.list, 0, split, width, height - split, TRUE);
 }
 
-COLORREF colour_of(std::uint32_t colour) {
-  if (colour == kFlowColorGrayText) return GetSysColor(COLOR_GRAYTEXT);
-  if (colour == kFlowColorWindowText) return GetSysColor(COLOR_WINDOWTEXT);
-  return static_cast<COLORREF>(colour);
-}
-
 // A style of the replay panel as a rich edit character format.
 CHARFORMAT2W char_format(const AppContext& app, const FlowTextStyle& style) {
   CHARFORMAT2W f{};
@@ -85,8 +78,8 @@ CHARFORMAT2W char_format(const AppContext& app, const FlowTextStyle& style) {
   const int dpi = ui_scale(96);
   f.yHeight = std::abs(font.lfHeight) * 1440 / (dpi > 0 ? dpi : 96);
   lstrcpynW(f.szFaceName, font.lfFaceName, LF_FACESIZE);
-  f.crTextColor = colour_of(style.text_color);
-  f.crBackColor = style.fill_back ? colour_of(style.back_color) : GetSysColor(COLOR_WINDOW);
+  f.crTextColor = app.scheme[style.text_color];
+  f.crBackColor = app.scheme[style.fill_back ? style.back_color : ColorInputBack];
   f.dwEffects = (style.underline ? CFE_UNDERLINE : 0) | (style.fill_back ? CFE_BOLD : 0);
   return f;
 }
@@ -94,6 +87,8 @@ CHARFORMAT2W char_format(const AppContext& app, const FlowTextStyle& style) {
 // The replay panel into the rich edit control: its text with paragraph
 // marks, then each run of one style formatted.
 void show_replay(const ReviewWindow& w, const FlowPanel& panel) {
+  // In the colours in force when it is shown.
+  SendMessageW(w.replay, EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(w.app->scheme[ColorInputBack]));
   std::wstring text;
   std::vector<std::pair<int, std::uint8_t>> runs;  // start (UTF-16 unit) of each style run
   for (std::size_t i = 0; i < panel.code_points.size(); ++i) {

@@ -107,7 +107,9 @@ std::unique_ptr<AppContext> start(HINSTANCE instance, const AppOptions& options)
   icc.dwSize = sizeof icc;
   icc.dwICC = ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES;
   InitCommonControlsEx(&icc);
-  if (HDC screen = GetDC(nullptr)) {
+  if (options.dpi > 0) {
+    ui_set_dpi(options.dpi);
+  } else if (HDC screen = GetDC(nullptr)) {
     ui_set_dpi(GetDeviceCaps(screen, LOGPIXELSY));
     ReleaseDC(nullptr, screen);
   }

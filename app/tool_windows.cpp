@@ -8,6 +8,7 @@
 #include "tools/add_window.h"
 #include "tools/history_window.h"
 #include "tools/weak_window.h"
+#include "widgets/ui.h"
 
 namespace {
 
@@ -133,4 +134,10 @@ void publish_categories(AppContext& app) noexcept {
   } catch (const std::bad_alloc&) {
     // The weak spots window keeps its earlier list.
   }
+}
+
+void tool_windows_scheme_changed(AppContext& app) noexcept {
+  const bool dark = app.scheme.kind == SchemeDark;
+  for (HWND window : {app.history_window, app.weak_window, app.add_window})
+    if (window) ui_theme_window(window, dark);
 }

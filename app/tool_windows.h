@@ -15,5 +15,8 @@ void tool_windows_open_add_exercises(AppContext& app) noexcept;
 void tool_windows_set_layout(AppContext& app) noexcept;
 void tool_windows_refresh_visible(AppContext& app) noexcept;
 
+// The scheme in force changed: the tool windows that exist draw in it.
+void tool_windows_scheme_changed(AppContext& app) noexcept;
+
 // Hands the catalogue's categories to the weak spots window, when it exists.
 void publish_categories(AppContext& app) noexcept;

@@ -53,7 +53,7 @@ constexpr Table kLight = make_table({
     {ColorInputBack, rgb(255, 255, 255)},
     {ColorInputText, rgb(0, 0, 0)},
     {ColorInputBorder, rgb(122, 122, 122)},
-    {ColorWrongText, rgb(200, 0, 0)},
+    {ColorWrongText, rgb(220, 0, 0)},
     {ColorGuideText, rgb(104, 104, 104)},
     {ColorBestText, rgb(0, 110, 36)},
     {ColorSuccessText, rgb(0, 112, 36)},

@@ -582,6 +582,22 @@ enum MessageId : int {
   MsgReplayMiss,
   MsgReplayMissJoin,
   MsgPressStartWithReplay,
+
+  // The View menu (text size, colours) and the names screen readers give
+  // the practice widgets.
+  MsgMenuView,
+  MsgMenuLargerText,
+  MsgMenuSmallerText,
+  MsgMenuNormalText,
+  MsgMenuColors,
+  MsgMenuColorsSystem,
+  MsgMenuColorsLight,
+  MsgMenuColorsDark,
+  MsgAccessExercise,
+  MsgAccessTyping,
+  MsgAccessKeyboard,
+  MsgAccessPrevious,
+  MsgAccessResult,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

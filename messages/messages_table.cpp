@@ -775,6 +775,19 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgPressStartWithReplay,
      "「今回のおさらい」で、打った問題と間違えた文字を見られます。",
      "“Review This Session…” shows what you typed and which characters you missed."},
+    {MsgMenuView, "表示(&V)", "&View"},
+    {MsgMenuLargerText, "文字を大きく(&L)\tCtrl++", "&Larger Text\tCtrl++"},
+    {MsgMenuSmallerText, "文字を小さく(&M)\tCtrl+-", "S&maller Text\tCtrl+-"},
+    {MsgMenuNormalText, "文字を標準の大きさに(&N)\tCtrl+0", "&Normal Text Size\tCtrl+0"},
+    {MsgMenuColors, "配色(&C)", "&Colors"},
+    {MsgMenuColorsSystem, "Windows の設定に合わせる(&W)", "As in &Windows"},
+    {MsgMenuColorsLight, "ライト(&L)", "&Light"},
+    {MsgMenuColorsDark, "ダーク(&D)", "&Dark"},
+    {MsgAccessExercise, "問題文", "Exercise"},
+    {MsgAccessTyping, "入力欄", "Your typing"},
+    {MsgAccessKeyboard, "キーボード", "On-screen keyboard"},
+    {MsgAccessPrevious, "前の問題", "Previous exercise"},
+    {MsgAccessResult, "結果", "Result"},
     // New entries go here, after the last one, in the order of their ids.
 };
 // clang-format on

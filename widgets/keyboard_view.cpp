@@ -297,8 +297,8 @@ int keyboard_view_hint_band(int text_size) noexcept {
 
 void keyboard_view_set_scheme(HWND window, const ColorScheme* scheme) noexcept {
   KeyboardViewState* st = state_of(window);
-  if (st == nullptr || st->scheme == scheme) return;
-  st->scheme = scheme;
+  if (st == nullptr) return;
+  st->scheme = scheme;  // the same scheme may hold new colours: drawn again
   st->full_render = 1;
   mark_dirty(st);
   refresh(window, st);
@@ -392,6 +392,11 @@ void keyboard_view_show_key(HWND window, int key_index, int with_shift,
     set_hint(window, st, next.highlight_key == highlight ? next.hint.c_str() : "");
   }
   refresh(window, st);
+}
+
+const wchar_t* keyboard_view_hint_text(HWND window) noexcept {
+  const KeyboardViewState* st = state_of(window);
+  return st != nullptr && st->hint_text != nullptr ? st->hint_text : L"";
 }
 
 int keyboard_view_backspace_key(const KeyboardLayout* layout) noexcept {

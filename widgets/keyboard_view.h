@@ -101,6 +101,9 @@ void keyboard_view_show_key(HWND window, int key_index, int with_shift,
 // has to be deleted first.
 void keyboard_view_show_backspace(HWND window, const char* hint_utf8) noexcept;
 
+// The hint line shown now ("" for none); valid until the hint changes.
+const wchar_t* keyboard_view_hint_text(HWND window) noexcept;
+
 // Index of the Backspace key of `layout`; -1 for null or a layout without one.
 int keyboard_view_backspace_key(const KeyboardLayout* layout) noexcept;
 
@@ -143,7 +146,8 @@ bool keyboard_view_key_bounds(HWND window, int index, RECT* out) noexcept;
 int keyboard_view_hint_band(int text_size) noexcept;
 
 // The colours the view draws in (null: the light scheme); the scheme must
-// outlive the view or the next call. Everything is drawn again.
+// outlive the view or the next call. Everything is drawn again, also for
+// the same scheme, whose colours may have changed.
 void keyboard_view_set_scheme(HWND window, const ColorScheme* scheme) noexcept;
 
 // The hint line's size as a percentage of its usual size (the captions

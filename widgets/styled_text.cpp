@@ -267,7 +267,8 @@ void styled_text_set_accessible(HWND window, StyledTextAccessibleText value,
 
 void styled_text_set_scheme(HWND window, const ColorScheme* scheme) noexcept {
   StyledTextState* st = state_of(window);
-  if (st == nullptr || st->scheme == scheme) return;
+  if (st == nullptr) return;
+  // The same scheme may hold new colours: everything is drawn again.
   st->scheme = scheme;
   styled_text_release_brushes(st);
   st->back_valid = 0;

@@ -109,7 +109,8 @@ void styled_text_set_accessible(HWND window, StyledTextAccessibleText value,
 
 // The colours of the background (the window's, or the input box's with its
 // frame) from `scheme` (null: the light scheme), which must outlive the
-// window or the next call; the text's colours come with its styles.
+// window or the next call; the text's colours come with its styles. Drawn
+// again even for the same scheme, whose colours may have changed.
 void styled_text_set_scheme(HWND window, const ColorScheme* scheme) noexcept;
 
 // Turns delivery on or off; either way a half-typed surrogate pair is dropped.

@@ -99,3 +99,8 @@ void ui_set_text_if_changed(HWND window, const char* utf8) noexcept;
 // screen; with `access_key` an '&' marks the next character as the access key
 // and takes no room, as in labels and buttons. 0 when it cannot be measured.
 int ui_text_width(HWND window, HFONT font, const char* utf8, bool access_key = false) noexcept;
+
+// The window's caption and its buttons, drop-down lists, edit fields and
+// list views in the system's dark theme (`dark`), or back in their own look,
+// and everything drawn again.
+void ui_theme_window(HWND window, bool dark) noexcept;

@@ -562,11 +562,15 @@ TEST_F(MenusTest, ReviewShowsTheReplayOfARunWithErrors) {
     return f;
   };
   const std::size_t line = std::wstring(wide(text)).find(wide(first_line)) + 3;
-  EXPECT_EQ(format_at(line).crTextColor, GetSysColor(COLOR_WINDOWTEXT));
-  EXPECT_EQ(format_at(line + 1).crTextColor, RGB(220, 0, 0));
+  // The wrong characters marked as the exercise panel marks one, readable
+  // on their mark.
+  const ColorScheme& scheme = app().scheme;
+  EXPECT_EQ(format_at(line).crTextColor, scheme[ColorInputText]);
+  EXPECT_EQ(format_at(line + 1).crTextColor, scheme[ColorCurrentWrongText]);
+  EXPECT_EQ(format_at(line + 1).crBackColor, scheme[ColorCurrentWrongBack]);
   EXPECT_TRUE(format_at(line + 1).dwEffects & CFE_BOLD);
-  EXPECT_EQ(format_at(line + 2).crTextColor, RGB(220, 0, 0));
-  EXPECT_EQ(format_at(line + 3).crTextColor, GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_EQ(format_at(line + 2).crTextColor, scheme[ColorCurrentWrongText]);
+  EXPECT_EQ(format_at(line + 3).crTextColor, scheme[ColorInputText]);
   // Esc in the replay hides the window.
   SendMessageW(replay, WM_KEYDOWN, VK_ESCAPE, 0);
   EXPECT_FALSE(IsWindowVisible(app().review_window));
@@ -647,7 +651,7 @@ TEST_F(MenusTest, AboutBoxShowsTheVersionAndOpensOnlyItsLink) {
 TEST_F(MenusTest, MenuBarHoldsTheCatalogTexts) {
   open(L"Tapwise.exe --lang=en");
   ASSERT_EQ(GetMenu(hwnd_), app().menu);
-  ASSERT_EQ(GetMenuItemCount(app().menu), 3);
+  ASSERT_EQ(GetMenuItemCount(app().menu), 4);
   auto item_text = [](HMENU menu, UINT position) {
     wchar_t text[128] = {};
     GetMenuStringW(menu, position, text, 128, MF_BYPOSITION);
@@ -655,7 +659,8 @@ TEST_F(MenusTest, MenuBarHoldsTheCatalogTexts) {
   };
   EXPECT_EQ(item_text(app().menu, 0), message_text(MsgMenuFile));
   EXPECT_EQ(item_text(app().menu, 1), message_text(MsgMenuPractice));
-  EXPECT_EQ(item_text(app().menu, 2), message_text(MsgMenuHelp));
+  EXPECT_EQ(item_text(app().menu, 2), message_text(MsgMenuView));
+  EXPECT_EQ(item_text(app().menu, 3), message_text(MsgMenuHelp));
   HMENU practice = GetSubMenu(app().menu, 1);
   ASSERT_EQ(GetMenuItemCount(practice), 15);
   EXPECT_EQ(item_text(practice, 0), "&Start Practice\tF5");
@@ -667,7 +672,7 @@ TEST_F(MenusTest, MenuBarHoldsTheCatalogTexts) {
   HMENU language = GetSubMenu(practice, 14);
   ASSERT_NE(language, nullptr);
   EXPECT_EQ(item_text(language, 1), "日本語");
-  EXPECT_EQ(item_text(GetSubMenu(app().menu, 2), 0), "&About Tapwise");
+  EXPECT_EQ(item_text(GetSubMenu(app().menu, 3), 0), "&About Tapwise");
   // English display: the US layout by default, checked.
   EXPECT_TRUE(checked(CmdUsLayout));
   EXPECT_TRUE(checked(CmdShowKeyboard));

@@ -149,13 +149,13 @@ TEST_F(PracticeFlowTest, StrictWrongKeyTurnsTheCurrentCharacterPinkUntilTheNextR
   start("ab\n");
   ASSERT_EQ(view_.exercise.styles.size(), 4u);
   EXPECT_EQ(view_.exercise.style_index[0], 1);
-  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBack);
+  EXPECT_EQ(view_.exercise.styles[1].back_color, ColorCurrentBack);
   EXPECT_TRUE(view_.exercise.styles[1].fill_back && view_.exercise.styles[1].underline);
-  EXPECT_EQ(view_.exercise.styles[0].text_color, kFlowColorGrayText);
+  EXPECT_EQ(view_.exercise.styles[0].text_color, ColorTypedText);
   EXPECT_EQ(view_.exercise.styles[0].font, FlowFontExerciseMono);
 
   type("x", 100);
-  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBackWrong);
+  EXPECT_EQ(view_.exercise.styles[1].back_color, ColorCurrentWrongBack);
   // The wrong key is shown in the input box, in the error colour, not kept.
   EXPECT_EQ(utf8_of(view_.input.code_points), "x");
   EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{1}));
@@ -164,7 +164,7 @@ TEST_F(PracticeFlowTest, StrictWrongKeyTurnsTheCurrentCharacterPinkUntilTheNextR
   EXPECT_FALSE(view_.status_changed);  // the tick brings the status line
 
   type("a", 600);
-  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBack);
+  EXPECT_EQ(view_.exercise.styles[1].back_color, ColorCurrentBack);
   EXPECT_EQ(view_.exercise.style_index, (std::vector<std::uint8_t>{0, 1}));
   EXPECT_EQ(utf8_of(view_.input.code_points), "a");
   EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{0}));
@@ -176,15 +176,15 @@ TEST_F(PracticeFlowTest, FreeModeKeepsWrongCharactersRedAndAsksForBackspace) {
   start("ab\n", PracticeModeFree, JudgeFree);
   type("x", 100);
   EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{1}));
-  EXPECT_EQ(view_.input.styles[1].text_color, kFlowWrongTyped);
+  EXPECT_EQ(view_.input.styles[1].text_color, ColorWrongText);
   EXPECT_EQ(view_.keyboard, FlowKeyboardBackspace);
   EXPECT_EQ(view_.hint_message, MsgErrorStands);
-  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBackWrong);
+  EXPECT_EQ(view_.exercise.styles[1].back_color, ColorCurrentWrongBack);
 
   backspace(200);
   EXPECT_EQ(view_.log.at(0), "  Backspace 経過=100");  // the clock started at 100
   EXPECT_TRUE(view_.input.code_points.empty());
-  EXPECT_EQ(view_.exercise.styles[1].back_color, kFlowCurrentBack);
+  EXPECT_EQ(view_.exercise.styles[1].back_color, ColorCurrentBack);
   EXPECT_EQ(view_.keyboard, FlowKeyboardNextKey);
   EXPECT_EQ(view_.hint_message, MsgNone);
   EXPECT_EQ(view_.next_code_point, U'a');
