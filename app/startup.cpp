@@ -13,6 +13,7 @@
 #include "app/pending_view.h"
 #include "app/preferences.h"
 #include "app/tool_windows.h"
+#include "history/history_export.h"
 #include "history/history_store.h"
 #include "keyboard/keyboard_layout.h"
 #include "tools/chart.h"
@@ -38,6 +39,8 @@ Status open_history(AppContext& app, const std::wstring& data_folder) {
   HistoryStore* store = nullptr;
   const Status status = history_open(&store, path.get());
   app.history = status == StatusOk ? store : nullptr;
+  // The temporary file an export left when it was cut off goes now.
+  if (app.history) (void)history_export_clean_up(app.history);
   if (pending_history_can_wait(status)) pending_view_history_waits(app, path.get(), status);
   return status;
 }

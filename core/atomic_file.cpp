@@ -2,6 +2,7 @@
 // writes, flush and sync, then one rename over the target.
 #include "core/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,6 +19,8 @@
 namespace {
 
 constexpr int kNameAttempts = 64;
+constexpr std::size_t kNameDigits = 8;
+constexpr std::string_view kTempSuffix = ".tmp";
 
 // A number for the temporary name: different for every call of this process
 // and unlikely to meet another process's; an existing name is only retried.
@@ -33,8 +36,8 @@ std::string temp_name(const std::string& target) {
   unsigned long long n = name_number();
   std::string name = target;
   name += '.';
-  for (int i = 0; i < 8; ++i, n >>= 4) name += kHex[n & 15];
-  name += ".tmp";
+  for (std::size_t i = 0; i < kNameDigits; ++i, n >>= 4) name += kHex[n & 15];
+  name += kTempSuffix;
   return name;
 }
 
@@ -85,6 +88,15 @@ void close_and_remove(AtomicFile* file) noexcept {
 }
 
 }  // namespace
+
+bool atomic_file_is_temp_name(std::string_view path) noexcept {
+  const std::size_t tail = 1 + kNameDigits + kTempSuffix.size();
+  if (path.size() <= tail || !path.ends_with(kTempSuffix)) return false;
+  const std::string_view digits = path.substr(path.size() - tail + 1, kNameDigits);
+  if (path[path.size() - tail] != '.') return false;
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 AtomicFile::~AtomicFile() {
   atomic_file_discard(this);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "core/status.h"
 
@@ -43,6 +44,10 @@ struct AtomicFile {
 // the target keeps every byte it had.
 // StatusOk; StatusDiskFull; StatusWriteFailed; StatusInvalidState (not started).
 [[nodiscard]] Status atomic_file_commit(AtomicFile* file) noexcept;
+
+// True when the UTF-8 `path` has the form of a temporary file this module
+// makes: a name, a dot, eight lowercase hexadecimal digits and ".tmp".
+bool atomic_file_is_temp_name(std::string_view path) noexcept;
 
 // Closes and removes the temporary file, if any; the target is not touched.
 // Accepts null and a file that was never started or is already finished.

@@ -9,11 +9,13 @@
 #include <ctime>
 #include <iterator>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "core/atomic_file.h"
 #include "core/text.h"
 #include "history/export_local_time.h"
+#include "history/export_temp_record.h"
 #include "history/sql_statement.h"
 
 namespace {
@@ -316,7 +318,25 @@ class Export {
     return StatusOk;
   }
 
-  Status open(const char* path) noexcept { return atomic_file_begin(&file_, path); }
+  // Forgets the note of the temporary file, whatever became of the export.
+  ~Export() {
+    if (!noted_.empty()) export_temp_forget(db_, noted_);
+  }
+
+  // Starts the new version of the target, and notes its temporary file so
+  // that it is removed at the next start should the export be cut off.
+  Status open(const char* path) noexcept {
+    const Status s = atomic_file_begin(&file_, path);
+    if (s != StatusOk) return s;
+    try {
+      noted_ = file_.temp_path;
+    } catch (const std::bad_alloc&) {
+      return StatusOk;  // written without the note
+    }
+    const Status noted = export_temp_remember(db_, noted_);
+    if (noted != StatusOk) noted_.clear();
+    return noted;
+  }
   OutBuffer& out() noexcept { return out_; }
   SqlStatement& sessions() noexcept { return sessions_; }
   sqlite3* db() const noexcept { return db_; }
@@ -371,6 +391,7 @@ class Export {
   SqlStatement sessions_;
   ExportLocalTime local_;
   AtomicFile file_;
+  std::string noted_;  // the temporary file noted in the settings
   char storage_[kBufferSize];
   OutBuffer out_{to_atomic, &file_, storage_, sizeof storage_};
   std::int64_t total_ = 0;
@@ -465,6 +486,13 @@ Status run_json(Export& ex, const char* path) {
   return ex.commit();
 }
 
+// What an earlier export cut off left behind goes first; a history busy in
+// another program only leaves it for later.
+Status clean_up_before(HistoryStore* store) noexcept {
+  const Status s = history_export_clean_up(store);
+  return s == StatusBusy || s == StatusOutOfMemory ? StatusOk : s;
+}
+
 }  // namespace
 
 void json_write_string(std::FILE* file, const char* text) noexcept {
@@ -478,6 +506,7 @@ void json_write_string(std::FILE* file, const char* text) noexcept {
 Status history_export_csv(HistoryStore* store, const char* path, const char* header_line,
                           HistoryExportProgress progress, void* context) noexcept {
   if (!store || !store->db || !path || !header_line) return StatusInvalidArgument;
+  if (const Status s = clean_up_before(store); s != StatusOk) return s;
   try {
     Export ex(store, progress, context);
     return run_csv(ex, path, header_line);
@@ -489,6 +518,7 @@ Status history_export_csv(HistoryStore* store, const char* path, const char* hea
 Status history_export_json(HistoryStore* store, const char* path, HistoryExportProgress progress,
                            void* context) noexcept {
   if (!store || !store->db || !path) return StatusInvalidArgument;
+  if (const Status s = clean_up_before(store); s != StatusOk) return s;
   try {
     Export ex(store, progress, context);
     return run_json(ex, path);

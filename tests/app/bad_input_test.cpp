@@ -16,6 +16,7 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/tool_windows.h"
+#include "history/history_goals.h"
 #include "history/history_store.h"
 #include "messages/messages.h"
 #include "tests/app/app_harness.h"
@@ -774,3 +775,24 @@ TEST_F(BadInputTest, LongestExerciseOnScreen) {
   EXPECT_TRUE(snapshot(own_folder()) == before);
 }
 }  // namespace
+
+// An export cut off (the program killed while it wrote) left its temporary
+// file and the note of it: the next start removes that file, and only it.
+TEST_F(BadInputTest, AnExportCutOffLeavesNoTemporaryFileAfterTheNextStart) {
+  make_folder(mirelane());
+  make_folder(data_root_ + "\\exports");
+  const std::string temp = data_root_ + "\\exports\\out.json.5ca1ab1e.tmp";
+  write_file(temp, "{\n  \"format\": ");
+  write_file(data_root_ + "\\exports\\out.json.0000beef.tmp", "not noted");
+  {
+    HistoryStore* store = nullptr;
+    ASSERT_EQ(history_open(&store, history_path().c_str()), StatusOk);
+    ASSERT_EQ(history_set_setting(store, "export_temp_file", temp.c_str()), StatusOk);
+    history_close(store);
+  }
+  open();
+  EXPECT_NE(app().history, nullptr);
+  close_window();
+  EXPECT_EQ(snapshot(data_root_ + "\\exports"),
+            (Snapshot{{data_root_ + "\\exports\\out.json.0000beef.tmp", "not noted"}}));
+}

@@ -229,6 +229,8 @@ TEST_F(HistoryFault, ExportNeverReportsSuccessAfterAReadFailure) {
   const std::string json = dir.path("out.json");
   ASSERT_EQ(history_export_json(store.get(), json.c_str()), StatusOk);
   const std::string whole = read_file(json);
+  ASSERT_EQ(history_export_csv(store.get(), csv.c_str(), "header\r\n"), StatusOk);
+  const std::string whole_csv = read_file(csv);
 
   for (bool as_json : {true, false}) {
     SCOPED_TRACE(as_json ? "json" : "csv");
@@ -243,13 +245,15 @@ TEST_F(HistoryFault, ExportNeverReportsSuccessAfterAReadFailure) {
                          : history_export_csv(store.get(), csv.c_str(), "header\r\n");
         },
         [&](Status status, bool fired) {
-          if (fired) {
-            EXPECT_EQ(status, StatusDatabaseError);
+          // A read that fails fails the export, but for the last ones, made
+          // once the file is whole and in place (the note of its temporary
+          // file forgotten): success always means the whole file.
+          if (status == StatusOk) {
+            EXPECT_EQ(read_file(as_json ? json : csv).size(),
+                      (as_json ? whole : whole_csv).size());
           } else {
-            EXPECT_EQ(status, StatusOk);
-            if (as_json) {
-              EXPECT_EQ(read_file(json).size(), whole.size());
-            }
+            EXPECT_TRUE(fired);
+            EXPECT_EQ(status, StatusDatabaseError);
           }
         },
         IoFault::Read);
