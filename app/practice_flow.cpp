@@ -214,7 +214,7 @@ bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   run.run_category = start.category;
   run.run_started_unix = start.started_unix;
   // A guided lesson is recorded under its input's set and input method.
-  run.run_set_id = start.guide ? guide_set_id(start.guide->state.input)
+  run.run_set_id = start.guide    ? guide_set_id(start.guide->state.input)
                    : start.set_id ? start.set_id
                                   : "";
   run.run_genre = start.genre ? start.genre : "";
@@ -338,23 +338,26 @@ void begin_practice_run(PracticeFlow& flow, const FlowStart& start, FlowView& vi
 
 namespace {
 
-// Keep-errors judging refuses a key once the wrong part stands at its limit
+// Why keep-errors judging refuses a key: the wrong part stands at its limit,
 // or the exercise is full.
-bool refuses_more(const PracticeFlow& flow) {
+enum class Refusal { None, AtLimit, Full };
+
+Refusal refuses_more(const PracticeFlow& flow) {
   const PracticeSession* session = flow.run.run_session.get();
   const Exercise* ex = practice_current_exercise(flow);
-  if (!ex || practice_session_judge_mode(session) != JudgeFree) return false;
+  if (!ex || practice_session_judge_mode(session) != JudgeFree) return Refusal::None;
   if (flow.run.run_input_method != InputMethodText) {
     PracticeGuide guide{};
     practice_session_guide(session, &guide);
     std::uint32_t wrong_keys = 0;  // code points: count the UTF-8 lead bytes
     for (const char c : guide.wrong) wrong_keys += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return wrong_keys >= kFreeErrorsStanding;
+    return wrong_keys >= kFreeErrorsStanding ? Refusal::AtLimit : Refusal::None;
   }
   std::uint32_t typed = 0;
   (void)practice_session_typed(session, &typed);
   const std::uint32_t prefix = practice_session_correct_prefix(session);
-  return typed >= ex->length || typed - prefix >= kFreeErrorsStanding;
+  if (typed - prefix >= kFreeErrorsStanding) return Refusal::AtLimit;
+  return typed >= ex->length ? Refusal::Full : Refusal::None;
 }
 
 // Romaji spells kana in lower case: Shift or Caps Lock must not make a right
@@ -391,9 +394,10 @@ template <typename Feed>
 void judge_keystroke(PracticeFlow& flow, std::uint64_t now, FlowView& view, const char* log_name,
                      std::uint32_t wrong_key, Feed feed) noexcept {
   PracticeSession* session = flow.run.run_session.get();
-  if (refuses_more(flow)) {
+  if (const Refusal refusal = refuses_more(flow); refusal != Refusal::None) {
     view.error_beep = true;
     refresh_key_hint(flow, view);
+    if (refusal == Refusal::AtLimit) view.hint_message = MsgKeepErrorsLimit;
     return;
   }
   SessionResult before{};

@@ -34,9 +34,12 @@ inline constexpr std::uint32_t kTimedTestMs = 60000;
 // enough that a learner who waits for the result gets it within the
 // half-minute.
 inline constexpr std::uint32_t kTimedIdleEndMs = 30000;
-// With keep-errors judging, at most this many characters may stand after the
-// first wrong one (and never more than the exercise holds): further keys are
-// refused, not judged, so one slip cannot turn every later key into an error.
+// With keep-errors judging, at most this many characters (in romaji and kana
+// input: keys) may stand past the part typed right, the first wrong one
+// among them, and never more than the exercise holds: further keys are
+// refused, not judged, and the hint says so (MsgKeepErrorsLimit, which
+// writes the number out), so one slip cannot turn every later key into an
+// error.
 inline constexpr std::uint32_t kFreeErrorsStanding = 5;
 
 // 15-bit pseudo-random values, as the C runtime's rand() gives them; the

@@ -190,28 +190,71 @@ TEST_F(PracticeFlowTest, FreeModeKeepsWrongCharactersRedAndAsksForBackspace) {
   EXPECT_EQ(view_.next_code_point, U'a');
 }
 
-TEST_F(PracticeFlowTest, KeepErrorsStopsTakingKeysOnceErrorsPileUp) {
-  // A skipped letter would make every later key wrong; after
-  // kFreeErrorsStanding characters past the error keys are refused unjudged.
-  start("abcdefghij\n", PracticeModeFree, JudgeFree);
-  type("a", 100);
-  type("cdefg", 200);  // b skipped: five characters stand after the error
-  SessionResult r{};
-  practice_session_result(flow_.run.run_session.get(), &r);
-  EXPECT_EQ(r.misses, 5u);
-  type("h", 300);
-  practice_session_result(flow_.run.run_session.get(), &r);
-  EXPECT_EQ(r.misses, 5u);
-  EXPECT_EQ(r.attempts, 6u);
-  EXPECT_TRUE(view_.error_beep);
-  EXPECT_EQ(view_.keyboard, FlowKeyboardBackspace);
-  EXPECT_FALSE(view_.input_changed);
+// A skipped letter would make every later key wrong: keep-errors judging
+// lets kFreeErrorsStanding wrong characters (or keys) stand, the first
+// wrong one among them, and refuses the next keys unjudged, with the hint
+// that says so. The same for text, romaji and kana input.
+TEST_F(PracticeFlowTest, KeepErrorsLetsFiveMistakesStandCountingTheFirst) {
+  struct Case {
+    const char* name;
+    const char* line;
+    InputMethod method;
+    std::u32string right;  // typed right first
+    std::u32string wrong;  // then these, each wrong
+  } const cases[] = {
+      {"text", "abcdefghij\n", InputMethodText, U"a", U"cdefgh"},
+      {"romaji", "かきくけこさしすせそ\n", InputMethodRomaji, U"ka", U"xxxxxx"},
+      {"kana", "かきくけこさしすせそ\n", InputMethodKana, U"か", U"ぬぬぬぬぬぬ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(c.line, PracticeModeFree, JudgeFree, 0, nullptr, c.method);
+    std::uint64_t now = 100;
+    const auto press = [&](char32_t k) {
+      now += 100;
+      if (c.method == InputMethodText) {
+        char bytes[4];
+        type(std::string(bytes, text_encode_code_point(k, bytes)), now);
+      } else {
+        key(k, now);
+      }
+    };
+    for (char32_t k : c.right) press(k);
+    SessionResult r{};
+    for (std::size_t i = 0; i < c.wrong.size(); ++i) {
+      press(c.wrong[i]);
+      practice_session_result(flow_.run.run_session.get(), &r);
+      const std::uint32_t standing =
+          std::min<std::uint32_t>(static_cast<std::uint32_t>(i) + 1, kFreeErrorsStanding);
+      EXPECT_EQ(r.misses, standing) << "key " << i;
+      EXPECT_EQ(view_.keyboard, FlowKeyboardBackspace);
+      // The hint says why the sixth is not taken; before, that one stands.
+      EXPECT_EQ(view_.hint_message, i < kFreeErrorsStanding ? MsgErrorStands : MsgKeepErrorsLimit)
+          << "key " << i;
+    }
+    EXPECT_EQ(r.attempts, c.right.size() + kFreeErrorsStanding);
+    EXPECT_TRUE(view_.error_beep);
+    EXPECT_FALSE(view_.input_changed);
+    // One Backspace and a key is taken again.
+    backspace(now += 100);
+    press(c.wrong[0]);
+    practice_session_result(flow_.run.run_session.get(), &r);
+    EXPECT_EQ(r.misses, kFreeErrorsStanding + 1);
+  }
+  // The help text says the same number, in both languages.
+  for (DisplayLanguage language : {LanguageJapanese, LanguageEnglish}) {
+    EXPECT_NE(std::string(message_text_in(language, MsgKeepErrorsLimit))
+                  .find(" " + std::to_string(kFreeErrorsStanding) + " "),
+              std::string::npos);
+  }
   // And never past the end of the exercise.
   start("ab\n", PracticeModeFree, JudgeFree);
   type("ax", 100);
   type("b", 200);
+  SessionResult r{};
   practice_session_result(flow_.run.run_session.get(), &r);
   EXPECT_EQ(r.attempts, 2u);
+  EXPECT_EQ(view_.hint_message, MsgErrorStands);
 }
 
 TEST_F(PracticeFlowTest, JapaneseRunsShowNoNextKey) {
