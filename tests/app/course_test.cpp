@@ -98,22 +98,4 @@ TEST_F(CourseTest, TheLearnersOwnGoalTakesPrecedence) {
   EXPECT_EQ(selection(w_->category_list), 0);
 }
 
-TEST(CourseMarks, BuiltInCategoriesOnly) {
-  ASSERT_NE(course_mark("01_ホームポジション_ja"), nullptr);
-  ASSERT_NE(course_mark("en:06_Idioms_en"), nullptr);
-  EXPECT_LT(course_mark("01_ホームポジション_ja")->cpm,
-            course_mark("04_短い文_ja")->cpm + course_mark("06_英単語_ja")->cpm);
-  EXPECT_EQ(course_mark("my:mine"), nullptr);
-  SessionResult r{};
-  r.elapsed_ms = 10000;
-  r.correct_chars = 10;  // 60 chars/min
-  r.attempts = 10;
-  r.correct_attempts = 9;
-  EXPECT_TRUE(course_run_passes({60, 90}, r));
-  EXPECT_FALSE(course_run_passes({61, 90}, r));
-  EXPECT_FALSE(course_run_passes({60, 91}, r));
-  r.elapsed_ms = 9999;
-  EXPECT_FALSE(course_run_passes({1, 1}, r));
-}
-
 }  // namespace

@@ -145,6 +145,50 @@ TEST_F(PracticeFlowTest, FreePracticeShowsEveryExerciseOnceBeforeAnyRepeats) {
   EXPECT_EQ(view_.log.back().rfind("次の問題 「", 0), 0u);
 }
 
+// Once every exercise has come, the next pass is shuffled afresh (with the
+// next random values), not the same order again.
+TEST_F(PracticeFlowTest, EachPassThroughTheSetIsShuffledAgain) {
+  random_.values = {0, 0, 0, 0, 0, 0, 0, 1};
+  start("aa\nbb\ncc\ndd\n");
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 8; ++i) {
+    (i < 4 ? first : second).push_back(current());
+    type(current(), 1000 + 10 * static_cast<std::uint64_t>(i));
+  }
+  std::vector<std::string> each = second;
+  std::sort(each.begin(), each.end());
+  EXPECT_EQ(each, (std::vector<std::string>{"aa", "bb", "cc", "dd"}));
+  EXPECT_EQ(first, (std::vector<std::string>{"bb", "cc", "dd", "aa"}));
+  EXPECT_EQ(second, (std::vector<std::string>{"aa", "dd", "bb", "cc"}));
+}
+
+// In weak-spots mode an exercise the chosen input cannot type (kanji
+// without a reading, in romaji input) is never drawn, however weak its
+// characters: every draw, at every fraction, falls on one that can be typed.
+TEST_F(PracticeFlowTest, WeakSpotsNeverDrawAnExerciseTheInputCannotType) {
+  CharStat chars[2] = {};
+  chars[0].code_point = U'字';
+  chars[0].tries = 100;
+  chars[0].errors = 90;
+  chars[1].code_point = U'漢';
+  chars[1].tries = 100;
+  chars[1].errors = 90;
+  WeakAnalysis analysis{};
+  analysis.chars = chars;
+  analysis.char_count = 2;
+  for (std::uint32_t value : {0u, 0x1000u, 0x3FFFu, 0x7FFFu}) {
+    SCOPED_TRACE(value);
+    random_ = {{value, value}};
+    start("漢字\nかな\nさし\n", PracticeModeWeak, JudgeStrict, 0, &analysis, InputMethodRomaji);
+    ASSERT_TRUE(practice_in_progress(flow_));
+    EXPECT_EQ(flow_.run.run_weights[0], 0.0);
+    for (int draw = 0; draw < 6; ++draw) {
+      ASSERT_NE(current(), "漢字") << "draw " << draw;
+      keys(current() == "かな" ? "kana" : "sasi", 1000 + 100 * static_cast<std::uint64_t>(draw));
+    }
+  }
+}
+
 TEST_F(PracticeFlowTest, StrictWrongKeyTurnsTheCurrentCharacterPinkUntilTheNextRightOne) {
   start("ab\n");
   ASSERT_EQ(view_.exercise.styles.size(), 4u);
@@ -311,6 +355,57 @@ TEST_F(PracticeFlowTest, StatusLineInEveryState) {
   for (std::uint64_t t = 33000; t <= 59000; t += 2000) type_next(t);
   tick(61000);
   EXPECT_TRUE(view_.finish && view_.timer_off);
+}
+
+// The live line counts what the run has done: exercises completed and
+// keys missed, each where the line puts it.
+TEST_F(PracticeFlowTest, TheLiveStatusLineCountsCompletedExercisesAndMisses) {
+  start("abcd\nefgh\n");
+  const std::string first = current();
+  type("x", 1000);  // a miss
+  type(first, 1500);
+  type("y", 2000);  // two more misses on the second exercise
+  type("z", 2200);
+  tick(2500);
+  SessionResult r{};
+  practice_session_result(flow_.run.run_session.get(), &r);
+  ASSERT_EQ(r.completed, 1u);
+  ASSERT_EQ(r.misses, 3u);
+  const std::string speed =
+      message_format(MsgSpeedWithWords, session_result_speed(r), session_result_speed(r) / 5);
+  EXPECT_EQ(view_.status, message_format(MsgStatusLive, message_format(MsgTimeElapsed, 1.5).c_str(),
+                                         speed.c_str(), session_result_accuracy(r), 1u, 3u));
+  // Without the figures (the line too long for its box) the same counts.
+  EXPECT_EQ(view_.status_short,
+            message_format(MsgStatusLine, message_format(MsgTimeElapsed, 1.5).c_str(), 1u, 3u));
+}
+
+// Esc while the clock is held already, by an idle gap or by the hold after
+// an exercise with a note: the line says paused, the time shown is the one
+// the hold had reached, and the next key goes on from it.
+TEST_F(PracticeFlowTest, EscDuringAHoldPausesAtTheHeldTime) {
+  start("abcd\tnote\nefgh\tnote\n", PracticeModeFree, JudgeStrict, 1);
+  const std::string first = current();
+  type(first.substr(0, 1), 1000);
+  type(first.substr(1, 1), 2000);
+  tick(9000);  // seven seconds since the last key: held at 1 + 3 seconds
+  EXPECT_EQ(view_.status.rfind(message_format(MsgIdleHeld, 4.0), 0), 0u);
+  view_.clear();
+  practice_pause(flow_, 9000, view_);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgPaused, 4.0), 0), 0u);
+  EXPECT_TRUE(practice_is_paused_by_learner(flow_, 15000));
+  type(first.substr(2), 20000);  // completes at 4 s; the hold after the note follows
+  EXPECT_EQ(practice_session_elapsed(flow_.run.run_session.get(), 20000), 4000u);
+  tick(21500);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgTimerPaused, 5.0), 0), 0u);
+  view_.clear();
+  practice_pause(flow_, 21500, view_);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgPaused, 5.0), 0), 0u);
+  tick(40000);
+  EXPECT_EQ(view_.status.rfind(message_format(MsgPaused, 5.0), 0), 0u);
+  type(current().substr(0, 1), 60000);
+  EXPECT_EQ(practice_session_elapsed(flow_.run.run_session.get(), 60000), 5000u);
+  EXPECT_FALSE(practice_is_paused_by_learner(flow_, 60000));
 }
 
 TEST_F(PracticeFlowTest, AKeystrokeAfterTheMinuteAsksForTheFinish) {

@@ -93,6 +93,8 @@ TEST(RomajiMatcher, ExercisesInEverySpelling) {
       {"コーヒー", {"ko-hi-", "co-hi-"}},
       {"っあ", {"xtua", "ltsua", "xtsua", "ltua"}},
       {"っっか", {"xtukka", "ltuxtuka", "xtsucca"}},
+      {"っな", {"xtuna", "ltuna", "xtsuna", "ltsuna"}},
+      {"かっの", {"kaxtuno", "kaltsuno"}},
       {"んん", {"nnnn", "xnxn", "n'nn", "nxn"}},
       {"ん", {"nn", "xn", "n'"}},
       {"んっか", {"nkka", "nnxtuka", "nxtuka"}},
@@ -137,6 +139,10 @@ TEST(RomajiMatcher, RefusesWhatNoSpellingAllows) {
       {"っあ", "aa", 0, false},  // っ doubles consonants only
       {"っっか", "kkka", 0, false},
       {"がっこう", "gannkou", 2, false},  // n does not double
+      // っ before な行 is never a doubled n: "nn" is ん (んな is "nnna").
+      {"っな", "nna", 0, false},
+      {"かっの", "kanno", 2, false},
+      {"きっぬ", "kinnu", 2, false},
       {"がっこう", "gaxxkou", 3, false},
       {"かな", "kana ", 4, true},  // nothing after the end
       {"あ", "A", 0, false},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/text.h"
@@ -231,6 +232,50 @@ TEST_F(KeyboardView, MovingTheNextKeyRedoesPartOfTheRenderingWithTheSamePixels) 
   const long long renders = state()->full_renders;
   keyboard_view_show_next_key(view_, 0x3042);  // nothing lit: every key changes colour
   EXPECT_EQ(state()->full_renders, renders + 1);
+}
+
+// The same key asked for with Shift, without, and with it again (A, a, A;
+// in kana input あ and ぁ on one key): the Shift key lights and goes out each
+// time, and each partly redone rendering is the one a full one gives.
+TEST_F(KeyboardView, TheShiftLightFollowsTheSameKeyWithAndWithoutShift) {
+  for (KeyboardLayoutId id : {LayoutJis, LayoutUs}) {
+    keyboard_view_set_layout(view_, keyboard_layout_get(id));
+    const int a = key_index('a');
+    // The Shift key's colours, lit and not, from whole renderings.
+    const auto shift_fill_of = [&](std::uint32_t cp) {
+      keyboard_view_show_next_key(view_, cp);
+      state()->full_render = 1;
+      state()->dirty = 1;
+      paint();
+      return state()->shift_key;
+    };
+    const int right_shift = shift_fill_of('A');
+    ASSERT_GE(right_shift, 0);
+    const COLORREF lit = key_fill(right_shift);
+    shift_fill_of('q');
+    const COLORREF unlit = key_fill(right_shift);
+    ASSERT_NE(lit, unlit);
+    const auto check = [&](bool shifted, const char* step) {
+      SCOPED_TRACE(step);
+      EXPECT_EQ(state()->highlight_key, a);
+      EXPECT_EQ(state()->shift_key, shifted ? right_shift : -1);
+      const std::vector<std::uint32_t> partial = pixels();
+      EXPECT_EQ(key_fill(right_shift), shifted ? lit : unlit);
+      state()->full_render = 1;
+      state()->dirty = 1;
+      paint();
+      EXPECT_TRUE(pixels() == partial);
+    };
+    for (const auto& [cp, shifted] :
+         {std::pair<std::uint32_t, bool>{'A', true}, {'a', false}, {'A', true}, {'a', false}}) {
+      keyboard_view_show_next_key(view_, cp);
+      check(shifted, shifted ? "A" : "a");
+    }
+    for (int with_shift : {1, 0, 1}) {
+      keyboard_view_show_key(view_, a, with_shift, nullptr);
+      check(with_shift != 0, with_shift ? "key with Shift" : "key without");
+    }
+  }
 }
 
 TEST_F(KeyboardView, LevelModeColoursTypingKeysAndGreysModifiers) {
