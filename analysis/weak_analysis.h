@@ -122,9 +122,10 @@ Status weak_analysis_run(HistoryStore* store, const char* set_id, std::int32_t d
                          std::int64_t now, WeakAnalysis* out) noexcept;
 
 // The same for a query with an input-method filter. Reads each session's
-// summary; a session without one (recorded by an older version and not yet
-// summarised by history_summarise_pending) is read from its events, so the
-// result never depends on the summaries having been made.
+// summary; a session without a usable one (recorded by an older version and
+// not yet summarised by history_summary_step, or whose summary claims more
+// than its events can hold) is read from its events, so the result never
+// depends on the summaries having been made, or on what they claim.
 // Statuses as weak_analysis_run (a null query is StatusInvalidArgument).
 Status weak_analysis_query(HistoryStore* store, const WeakQuery* query, WeakAnalysis* out) noexcept;
 

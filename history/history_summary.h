@@ -36,10 +36,12 @@ bool history_summary_usable(std::int64_t format, std::string_view input_method) 
 #define HISTORY_SUMMARY_NEEDED_SQL \
   "(m.session_id IS NULL OR NOT (m.format = 2 OR (m.format = 1 AND s.input_method = '')))"
 
-// Events one step of history_summary_step reads by default: a few
-// milliseconds of work, far below the keystroke goal, so that the window
-// answers a key at once even in the middle of summarising a long session.
-inline constexpr std::uint32_t HISTORY_SUMMARY_STEP_EVENTS = 4000;
+// Events one step of history_summary_step reads by default: about a
+// millisecond and a half under Wine (bench/README.md), below the keystroke's
+// goal, so that the window answers a key at once even in the middle of
+// summarising a long session. The steps that write (32 summaries at a time)
+// last as long as the disk takes to sync the file twice.
+inline constexpr std::uint32_t HISTORY_SUMMARY_STEP_EVENTS = 2000;
 
 // Appends the encoding of `tally`, which holds one session, to `out`.
 // Throws std::bad_alloc.

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "history/history_failure.h"
 #include "history/history_summary.h"
@@ -24,6 +25,9 @@ constexpr const char* kCompleteKey = "summaries_complete";
 // summarise, newest first: a long run of summarised sessions is passed over
 // in several short steps.
 constexpr int kSearchRows = 256;
+// Summaries written in one transaction at most, and their bytes.
+constexpr std::size_t kWriteBatchSessions = 32;
+constexpr std::size_t kWriteBatchBytes = 256 * 1024;
 
 constexpr const char* kSearchSql = "SELECT s.id, " HISTORY_SUMMARY_NEEDED_SQL
                                    ", s.judge FROM sessions AS s "
@@ -123,6 +127,8 @@ struct HistorySummaryWork {
   std::int64_t pass_mark = 0;
   bool pass_found = false;
 
+  bool at_oldest = false;  // the pass has looked at its oldest session
+
   // The session being read, and whether its events are all read.
   bool in_session = false;
   bool read_all = false;
@@ -130,6 +136,18 @@ struct HistorySummaryWork {
   std::string set_id;
   std::unique_ptr<SessionTally> tally;
   SummaryScan scan;
+
+  // Summaries made and waiting to be written together: each write waits for
+  // the disk twice (the journal, then the file), so one write takes many.
+  struct Ready {
+    std::int64_t session_id;
+    std::string started_at;
+    std::string set_id;
+    std::string bytes;
+  };
+  std::vector<Ready> ready;
+  std::size_t ready_bytes = 0;
+  std::size_t batch = kWriteBatchSessions;
 
   // Sessions written, for history_summarise_pending.
   std::uint64_t sessions_written = 0;
@@ -186,17 +204,38 @@ Status search(sqlite3* db, HistorySummaryWork& w, bool* at_oldest) {
   return StatusOk;
 }
 
-Status store_guarded(sqlite3* db, const HistorySummaryWork& w) {
-  std::string bytes;
-  history_summary_encode(*w.tally, &bytes);
-  SqlStatement s;
-  if (!s.prepare(db, kStoreGuardedSql) || !s.bind_int64(1, w.scan.session_id()) ||
-      !s.bind_int64(2, HISTORY_SUMMARY_FORMAT) ||
-      sqlite3_bind_blob(s.get(), 3, bytes.data(), static_cast<int>(bytes.size()),
-                        SQLITE_TRANSIENT) != SQLITE_OK ||
-      !s.bind_text(4, w.started_at.c_str()) || !s.bind_text(5, w.set_id.c_str()))
-    return history_failure_of(db);
-  return s.step() == SQLITE_DONE ? StatusOk : history_failure_of(db);
+// Writes the summaries made so far in one transaction; a busy file keeps
+// them for the next step.
+Status write_ready(sqlite3* db, HistorySummaryWork& w) {
+  const Status st = in_transaction(db, "BEGIN IMMEDIATE;", [&] {
+    SqlStatement s;
+    if (!s.prepare(db, kStoreGuardedSql)) return history_failure_of(db);
+    for (const HistorySummaryWork::Ready& r : w.ready) {
+      s.reset();
+      if (!s.bind_int64(1, r.session_id) || !s.bind_int64(2, HISTORY_SUMMARY_FORMAT) ||
+          sqlite3_bind_blob(s.get(), 3, r.bytes.data(), static_cast<int>(r.bytes.size()),
+                            SQLITE_TRANSIENT) != SQLITE_OK ||
+          !s.bind_text(4, r.started_at.c_str()) || !s.bind_text(5, r.set_id.c_str()) ||
+          s.step() != SQLITE_DONE)
+        return history_failure_of(db);
+    }
+    return StatusOk;
+  });
+  if (st != StatusOk) return st;
+  w.sessions_written += w.ready.size();
+  w.ready.clear();
+  w.ready_bytes = 0;
+  return StatusOk;
+}
+
+// The session just read to its end joins the summaries that wait.
+void finish_session(HistorySummaryWork& w) {
+  HistorySummaryWork::Ready r{w.scan.session_id(), std::move(w.started_at), std::move(w.set_id), {}};
+  history_summary_encode(*w.tally, &r.bytes);
+  w.ready_bytes += r.bytes.size();
+  w.ready.push_back(std::move(r));
+  w.in_session = false;
+  w.tally.reset();
 }
 
 // The end of a pass: marks the history when the pass found nothing to do
@@ -224,29 +263,25 @@ Status end_pass(sqlite3* db, HistorySummaryWork& w, bool* finished) {
 }
 
 Status step(sqlite3* db, HistorySummaryWork& w, std::uint32_t event_budget, bool* finished) {
-  if (w.in_session && w.read_all) {
-    // A busy file keeps the tally for the next step.
-    const Status st = in_transaction(db, "BEGIN IMMEDIATE;", [&] { return store_guarded(db, w); });
-    if (st != StatusOk) return st;
-    w.in_session = false;
-    w.tally.reset();
-    ++w.sessions_written;
-    return StatusOk;
+  const bool full = w.ready.size() >= w.batch || w.ready_bytes >= kWriteBatchBytes;
+  if (!w.ready.empty() && (full || w.at_oldest)) return write_ready(db, w);
+  if (w.at_oldest) {
+    w.at_oldest = false;
+    return end_pass(db, w, finished);
   }
-  bool at_oldest = false;
-  const Status st = in_transaction(db, "BEGIN;", [&]() -> Status {
+  return in_transaction(db, "BEGIN;", [&]() -> Status {
     if (!w.in_pass) {
       const Status begun = begin_pass(db, w);
       if (begun != StatusOk) return begun;
     }
     if (!w.in_session) {
-      const Status searched = search(db, w, &at_oldest);
+      const Status searched = search(db, w, &w.at_oldest);
       if (searched != StatusOk || !w.in_session) return searched;
     }
-    return w.scan.read(db, event_budget, &w.read_all);
+    const Status read = w.scan.read(db, event_budget, &w.read_all);
+    if (read == StatusOk && w.read_all) finish_session(w);
+    return read;
   });
-  if (st != StatusOk || !at_oldest) return st;
-  return end_pass(db, w, finished);
 }
 
 }  // namespace
@@ -273,8 +308,10 @@ Status history_summary_step(HistoryStore* store, HistorySummaryWork* work,
     st = read_mark(store->db, &mark);
     if (st == StatusOk && mark == HISTORY_SUMMARY_FORMAT) {
       finished = true;
-      work->in_session = work->in_pass = false;
+      work->in_session = work->in_pass = work->at_oldest = false;
       work->tally.reset();
+      work->ready.clear();
+      work->ready_bytes = 0;
     } else if (st == StatusOk) {
       st = step(store->db, *work, event_budget, &finished);
     }
@@ -290,6 +327,7 @@ Status history_summarise_pending(HistoryStore* store, std::uint32_t event_budget
   if (store == nullptr || store->db == nullptr) return StatusInvalidArgument;
   HistorySummaryWorkPtr work(history_summary_work_create());
   if (!work) return StatusOutOfMemory;
+  work->batch = 1;  // each session written as soon as it is read
   bool finished = false;
   while (!finished && (work->sessions_written == 0 || work->scan.events_read() < event_budget)) {
     const Status st =

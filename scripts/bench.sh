@@ -103,6 +103,8 @@ cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--large=$large_win" --variant=
   --keys="$keys" >"$out/app-large.txt" 2>&1
 log "bench/app: the count of sessions waiting for summaries on the large history"
 cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--pending-count=$large_win" >"$out/pending.txt" 2>&1
+log "bench/app: the idle summary steps, on the large history unsummarised and on a damaged one"
+cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--summary-steps=$large_win" >"$out/steps.txt" 2>&1
 log "bench/app: start-up, $rounds rounds"
 python3 bench/app/startup_bench.py --tapwise "$win/app/Tapwise.exe" \
   --baseline "$win/bench/app/startup_baseline.exe" --large "$large" --rounds "$rounds" \

@@ -14,6 +14,11 @@
 //                               summaries on a copy of PATH, with SQLite's
 //                               default page cache, a 64 MB one and
 //                               memory-mapped reads
+//   app_bench --summary-steps=PATH
+//                               times every idle summary step on a copy of
+//                               PATH with its summaries dropped and on a
+//                               damaged history, beside a plain EDIT's
+//                               keystroke
 #include <windows.h>
 
 #include <commctrl.h>
@@ -28,6 +33,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_context.h"
@@ -808,6 +814,106 @@ int time_pending_count(const fs::path& source) {
   return status;
 }
 
+// One idle summary step after another until none is left, each timed.
+std::vector<double> summary_steps(HistoryStore* store) {
+  std::vector<double> steps;
+  HistorySummaryWorkPtr work(history_summary_work_create());
+  bool finished = false;
+  while (work && !finished && steps.size() < 1000000) {
+    const double t0 = now_us();
+    const Status s = history_summary_step(store, work.get(), HISTORY_SUMMARY_STEP_EVENTS, &finished);
+    steps.push_back(now_us() - t0);
+    if (s != StatusOk) break;
+  }
+  return steps;
+}
+
+// A damaged history beside the generated one: a session whose exercise text
+// is 20 MB and which holds 50,000 events, and a session of 300,000 events
+// (a 40-hour run), neither summarised.
+bool make_hostile_history(const fs::path& path) {
+  HistoryStore* store = nullptr;
+  if (history_open(&store, u8(path).c_str()) != StatusOk) return false;
+  static const char kSql[] =
+      "BEGIN;"
+      "INSERT INTO sessions VALUES(1, '2026-12-01T00:00:00Z', 'big', '', '', 'free', 'strict', "
+      "'', 0, 900000, 1, 1, 1, 0, 0, 1, '', '');"
+      "INSERT INTO sessions VALUES(2, '2026-12-02T00:00:00Z', 'long', '', '', 'free', 'free', "
+      "'', 0, 900000, 1, 1, 1, 0, 0, 1, '', '');"
+      "INSERT INTO session_problems VALUES(1, 0, '0000000000000001', "
+      "printf('%.*c', 20000000, 'a'), '');"
+      "INSERT INTO session_problems VALUES(2, 0, '0000000000000002', 'abcdefghij', '');"
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 49999) "
+      "INSERT INTO events SELECT 1, i, i * 150, 0, i, 97, 97, 0, 1 FROM n;"
+      "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299999) "
+      "INSERT INTO events SELECT 2, i, i * 150, 0, i % 10, 97 + i % 10, "
+      "CASE WHEN i % 17 = 0 THEN 120 ELSE 97 + i % 10 END, 0, i % 17 <> 0 FROM n;"
+      "COMMIT;";
+  const bool ok = sqlite3_exec(store->db, kSql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  history_close(store);
+  return ok;
+}
+
+// The idle summary steps against the keystroke: the longest step (and the
+// 99th percentile) on a copy of `source` with every summary dropped, and on
+// the damaged history, beside a plain EDIT's keystroke in the same process.
+int time_summary_steps(const fs::path& source) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring tag = std::to_wstring(GetCurrentProcessId());
+  const fs::path copy = fs::path(temp) / (L"tapwise-steps-" + tag + L".sqlite3");
+  const fs::path hostile = fs::path(temp) / (L"tapwise-hostile-" + tag + L".sqlite3");
+  std::error_code ec;
+  fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+  fs::remove(hostile, ec);
+  if (!make_hostile_history(hostile)) {
+    std::fprintf(stderr, "app_bench: cannot make the damaged history\n");
+    return 1;
+  }
+  // The baseline: a plain EDIT's keystroke, as in the keystroke rows.
+  HWND top = CreateWindowExW(0, L"STATIC", L"plain EDIT", WS_POPUP | WS_VISIBLE, 0, 0, 640, 90,
+                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND edit = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                              WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 10, 10, 620,
+                              70, top, nullptr, GetModuleHandleW(nullptr), nullptr);
+  std::vector<double> keys;
+  for (int i = 0; i < 2000; ++i) {
+    if (i % 60 == 0) SetWindowTextW(edit, L"");
+    paint_pending();
+    const double t0 = now_us();
+    SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(L'a' + i % 26), 1);
+    paint_pending();
+    keys.push_back(now_us() - t0);
+    idle();
+  }
+  DestroyWindow(top);
+  result("steps_edit_p99_us", percentile(keys, 0.99));
+  int status = 0;
+  for (const auto& [path, name] : {std::pair{copy, "large"}, std::pair{hostile, "hostile"}}) {
+    HistoryStore* store = nullptr;
+    if (history_open(&store, u8(path).c_str()) != StatusOk) {
+      status = 1;
+      continue;
+    }
+    sqlite3_exec(store->db,
+                 "DELETE FROM session_summaries; DELETE FROM meta WHERE key = 'summaries_complete';",
+                 nullptr, nullptr, nullptr);
+    const std::vector<double> steps = summary_steps(store);
+    history_close(store);
+    char key[96];
+    std::snprintf(key, sizeof key, "steps_%s_count", name);
+    result(key, static_cast<double>(steps.size()));
+    std::snprintf(key, sizeof key, "steps_%s_max_us", name);
+    result(key, *std::max_element(steps.begin(), steps.end()));
+    std::snprintf(key, sizeof key, "steps_%s_p99_us", name);
+    result(key, percentile(steps, 0.99));
+  }
+  fs::remove(copy, ec);
+  fs::remove(hostile, ec);
+  std::fputs(g_results.c_str(), stdout);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -821,6 +927,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--keys=", 7) == 0) keys = std::max(60, std::atoi(argv[i] + 7));
     if (std::strncmp(argv[i], "--pending-count=", 16) == 0)
       return time_pending_count(path_from_utf8(argv[i] + 16));
+    if (std::strncmp(argv[i], "--summary-steps=", 16) == 0)
+      return time_summary_steps(path_from_utf8(argv[i] + 16));
   }
   if (!generate.empty()) {
     HistoryShape shape;

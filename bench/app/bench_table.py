@@ -191,6 +191,20 @@ for key, label in (("default_cache", "SQLite's default page cache"), ("cache_64m
             f"{c[f'pending_count_{key}_1_ms']:.1f} / {c[f'pending_count_{key}_2_ms']:.1f} ms "
             "(first / second)")
 
+# ---- bench/app: the idle summary steps against the keystroke's goal (p99 at
+# most 3 times the EDIT's and under 4 ms): no step may take longer
+st = results(read("steps.txt"))
+if "steps_edit_p99_us" in st:
+    edit = st["steps_edit_p99_us"]
+    for key, label in (("large", "2,000,000 events, every session to summarise"),
+                       ("hostile", "a 20 MB exercise text and a 300,000-event session")):
+        if f"steps_{key}_max_us" in st:
+            longest = st[f"steps_{key}_max_us"]
+            row("app", f"longest idle summary step, {label} ({int(st[f'steps_{key}_count'])} steps)",
+                f"{longest / 1000:.2f} ms", f"{edit / 1000:.2f} ms (EDIT keystroke, p99)",
+                f"{longest / edit:.2f}", "<= 3 and < 4 ms", longest / edit <= 3 and longest < 4000)
+            row("app", f"  idle summary step, p99, {key}", f"{st[f'steps_{key}_p99_us'] / 1000:.2f} ms")
+
 # ---- bench/e2e: XTest key to the first damage of the typing window
 e = results(read("e2e.txt"))
 if "e2e_tapwise_median_ms" in e:

@@ -99,7 +99,14 @@ const Operation kOperations[] = {
     {"migrating a version-1 file", &Templates::v1, nullptr},
     {"recording a session with its summary", &Templates::v3, save_new_session},
     {"summarising older sessions", &Templates::unsummarised,
-     [](HistoryStore* s) { return history_summarise_pending(s, UINT32_MAX, nullptr); },
+     [](HistoryStore* s) {
+       HistorySummaryWorkPtr work(history_summary_work_create());
+       bool finished = false;
+       Status status = StatusOk;
+       while (status == StatusOk && !finished)
+         status = history_summary_step(s, work.get(), 2, &finished);
+       return status;
+     },
      [](HistoryStore* s, HistorySummaryWork* work) {
        bool finished = false;
        EXPECT_EQ(history_summary_step(s, work, 2, &finished), StatusOk);
