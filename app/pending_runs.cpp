@@ -236,10 +236,9 @@ std::string pending_status_line(const PendingState& state) noexcept {
                           status_text(state.runs.front().last_status));
   }
   if (state.history_waiting) {
-    if (state.history_waits_for != StatusBusy)
-      return message_format(MsgHistoryWaitingForStatus, status_text(state.history_waits_for));
     try {
-      return message_text(MsgHistoryWaitingStatus);
+      return message_text(state.history_waits_for == StatusBusy ? MsgHistoryWaitingStatus
+                                                                : MsgHistoryWaitingForStatus);
     } catch (const std::bad_alloc&) {
       return {};
     }

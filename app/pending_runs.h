@@ -143,7 +143,8 @@ bool pending_work_left(const PendingState& state, const HistoryStore* history) n
 // way (MsgPendingImporting); the waiting runs with the reason of the first
 // (message MsgPendingWaiting, or MsgPendingWaitingToClose when the program
 // closes once they are saved); while the history waits MsgHistoryWaitingStatus
-// (held by another program) or MsgHistoryWaitingForStatus with the reason;
+// (held by another program) or MsgHistoryWaitingForStatus (the notice has
+// the reason);
 // "" when nothing waits or memory runs out.
 std::string pending_status_line(const PendingState& state) noexcept;
 

@@ -1,12 +1,15 @@
 // The main window in a chosen state, for screenshots: idle, mid-run (after
 // a wrong key), after a run or with the review of the run open, with the
 // exercises of a given folder.
-//   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result|review [--lang=en]
-//                        [--category=N] [--input=romaji|kana] [--data-root=Z:\path]
+//   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result|review|limit
+//                        [--lang=en] [--category=N] [--input=romaji|kana]
+//                        [--data-root=Z:\path]
 //                        [--guided=en|romaji|kana [--lessons=N]]
 //                        [--window=maximised|least|WIDTHxHEIGHT]
-// --guided chooses the Guided mode and its lessons; --lessons types that many
-// whole lessons first (one wrong key in nine), so the key set has grown.
+// --stage=limit types, keeping errors, one right key and then wrong ones past
+// the number that may stand. --guided chooses the Guided mode and its
+// lessons; --lessons types that many whole lessons first (one wrong key in
+// nine), so the key set has grown.
 #include <windows.h>
 
 #include <cstdio>
@@ -113,7 +116,13 @@ int wmain(int argc, wchar_t** argv) {
     if (size != L"least") swscanf(size.c_str(), L"%dx%d", &width, &height);
     SetWindowPos(w->hwnd, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
   }
-  if (w && stage != L"idle") {
+  if (w && stage == L"limit") {
+    SendMessageW(w->judge_list, CB_SETCURSEL, 1, 0);
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdJudgeList, CBN_SELCHANGE), 0);
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
+    type_keys(*w, 1, 0);
+    type_keys(*w, 7, 1);
+  } else if (w && stage != L"idle") {
     SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
     const bool finished = stage == L"result" || stage == L"review";
     type_keys(*w, finished ? 70 : 12, 9);

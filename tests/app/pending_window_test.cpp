@@ -420,8 +420,7 @@ TEST_F(PendingWindowTest, AHistoryThatCannotBeMigratedForLackOfRoomKeepsTheRuns)
   open();
   EXPECT_EQ(app().history, nullptr);
   EXPECT_EQ(result_text(), message_format(MsgHistoryWaitingFor, status_text(StatusDiskFull)));
-  EXPECT_EQ(status_text_now(),
-            message_format(MsgHistoryWaitingForStatus, status_text(StatusDiskFull)));
+  EXPECT_EQ(status_text_now(), message_text(MsgHistoryWaitingForStatus));
   practise(3);
   command(IdStop);
   EXPECT_NE(result_text().find(message_format(MsgRecordKept, status_text(StatusDiskFull))),
