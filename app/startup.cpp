@@ -13,7 +13,7 @@
 #include "app/pending_view.h"
 #include "app/preferences.h"
 #include "app/tool_windows.h"
-#include "history/history_export.h"
+#include "history/export_temp_record.h"
 #include "history/history_store.h"
 #include "keyboard/keyboard_layout.h"
 #include "tools/chart.h"

@@ -7,7 +7,6 @@
 #include "core/atomic_file.h"
 #include "core/file_kind.h"
 #include "core/text.h"
-#include "history/history_export.h"
 #include "history/history_failure.h"
 #include "history/history_retry.h"
 #include "history/sql_statement.h"

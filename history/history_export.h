@@ -22,7 +22,8 @@ using HistoryExportProgress = bool (*)(void* context, std::int64_t done,
 // localised header row (the message catalog's text, ending in CR LF), written
 // as it is. The target is replaced only when every byte is written; on any
 // failure or cancel it is left as it was and no temporary file stays (one
-// left by an export cut off is removed by history_export_clean_up).
+// left by an export cut off is removed by history_export_clean_up, in
+// history/export_temp_record.h).
 // Status: StatusOk; StatusInvalidArgument (null store, path or header);
 // StatusDatabaseError (a query cannot be prepared or fails part-way);
 // StatusBusy (another program kept the file locked beyond the busy timeout);
@@ -41,13 +42,3 @@ Status history_export_json(HistoryStore* store, const char* path,
 
 // Writes `text` (null counts as "") as a JSON string literal.
 void json_write_string(std::FILE* file, const char* text) noexcept;
-
-// Removes the temporary file that an export cut off (the program killed,
-// the machine off) left beside its target: each export notes its temporary
-// file in the settings while it writes it and forgets it when it is over.
-// Only the file noted, when it is a plain file (no link) with the name a
-// temporary file of the export has ("<target>.<8 hex digits>.tmp"), is
-// removed. Called at start-up and at the start of each export.
-// Status: StatusOk (removed, or nothing to remove); StatusInvalidArgument;
-// StatusBusy; StatusDatabaseError; StatusOutOfMemory.
-Status history_export_clean_up(HistoryStore* store) noexcept;

@@ -10,6 +10,7 @@
 
 #include "core/atomic_file.h"
 #include "core/file_kind.h"
+#include "history/export_temp_record.h"
 #include "history/history_export.h"
 #include "tests/history/history_test_util.h"
 #include "tests/support/host_link.h"
