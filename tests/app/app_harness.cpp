@@ -6,10 +6,23 @@
 #include "app/startup.h"
 #include "widgets/ui.h"
 
-std::uint64_t app_harness_now = 0;
+namespace {
+
+// The test clock's reading, in milliseconds.
+std::uint64_t g_now = 0;
+
+}  // namespace
+
+void app_harness_set_now(std::uint64_t ms) {
+  g_now = ms;
+}
+
+void app_harness_advance(std::uint64_t ms) {
+  g_now += ms;
+}
 
 std::uint64_t app_harness_clock(void*) {
-  return app_harness_now;
+  return g_now;
 }
 
 AppHarness::AppHarness() {

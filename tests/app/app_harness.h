@@ -11,9 +11,10 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 
-// The clock the tests put into AppOptions: it reads whatever the test last
-// stored in app_harness_now.
-extern std::uint64_t app_harness_now;
+// The clock the tests put into AppOptions: it reads what the test last set
+// (app_harness_set_now) and moved on (app_harness_advance), in milliseconds.
+void app_harness_set_now(std::uint64_t ms);
+void app_harness_advance(std::uint64_t ms);
 std::uint64_t app_harness_clock(void* context);
 
 class AppHarness {

@@ -164,7 +164,7 @@ class BadInputTest : public ::testing::Test {
     make_folder(exe_root_ + "\\problems");
     make_folder(exe_root_ + "\\problems\\en");
     write_file(exe_root_ + "\\problems\\en\\01_Home row_en.txt", std::string(kBom) + "asdf\n");
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
     harness_.options.add_dialogs = &kDialogs;
   }
 
@@ -230,9 +230,9 @@ class BadInputTest : public ::testing::Test {
   bool practise_briefly() {
     command(IdStart);
     if (!running()) return false;
-    app_harness_now += 500;
+    app_harness_advance(500);
     SendMessageW(w_->input_box, WM_CHAR, L'a', 1);
-    app_harness_now += 11000;
+    app_harness_advance(11000);
     SendMessageW(w_->input_box, WM_CHAR, L'b', 1);
     command(IdStop);
     return !running();

@@ -31,7 +31,7 @@ class CourseTest : public ::testing::Test {
                std::string(kBom) + "asdf jkl;\n");
     write_file(exe_.path("problems\\02_ひらがなの単語_ja.txt"), std::string(kBom) + "ねこ\n");
     harness_.use_folders(data_.path(), exe_.path());
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
     ASSERT_TRUE(harness_.start(L"Tapwise.exe --lang=ja"));
     w_ = harness_.window();
     ASSERT_NE(w_, nullptr);
@@ -51,7 +51,7 @@ class CourseTest : public ::testing::Test {
       const Exercise* ex = practice_current_exercise(w_->flow);
       const std::uint32_t at = practice_session_correct_prefix(w_->flow.run.run_session.get());
       SendMessageW(w_->input_box, WM_CHAR, static_cast<wchar_t>(ex->code_points[at]), 1);
-      app_harness_now += gap_ms;
+      app_harness_advance(gap_ms);
     }
     SendMessageW(w_->hwnd, WM_COMMAND, MAKEWPARAM(IdStop, BN_CLICKED), 0);
   }

@@ -80,7 +80,7 @@ class GuidedWindowTest : public ::testing::Test {
     write_file(exe_.path("problems\\01_ことば_ja.txt"), std::string(kBom) + "ねこ\nいぬ\n");
     write_file(exe_.path("problems\\en\\01_Home row_en.txt"), std::string(kBom) + "asdf\n");
     harness_.use_folders(data_.path(), exe_.path());
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
   }
   void TearDown() override { harness_.close(); }
 
@@ -116,7 +116,7 @@ class GuidedWindowTest : public ::testing::Test {
   // Types the lesson to its end as a keyboard would, a key every 200 ms.
   void type_lesson() {
     for (int guard = 0; running() && guard < 3000; ++guard) {
-      app_harness_now += 200;
+      app_harness_advance(200);
       SendMessageW(w_->input_box, WM_CHAR, static_cast<wchar_t>(next_key()), 1);
     }
     EXPECT_FALSE(running()) << "the lesson ends at its last key";

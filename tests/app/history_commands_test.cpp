@@ -91,14 +91,14 @@ class HistoryCommandsTest : public ::testing::Test {
   // One recorded run: `keys` correct keys, then Stop. Runs that start in the
   // same second are told apart by their keys.
   void practise(std::uint64_t at, const wchar_t* keys = L"abc") {
-    app_harness_now = at;
+    app_harness_set_now(at);
     command(IdStart);
     ASSERT_TRUE(practice_in_progress(w_->flow));
     for (const wchar_t c : std::wstring(keys)) {
-      app_harness_now += 5000;
+      app_harness_advance(5000);
       SendMessageW(w_->input_box, WM_CHAR, c, 1);
     }
-    app_harness_now += 5000;
+    app_harness_advance(5000);
     command(IdStop);
   }
 
@@ -189,7 +189,7 @@ TEST_F(HistoryCommandsTest, RefusedFilesAndCancelsChangeNothing) {
 
 TEST_F(HistoryCommandsTest, TheCommandsThatChangeTheHistoryWaitForTheRun) {
   open();
-  app_harness_now = 1000;
+  app_harness_set_now(1000);
   command(IdStart);
   ASSERT_TRUE(practice_in_progress(w_->flow));
   for (const int id : {CmdRestoreHistory, CmdImportHistory}) {
@@ -205,7 +205,7 @@ TEST_F(HistoryCommandsTest, TheCommandsThatChangeTheHistoryWaitForTheRun) {
   EXPECT_EQ(g.saves, std::vector<bool>{true});
   EXPECT_TRUE(practice_in_progress(w_->flow));
   EXPECT_EQ(sessions_in(copy), 0);
-  app_harness_now = 30000;
+  app_harness_set_now(30000);
   command(IdStop);
   EXPECT_FALSE(GetMenuState(harness_.app().menu, CmdRestoreHistory, MF_BYCOMMAND) & MF_GRAYED);
 }

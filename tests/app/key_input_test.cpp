@@ -72,7 +72,7 @@ class KeyInputTest : public ::testing::Test {
     write_file(exe_.path("problems\\01_ことば_ja.txt"),
                std::string(kBom) + "写真\t\tしゃしん\nがっこう\n");
     harness_.use_folders(data_.path(), exe_.path());
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
     ASSERT_TRUE(harness_.start(L"Tapwise.exe --lang=ja"));
     w_ = harness_.window();
     ASSERT_NE(w_, nullptr);
@@ -101,7 +101,7 @@ TEST_F(KeyInputTest, RomajiRunIsJudgedKeyByKeyAndRecordedAsRomaji) {
   ASSERT_TRUE(practice_in_progress(w_->flow));
   SendMessageW(w_->input_box, WM_CHAR, L'q', 1);  // wrong: one error
   for (int i = 0; i < 40; ++i) {
-    app_harness_now += 200;
+    app_harness_advance(200);
     SendMessageW(w_->input_box, WM_CHAR, static_cast<wchar_t>(next_key()), 1);
   }
   stop();
@@ -133,7 +133,7 @@ TEST_F(KeyInputTest, KanaRunFollowsTheJisKeyPositions) {
     state[VK_SHIFT] = shift ? 0x80 : 0;
     SetKeyboardState(state);
     // The character Windows would make of the key does not matter.
-    app_harness_now += 200;
+    app_harness_advance(200);
     const LPARAM data = 1 | static_cast<LPARAM>(scan << 16);
     SendMessageW(w_->input_box, WM_KEYDOWN, 'A', data);
     SendMessageW(w_->input_box, WM_CHAR, L'a', data);

@@ -84,7 +84,7 @@ class MainWindowTest : public ::testing::Test {
     write_file(exe_.path("problems\\03_Empty_ja.txt"), kBom);
     write_file(exe_.path("problems\\en\\01_Home row_en.txt"), std::string(kBom) + "asdf\n");
     harness_.use_folders(data_.path(), exe_.path());
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
   }
 
   void TearDown() override { close_window(); }
@@ -126,7 +126,7 @@ class MainWindowTest : public ::testing::Test {
   // Types the expected characters, one every two seconds, for `ms`.
   void type_for(std::uint64_t ms) {
     for (std::uint64_t t = 0; t < ms; t += 2000) {
-      app_harness_now += 2000;
+      app_harness_advance(2000);
       type_next();
     }
   }
@@ -214,7 +214,7 @@ TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   EXPECT_EQ(input.text, L"#");
   EXPECT_EQ(input.styles.at(input.style_index.at(0)).text_color, RGB(220, 0, 0));
 
-  app_harness_now = 1500;
+  app_harness_set_now(1500);
   type(first[0]);
   panel = panel_content(w_->exercise_panel);
   EXPECT_EQ(panel.styles[1].back_color, RGB(255, 230, 102));
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   EXPECT_EQ(panel.style_index[1], 1);
   EXPECT_EQ(panel_content(w_->input_box).text, first.substr(0, 1));
 
-  app_harness_now = 3000;
+  app_harness_set_now(3000);
   type(first.substr(1));
   EXPECT_NE(current_exercise(), first);
   EXPECT_TRUE(panel_content(w_->input_box).text.empty());
@@ -274,7 +274,7 @@ TEST_F(MainWindowTest, OneMinuteTestEndsAtTheTick) {
   SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
   EXPECT_EQ(window_text(w_->status_line).rfind(message_format(MsgTimeLeft, 30.0), 0), 0u);
   type_for(29000);
-  app_harness_now += 1050;
+  app_harness_advance(1050);
   SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
   EXPECT_FALSE(running());
   // The time limit ended it: Start waits a moment, so a key still being
@@ -309,7 +309,7 @@ TEST_F(MainWindowTest, NotedExerciseGoesToThePreviousPanelAndTheReviewList) {
   EXPECT_TRUE(IsWindowEnabled(w_->review_button));
 
   // The clock holds after a second without typing.
-  app_harness_now += 1500;
+  app_harness_advance(1500);
   SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
   const std::string paused = message_text(MsgTimerPaused);
   EXPECT_EQ(window_text(w_->status_line).rfind(paused.substr(0, paused.find("（")), 0), 0u);
@@ -318,9 +318,9 @@ TEST_F(MainWindowTest, NotedExerciseGoesToThePreviousPanelAndTheReviewList) {
 TEST_F(MainWindowTest, ClosingDuringARunRecordsIt) {
   open();
   command(IdStart);
-  app_harness_now = 2000;
+  app_harness_set_now(2000);
   type(current_exercise()[0]);
-  app_harness_now = 4000;
+  app_harness_set_now(4000);
   type(L'#');
   close_window();
   const SessionRow row = read_sessions(history_path());
@@ -359,7 +359,7 @@ TEST_F(MainWindowTest, KeystrokeAfterTheMinuteEndsTheRunAtOnce) {
   type_next();
   type_for(57000);
   ASSERT_TRUE(running());
-  app_harness_now += 2000;
+  app_harness_advance(2000);
   type_next();
   EXPECT_FALSE(running());
   EXPECT_EQ(read_sessions(history_path()).count, 1);
@@ -385,11 +385,11 @@ TEST_F(MainWindowTest, KeyboardSlidesShutOverTwoHundredMilliseconds) {
   ASSERT_EQ(w_->keyboard_height, kKeyboardFullHeight);
   command(IdKeyboardToggle);
   EXPECT_EQ(window_text(w_->keyboard_toggle), message_text(MsgKeyboardToggleShow));
-  app_harness_now += 100;
+  app_harness_advance(100);
   SendMessageW(hwnd_, WM_TIMER, TimerKeyboard, 0);
   // Ease-out cubic at t = 0.5: 87.5 % of the way.
   EXPECT_EQ(w_->keyboard_height, 210 - static_cast<int>(0.875 * 210 + 0.5));
-  app_harness_now += 100;
+  app_harness_advance(100);
   SendMessageW(hwnd_, WM_TIMER, TimerKeyboard, 0);
   EXPECT_EQ(w_->keyboard_height, 0);
   // The window keeps its size; the exercise panel takes the keyboard's room.

@@ -102,7 +102,7 @@ class MenusTest : public ::testing::Test {
     harness_.use_folders(data_.path(), exe_.path());
     harness_.options.tool_hooks = &kRecordingHooks;
     harness_.options.message_box = on_box;
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
     g_calls = Calls{};
   }
 
@@ -151,18 +151,18 @@ class MenusTest : public ::testing::Test {
   unsigned timed_run(int chars, std::uint32_t elapsed_ms) {
     const std::uint32_t gap = elapsed_ms / static_cast<std::uint32_t>(chars);
     EXPECT_LE(gap, kIdleLimitMs);
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
     command(IdStart);
     EXPECT_TRUE(running());
     unsigned completed = 0;
     for (int i = 0; i < chars; ++i) {
-      app_harness_now = 1000 + gap * static_cast<std::uint32_t>(i);
+      app_harness_set_now(1000 + gap * static_cast<std::uint32_t>(i));
       const std::wstring exercise = current_exercise();
       const std::size_t typed = panel_content(w_->input_box).text.size();
       type(exercise[typed]);
       if (typed + 1 == exercise.size()) ++completed;
     }
-    app_harness_now = 1000 + elapsed_ms;
+    app_harness_set_now(1000 + elapsed_ms);
     command(IdStop);
     EXPECT_FALSE(running());
     return completed;
@@ -279,7 +279,7 @@ TEST_F(MenusTest, KeyboardShowsTheMistypedKeysOfAnAsciiRun) {
   type(L'#');
   type(exercise[0]);
   type(exercise[1]);
-  app_harness_now = 5000;
+  app_harness_set_now(5000);
   command(IdStop);
 
   const KeyboardLayout* layout = app().layout;
@@ -528,7 +528,7 @@ TEST_F(MenusTest, ReviewShowsTheReplayOfARunWithErrors) {
   type(L'\b');
   type(L'\b');
   for (std::size_t i = 1; i < first.size(); ++i) type(first[i]);
-  app_harness_now = 9000;
+  app_harness_set_now(9000);
   EXPECT_FALSE(IsWindowEnabled(w_->review_button));
   command(IdStop);
   EXPECT_TRUE(IsWindowEnabled(w_->review_button));  // errors, though no notes

@@ -102,7 +102,7 @@ class PendingWindowTest : public ::testing::Test {
     harness_.options.message_box = answer_box;
     exe_folder_ = exe_.path();
     harness_.options.exe_folder = exe_folder_.c_str();
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
     g_answer = IDNO;
     g_asked = 0;
   }
@@ -151,7 +151,7 @@ class PendingWindowTest : public ::testing::Test {
     command(IdStart);
     ASSERT_TRUE(practice_in_progress(w_->flow));
     for (int i = 0; i < keys; ++i) {
-      app_harness_now += 1000;
+      app_harness_advance(1000);
       const std::wstring exercise = panel_content(w_->exercise_panel).text;
       const std::size_t at = panel_content(w_->input_box).text.size();
       SendMessageW(w_->input_box, WM_CHAR, L'#', 1);
@@ -187,7 +187,7 @@ TEST_F(PendingWindowTest, RunStoppedUnderAHeldLockIsSavedWholeOnceItIsReleased) 
             std::string::npos);
   EXPECT_EQ(status_text_now(), waiting_line(1, StatusBusy));
   for (int second = 0; second < 60; second += 5) {
-    app_harness_now += 5000;
+    app_harness_advance(5000);
     retry_tick();
     EXPECT_EQ(status_text_now(), waiting_line(1, StatusBusy));
   }
@@ -322,7 +322,7 @@ TEST_F(PendingWindowTest, HistoryBusyAtStartIsOpenedOnceFree) {
   EXPECT_NE(result_text().find(message_format(MsgRecordKept, status_text(StatusBusy))),
             std::string::npos);
   EXPECT_EQ(status_text_now(), waiting_line(1, StatusBusy));
-  app_harness_now += 60000;
+  app_harness_advance(60000);
   retry_tick();
   EXPECT_EQ(app().history, nullptr);
   lock.release();

@@ -36,7 +36,7 @@ class PracticeScreenTest : public ::testing::Test {
     write_file(exe_.path("problems\\02_ことば_ja.txt"), std::string(kBom) + "ab\tnote\n");
     write_file(exe_.path("problems\\en\\01_Letters_en.txt"), std::string(kBom) + "abc\nxyz\n");
     harness_.use_folders(data_.path(), exe_.path());
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
   }
 
   void open(const wchar_t* command_line = L"Tapwise.exe --lang=en") {
@@ -98,14 +98,14 @@ TEST_F(PracticeScreenTest, TypingOnPastTheMinuteKeepsTheResultAndStartsNothing) 
   ASSERT_EQ(GetFocus(), w_->input_box);
   // Full speed, every 150 ms, until the minute is up at a keystroke.
   while (running()) {
-    app_harness_now += 150;
+    app_harness_advance(150);
     press_next();
   }
   const std::string result = result_text();
   ASSERT_EQ(count_sessions(history_path()), 1);
   // The typist goes on: letters, spaces, Enter. Nothing starts.
   for (UINT vk : {UINT('A'), UINT(VK_SPACE), UINT('B'), UINT(VK_RETURN), UINT(VK_SPACE)}) {
-    app_harness_now += 150;
+    app_harness_advance(150);
     press(vk);
   }
   EXPECT_FALSE(running());
@@ -134,10 +134,10 @@ TEST_F(PracticeScreenTest, KeyboardAloneRunsThePracticeScreen) {
 
   // Esc pauses: the clock holds until the next key; a second Esc stops.
   press_next();
-  app_harness_now += 500;
+  app_harness_advance(500);
   press(VK_ESCAPE);
   EXPECT_TRUE(running());
-  app_harness_now += 20000;
+  app_harness_advance(20000);
   tick();
   EXPECT_EQ(text_of(w_->status_line).rfind(message_format(MsgPaused, 0.5), 0), 0u);
   press(VK_ESCAPE);
@@ -183,7 +183,7 @@ TEST_F(PracticeScreenTest, AShortStoppedRunCanBeDiscarded) {
   open();
   command(IdStart);
   press_next();
-  app_harness_now += 2000;
+  app_harness_advance(2000);
   press_next();
   command(IdStop);
   ASSERT_EQ(count_sessions(history_path()), 1);
@@ -197,7 +197,7 @@ TEST_F(PracticeScreenTest, AShortStoppedRunCanBeDiscarded) {
   command(IdStart);
   for (int i = 0; i < 6; ++i) {
     press_next();
-    app_harness_now += 2000;
+    app_harness_advance(2000);
   }
   command(IdStop);
   EXPECT_FALSE(IsWindowVisible(w_->discard_button));
@@ -229,7 +229,7 @@ TEST_F(PracticeScreenTest, LabelsAndButtonsFitTheirTexts) {
     command(IdStart);
     for (int i = 0; i < 8; ++i) {
       press_next();
-      app_harness_now += 300;
+      app_harness_advance(300);
     }
     tick();
     for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {

@@ -35,7 +35,7 @@ class RunGraphScreen : public ::testing::Test {
                std::string(kBom) + "abcdefghij\nklmnopqrst\nuvwxyzabcd\n");
     write_file(exe_.path("problems\\en\\02_More_en.txt"), std::string(kBom) + "zyxw\n");
     harness_.use_folders(data_.path(), exe_.path());
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
     ASSERT_TRUE(harness_.start(L"Tapwise.exe --lang=en"));
     w_ = harness_.window();
     ASSERT_NE(w_, nullptr);
@@ -49,17 +49,17 @@ class RunGraphScreen : public ::testing::Test {
     command(IdStart);
     ASSERT_TRUE(practice_in_progress(w_->flow));
     for (int k = 0; k < keys && practice_in_progress(w_->flow); ++k) {
-      app_harness_now += ms;
+      app_harness_advance(ms);
       if (k % 7 == 3) {
         type(L'#');
-        app_harness_now += ms;
+        app_harness_advance(ms);
       }
       const Exercise* ex = practice_current_exercise(w_->flow);
       ASSERT_NE(ex, nullptr);
       const std::uint32_t at = practice_session_correct_prefix(w_->flow.run.run_session.get());
       type(static_cast<wchar_t>(ex->code_points[at]));
     }
-    app_harness_now += ms;
+    app_harness_advance(ms);
     command(IdStop);
   }
   ChartState graph() const {

@@ -45,7 +45,7 @@ class ScreenTest : public ::testing::Test {
     write_file(exe_.path("problems\\en\\01_Upper and lower rows_en.txt"),
                std::string(kBom) + "asdf jkl\nqwer uiop\n");
     harness_.use_folders(data_.path(), exe_.path());
-    app_harness_now = 1000;
+    app_harness_set_now(1000);
   }
 
   void TearDown() override {
@@ -243,7 +243,7 @@ TEST_F(ScreenTest, TheTextAndTheInputBoxStayInPlace) {
   ASSERT_TRUE(practice_in_progress(w_->flow));
   type(L'x');
   still("running, after a wrong key");
-  app_harness_now += 12000;
+  app_harness_advance(12000);
   command(IdStop);
   still("result");
   SendMessageW(w_->category_list, CB_SETCURSEL, 1, 0);  // notes, Japanese
