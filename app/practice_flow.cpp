@@ -61,6 +61,42 @@ void add_current_exercise(PracticeRun& run) {
       static_cast<std::uint32_t>(run.run_reading.size()));
 }
 
+// A weighted draw in weak-spots mode, not the same as `previous` twice in a
+// row where the set allows.
+std::uint32_t draw_weighted(PracticeFlow& flow, std::uint32_t previous) {
+  PracticeRun& run = flow.run;
+  std::uint32_t pick = 0;
+  for (std::uint32_t draws = 0; draws < kWeakRepeatAvoidDraws; ++draws) {
+    pick = weak_weighted_pick(run.run_weights, random_fraction(flow.random));
+    if (pick != previous || run.run_order.size() <= 1) break;
+  }
+  return pick;
+}
+
+// Makes what the panel shows after the current exercise: the weighted draws
+// up to kComingShown ahead, or, when the shuffled order ends within that
+// many, the next round's order (shuffled now instead of at its start).
+// Nothing is made when memory runs out: the panel then shows fewer.
+void prepare_coming(PracticeFlow& flow) {
+  PracticeRun& run = flow.run;
+  if (run.run_guided) return;
+  try {
+    if (run.has_run_weights) {
+      while (run.run_coming.size() < kComingShown) {
+        const std::uint32_t previous =
+            run.run_coming.empty() ? run.run_current : run.run_coming.back();
+        run.run_coming.push_back(draw_weighted(flow, previous));
+      }
+      return;
+    }
+    if (run.run_next_order.empty() && run.run_order_pos + kComingShown >= run.run_order.size()) {
+      run.run_next_order = run.run_order;
+      shuffle_order(run.run_next_order, flow.random);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Picks and adds the exercise after the one just completed.
 void next_exercise(PracticeFlow& flow, FlowView& view) {
   PracticeRun& run = flow.run;
@@ -75,20 +111,27 @@ void next_exercise(PracticeFlow& flow, FlowView& view) {
     return;
   }
   if (run.has_run_weights) {
-    std::uint32_t pick = 0;
-    for (std::uint32_t draws = 0; draws < kWeakRepeatAvoidDraws; ++draws) {
-      pick = weak_weighted_pick(run.run_weights, random_fraction(flow.random));
-      if (pick != run.run_current || run.run_order.size() <= 1) break;
+    if (run.run_coming.empty()) {
+      run.run_current = draw_weighted(flow, run.run_current);
+    } else {
+      run.run_current = run.run_coming.front();
+      run.run_coming.erase(run.run_coming.begin());
     }
-    run.run_current = pick;
   } else {
     ++run.run_order_pos;
     if (run.run_order_pos >= run.run_order.size()) {
-      shuffle_order(run.run_order, flow.random);
+      // The next round, in the order the panel has shown coming.
+      if (run.run_next_order.size() == run.run_order.size()) {
+        run.run_order.swap(run.run_next_order);
+      } else {
+        shuffle_order(run.run_order, flow.random);
+      }
+      run.run_next_order.clear();
       run.run_order_pos = 0;
     }
     run.run_current = run.run_order[run.run_order_pos];
   }
+  prepare_coming(flow);
   add_current_exercise(run);
   if (const Exercise* ex = practice_current_exercise(flow))
     view.log.push_back(text_format("次の問題 「%s」", ex->text));
@@ -246,6 +289,9 @@ bool begin_run(PracticeFlow& flow, const FlowStart& start, FlowView& view) {
   run.run_current = run.run_order[0];
 
   if (start.mode == PracticeModeWeak) (void)weigh_exercises(flow, start.weak, notice);
+  run.run_coming.clear();
+  run.run_next_order.clear();
+  prepare_coming(flow);
   if (!create_session(run, start)) return false;
   view.log.push_back(text_format("開始 ジャンル=%s 方式=%d 判定=%d 説明=%d", run.run_set_id.c_str(),
                                  static_cast<int>(start.mode), static_cast<int>(start.judge),
@@ -304,6 +350,28 @@ const Exercise* practice_current_exercise(const PracticeFlow& flow) noexcept {
   return &run.run_set.items[run.run_current];
 }
 
+const Exercise* practice_coming_exercise(const PracticeFlow& flow, std::uint32_t k) noexcept {
+  const PracticeRun& run = flow.run;
+  if (!practice_current_exercise(flow)) return nullptr;
+  std::uint32_t index = 0;
+  if (run.has_run_weights) {
+    if (k >= run.run_coming.size()) return nullptr;
+    index = run.run_coming[k];
+  } else {
+    // The rest of the order, then (not in a guided lesson, which ends) the
+    // next round's.
+    std::size_t at = static_cast<std::size_t>(run.run_order_pos) + 1 + k;
+    if (at < run.run_order.size()) {
+      index = run.run_order[at];
+    } else {
+      at -= run.run_order.size();
+      if (run.run_guided || at >= run.run_next_order.size()) return nullptr;
+      index = run.run_next_order[at];
+    }
+  }
+  return index < run.run_set.count ? &run.run_set.items[index] : nullptr;
+}
+
 void end_practice_run(PracticeFlow& flow) noexcept {
   PracticeRun& run = flow.run;
   run.run_session.reset();
@@ -314,6 +382,8 @@ void end_practice_run(PracticeFlow& flow) noexcept {
   run.run_weights.clear();
   run.run_weights.shrink_to_fit();
   run.has_run_weights = 0;
+  run.run_coming.clear();
+  run.run_next_order.clear();
   run.run_guided = false;
 }
 

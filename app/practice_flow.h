@@ -64,6 +64,11 @@ struct PracticeRun {
   std::vector<double> run_weights;  // weak-spots mode only
   int has_run_weights = 0;
   std::uint32_t run_current = 0;
+  // What the panel shows after the current exercise: in weak-spots mode the
+  // next draws, made ahead; in free practice the rest of the shuffled order
+  // and, near its end, the next round's order, shuffled early for it.
+  std::vector<std::uint32_t> run_coming;
+  std::vector<std::uint32_t> run_next_order;
   int last_input_wrong = 0;
   std::uint32_t shown_wrong =
       0;  // JudgeStrict: the wrong character just typed, shown until the next key
@@ -188,3 +193,10 @@ void clear_review_list(PracticeFlow& flow, FlowView& view) noexcept;
 
 // The exercise being typed; null while idle.
 const Exercise* practice_current_exercise(const PracticeFlow& flow) noexcept;
+
+// How many exercises the panel shows after the current one.
+inline constexpr std::uint32_t kComingShown = 3;
+
+// The exercise `k` places after the current one (0: the next), as it will
+// come; null past a guided lesson's end or without a run.
+const Exercise* practice_coming_exercise(const PracticeFlow& flow, std::uint32_t k) noexcept;

@@ -69,8 +69,10 @@ void refresh_exercise_panel(const PracticeFlow& flow, FlowView& view) {
   current.back_color = run.last_input_wrong ? ColorCurrentWrongBack : ColorCurrentBack;
   current.fill_back = true;
   current.underline = true;
-  panel.styles = {flow_style(font, ColorTypedText), current, flow_style(font, ColorWindowText),
-                  flow_style(FlowFontNote, ColorNoteText)};
+  panel.styles = {
+      flow_style(font, ColorTypedText), current, flow_style(font, ColorWindowText),
+      flow_style(FlowFontNote, ColorNoteText),
+      flow_style(run.run_ascii_only ? FlowFontInputMono : FlowFontExerciseSmall, ColorComingText)};
   if (run.run_input_method != InputMethodText) {
     show_judged(flow, *ex, panel);
   } else {
@@ -83,6 +85,14 @@ void refresh_exercise_panel(const PracticeFlow& flow, FlowView& view) {
   if (ex->note && *ex->note) {
     panel.append("\n", 3);
     panel.append(ex->note, 3);
+  }
+  // The coming exercises under it, each on a line of its own, in a paler
+  // and smaller font: the current one stays at the top while it is typed.
+  for (std::uint32_t k = 0; k < kComingShown; ++k) {
+    const Exercise* coming = practice_coming_exercise(flow, k);
+    if (!coming) break;
+    panel.append("\n", 4);
+    panel.append(coming->code_points, coming->length, 4);
   }
   refresh_key_hint(flow, view);
 }

@@ -12,7 +12,7 @@
 #include "appearance/color_scheme.h"
 #include "widgets/styled_text_lines.h"
 
-inline constexpr int kStyledTextMaxStyles = 4;
+inline constexpr int kStyledTextMaxStyles = 6;
 inline constexpr wchar_t kTextPanelClass[] = L"TCTextPanel";
 inline constexpr wchar_t kInputBoxClass[] = L"TCInputBox";
 

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-inline constexpr int kTextLinesMaxStyles = 4;
+inline constexpr int kTextLinesMaxStyles = 6;
 // A line holds at most this many units even when they fit (zero-width marks,
 // a box narrower than one glyph), so no single line grows with the text.
 inline constexpr int kTextLineMaxUnits = 2048;

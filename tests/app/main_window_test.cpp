@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, StrictRunColoursTheWrongKeyAndMovesToTheNextExercise) {
   const std::wstring first = current_exercise();
   ASSERT_FALSE(first.empty());
   PanelContent panel = panel_content(w_->exercise_panel);
-  ASSERT_EQ(panel.styles.size(), 4u);
+  ASSERT_EQ(panel.styles.size(), 5u);  // typed, current, rest, note, coming
   EXPECT_EQ(panel.style_index[0], 1);  // the current character
   EXPECT_EQ(panel.styles[1].back_color, RGB(255, 230, 102));
   EXPECT_TRUE(panel.styles[1].fill_back);
@@ -298,8 +298,11 @@ TEST_F(MainWindowTest, NotedExerciseGoesToThePreviousPanelAndTheReviewList) {
   command(IdStart);
   const std::wstring first = current_exercise();
   const PanelContent panel = panel_content(w_->exercise_panel);
-  EXPECT_NE(panel.text.find(L'\n'), std::wstring::npos);  // the note under the exercise
-  EXPECT_EQ(panel.style_index.back(), 3);
+  // The note under the exercise, then the exercises to come.
+  const std::size_t note = panel.text.find(L'\n');
+  ASSERT_NE(note, std::wstring::npos);
+  EXPECT_EQ(panel.style_index[note + 1], 3);
+  EXPECT_EQ(panel.style_index.back(), 4);
 
   type(first);
   const std::wstring previous = panel_content(w_->previous_panel).text;

@@ -103,6 +103,10 @@ class PracticeFlowTest : public ::testing::Test {
     const Exercise* ex = practice_current_exercise(flow_);
     return ex ? ex->text : "";
   }
+  std::string coming(std::uint32_t k) const {
+    const Exercise* ex = practice_coming_exercise(flow_, k);
+    return ex ? ex->text : "";
+  }
   // The exercise panel's text before its note.
   std::string panel_text() const {
     const std::string all = utf8_of(view_.exercise.code_points);
@@ -189,9 +193,32 @@ TEST_F(PracticeFlowTest, WeakSpotsNeverDrawAnExerciseTheInputCannotType) {
   }
 }
 
+// The panel shows the exercises to come under the current one, in their own
+// paler style; they come in that order, across the end of the shuffled
+// order too, and the current one stays at the top while it is typed.
+TEST_F(PracticeFlowTest, ThePanelShowsTheComingExercisesInTheOrderTheyCome) {
+  start("abc\ndef\nghi\n");
+  std::vector<std::string> shown;
+  for (std::uint32_t k = 0; k < kComingShown; ++k) shown.push_back(coming(k));
+  const std::string all = utf8_of(view_.exercise.code_points);
+  EXPECT_EQ(all, current() + "\n" + shown[0] + "\n" + shown[1] + "\n" + shown[2]);
+  EXPECT_EQ(view_.exercise.styles[4].text_color, ColorComingText);
+  EXPECT_EQ(view_.exercise.style_index.back(), 4);
+  const std::size_t length = current().size();
+  type(current().substr(0, 1), 100);
+  EXPECT_EQ(utf8_of(view_.exercise.code_points).substr(0, length), current());
+  // Six exercises on: two rounds of three, each as it was shown coming.
+  for (int i = 0; i < 6; ++i) {
+    const std::string next = coming(0);
+    ASSERT_FALSE(next.empty());
+    type(current().substr(practice_session_correct_prefix(flow_.run.run_session.get())), 200 + i);
+    EXPECT_EQ(current(), next) << i;
+  }
+}
+
 TEST_F(PracticeFlowTest, StrictWrongKeyTurnsTheCurrentCharacterPinkUntilTheNextRightOne) {
   start("ab\n");
-  ASSERT_EQ(view_.exercise.styles.size(), 4u);
+  ASSERT_EQ(view_.exercise.styles.size(), 5u);  // typed, current, rest, note, coming
   EXPECT_EQ(view_.exercise.style_index[0], 1);
   EXPECT_EQ(view_.exercise.styles[1].back_color, ColorCurrentBack);
   EXPECT_TRUE(view_.exercise.styles[1].fill_back && view_.exercise.styles[1].underline);
@@ -209,7 +236,8 @@ TEST_F(PracticeFlowTest, StrictWrongKeyTurnsTheCurrentCharacterPinkUntilTheNextR
 
   type("a", 600);
   EXPECT_EQ(view_.exercise.styles[1].back_color, ColorCurrentBack);
-  EXPECT_EQ(view_.exercise.style_index, (std::vector<std::uint8_t>{0, 1}));
+  // "ab" with "a" typed, then the line of the exercise to come ("\nab").
+  EXPECT_EQ(view_.exercise.style_index, (std::vector<std::uint8_t>{0, 1, 4, 4, 4}));
   EXPECT_EQ(utf8_of(view_.input.code_points), "a");
   EXPECT_EQ(view_.input.style_index, (std::vector<std::uint8_t>{0}));
   EXPECT_FALSE(view_.error_beep);
@@ -488,8 +516,9 @@ TEST_F(PracticeFlowTest, TheKanjiLineIsMarkedAsFarAsItsReadingIsTyped) {
 
 TEST_F(PracticeFlowTest, NotedExercisesGoToThePreviousPanelAndTheReviewListOnce) {
   start("ab\tfirst\n", PracticeModeFree, JudgeStrict, 1);
-  ASSERT_EQ(view_.exercise.style_index.back(), 3);
-  EXPECT_NE(utf8_of(view_.exercise.code_points).find("\nfirst"), std::string::npos);
+  const std::size_t note = utf8_of(view_.exercise.code_points).find("\nfirst");
+  ASSERT_NE(note, std::string::npos);
+  EXPECT_EQ(view_.exercise.style_index[note + 1], 3);
   type("ab", 100);
   EXPECT_TRUE(view_.review_changed && view_.review_enabled);
   EXPECT_EQ(utf8_of(view_.previous.code_points),
@@ -517,13 +546,18 @@ TEST_F(PracticeFlowTest, WeakSpotsDrawByWeightAvoidRepeatsAndName) {
   EXPECT_GT(flow_.run.run_weights[0], flow_.run.run_weights[1]);
   EXPECT_EQ(current(), "aaa");
   EXPECT_EQ(view_.result, message_format(MsgWeakChars, 30, "a"));
-  // Every draw gives "aaa" again: after eight tries it is shown anyway.
+  // Every draw gives "aaa" again: after eight tries it is shown anyway. The
+  // draws are made as many ahead as the panel shows coming.
+  for (std::uint32_t k = 0; k < kComingShown; ++k) EXPECT_EQ(coming(k), "aaa");
   type("aaa", 100);
   EXPECT_EQ(current(), "aaa");
-  // A draw near 1 lands on the last exercise: the repeat is avoided.
+  // A draw near 1 lands on the last exercise: the repeat is avoided. It is
+  // the next draw, shown last among the coming ones, and typed in its turn.
   random_.values = {0, 0, 0x7FFF, 0x7FFF};
   random_.next = 0;
   type("aaa", 200);
+  EXPECT_EQ(coming(kComingShown - 1), "bbb");
+  for (std::uint32_t k = 0; k < kComingShown; ++k) type("aaa", 300 + k);
   EXPECT_EQ(current(), "bbb");
 
   start("aaa\nbbb\n", PracticeModeWeak);  // no history: every weight is 1
@@ -536,7 +570,9 @@ TEST_F(PracticeFlowTest, RomajiRunsJudgeKeysAndFollowTheLearnersSpelling) {
   start("写真\t\tしゃしん\n漢字\n", PracticeModeFree, JudgeStrict, 0, nullptr, InputMethodRomaji);
   ASSERT_TRUE(practice_in_progress(flow_));
   EXPECT_EQ(flow_.run.run_order, (std::vector<std::uint32_t>{0}));
-  EXPECT_EQ(utf8_of(view_.exercise.code_points), "写真\nしゃしん");
+  // The text, its reading, then the exercise that comes next (the same one:
+  // it is the only one typeable).
+  EXPECT_EQ(utf8_of(view_.exercise.code_points), "写真\nしゃしん\n写真");
   // The table's preferred spelling; a final ん takes "nn".
   EXPECT_EQ(utf8_of(view_.input.code_points), "shashinn");
   EXPECT_EQ(view_.next_code_point, U's');
@@ -568,7 +604,7 @@ TEST_F(PracticeFlowTest, KanaRunsTypeVoicedKanaAsTwoKeys) {
   SessionResult r{};
   practice_session_result(flow_.run.run_session.get(), &r);
   EXPECT_EQ(r.correct_chars, 1u);
-  EXPECT_EQ(view_.exercise.style_index, (std::vector<std::uint8_t>{0, 1}));
+  EXPECT_EQ(view_.exercise.style_index, (std::vector<std::uint8_t>{0, 1, 4, 4, 4}));
 }
 
 TEST_F(PracticeFlowTest, NothingTypeableBeginsNoKeyRun) {
