@@ -35,10 +35,6 @@
 
 namespace {
 
-MainWindow* state_of(HWND hwnd) {
-  return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
 // False when a control could not be made: the window is refused rather
 // than shown without it.
 bool create_controls(MainWindow& w) {
@@ -286,7 +282,7 @@ void on_command(MainWindow& w, int id, int code) {
 }
 
 LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-  MainWindow* w = state_of(hwnd);
+  MainWindow* w = ui_window_state<MainWindow>(hwnd);
   switch (message) {
     case WM_NCCREATE: {
       const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
@@ -297,16 +293,15 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       state->hwnd = hwnd;
       state->keyboard_height = app->keyboard_shown ? kKeyboardFullHeight : 0;
       state->flow.random = {app->options.random15, app->options.random_context};
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+      ui_bind_state(hwnd, std::move(state));
       break;
     }
     case WM_NCDESTROY:
       if (w) {
         appearance_view_release(*w);
         if (w->app->main_window == hwnd) w->app->main_window = nullptr;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        delete w;
       }
+      ui_free_state<MainWindow>(hwnd);
       break;
     case WM_CREATE:
       if (!w) return -1;
@@ -510,8 +505,5 @@ bool main_window_take_message(HWND main, MSG* msg) noexcept {
 }
 
 MainWindow* main_window_state(HWND hwnd) noexcept {
-  if (!hwnd) return nullptr;
-  wchar_t name[32] = {};
-  if (!GetClassNameW(hwnd, name, 32) || std::wstring_view(name) != kMainWindowClass) return nullptr;
-  return state_of(hwnd);
+  return ui_window_state_of_class<MainWindow>(hwnd, kMainWindowClass);
 }

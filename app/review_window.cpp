@@ -33,7 +33,7 @@ struct ReviewWindow {
 };
 
 ReviewWindow* state_of(HWND hwnd) {
-  return reinterpret_cast<ReviewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return ui_window_state<ReviewWindow>(hwnd);
 }
 
 // The rich edit control's library, loaded on first use and kept: the
@@ -173,15 +173,12 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       auto state = std::make_unique<ReviewWindow>();
       state->app = static_cast<AppContext*>(create->lpCreateParams);
       state->hwnd = hwnd;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.release()));
+      ui_bind_state(hwnd, std::move(state));
       break;
     }
     case WM_NCDESTROY:
-      if (w) {
-        if (w->app && w->app->review_window == hwnd) w->app->review_window = nullptr;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        delete w;
-      }
+      if (w && w->app && w->app->review_window == hwnd) w->app->review_window = nullptr;
+      ui_free_state<ReviewWindow>(hwnd);
       break;
     case WM_CREATE:
       if (w) create_controls(*w);
@@ -253,11 +250,7 @@ void review_window_show(AppContext& app, const ReviewList& review, const Practic
 namespace {
 
 const ReviewWindow* review_of(HWND window) noexcept {
-  if (!window) return nullptr;
-  wchar_t name[32] = {};
-  if (!GetClassNameW(window, name, 32) || std::wstring_view(name) != kReviewWindowClass)
-    return nullptr;
-  return state_of(window);
+  return ui_window_state_of_class<ReviewWindow>(window, kReviewWindowClass);
 }
 
 }  // namespace

@@ -77,18 +77,12 @@ int show_command_for(int asked, bool maximised) {
   return maximised && usual ? SW_SHOWMAXIMIZED : asked;
 }
 
-// A class registered by an earlier start-up in this process (the window
-// tests start the application many times) still serves.
-bool class_ready(HINSTANCE instance, const wchar_t* name, bool (*register_class)(HINSTANCE)) {
-  WNDCLASSEXW known{};
-  known.cbSize = sizeof known;
-  return GetClassInfoExW(instance, name, &known) || register_class(instance);
-}
-
+// Each class is registered once per process; a later start-up (the window
+// tests start the application many times) finds it registered.
 bool register_classes(HINSTANCE instance) {
-  const bool widgets = class_ready(instance, kInputBoxClass, styled_text_register_classes);
-  const bool keyboard = class_ready(instance, kKeyboardViewClass, keyboard_view_register_class);
-  const bool key_row = class_ready(instance, kKeySetRowClass, key_set_row_register_class);
+  const bool widgets = styled_text_register_classes(instance);
+  const bool keyboard = keyboard_view_register_class(instance);
+  const bool key_row = key_set_row_register_class(instance);
   const bool chart = chart_register(instance);  // the finished run's graph
   return main_window_register_class(instance) && widgets && keyboard && key_row && chart;
 }
