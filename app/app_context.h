@@ -45,6 +45,11 @@ struct ToolWindowHooks {
 using AppClock = std::uint64_t (*)(void* context);
 using AppMessageBox = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 using AppOpenLink = void (*)(HWND owner, const wchar_t* link);
+// Asks how the learner types Japanese: the title, the question and the three
+// ways (romaji, kana on JIS, the system input method) in the dialog's order;
+// the index chosen, or -1 when none was.
+using AppAskInput = int (*)(HWND owner, const wchar_t* title, const wchar_t* question,
+                            const wchar_t* const ways[3]);
 // Asks for a history file to write (`save`) or to read, starting in `folder`
 // ("" for the dialog's own choice) with the `proposed` name; false when the
 // learner cancelled.
@@ -70,6 +75,7 @@ struct AppOptions {
   const AddWindowDialogs* add_dialogs = nullptr;  // null: the system's dialogs
   AppChooseFile choose_file = nullptr;            // null: the system's Save As and Open
   int dpi = 0;  // the DPI every window is laid out for; 0: the screen's
+  AppAskInput ask_input = nullptr;                // null: the task dialog of input_question
 };
 
 struct AppContext {
@@ -86,6 +92,7 @@ struct AppContext {
   int keyboard_shown = 1;
   int error_sound = 0;                         // beep on a wrong key ("error_sound" setting)
   InputMethod input_method = InputMethodText;  // chosen for Japanese exercises ("input_method")
+  bool input_method_chosen = false;            // stored, or asked once (input_chooser_ask_once)
   int text_size = kTextSizeUsual;  // percent, for the exercise, input and keyboard ("text_size")
   AppearanceChoice appearance = AppearanceFollowSystem;  // ("appearance")
   ColorScheme scheme = color_scheme_light();             // the colours in force
@@ -98,6 +105,7 @@ struct AppContext {
   HWND weak_window = nullptr;
   HWND add_window = nullptr;
   HWND review_window = nullptr;
+  HWND getting_started_window = nullptr;
   // Finished runs that wait to be saved, and the history that waits to open.
   PendingState pending;
   // What the Add Exercises window asks of the main window: set by the main

@@ -21,17 +21,27 @@ void fill_category_list(MainWindow& w, int select) noexcept {
     SendMessageW(w.category_list, CB_SETCURSEL, 0, 0);
     return;
   }
-  for (const ExerciseCatalogEntry& entry : entries) {
-    // A course category the learner has passed says so.
-    CourseMark mark{};
-    bool passed = false;
-    if (course_mark(entry.set_id) && course_mark_for(w.app->history, entry.set_id, &mark) &&
-        w.app->history)
-      (void)course_is_passed(w.app->history, entry.set_id, mark, &passed);
-    main_controls_add_item(
-        w.category_list, passed
-                             ? message_format(MsgPassedLabel, entry.category_label.c_str()).c_str()
-                             : entry.category_label.c_str());
+  // The course's categories numbered in order, those passed and the next
+  // one marked; the learner's own categories by their label.
+  try {
+    std::vector<bool> passed(entries.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      CourseMark mark{};
+      bool done = false;
+      if (w.app->history && course_mark(entries[i].set_id) &&
+          course_mark_for(w.app->history, entries[i].set_id, &mark) &&
+          course_is_passed(w.app->history, entries[i].set_id, mark, &done) == StatusOk)
+        passed[i] = done;
+    }
+    const std::vector<CourseListItem> items = course_list_items(w.app->catalog, passed);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      main_controls_add_item(
+          w.category_list,
+          course_item_text(items[i], entries[i].category_label, display_language()).c_str());
+  } catch (const std::bad_alloc&) {
+    SendMessageW(w.category_list, CB_RESETCONTENT, 0, 0);
+    for (const ExerciseCatalogEntry& entry : entries)
+      main_controls_add_item(w.category_list, entry.category_label.c_str());
   }
   const int count = static_cast<int>(entries.size());
   SendMessageW(w.category_list, CB_SETCURSEL, (select >= 0 && select < count) ? select : 0, 0);
@@ -57,7 +67,7 @@ bool refresh_exercise_catalog(MainWindow& w, int only_if_changed) noexcept {
   fill_category_list(w, select);
   set_practice_controls(w, false);
   publish_categories(app);
-  show_panel_message(w, message_text(app.catalog.entries.empty() ? MsgNoExercises : MsgPressStart));
+  show_idle_panel(w);
   return true;
 }
 

@@ -75,6 +75,37 @@ Status course_is_passed(HistoryStore* history, std::string_view set_id, const Co
   return history_set_reached(history, set_id, mark.cpm, mark.accuracy, passed);
 }
 
+std::string course_pass_mark_text(HistoryStore* history, std::string_view set_id,
+                                  DisplayLanguage language) {
+  CourseMark mark{};
+  if (!course_mark_for(history, set_id, &mark)) return {};
+  return message_format_in(language, MsgCoursePassMark, mark.cpm, mark.accuracy);
+}
+
+std::vector<CourseListItem> course_list_items(const ExerciseCatalog& catalog,
+                                              const std::vector<bool>& passed) {
+  std::vector<CourseListItem> items(catalog.entries.size());
+  int number = 0;
+  bool next_found = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!course_mark(catalog.entries[i].set_id)) continue;
+    items[i].number = ++number;
+    items[i].passed = i < passed.size() && passed[i];
+    if (!items[i].passed && !next_found) items[i].next = next_found = true;
+  }
+  return items;
+}
+
+std::string course_item_text(const CourseListItem& item, const std::string& label,
+                             DisplayLanguage language) {
+  if (item.number == 0) return label;
+  const std::string numbered =
+      message_format_in(language, MsgCourseItem, item.number, label.c_str());
+  if (item.passed) return message_format_in(language, MsgPassedLabel, numbered.c_str());
+  if (item.next) return message_format_in(language, MsgCourseItemNext, numbered.c_str());
+  return numbered;
+}
+
 int course_next(const ExerciseCatalog& catalog, int index) noexcept {
   const int count = static_cast<int>(catalog.entries.size());
   if (index < 0 || index >= count ||

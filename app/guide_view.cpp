@@ -260,10 +260,7 @@ void guide_view_mode_changed(MainWindow& w) noexcept {
     g.report.clear();
     mark_keyboard(w, false);
   }
-  const bool none = w.app->catalog.entries.empty();
-  show_panel_message(w, message_text(guided ? MsgGuidePressStart
-                                     : none ? MsgNoExercises
-                                            : MsgPressStart));
+  show_idle_panel(w);
   set_practice_controls(w, false);
 }
 

@@ -2,6 +2,7 @@
 #include "app/input_chooser.h"
 
 #include "app/app_context.h"
+#include "app/input_question.h"
 #include "app/main_controls.h"
 #include "history/history_goals.h"
 #include "keyboard/keyboard_layout.h"
@@ -44,7 +45,23 @@ void input_chooser_changed(MainWindow& w) noexcept {
   AppContext& app = *w.app;
   app.input_method =
       input_method_of_item(w, static_cast<int>(SendMessageW(w.input_list, CB_GETCURSEL, 0, 0)));
+  app.input_method_chosen = true;
   if (app.history)
     (void)history_set_setting(app.history, "input_method",
                               input_method_setting_value(app.input_method));
+}
+
+void input_chooser_ask_once(MainWindow& w, const ExerciseCatalogEntry* entry) noexcept {
+  AppContext& app = *w.app;
+  if (!entry || entry->ascii_only || app.input_method_chosen) return;
+  app.input_method_chosen = true;  // asked once, whatever the answer
+  InputMethod answer = app.input_method;
+  if (!input_question_ask(app, &answer)) return;
+  // Kana is typed on the JIS keys: the keyboard follows, as its menu does.
+  if (answer == InputMethodKana && app.layout != keyboard_layout_get(LayoutJis))
+    SendMessageW(w.hwnd, WM_COMMAND, MAKEWPARAM(CmdJisLayout, 0), 0);
+  app.input_method = answer;
+  input_chooser_fill(w);
+  if (app.history)
+    (void)history_set_setting(app.history, "input_method", input_method_setting_value(answer));
 }

@@ -20,3 +20,9 @@ InputMethod input_method_of_item(const MainWindow& w, int item) noexcept;
 
 // The learner picked an item: remembered and stored.
 void input_chooser_changed(MainWindow& w) noexcept;
+
+// The first time a category with Japanese exercises is chosen or started
+// while the learner has not chosen an input yet: asks how they type, once
+// (an unanswered question keeps the current way); the answer becomes the
+// Input setting and the chooser's item. Kana switches the keyboard to JIS.
+void input_chooser_ask_once(MainWindow& w, const ExerciseCatalogEntry* entry) noexcept;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/course.h"
+#include "app/first_start.h"
 #include "app/main_controls.h"
 #include "keyboard/kana_layout.h"
 #include "tools/chart.h"
@@ -206,6 +208,33 @@ void show_panel_message(MainWindow& w, const char* utf8) noexcept {
   FlowPanel panel;
   flow_panel_message(panel, utf8);
   try {
+    show_panel(w, w.exercise_panel, panel);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void show_idle_panel(MainWindow& w) noexcept {
+  const auto& entries = w.app->catalog.entries;
+  FlowPanel panel;
+  if (entries.empty() || main_controls_guided(w)) {
+    flow_panel_message(panel, message_text(entries.empty() ? MsgNoExercises : MsgGuidePressStart));
+  } else if (w.first_start) {
+    first_start_guide_panel(entries.front().category_label.c_str(), display_language(), panel);
+  } else {
+    flow_panel_message(panel, message_text(MsgPressStart));
+  }
+  try {
+    // The chosen category's pass mark, so that it is known before a run.
+    const int chosen = main_controls_selection(w.category_list);
+    if (!entries.empty() && !main_controls_guided(w) && chosen >= 0 &&
+        chosen < static_cast<int>(entries.size())) {
+      const std::string mark = course_pass_mark_text(
+          w.app->history, entries[static_cast<std::size_t>(chosen)].set_id, display_language());
+      if (!mark.empty()) {
+        panel.append("\n", 0);
+        panel.append(mark, panel.styles.size() > 1 ? 1 : 0);
+      }
+    }
     show_panel(w, w.exercise_panel, panel);
   } catch (const std::bad_alloc&) {
   }

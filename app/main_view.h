@@ -15,6 +15,12 @@ void set_practice_controls(MainWindow& w, bool practising) noexcept;
 // The exercise panel showing a message (MsgPressStart, MsgNoExercises ...).
 void show_panel_message(MainWindow& w, const char* utf8) noexcept;
 
+// The idle exercise panel: MsgNoExercises without a category, guided mode's
+// next lesson, the first-start guide while the learner has not finished a
+// run (w.first_start), else MsgPressStart; under it the chosen category's
+// pass mark, when it has one.
+void show_idle_panel(MainWindow& w) noexcept;
+
 // The empty previous-exercise panel.
 void clear_previous_panel(MainWindow& w) noexcept;
 

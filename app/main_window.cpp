@@ -22,6 +22,7 @@
 #include "app/pending_view.h"
 #include "app/practice_controller.h"
 #include "app/preferences.h"
+#include "history/history_query.h"
 #include "history/history_retry.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
@@ -206,7 +207,11 @@ void initial_state(MainWindow& w) {
   w.view.input_changed = true;
   main_view_apply(w, w.view);
   set_practice_controls(w, false);
-  show_panel_message(w, message_text(app.catalog.entries.empty() ? MsgNoExercises : MsgPressStart));
+  // A learner with no run in the history yet is shown where to begin.
+  HistoryTotals totals{};
+  w.first_start = !app.history || (history_totals(app.history, nullptr, &totals) == StatusOk &&
+                                   totals.session_count == 0);
+  show_idle_panel(w);
   show_result_message(w, app.has_history_notice ? app.history_notice.c_str() : "");
   show_neutral_keyboard(w);
   update_keyboard_toggle(w);
@@ -222,6 +227,7 @@ void apply_stored_preferences(MainWindow& w) {
   now.layout = app.layout;
   now.keyboard_shown = app.keyboard_shown != 0;
   now.input_method = app.input_method;
+  now.input_method_chosen = app.input_method_chosen;
   now.error_sound = app.error_sound != 0;
   now.text_size = app.text_size;
   now.appearance = app.appearance;
@@ -229,6 +235,7 @@ void apply_stored_preferences(MainWindow& w) {
   if (stored.appearance != app.appearance) appearance_view_choose(w, stored.appearance);
   appearance_view_set_text_size(w, stored.text_size);
   app.input_method = stored.input_method;
+  app.input_method_chosen = stored.input_method_chosen;
   if (stored.layout != app.layout)
     switch_keyboard_layout(w,
                            stored.layout == keyboard_layout_get(LayoutUs) ? LayoutUs : LayoutJis);
@@ -248,6 +255,15 @@ void on_command(MainWindow& w, int id, int code) {
       if (code == CBN_CLOSEUP && idle &&
           SendMessageW(w.category_list, CB_GETCURSEL, 0, 0) != w.measured_index)
         on_category_changed(w);
+      // A Japanese category chosen (not only passed over in the open list)
+      // asks the first time how the learner types.
+      if ((code == CBN_SELCHANGE || code == CBN_CLOSEUP) && idle &&
+          !SendMessageW(w.category_list, CB_GETDROPPEDSTATE, 0, 0)) {
+        const int chosen = main_controls_selection(w.category_list);
+        const auto& entries = w.app->catalog.entries;
+        if (chosen >= 0 && chosen < static_cast<int>(entries.size()) && !main_controls_guided(w))
+          input_chooser_ask_once(w, &entries[static_cast<std::size_t>(chosen)]);
+      }
       return;
     case IdInputList:
       if (code == CBN_SELCHANGE && idle) input_chooser_changed(w);

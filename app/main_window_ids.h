@@ -48,6 +48,7 @@ enum MainCommand : int {
   CmdColorsSystem = 233,
   CmdColorsLight = 234,
   CmdColorsDark = 235,
+  CmdGettingStarted = 218,
 };
 
 // Timers of the main window.

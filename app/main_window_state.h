@@ -80,6 +80,7 @@ struct MainWindow {
   HBRUSH back_brush = nullptr;      // of the scheme in force: the window and its labels
   HBRUSH input_brush = nullptr;     // and the drop-down lists' entries
   bool end_protected = false;       // just after a timed end: Start waits (TimerProtect)
+  bool first_start = false;         // no run recorded yet: the idle panel guides (show_idle_panel)
   std::int64_t discardable_id = 0;  // the short run just recorded, which the learner may discard
 
   std::vector<TextWidth> text_widths;  // of labels and buttons, for the layout

@@ -10,6 +10,7 @@
 #include "app/app_context.h"
 #include "app/appearance_view.h"
 #include "app/catalog_view.h"
+#include "app/getting_started_window.h"
 #include "app/guide_view.h"
 #include "app/history_commands.h"
 #include "app/input_chooser.h"
@@ -99,6 +100,7 @@ HMENU build_menu_bar() {
   ok = append(language, MF_STRING, CmdLanguageEnglish, message_text(MsgLanguageEnglish)) && ok;
   const bool language_in = append(practice, MF_POPUP, reinterpret_cast<UINT_PTR>(language),
                                   message_text(MsgMenuLanguage));
+  ok = append(help, MF_STRING, CmdGettingStarted, message_text(MsgMenuGettingStarted)) && ok;
   ok = append(help, MF_STRING, CmdAbout, message_format(MsgMenuAbout, "Tapwise").c_str()) && ok;
   const bool file_in =
       append(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), message_text(MsgMenuFile));
@@ -261,6 +263,9 @@ bool menus_command(MainWindow& w, int id, int) noexcept {
       return true;
     case CmdExit:
       SendMessageW(w.hwnd, WM_CLOSE, 0, 0);
+      return true;
+    case CmdGettingStarted:
+      getting_started_show(app);
       return true;
     case CmdAbout:
       about_box_show(app);

@@ -9,6 +9,7 @@
 #include "analysis/weak_weights.h"
 #include "app/app_context.h"
 #include "app/catalog_view.h"
+#include "app/course.h"
 #include "app/guide_view.h"
 #include "app/history_commands.h"
 #include "app/input_chooser.h"
@@ -124,6 +125,9 @@ void start_practice(MainWindow& w) noexcept {
   const auto& entries = app.catalog.entries;
   if (category < 0 || category >= static_cast<int>(entries.size())) return;
   const ExerciseCatalogEntry& entry = entries[static_cast<std::size_t>(category)];
+  // A Japanese category started before the learner chose an input (the
+  // course moved on to it) asks first.
+  input_chooser_ask_once(w, &entry);
   const int mode = main_controls_selection(w.mode_list);
 
   FlowStart start;
@@ -172,6 +176,7 @@ void finish_practice(MainWindow& w, FinishReason reason) noexcept {
   GuideState before;
   if (guided) before = std::move(w.flow.run.run_guide);
   w.view.clear();
+  w.first_start = false;  // the idle panel guides no more
   practice_finish_view(w.flow, input, app.layout, reason, w.view, keep ? &kept.session : nullptr);
   main_view_apply(w, w.view);
   layout_main_window(w);  // the review button for the replay of a run with errors
@@ -291,5 +296,8 @@ void on_category_changed(MainWindow& w, bool clear_review) noexcept {
   w.view.clear();
   if (clear_review) clear_review_list(w.flow, w.view);
   main_view_apply(w, w.view);
+  // The chosen category's pass mark, before its first run; the panel of a
+  // run just finished stays.
+  if (clear_review) show_idle_panel(w);
   layout_main_window(w);
 }

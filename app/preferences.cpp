@@ -36,8 +36,11 @@ Preferences preferences_read(HistoryStore* history, const Preferences& defaults)
     read.layout = keyboard_layout_get(keyboard_layout_id_from_setting(layout.value));
   read.keyboard_shown =
       !Setting(history, "show_keyboard", defaults.keyboard_shown ? "1" : "0").is("0");
-  read.input_method = input_method_from_setting(
-      Setting(history, "input_method", input_method_setting_value(defaults.input_method)).value);
+  // A value no method stores tells a setting never written from any other.
+  const Setting input(history, "input_method", "?");
+  read.input_method_chosen = defaults.input_method_chosen || !input.is("?");
+  read.input_method =
+      input.is("?") ? defaults.input_method : input_method_from_setting(input.value);
   read.error_sound = Setting(history, "error_sound", defaults.error_sound ? "1" : "0").is("1");
   char text_size[16];
   std::snprintf(text_size, sizeof text_size, "%d", defaults.text_size);

@@ -20,6 +20,7 @@ struct Preferences {
   const KeyboardLayout* layout = nullptr;                // "keyboard": "jis" or "us"
   bool keyboard_shown = true;                            // "show_keyboard": "1" or "0"
   InputMethod input_method = InputMethodText;            // "input_method": "", "romaji" or "kana"
+  bool input_method_chosen = false;                      // "input_method" is stored
   bool error_sound = false;                              // "error_sound": "1" or "0"
   int text_size = kTextSizeUsual;                        // "text_size": a step in percent
   AppearanceChoice appearance = AppearanceFollowSystem;  // "appearance"

@@ -65,6 +65,7 @@ void read_preferences(AppContext& app) {
   app.layout = read.layout;
   app.keyboard_shown = read.keyboard_shown ? 1 : 0;
   app.input_method = read.input_method;
+  app.input_method_chosen = read.input_method_chosen;
   app.error_sound = read.error_sound ? 1 : 0;
   app.text_size = read.text_size;
   app.appearance = read.appearance;

@@ -598,6 +598,44 @@ enum MessageId : int {
   MsgAccessKeyboard,
   MsgAccessPrevious,
   MsgAccessResult,
+  // The first-start guide in the idle exercise panel (first_start.h): its
+  // heading, the course, the home position, the modes and typos (with their
+  // names), and the line that starts category 1.
+  MsgFirstStartHeading,
+  MsgFirstStartCourse,
+  MsgFirstStartHome,
+  MsgFirstStartModes,
+  MsgFirstStartGo,
+
+  // The Getting Started window: the Help menu's item, its caption, its
+  // sections (a heading and a text each) and its Close button.
+  MsgMenuGettingStarted,
+  MsgGettingStartedTitle,
+  MsgGettingStartedWhereHeading,
+  MsgGettingStartedWhere,
+  MsgGettingStartedHomeHeading,
+  MsgGettingStartedHome,
+  MsgGettingStartedModesHeading,
+  MsgGettingStartedModes,
+  MsgGettingStartedTyposHeading,
+  MsgGettingStartedTypos,
+  MsgGettingStartedJapaneseHeading,
+  MsgGettingStartedJapanese,
+  MsgGettingStartedClose,
+
+  // The category list: each course category numbered, passed or next; the
+  // chosen one's pass mark on the idle status line.
+  MsgCourseItem,
+  MsgCourseItemNext,
+  MsgCoursePassMark,
+
+  // The first time a Japanese category is chosen: how the learner types, a
+  // line on each way (the answer becomes the Input setting).
+  MsgInputQuestionTitle,
+  MsgInputQuestion,
+  MsgInputQuestionRomaji,
+  MsgInputQuestionKana,
+  MsgInputQuestionSystem,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

@@ -25,9 +25,20 @@ std::uint64_t app_harness_clock(void*) {
   return g_now;
 }
 
+namespace {
+
+// The Japanese input question left unanswered, as closing it would: a test
+// that means to see it sets its own answer, or null for the real dialog.
+int no_answer(HWND, const wchar_t*, const wchar_t*, const wchar_t* const*) {
+  return -1;
+}
+
+}  // namespace
+
 AppHarness::AppHarness() {
   options.clock = app_harness_clock;
   options.show_command = SW_HIDE;
+  options.ask_input = no_answer;
 }
 
 AppHarness::~AppHarness() {

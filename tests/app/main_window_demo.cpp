@@ -5,11 +5,12 @@
 //                        [--lang=en] [--category=N] [--input=romaji|kana]
 //                        [--data-root=Z:\path]
 //                        [--guided=en|romaji|kana [--lessons=N]]
-//                        [--window=maximised|least|WIDTHxHEIGHT]
+//                        [--window=maximised|least|WIDTHxHEIGHT] [--command=ID]
 // --stage=limit types, keeping errors, one right key and then wrong ones past
 // the number that may stand. --guided chooses the Guided mode and its
 // lessons; --lessons types that many whole lessons first (one wrong key in
-// nine), so the key set has grown.
+// nine), so the key set has grown. --command sends a menu command at the end
+// (218: Getting Started).
 #include <windows.h>
 
 #include <cstdio>
@@ -132,5 +133,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (stage == L"review") SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdReview, BN_CLICKED), 0);
   }
+  const std::wstring command = option(argc, argv, L"--command=");
+  if (w && !command.empty())
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(_wtoi(command.c_str()), 0), 0);
   return app_message_loop(*app);
 }

@@ -149,7 +149,10 @@ TEST_F(MainWindowTest, StartsIdleWithTheCatalogueAndTheLayout) {
   EXPECT_EQ(SendMessageW(w_->category_list, CB_GETCOUNT, 0, 0), 3);
   EXPECT_FALSE(IsWindowEnabled(w_->stop));
   EXPECT_TRUE(IsWindowEnabled(w_->start));
-  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), message_text(MsgPressStart));
+  // An empty data folder: the panel shows where to begin.
+  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str())
+                .rfind(message_text(MsgFirstStartHeading), 0),
+            0u);
   EXPECT_TRUE(std::filesystem::exists(utf8_path(history_path())));
 
   // A first start: the usual size, 800 wide at 96 DPI unless the texts need

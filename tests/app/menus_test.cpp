@@ -15,6 +15,7 @@
 
 #include "app/about_box.h"
 #include "app/app_context.h"
+#include "app/getting_started_window.h"
 #include "app/main_window.h"
 #include "app/menus.h"
 #include "app/review_window.h"
@@ -29,6 +30,7 @@
 #include "tests/support/window_readback.h"
 #include "tools/history_window.h"
 #include "tools/weak_window.h"
+#include "widgets/hands_picture.h"
 #include "widgets/keyboard_view.h"
 
 namespace {
@@ -576,6 +578,53 @@ TEST_F(MenusTest, ReviewShowsTheReplayOfARunWithErrors) {
   EXPECT_FALSE(IsWindowVisible(app().review_window));
 }
 
+BOOL CALLBACK collect_statics(HWND hwnd, LPARAM out) {
+  wchar_t cls[32] = {};
+  GetClassNameW(hwnd, cls, 32);
+  if (std::wstring(cls) == L"Static") {
+    wchar_t text[1024] = {};
+    GetWindowTextW(hwnd, text, 1024);
+    reinterpret_cast<std::vector<std::string>*>(out)->push_back(utf8(text));
+  }
+  return TRUE;
+}
+
+// Help's Getting Started: the window's sections in order, the picture of the
+// hands resting on A S D F and J K L ; of the layout in use, and Close.
+TEST_F(MenusTest, GettingStartedShowsTheSectionsAndTheHands) {
+  open(L"Tapwise.exe --lang=en");
+  command(CmdGettingStarted);
+  HWND window = app().getting_started_window;
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(GetWindow(window, GW_OWNER), hwnd_);
+  EXPECT_EQ(window_text(window), "Getting Started");
+  std::vector<std::string> texts;
+  EnumChildWindows(window, collect_statics, reinterpret_cast<LPARAM>(&texts));
+  ASSERT_EQ(texts.size(), 10u);
+  EXPECT_EQ(texts[0], "1  Where to start");
+  EXPECT_EQ(texts[2], "2  The home position");
+  EXPECT_NE(texts[3].find("left index finger on F"), std::string::npos) << texts[3];
+  EXPECT_NE(texts[1].find("90 % accuracy"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[5].find("Free practice: "), std::string::npos) << texts[5];
+  EXPECT_NE(texts[7].find("Keep errors: "), std::string::npos) << texts[7];
+  HWND picture = getting_started_picture(window);
+  ASSERT_NE(picture, nullptr);
+  RECT box{};
+  GetClientRect(picture, &box);
+  EXPECT_GT(box.right, 300);
+  int home[kFingerCount];
+  hands_picture_home_keys(app().layout, home);
+  std::string fingers;
+  for (int f : home) fingers += f >= 0 ? app().layout->keys[f].label : "?";
+  EXPECT_EQ(fingers, "ASDFJKL;");  // the thumb's space bar has no caption
+  SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_FALSE(IsWindowVisible(window));
+  command(CmdGettingStarted);
+  EXPECT_TRUE(IsWindowVisible(window));  // made once, shown again
+  EXPECT_EQ(app().getting_started_window, window);
+}
+
 // The About box is modal: a thread timer, run by the dialog's own loop,
 // reads it, clicks the link and closes it.
 struct AboutSeen {
@@ -672,7 +721,9 @@ TEST_F(MenusTest, MenuBarHoldsTheCatalogTexts) {
   HMENU language = GetSubMenu(practice, 14);
   ASSERT_NE(language, nullptr);
   EXPECT_EQ(item_text(language, 1), "日本語");
-  EXPECT_EQ(item_text(GetSubMenu(app().menu, 3), 0), "&About Tapwise");
+  EXPECT_EQ(item_text(GetSubMenu(app().menu, 3), 0), "&Getting Started…");
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(app().menu, 3), 0), static_cast<UINT>(CmdGettingStarted));
+  EXPECT_EQ(item_text(GetSubMenu(app().menu, 3), 1), "&About Tapwise");
   // English display: the US layout by default, checked.
   EXPECT_TRUE(checked(CmdUsLayout));
   EXPECT_TRUE(checked(CmdShowKeyboard));

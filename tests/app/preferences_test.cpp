@@ -46,6 +46,7 @@ TEST(Preferences, StoredSettingsReplaceTheDefaultsAndMissingOnesKeepThem) {
     EXPECT_EQ(read.keyboard_shown, given.keyboard_shown);
     EXPECT_EQ(read.input_method, given.input_method);
     EXPECT_EQ(read.error_sound, given.error_sound);
+    EXPECT_FALSE(read.input_method_chosen);  // never stored: the question is still to ask
   }
 
   ASSERT_EQ(history_set_setting(history.get(), "keyboard", "jis"), StatusOk);
@@ -56,7 +57,12 @@ TEST(Preferences, StoredSettingsReplaceTheDefaultsAndMissingOnesKeepThem) {
   EXPECT_EQ(read.layout, keyboard_layout_get(LayoutJis));
   EXPECT_TRUE(read.keyboard_shown);
   EXPECT_EQ(read.input_method, InputMethodKana);
+  EXPECT_TRUE(read.input_method_chosen);
   EXPECT_FALSE(read.error_sound);
+  // The system input method stored ("") is a choice too.
+  ASSERT_EQ(history_set_setting(history.get(), "input_method", ""), StatusOk);
+  EXPECT_TRUE(preferences_read(history.get(), given).input_method_chosen);
+  ASSERT_EQ(history_set_setting(history.get(), "input_method", "kana"), StatusOk);
 
   // Values no version writes: the layout and the method fall back to JIS and
   // committed text, as the settings' readers always have.
