@@ -13,6 +13,7 @@
 #include "app/app_context.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "core/text.h"
 #include "history/history_goals.h"
 #include "keyboard/jis_scan_codes.h"
 #include "keyboard/kana_layout.h"
@@ -20,6 +21,7 @@
 #include "tests/app/app_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
+#include "widgets/keyboard_view.h"
 
 namespace {
 
@@ -120,10 +122,18 @@ TEST_F(KeyInputTest, KanaRunFollowsTheJisKeyPositions) {
   start();
   ASSERT_TRUE(practice_in_progress(w_->flow));
   const KeyboardLayout* jis = keyboard_layout_get(LayoutJis);
+  const auto* view = reinterpret_cast<const KeyboardViewState*>(
+      GetWindowLongPtrW(w_->keyboard_view, GWLP_USERDATA));
   for (int i = 0; i < 12; ++i) {
     int key = -1;
     int shift = 0;
     ASSERT_TRUE(kana_layout_find_key(next_key(), &key, &shift)) << next_key();
+    // The hint line names the kana with the key's caption ("゛（@）").
+    char kana[4];
+    const std::string named = std::string(kana, text_encode_code_point(next_key(), kana)) + "（" +
+                              jis->keys[key].label + "）";
+    ASSERT_NE(view->hint_text, nullptr);
+    EXPECT_NE(utf8(view->hint_text).find(named), std::string::npos) << utf8(view->hint_text);
     std::uint32_t scan = 0;
     for (std::uint32_t s = 1; s < 0x80 && !scan; ++s)
       if (jis_key_for_scan_code(jis, s) == key) scan = s;
@@ -145,6 +155,43 @@ TEST_F(KeyInputTest, KanaRunFollowsTheJisKeyPositions) {
   EXPECT_EQ(r.input_method, "kana");
   EXPECT_EQ(r.keys, 12);
   EXPECT_EQ(r.wrong, 0);
+}
+
+// "hunokure" for ふんおくれ, the o typed again and again where ん asks for a
+// second n: the hint line under the keyboard says why from the second o on,
+// in kana input the next key is named by its kana; at the end the result
+// keyboard charges the place once to N.
+TEST_F(KeyInputTest, AStuckRomajiLearnerReadsWhyOnTheHintLine) {
+  write_file(data_.path("Mirelane\\problems\\遅れ.txt"), std::string(kBom) + "ふんおくれ\n");
+  app().refresh_catalogue(app(), 0);
+  ASSERT_EQ(app().catalog.entries.size(), 2u);
+  choose(w_->category_list, 1);
+  choose_input(1);
+  start();
+  ASSERT_TRUE(practice_in_progress(w_->flow));
+  const auto hint = [this] {
+    const auto* st = reinterpret_cast<const KeyboardViewState*>(
+        GetWindowLongPtrW(w_->keyboard_view, GWLP_USERDATA));
+    return st && st->hint_text ? utf8(st->hint_text) : std::string();
+  };
+  for (wchar_t c : std::wstring(L"huno")) SendMessageW(w_->input_box, WM_CHAR, c, 1);
+  EXPECT_EQ(hint().find("nn"), std::string::npos) << hint();  // one slip: the next key as usual
+  for (int i = 0; i < 20; ++i) SendMessageW(w_->input_box, WM_CHAR, L'o', 1);
+  EXPECT_EQ(hint(), "「ん」の後に母音・や行・な行が続くときは nn と打ちます（んお：nno）");
+  for (wchar_t c : std::wstring(L"nokure")) {
+    app_harness_advance(200);
+    SendMessageW(w_->input_box, WM_CHAR, c, 1);
+  }
+  stop();
+  const Recorded r = read_back(history_path());
+  EXPECT_EQ(r.wrong, 21);  // every refused o is an error of the run...
+  const KeyboardLayout* layout = app().layout;
+  int n = -1;
+  ASSERT_TRUE(keyboard_layout_find_key(layout, 'n', &n, nullptr));
+  const auto* st = reinterpret_cast<const KeyboardViewState*>(
+      GetWindowLongPtrW(w_->keyboard_view, GWLP_USERDATA));
+  ASSERT_NE(st->key_texts[n], nullptr);
+  EXPECT_STREQ(st->key_texts[n], L"x1");  // ...but one place missed, charged once to N
 }
 
 }  // namespace
