@@ -4,13 +4,17 @@
 // as one particular wrong key. Summed from the per-session summaries.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "tally/session_tally.h"
 #include "analysis/weak_analysis.h"
 #include "core/status.h"
+#include "tally/session_tally.h"
 
 // Periods of up to this many days are shown per day, longer ones (and all
 // time) per week.
@@ -25,12 +29,36 @@ enum KeyHistoryBucket : int {
 KeyHistoryBucket key_history_bucket_for(int days) noexcept;
 
 // The statistics of a query per bucket, collected once and then asked for
-// any item. Buckets are those with at least one session, oldest first.
+// any item. Buckets are those with at least one session, oldest first. The
+// items and confusions of every bucket share one index per group, so that a
+// bucket holds plain arrays of counts: summing years of sessions into a
+// year's worth of weeks then costs little more than summing them into one.
 struct KeyHistoryBuckets {
   KeyHistoryBucket bucket = KeyHistoryDaily;
-  std::vector<std::int32_t> first_days;                // local day each bucket starts on
-  std::vector<std::unique_ptr<SessionTally>> tallies;  // one per bucket
+  std::vector<std::int32_t> first_days;  // local day each bucket starts on
+  struct Group {
+    std::vector<std::uint64_t> keys;                             // item index -> its key
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pairs;  // confusion index -> pair
+    struct PairHash {
+      std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& p) const noexcept {
+        return static_cast<std::size_t>(p.first * 0x9e3779b97f4a7c15ull ^ p.second);
+      }
+    };
+    std::unordered_map<std::uint64_t, std::uint32_t> key_index;
+    std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t, PairHash> pair_index;
+  };
+  std::array<Group, 3> groups;  // by KeyHistoryGroup
+  struct Counts {
+    std::array<std::vector<TallyItem>, 3> items;          // by group, by item index
+    std::array<std::vector<std::int64_t>, 3> confusions;  // by group, by confusion index
+  };
+  std::vector<Counts> counts;  // one per bucket
 };
+
+// Adds the keystrokes of `tally` (a session, or any sum) to the bucket that
+// starts on `first_day`, made when new and kept in day order. Throws
+// std::bad_alloc.
+void key_history_add(KeyHistoryBuckets& buckets, std::int32_t first_day, const SessionTally& tally);
 
 // Sums the sessions of `query` (its set, input method and period; `now` and
 // `days` as the weak-spot analysis reads them) per bucket into *out.

@@ -9,6 +9,7 @@
 #include "app/main_view.h"
 #include "app/tool_windows.h"
 #include "history/history_goals.h"
+#include "tools/chart.h"
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
@@ -76,6 +77,7 @@ void appearance_view_apply(MainWindow& w) noexcept {
   for (HWND panel : {w.exercise_panel, w.input_box, w.previous_panel, w.result_area})
     if (panel) styled_text_set_scheme(panel, &app.scheme);
   if (w.keyboard_view) keyboard_view_set_scheme(w.keyboard_view, &app.scheme);
+  if (w.run_graph) chart_set_scheme(w.run_graph, &app.scheme);
   main_view_show_again(w);
   const bool dark = app.scheme.kind == SchemeDark;
   ui_theme_window(w.hwnd, dark);

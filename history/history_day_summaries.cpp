@@ -56,7 +56,8 @@ Status sum(sqlite3* db, const HistorySummaryFilter& filter, HistoryDayTallyFor t
       const auto day = static_cast<std::int32_t>(s.column_int64(1));
       SessionTally* tally = tally_for(context, day);
       if (tally == nullptr) return StatusOutOfMemory;
-      if (!history_summary_add_row(s.get(), HistorySummaryColumns{3, 4, 5, 6}, id, tally)) {
+      // A key's history asks about characters, keys and kana units only.
+      if (!history_summary_add_row(s.get(), HistorySummaryColumns{3, 4, 5, 6}, id, tally, false)) {
         unsummarised.push_back({id, day, s.column_view(2) == "free"});
       }
     }

@@ -157,7 +157,7 @@ bool read_group(Reader& r, Bounds& b, std::uint64_t key_limit, std::uint64_t act
 }
 
 bool read_summary(std::span<const unsigned char> bytes, bool text_only, std::int64_t session_id,
-                  std::uint64_t events, SessionTally* into) {
+                  std::uint64_t events, SessionTally* into, bool with_exercises) {
   Reader r(bytes);
   Bounds b{events};
   std::uint64_t patterns[kErrorPatternCount];
@@ -184,7 +184,7 @@ bool read_summary(std::span<const unsigned char> bytes, bool text_only, std::int
     const std::uint64_t tries = r.varint(b.tries);
     const std::uint64_t errors = r.varint(tries);
     add_bounded(r, exercise_tries, tries, b.tries);
-    if (into != nullptr && r.ok()) {
+    if (into != nullptr && with_exercises && r.ok()) {
       TallyExercise& ex = into->exercise_at(into->exercise(id, session_id, seq));
       ex.seen += static_cast<std::int64_t>(seen);
       ex.tries += static_cast<std::int64_t>(tries);
@@ -235,18 +235,19 @@ void history_summary_encode(const SessionTally& tally, std::string* out) {
 }
 
 bool history_summary_add(std::span<const unsigned char> bytes, std::int64_t format,
-                         std::int64_t session_id, std::int64_t event_count, SessionTally* into) {
+                         std::int64_t session_id, std::int64_t event_count, SessionTally* into,
+                         bool with_exercises) {
   if (format != HISTORY_SUMMARY_FORMAT && format != HISTORY_SUMMARY_FORMAT_TEXT_ONLY) return false;
   const bool text_only = format == HISTORY_SUMMARY_FORMAT_TEXT_ONLY;
   const std::uint64_t events =
       event_count <= 0 ? 0 : std::min(static_cast<std::uint64_t>(event_count), kMaxCount);
   // Checked whole first, so a summary that is refused adds nothing at all.
-  return read_summary(bytes, text_only, session_id, events, nullptr) &&
-         read_summary(bytes, text_only, session_id, events, into);
+  return read_summary(bytes, text_only, session_id, events, nullptr, false) &&
+         read_summary(bytes, text_only, session_id, events, into, with_exercises);
 }
 
 bool history_summary_add_row(sqlite3_stmt* row, const HistorySummaryColumns& columns,
-                             std::int64_t session_id, SessionTally* into) {
+                             std::int64_t session_id, SessionTally* into, bool with_exercises) {
   if (sqlite3_column_type(row, columns.format) == SQLITE_NULL ||
       sqlite3_column_type(row, columns.summary) != SQLITE_BLOB)
     return false;
@@ -262,7 +263,7 @@ bool history_summary_add_row(sqlite3_stmt* row, const HistorySummaryColumns& col
   const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(row, columns.summary));
   const auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, columns.summary));
   return history_summary_add(std::span(bytes, size), format, session_id,
-                             sqlite3_column_int64(row, columns.events), into);
+                             sqlite3_column_int64(row, columns.events), into, with_exercises);
 }
 
 void history_summary_tally_practice(const PracticeSession* session, std::int64_t session_id,

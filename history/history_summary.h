@@ -56,8 +56,12 @@ void history_summary_encode(const SessionTally& tally, std::string* out);
 // patterns than errors, more kana-unit tries than key tries, and (format 1)
 // any key or kana unit at all. Such a session is to be read from its events.
 // Throws std::bad_alloc.
+// Without `with_exercises` the exercises are checked but not added: for
+// sums of characters, keys and kana units alone, which then need no map of
+// exercises per sum.
 bool history_summary_add(std::span<const unsigned char> bytes, std::int64_t format,
-                         std::int64_t session_id, std::int64_t event_count, SessionTally* into);
+                         std::int64_t session_id, std::int64_t event_count, SessionTally* into,
+                         bool with_exercises = true);
 
 // The columns of a query row that hold what history_summary_add needs: the
 // summary's format and bytes (NULL when the session has none), the
@@ -76,7 +80,8 @@ struct HistorySummaryColumns {
 // within its bounds; false, adding nothing, when the session is to be read
 // from its events instead. Throws std::bad_alloc.
 bool history_summary_add_row(sqlite3_stmt* row, const HistorySummaryColumns& columns,
-                             std::int64_t session_id, SessionTally* into);
+                             std::int64_t session_id, SessionTally* into,
+                             bool with_exercises = true);
 
 // Tallies a finished practice session as its stored events will read.
 // Throws std::bad_alloc.

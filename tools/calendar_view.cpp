@@ -23,12 +23,17 @@ struct CalendarWindow {
   std::int32_t chosen_day = 0;
   std::int32_t cursor_day = 0;
   bool focused = false;
+  const ColorScheme* scheme = nullptr;  // calendar_view_set_scheme; null: the light one
   GdiObject header_font{ui_create_font(ui_faces_japanese_ui, 13, 0)};
   GdiObject label_font{ui_create_font(ui_faces_japanese_ui, 11, 0)};
 };
 
 CalendarWindow* calendar_window(HWND view) noexcept {
   return ui_window_state_of_class<CalendarWindow>(view, kCalendarViewClass);
+}
+
+const ColorScheme& scheme_of(const CalendarWindow& w) noexcept {
+  return w.scheme != nullptr ? *w.scheme : plot_scheme();
 }
 
 RECT rect_of(const PlotBox& b) noexcept {
@@ -63,7 +68,7 @@ SIZE text_out(HDC dc, int x, int y, const std::string& utf8, UINT align = TA_LEF
 }
 
 void draw_labels(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
-  const ColorScheme& sc = plot_scheme();
+  const ColorScheme& sc = scheme_of(w);
   const PracticeCalendar& c = w.calendar;
   SetTextColor(dc, sc[ColorChartText]);
   int free_from = 0;
@@ -86,7 +91,7 @@ void draw_labels(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
 }
 
 void draw_cells(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
-  const ColorScheme& sc = plot_scheme();
+  const ColorScheme& sc = scheme_of(w);
   const PracticeCalendar& c = w.calendar;
   std::int64_t most = 0;
   for (std::int64_t ms : c.week_ms) most = std::max(most, ms);
@@ -100,7 +105,7 @@ void draw_cells(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
       fill(dc, g.week_bar(week, c.week_ms[week], most), calendar_shade(sc, 2));
   }
   const int today = practice_calendar_index(c, c.today);
-  if (today >= 0) frame(dc, g.cell_box(today), sc[ColorWindowText], 1);
+  if (today >= 0) frame(dc, g.cell_box(today), sc[ColorChartText], 1);
   const int chosen = w.has_chosen ? practice_calendar_index(c, w.chosen_day) : -1;
   if (chosen >= 0)
     frame(dc, g.cell_box(chosen), sc[ColorChartSpeed], std::max(2, plot_scale(2, g.dpi)));
@@ -116,7 +121,7 @@ void draw_cells(HDC dc, const CalendarWindow& w, const CalendarGeometry& g) {
 // The bottom line: what the cursor's day (or the chosen one) holds on the
 // left, the legend of the shades on the right.
 void draw_bottom_line(HDC dc, const CalendarWindow& w, const CalendarGeometry& g, int right) {
-  const ColorScheme& sc = plot_scheme();
+  const ColorScheme& sc = scheme_of(w);
   const int cursor = practice_calendar_index(w.calendar, w.cursor_day);
   SetTextColor(dc, sc[ColorWindowText]);
   if (cursor >= 0 && static_cast<std::size_t>(cursor) < w.texts.day_texts.size()) {
@@ -148,7 +153,7 @@ void paint(HWND window, HDC target, const CalendarWindow& w) {
   if (bitmap.handle == nullptr) return;
   SelectGuard selected(memory.dc, bitmap.handle);
   HDC dc = memory.dc;
-  const ColorScheme& sc = plot_scheme();
+  const ColorScheme& sc = scheme_of(w);
   {
     SolidBrush back(sc[ColorChartBack]);
     FillRect(dc, &client, back.get());
@@ -328,6 +333,13 @@ void calendar_view_choose(HWND view, bool chosen, std::int32_t day) noexcept {
   if (w == nullptr) return;
   w->has_chosen = chosen && practice_calendar_index(w->calendar, day) >= 0;
   if (w->has_chosen) w->chosen_day = w->cursor_day = day;
+  InvalidateRect(view, nullptr, FALSE);
+}
+
+void calendar_view_set_scheme(HWND view, const ColorScheme* scheme) noexcept {
+  CalendarWindow* w = calendar_window(view);
+  if (w == nullptr) return;
+  w->scheme = scheme;
   InvalidateRect(view, nullptr, FALSE);
 }
 

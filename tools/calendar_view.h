@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "analysis/practice_calendar.h"
+#include "appearance/color_scheme.h"
 #include "tools/calendar_texts.h"
 
 inline constexpr wchar_t kCalendarViewClass[] = L"TCCalendar";
@@ -31,6 +32,10 @@ void calendar_view_set(HWND view, const PracticeCalendar& calendar,
 // Chooses local day `day`, or none with `chosen` false, without telling the
 // parent.
 void calendar_view_choose(HWND view, bool chosen, std::int32_t day) noexcept;
+
+// Draws in the colours of `scheme` (which must outlive the calendar or the
+// next call), or of the light scheme when it is null.
+void calendar_view_set_scheme(HWND view, const ColorScheme* scheme) noexcept;
 
 // What the calendar shows now, for the window and for tests; false when
 // `view` is not a calendar.

@@ -26,10 +26,14 @@ ChartWindow* chart_window(HWND chart) noexcept {
   return ui_window_state_of_class<ChartWindow>(chart, kChartClassName);
 }
 
+const ColorScheme& scheme_of(const ChartWindow& chart) noexcept {
+  return chart.state.scheme != nullptr ? *chart.state.scheme : plot_scheme();
+}
+
 // The figures as a table in the picture's place, from its first line in
 // view, the columns at tab stops.
 void draw_table(HDC dc, const RECT& client, const ChartWindow& chart, const std::string& text) {
-  const ColorScheme& sc = plot_scheme();
+  const ColorScheme& sc = scheme_of(chart);
   {
     SolidBrush back(sc[ColorChartBack]);
     FillRect(dc, &client, back.get());
@@ -46,7 +50,7 @@ void draw_table(HDC dc, const RECT& client, const ChartWindow& chart, const std:
   if (!wide) return;
   SelectGuard font(dc, chart.label_font.handle);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, sc[ColorWindowText]);
+  SetTextColor(dc, sc[ColorChartText]);
   RECT box{client.left + ui_scale(8), client.top + ui_scale(6), client.right - ui_scale(8),
            client.bottom - ui_scale(4)};
   DRAWTEXTPARAMS tabs{sizeof tabs, 12, 0, 0, 0};
@@ -70,7 +74,7 @@ void paint(HWND window, HDC target, const ChartWindow& chart) {
   if (chart.state.table_shown) {
     draw_table(memory.dc, client, chart, plot.text_alternative);
   } else {
-    plot_draw(memory.dc, client, plot, fonts, plot_scheme());
+    plot_draw(memory.dc, client, plot, fonts, scheme_of(chart));
   }
   if (chart.state.table_keys && GetFocus() == window) {
     RECT focus = client;
@@ -232,6 +236,13 @@ void chart_set_table_keys(HWND chart, bool on) noexcept {
   if (window == nullptr) return;
   window->state.table_keys = on;
   if (!on) window->state.table_shown = false;
+  InvalidateRect(chart, nullptr, FALSE);
+}
+
+void chart_set_scheme(HWND chart, const ColorScheme* scheme) noexcept {
+  ChartWindow* window = chart_window(chart);
+  if (window == nullptr) return;
+  window->state.scheme = scheme;
   InvalidateRect(chart, nullptr, FALSE);
 }
 

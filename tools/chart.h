@@ -47,6 +47,10 @@ void chart_set_plot(HWND chart, const Plot& plot) noexcept;
 // text follows: the picture's name, or with the table the whole of it.
 void chart_set_table_keys(HWND chart, bool on) noexcept;
 
+// Draws in the colours of `scheme` (which must outlive the chart or the
+// next call), or of the light scheme when it is null.
+void chart_set_scheme(HWND chart, const ColorScheme* scheme) noexcept;
+
 // What a chart holds and draws: its cleaned points, the text shown without
 // points, the goals (-1: none), and the plot it draws instead when one was
 // set.
@@ -59,7 +63,8 @@ struct ChartState {
   Plot plot;
   bool table_keys = false;  // chart_set_table_keys
   bool table_shown = false;
-  int table_first_line = 0;  // the first line of the table in view
+  int table_first_line = 0;             // the first line of the table in view
+  const ColorScheme* scheme = nullptr;  // chart_set_scheme; null: the light one
 };
 // Copies the chart's state into *out; false when `chart` is not a chart or
 // memory runs out.

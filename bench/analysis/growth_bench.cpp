@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/key_history.h"
+#include "analysis/practice_calendar.h"
+#include "analysis/run_graph.h"
 #include "analysis/weak_analysis.h"
 #include "analysis/weak_weights.h"
 #include "bench/analysis/guided_lessons.h"
@@ -22,10 +25,16 @@
 #include "core/practice_session.h"
 #include "core/text.h"
 #include "guide/guide_plan.h"
+#include "history/history_days.h"
 #include "history/history_goals.h"
 #include "history/history_query.h"
 #include "history/history_record.h"
+#include "history/history_run.h"
 #include "history/history_store.h"
+#include "tools/calendar_texts.h"
+#include "tools/key_history_plot.h"
+#include "tools/progress_plot.h"
+#include "tools/run_graph_plot.h"
 
 namespace {
 
@@ -201,7 +210,8 @@ void measure_guided(HistoryStore* store, const char* size, int repeats, double w
     std::uint64_t seed = 1;
     const double ms = timed(repeats, [&] {
       GuidePlan plan;
-      if (guide_plan_next(store, index, GuideSettings{}, 0, seed++, &plan) != StatusOk) std::exit(1);
+      if (guide_plan_next(store, index, GuideSettings{}, 0, seed++, &plan) != StatusOk)
+        std::exit(1);
     });
     const std::string what = std::string("guided lesson, ") + guide_input_tag(input);
     report(size, what + ": figures, state and lesson", ms, kGoalMs);
@@ -212,6 +222,98 @@ void measure_guided(HistoryStore* store, const char* size, int repeats, double w
                    nullptr, nullptr) != SQLITE_OK) {
     std::exit(1);
   }
+}
+
+// What each picture reads and computes before it is drawn (its drawing
+// does not grow with the history: a run's windows, a year of weeks, 371
+// days): the run graph of the newest run of the busiest condition, a key's
+// history over all time and over 30 days, the calendar of the last year,
+// and the chart of all records with a line for each of the most recent
+// conditions.
+void measure_pictures(HistoryStore* store, const char* size, int repeats, std::int64_t now,
+                      const std::string& set, const HistoryCondition* conditions,
+                      std::size_t condition_count) {
+  constexpr double kGoalMs = 300;
+  std::int64_t newest = 0;
+  {
+    int found = 0;
+    (void)history_query_int64(store->db, "SELECT MAX(id) FROM sessions;", &newest, &found);
+  }
+  report(size, "picture: the run graph (keystrokes, the settings' average)",
+         timed(repeats,
+               [&] {
+                 HistoryCondition condition{};
+                 SessionResult result{};
+                 std::vector<InputEvent> events;
+                 HistoryAverage average{};
+                 if (history_session_condition(store, newest, &condition, &result) != StatusOk ||
+                     history_session_events(store, newest, &events) != StatusOk ||
+                     history_condition_average(store, condition, newest, &average) != StatusOk) {
+                   std::exit(1);
+                 }
+                 RunGraph g = run_graph_compute(events, result, RunGraphChars);
+                 g.average_per_minute = average.chars_per_minute;
+                 (void)run_graph_plot(g);
+               }),
+         kGoalMs);
+  struct KeyCase {
+    const char* what;
+    const char* set;
+    std::int32_t days;
+  } keys[] = {{"picture: a key's history, all time, all categories", nullptr, 0},
+              {"picture: a key's history, 30 days, one category", set.c_str(), 30}};
+  for (const KeyCase& k : keys) {
+    report(size, k.what,
+           timed(repeats,
+                 [&] {
+                   WeakQuery query;
+                   query.set_id = k.set;
+                   query.days = k.days;
+                   query.now = now;
+                   KeyHistoryBuckets buckets;
+                   const KeyHistoryBucket bucket = key_history_bucket_for(k.days);
+                   if (key_history_collect(store, &query, bucket, &buckets) != StatusOk) {
+                     std::exit(1);
+                   }
+                   KeyHistoryItem item;
+                   item.item = {'e'};
+                   (void)key_history_plot(key_history_series(buckets, item), bucket, "e", "");
+                 }),
+           kGoalMs);
+  }
+  report(size, "picture: the calendar of the last year",
+         timed(repeats,
+               [&] {
+                 std::int32_t today = 0;
+                 std::vector<HistoryDay> days;
+                 if (history_local_day(store, now, &today) != StatusOk ||
+                     history_practice_days(store, nullptr, &days) != StatusOk) {
+                   std::exit(1);
+                 }
+                 (void)calendar_texts(practice_calendar_build(days, today));
+               }),
+         kGoalMs);
+  report(size, "picture: all records, a line for each of 5 filters",
+         timed(repeats,
+               [&] {
+                 std::vector<ProgressSeries> series;
+                 for (std::size_t i = 0; i < condition_count && series.size() < kPlotMaxSeries;
+                      ++i) {
+                   HistoryPoint* points = nullptr;
+                   std::size_t n = 0;
+                   if (history_aggregate(store, &conditions[i], PeriodEachSession, &points, &n) !=
+                       StatusOk) {
+                     std::exit(1);
+                   }
+                   ProgressSeries line;
+                   line.name = conditions[i].genre;
+                   for (std::size_t p = 0; p < n; ++p) line.points.push_back(points[p]);
+                   history_free(points);
+                   series.push_back(std::move(line));
+                 }
+                 (void)progress_series_plot(series, 0, "");
+               }),
+         kGoalMs);
 }
 
 void measure(const std::string& path, double millions, int repeats, const std::string& empty,
@@ -310,6 +412,7 @@ void measure(const std::string& path, double millions, int repeats, const std::s
                  }),
            300);
   }
+  measure_pictures(store, size, repeats, now, set, conditions, condition_count);
   history_free(conditions);
 
   HistoryStore* empty_store = open_or_die(empty);

@@ -10,6 +10,7 @@
 //                               runs the measurements on an empty history or
 //                               on a copy of the large one; RESULT lines
 //   app_bench --pending-count=PATH
+//   app_bench --pictures=PATH
 //                               times the count of sessions waiting for their
 //                               summaries on a copy of PATH, with SQLite's
 //                               default page cache, a 64 MB one and
@@ -49,6 +50,7 @@
 
 #if TAPWISE_BENCH_TOOLS
 #include "tools/history_window.h"
+#include "tools/key_history_window.h"
 #include "tools/weak_window.h"
 #endif
 
@@ -773,6 +775,146 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
   return 0;
 }
 
+#if TAPWISE_BENCH_TOOLS
+// A tool window's control clicked, and the window painted.
+double click_and_paint(HWND window, HWND button) {
+  const double t0 = now_us();
+  SendMessageW(button, BM_CLICK, 0, 0);
+  paint_now(window);
+  return now_us() - t0;
+}
+
+// The pictures on a copy of `source` (the 50-million-event history): the
+// History window's first open (its chart and the calendar), all records'
+// chart, the calendar shown, a day chosen on it, the Key History window of
+// the Weak Spots window's first character over all time, and the end of a
+// run with its graph. Medians of three, each to painted.
+int time_pictures(const fs::path& source) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const fs::path work = fs::path(temp) / (std::wstring(L"tapwise-pictures-bench-") +
+                                          std::to_wstring(GetCurrentProcessId()));
+  const fs::path exe_folder = work / "exe";
+  const fs::path data_root = work / "data";
+  fs::create_directories(data_root / "Mirelane");
+  const std::string busy_set = busiest_recent_set(source);
+  write_exercises(exe_folder, busy_set);
+  fs::copy_file(source, data_root / "Mirelane" / "history.sqlite3",
+                fs::copy_options::overwrite_existing);
+  const std::wstring data_root_w = data_root.wstring();
+  const std::string exe_folder_u8 = u8(exe_folder);
+  AppOptions options;
+  options.command_line = L"Tapwise.exe --lang=ja";
+  options.data_root = data_root_w.c_str();
+  options.exe_folder = exe_folder_u8.c_str();
+  options.clock = bench_clock;
+  g_app = app_startup(GetModuleHandleW(nullptr), options);
+  if (!g_app || !g_app->main_window) {
+    std::fprintf(stderr, "app_bench: app_startup failed\n");
+    return 1;
+  }
+  HWND main = g_app->main_window;
+  paint_now(main);
+  for (const double until = now_us() + 2e6;
+       !main_window_state(main)->category_list && now_us() < until;)
+    idle();
+  MainWindow* w = main_window_state(main);
+  const int category = find_category(busy_set);
+  select_combo(main, w->category_list, IdCategoryList, category);
+  idle();
+
+  result("pictures_history_open_first_ms", open_history_window() / 1000);
+  idle();
+  const HistoryWindowControls h = history_window_controls(history_hwnd());
+  std::vector<double> all, calendar, day;
+  for (int round = 0; round < 3; ++round) {
+    double t0 = now_us();
+    select_combo(h.window, h.filter, HistoryCmdFilter, 0);
+    paint_now(h.window);
+    all.push_back(now_us() - t0);
+    idle();
+    SendMessageW(h.show_calendar, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(h.show_progress, BM_SETCHECK, BST_UNCHECKED, 0);
+    calendar.push_back(click_and_paint(h.window, h.show_calendar));
+    idle();
+    SetFocus(h.calendar);
+    SendMessageW(h.calendar, WM_KEYDOWN, VK_UP, 0);
+    t0 = now_us();
+    SendMessageW(h.calendar, WM_KEYDOWN, VK_SPACE, 0);
+    paint_now(h.window);
+    day.push_back(now_us() - t0);
+    SendMessageW(h.calendar, WM_KEYDOWN, VK_DELETE, 0);
+    SendMessageW(h.show_progress, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageW(h.show_calendar, BM_SETCHECK, BST_UNCHECKED, 0);
+    click_and_paint(h.window, h.show_progress);
+    select_combo(h.window, h.filter, HistoryCmdFilter, 1);
+    idle();
+  }
+  result("pictures_all_records_chart_ms", median(all) / 1000);
+  result("pictures_calendar_ms", median(calendar) / 1000);
+  result("pictures_day_chosen_ms", median(day) / 1000);
+  ShowWindow(history_hwnd(), SW_HIDE);
+
+  open_weak_window(busy_set.c_str());
+  idle();
+  const WeakWindowControls k = weak_window_controls(weak_hwnd());
+  select_combo(k.window, k.period, WeakCmdPeriod, 2);  // all time
+  idle();
+  std::vector<double> key;
+  for (int round = 0; round < 3; ++round) {
+    LVITEMW item{};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(k.chars, LVM_SETITEMSTATE, static_cast<WPARAM>(round),
+                 reinterpret_cast<LPARAM>(&item));
+    idle();
+    // Each round a new selection of sessions: the figures are summed afresh.
+    if (HWND open = weak_window_key_history(k.window)) {
+      ShowWindow(open, SW_HIDE);
+      key_history_window_refresh(open);
+    }
+    const double t0 = now_us();
+    SendMessageW(k.key_history_button, BM_CLICK, 0, 0);
+    paint_now(weak_window_key_history(k.window));
+    key.push_back(now_us() - t0);
+    idle();
+  }
+  result("pictures_key_history_all_time_ms", median(key) / 1000);
+  ShowWindow(weak_hwnd(), SW_HIDE);
+  if (HWND open = weak_window_key_history(k.window)) ShowWindow(open, SW_HIDE);
+
+  std::vector<double> finish;
+  for (int round = 0; round < 3; ++round) {
+    start_run(category, 0);
+    for (int i = 0; i < 600 && practice_in_progress(run_flow()); ++i) {
+      g_now += kKeystrokeMs;
+      SendMessageW(w->input_box, WM_CHAR, next_key(i), 1);
+    }
+    paint_pending();
+    idle();
+    g_now += kKeystrokeMs;
+    const double t0 = now_us();
+    command(main, IdStop);
+    paint_now(main);
+    finish.push_back(now_us() - t0);
+    idle();
+  }
+  result("pictures_finish_with_run_graph_ms", median(finish) / 1000);
+
+  SendMessageW(main, WM_CLOSE, 0, 0);
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) break;
+    DispatchMessageW(&msg);
+  }
+  g_app.reset();
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  std::fputs(g_results.c_str(), stdout);
+  return 0;
+}
+#endif
+
 // The count start-up makes of the sessions that still need summaries, on a
 // copy of `source`: three counts in a row for each connection setting.
 int time_pending_count(const fs::path& source) {
@@ -929,6 +1071,10 @@ int main(int argc, char** argv) {
       return time_pending_count(path_from_utf8(argv[i] + 16));
     if (std::strncmp(argv[i], "--summary-steps=", 16) == 0)
       return time_summary_steps(path_from_utf8(argv[i] + 16));
+#if TAPWISE_BENCH_TOOLS
+    if (std::strncmp(argv[i], "--pictures=", 11) == 0)
+      return time_pictures(path_from_utf8(argv[i] + 11));
+#endif
   }
   if (!generate.empty()) {
     HistoryShape shape;

@@ -114,36 +114,37 @@ TEST(RunGraph, ExercisesOfAShortRunAndKeysOfKeyInput) {
   EXPECT_EQ(run_graph_unit(InputMethodText), RunGraphChars);
 }
 
-// Buckets built by hand: one tally per bucket.
-KeyHistoryBuckets buckets_of(std::vector<std::int32_t> days) {
-  KeyHistoryBuckets b;
-  b.bucket = KeyHistoryWeekly;
-  b.first_days = days;
-  for (std::size_t i = 0; i < days.size(); ++i)
-    b.tallies.push_back(std::make_unique<SessionTally>());
-  return b;
-}
-
 constexpr PackedRun kShi = PackedRun{0x3057} << 42;                                // し
 constexpr PackedRun kSha = (PackedRun{0x3057} << 42) | (PackedRun{0x3083} << 21);  // しゃ
 constexpr PackedRun kTypedSy = (PackedRun{'s'} << 21) | 'y';
 
 TEST(KeyHistory, PointsMediansAndConfusions) {
-  KeyHistoryBuckets b = buckets_of({100, 107, 114});
+  // Tallies added to their weeks by hand, the third week first: the buckets
+  // keep day order.
+  SessionTally w1, w2, w3;
   // Week 1: a enough tries and timed; b, c give the medians.
-  b.tallies[0]->chars.add_item({'a', 20, 2, 10, 2000});  // 200 ms, 10 %
-  b.tallies[0]->chars.add_item({'b', 10, 0, 10, 1000});  // 100 ms, 0 %
-  b.tallies[0]->chars.add_item({'c', 40, 4, 30, 9000});  // 300 ms, 10 %
-  b.tallies[0]->chars.add_confusion('a', 's', 1);
-  b.tallies[0]->chars.add_confusion('a', 'q', 3);
+  w1.chars.add_item({'a', 20, 2, 10, 2000});  // 200 ms, 10 %
+  w1.chars.add_item({'b', 10, 0, 10, 1000});  // 100 ms, 0 %
+  w1.chars.add_item({'c', 40, 4, 30, 9000});  // 300 ms, 10 %
+  w1.chars.add_confusion('a', 's', 1);
+  w1.chars.add_confusion('a', 'q', 3);
   // Week 2: a has too few tries to be judged, the others two items.
-  b.tallies[1]->chars.add_item({'a', 9, 1, 9, 900});
-  b.tallies[1]->chars.add_item({'b', 10, 1, 10, 1000});
-  b.tallies[1]->chars.add_item({'c', 10, 3, 10, 3000});
+  w2.chars.add_item({'a', 9, 1, 9, 900});
+  w2.chars.add_item({'b', 10, 1, 10, 1000});
+  w2.chars.add_item({'c', 6, 2, 6, 1800});
   // Week 3: kana only, nothing for the characters.
-  b.tallies[2]->units.add_item({kSha, 12, 3, 10, 5000});
-  b.tallies[2]->units.add_item({kShi, 30, 0, 20, 2000});
-  b.tallies[2]->units.add_confusion(kSha, kTypedSy, 2);
+  w3.units.add_item({kSha, 12, 3, 10, 5000});
+  w3.units.add_item({kShi, 30, 0, 20, 2000});
+  w3.units.add_confusion(kSha, kTypedSy, 2);
+  KeyHistoryBuckets b;
+  key_history_add(b, 114, w3);
+  key_history_add(b, 100, w1);
+  key_history_add(b, 107, w2);
+  // A session more in week 2: its counts add up with the first's.
+  SessionTally more;
+  more.chars.add_item({'c', 4, 1, 4, 1200});
+  key_history_add(b, 107, more);
+  EXPECT_EQ(b.first_days, (std::vector<std::int32_t>{100, 107, 114}));
 
   KeyHistoryItem a;
   a.item = {'a'};

@@ -13,7 +13,9 @@
 
 #include "analysis/run_graph.h"
 #include "app/main_window.h"
+#include "app/main_window_ids.h"
 #include "app/practice_controller.h"
+#include "appearance/color_scheme.h"
 #include "history/history_run.h"
 #include "messages/messages.h"
 #include "tests/app/app_harness.h"
@@ -155,6 +157,32 @@ TEST_F(RunGraphScreen, SpaceShowsTheFiguresAndTheNextStartTakesTheGraphAway) {
   EXPECT_TRUE(IsWindowVisible(w_->run_graph));
   command(IdStart);
   EXPECT_FALSE(IsWindowVisible(w_->run_graph));
+}
+
+// The graph takes the colours in force, and follows a change of them.
+TEST_F(RunGraphScreen, DrawnInTheColoursInForce) {
+  run(40, 150);
+  ASSERT_TRUE(IsWindowVisible(w_->run_graph));
+  auto background = [&] {
+    RECT client{};
+    GetClientRect(w_->run_graph, &client);
+    HDC screen = GetDC(w_->run_graph);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(w_->run_graph, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const COLORREF c = GetPixel(dc, client.right - 3, 3);  // inside the frame, above the plot
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(w_->run_graph, screen);
+    return c;
+  };
+  command(CmdColorsLight);
+  EXPECT_EQ(graph().scheme, &harness_.app().scheme);
+  EXPECT_EQ(background(), color_scheme_light()[ColorChartBack]);
+  command(CmdColorsDark);
+  EXPECT_EQ(background(), color_scheme_dark()[ColorChartBack]);
 }
 
 }  // namespace

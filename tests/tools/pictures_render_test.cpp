@@ -267,45 +267,49 @@ TEST_P(PictureRender, CalendarCellsWhereTheDaysAre) {
   HWND view = make(kCalendarViewClass, 220);
   calendar_view_set(view, c, calendar_texts(c));
   calendar_view_choose(view, true, today - 14);
-  render(view);
   const CalendarGeometry g = calendar_geometry(width_, height_, dpi());
-  const ColorScheme& sc = plot_scheme();
-  int checked = 0;
-  for (int i = 0; i < kCalendarDays; ++i) {
-    const PlotBox b = g.cell_box(i);
-    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
-    if (c.first_day + i > c.today) {
-      EXPECT_TRUE(is(cx, cy, sc[ColorChartBack])) << "after today: " << i;
-      continue;
+  // In the light colours, and in the dark ones when it is given them.
+  for (const ColorScheme* scheme : {&plot_scheme(), &color_scheme_dark()}) {
+    if (scheme != &plot_scheme()) calendar_view_set_scheme(view, scheme);
+    render(view);
+    const ColorScheme& sc = *scheme;
+    int checked = 0;
+    for (int i = 0; i < kCalendarDays; ++i) {
+      const PlotBox b = g.cell_box(i);
+      const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+      if (c.first_day + i > c.today) {
+        EXPECT_TRUE(is(cx, cy, sc[ColorChartBack])) << "after today: " << i;
+        continue;
+      }
+      const int level = practice_calendar_level(c.day_ms[i], c.day_sessions[i]);
+      ASSERT_TRUE(is(cx, cy, calendar_shade(sc, level))) << "day " << i << " level " << level;
+      ++checked;
     }
-    const int level = practice_calendar_level(c.day_ms[i], c.day_sessions[i]);
-    ASSERT_TRUE(is(cx, cy, calendar_shade(sc, level))) << "day " << i << " level " << level;
-    ++checked;
-  }
-  EXPECT_EQ(checked, today - c.first_day + 1);
-  // Every shade is there, and told apart.
-  for (int level = 1; level < kCalendarLevels; ++level) {
-    EXPECT_NE(calendar_shade(sc, level), calendar_shade(sc, level - 1));
-  }
-  // The chosen day is framed in blue, today in the text colour.
-  const PlotBox chosen = g.cell_box(practice_calendar_index(c, today - 14));
-  EXPECT_TRUE(is(chosen.left, (chosen.top + chosen.bottom) / 2, sc[ColorChartSpeed]));
-  const PlotBox now = g.cell_box(practice_calendar_index(c, today));
-  EXPECT_TRUE(is(now.left, (now.top + now.bottom) / 2, sc[ColorWindowText]));
-  // The weeks' bars: as high as their week's share of the most.
-  std::int64_t most = 0;
-  for (std::int64_t ms : c.week_ms) most = std::max(most, ms);
-  for (int week = 0; week < kCalendarWeeks; ++week) {
-    const PlotBox bar = g.week_bar(week, c.week_ms[week], most);
-    const int cx = (bar.left + bar.right) / 2;
-    if (c.week_ms[week] == 0) {
-      EXPECT_FALSE(is(cx, g.bars_top + g.bars_height - 1, calendar_shade(sc, 2))) << week;
-      continue;
+    EXPECT_EQ(checked, today - c.first_day + 1);
+    // Every shade is there, and told apart.
+    for (int level = 1; level < kCalendarLevels; ++level) {
+      EXPECT_NE(calendar_shade(sc, level), calendar_shade(sc, level - 1));
     }
-    EXPECT_TRUE(is(cx, bar.top, calendar_shade(sc, 2))) << week;
-    EXPECT_TRUE(is(cx, bar.bottom - 1, calendar_shade(sc, 2))) << week;
-    if (bar.top > g.bars_top) {
-      EXPECT_FALSE(is(cx, bar.top - 1, calendar_shade(sc, 2))) << week;
+    // The chosen day is framed in blue, today in the text colour.
+    const PlotBox chosen = g.cell_box(practice_calendar_index(c, today - 14));
+    EXPECT_TRUE(is(chosen.left, (chosen.top + chosen.bottom) / 2, sc[ColorChartSpeed]));
+    const PlotBox now = g.cell_box(practice_calendar_index(c, today));
+    EXPECT_TRUE(is(now.left, (now.top + now.bottom) / 2, sc[ColorChartText]));
+    // The weeks' bars: as high as their week's share of the most.
+    std::int64_t most = 0;
+    for (std::int64_t ms : c.week_ms) most = std::max(most, ms);
+    for (int week = 0; week < kCalendarWeeks; ++week) {
+      const PlotBox bar = g.week_bar(week, c.week_ms[week], most);
+      const int cx = (bar.left + bar.right) / 2;
+      if (c.week_ms[week] == 0) {
+        EXPECT_FALSE(is(cx, g.bars_top + g.bars_height - 1, calendar_shade(sc, 2))) << week;
+        continue;
+      }
+      EXPECT_TRUE(is(cx, bar.top, calendar_shade(sc, 2))) << week;
+      EXPECT_TRUE(is(cx, bar.bottom - 1, calendar_shade(sc, 2))) << week;
+      if (bar.top > g.bars_top) {
+        EXPECT_FALSE(is(cx, bar.top - 1, calendar_shade(sc, 2))) << week;
+      }
     }
   }
 }
