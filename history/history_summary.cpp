@@ -64,8 +64,6 @@ class Reader {
 
   bool ok() const noexcept { return ok_; }
   bool at_end() const noexcept { return p_ == end_; }
-  // Marks the summary as not to be believed.
-  void refuse() noexcept { ok_ = false; }
   // Refuses the summary unless `holds`; returns `holds`.
   bool check(bool holds) noexcept {
     if (!holds) ok_ = false;

@@ -98,12 +98,18 @@ bool is_free_judge(const SqlStatement& s, int column) {
   return judge != nullptr && std::string_view(judge) == "free";
 }
 
-// Runs `body` in one transaction begun with `begin`; a failure rolls it back.
+// Runs `body` in one transaction begun with `begin`; a failure, or memory
+// running out, rolls it back.
 template <class Body>
-Status in_transaction(sqlite3* db, const char* begin, Body body) {
+Status in_transaction(sqlite3* db, const char* begin, Body body) noexcept {
   const int rc = sqlite3_exec(db, begin, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return history_failure_status(rc);
-  Status st = body();
+  Status st = StatusOutOfMemory;
+  try {
+    st = body();
+  } catch (const std::bad_alloc&) {
+    st = StatusOutOfMemory;
+  }
   if (st == StatusOk) {
     const int commit = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
     if (commit != SQLITE_OK) st = history_failure_status(commit);
@@ -230,10 +236,22 @@ Status write_ready(sqlite3* db, HistorySummaryWork& w) {
 
 // The session just read to its end joins the summaries that wait.
 void finish_session(HistorySummaryWork& w) {
-  HistorySummaryWork::Ready r{w.scan.session_id(), std::move(w.started_at), std::move(w.set_id), {}};
-  history_summary_encode(*w.tally, &r.bytes);
-  w.ready_bytes += r.bytes.size();
-  w.ready.push_back(std::move(r));
+  std::string bytes;
+  history_summary_encode(*w.tally, &bytes);
+  w.ready.reserve(w.ready.size() + 1);
+  const std::size_t size = bytes.size();
+  w.ready.push_back(HistorySummaryWork::Ready{w.scan.session_id(), std::move(w.started_at),
+                                              std::move(w.set_id), std::move(bytes)});
+  w.ready_bytes += size;
+  w.in_session = false;
+  w.tally.reset();
+}
+
+// Memory ran out while the session was read: an event may be half counted,
+// so its tally is dropped and the search takes the session up again.
+void drop_session(HistorySummaryWork& w) noexcept {
+  const std::int64_t id = w.scan.session_id();
+  w.below = id == std::numeric_limits<std::int64_t>::max() ? id : id + 1;
   w.in_session = false;
   w.tally.reset();
 }
@@ -278,9 +296,14 @@ Status step(sqlite3* db, HistorySummaryWork& w, std::uint32_t event_budget, bool
       const Status searched = search(db, w, &w.at_oldest);
       if (searched != StatusOk || !w.in_session) return searched;
     }
-    const Status read = w.scan.read(db, event_budget, &w.read_all);
-    if (read == StatusOk && w.read_all) finish_session(w);
-    return read;
+    try {
+      const Status read = w.scan.read(db, event_budget, &w.read_all);
+      if (read == StatusOk && w.read_all) finish_session(w);
+      return read;
+    } catch (const std::bad_alloc&) {
+      drop_session(w);
+      return StatusOutOfMemory;
+    }
   });
 }
 

@@ -99,7 +99,10 @@ int packed_run_unpack(PackedRun run, std::uint32_t out[kPackedRunLength]) noexce
 
 // ---- TallyGroup and SessionTally ------------------------------------------
 
+// Each add makes room in the array before the map takes the key, so that
+// memory running out leaves no key in the map without its entry.
 TallyItem& TallyGroup::item(std::uint64_t key) {
+  items_.reserve(items_.size() + 1);
   const IdMap::Entry e = item_map_.find_or_add(key, items_.size());
   if (e.added) items_.push(TallyItem{key, 0, 0, 0, 0});
   return items_[e.index];
@@ -115,6 +118,7 @@ void TallyGroup::add_item(const TallyItem& counts) {
 
 void TallyGroup::add_confusion(std::uint64_t expected, std::uint64_t actual, std::int64_t count) {
   std::uint32_t index;
+  confusions_.reserve(confusions_.size() + 1);
   if (expected <= UINT32_MAX && actual <= UINT32_MAX) {
     const IdMap::Entry e =
         confusion_map_.find_or_add((expected << 32) | actual, confusions_.size());
@@ -136,6 +140,7 @@ void TallyGroup::add_confusion(std::uint64_t expected, std::uint64_t actual, std
 }
 
 std::uint32_t SessionTally::exercise(std::uint64_t id, std::int64_t session, std::uint32_t seq) {
+  exercises_.reserve(exercises_.size() + 1);
   const IdMap::Entry e = exercise_map_.find_or_add(id, exercises_.size());
   if (e.added) {
     exercises_.push(TallyExercise{id, session, seq, 0, 0, 0});

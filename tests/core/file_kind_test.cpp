@@ -10,22 +10,6 @@
 #include "tests/support/host_link.h"
 #include "tests/support/temp_dir.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
-namespace {
-
-bool under_wine() {
-#ifdef _WIN32
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-#else
-  return false;
-#endif
-}
-
-}  // namespace
-
 TEST(FileKind, NamesAreTakenForWhatTheyAreNotForWhatTheyLeadTo) {
   TempDir dir;
   std::filesystem::create_directory(utf8_path(dir.path("data")));
@@ -57,7 +41,7 @@ TEST(FileKind, NamesAreTakenForWhatTheyAreNotForWhatTheyLeadTo) {
       {"data/pending/notes.txt", FileKindRegular},
       // A link to nothing: Wine shows no such name at all (and refuses to
       // create one there exclusively, which is how the history layer meets it).
-      {"data/dangling", under_wine() ? FileKindMissing : FileKindLink},
+      {"data/dangling", test_under_wine() ? FileKindMissing : FileKindLink},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

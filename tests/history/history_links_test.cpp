@@ -17,19 +17,7 @@
 #include "tests/support/host_link.h"
 #include "tests/support/temp_dir.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace {
-
-bool under_wine() {
-#ifdef _WIN32
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-#else
-  return false;
-#endif
-}
 
 // A data folder with a recorded history, and a folder elsewhere holding the
 // learner's own files.
@@ -128,7 +116,7 @@ TEST_F(HistoryLinks, ALinkToNothingIsNeverCreatedThrough) {
   HistoryStore* opened = nullptr;
   const Status status = history_open(&opened, history().c_str());
   StorePtr store(opened);
-  if (under_wine()) {
+  if (test_under_wine()) {
     ASSERT_EQ(status, StatusOk);
     PracticeSessionPtr session = run_session(RunScript{});
     const SessionRecordInfo info = record_info();

@@ -3,12 +3,14 @@
 // texts too long to be true, and the mark that says every session is
 // summarised, dropped by a merge and set again once the merged sessions are.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 
 #include "history/history_merge.h"
 #include "history/history_summary.h"
 #include "tests/history/history_test_util.h"
+#include "tests/support/fail_alloc.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -198,4 +200,41 @@ TEST(HistorySummarySteps, AMergeDropsTheMarkAndThePassesSetItAgain) {
   step_to_the_end(store.get(), next_start.get(), 10);
   ASSERT_EQ(history_summary_pending_count(store.get(), &pending), StatusOk);
   EXPECT_EQ(pending, 0);
+}
+
+// Memory running out at any allocation of a step fails that step alone: no
+// transaction stays open, the file is as the steps before left it, and the
+// steps after it finish the work.
+TEST(HistorySummarySteps, MemoryRunningOutFailsOnlyTheStep) {
+  TempDir dir;
+  StorePtr store = open_store(dir.path("history.sqlite3"));
+  save_run(store.get(), long_run(JudgeStrict));
+  save_run(store.get(), long_run(JudgeFree));
+  RawDb db(dir.path("history.sqlite3"));
+  const std::string written = db.rows("SELECT session_id, hex(summary) FROM session_summaries;");
+  long points = 0;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    db.exec(kDropSummaries);
+    HistorySummaryWorkPtr work(history_summary_work_create());
+    ASSERT_TRUE(work);
+    bool finished = false;
+    fail_alloc_arm(n);
+    Status failed = StatusOk;
+    for (int i = 0; i < 1000 && !finished; ++i) {
+      const Status s = history_summary_step(store.get(), work.get(), 50, &finished);
+      if (s != StatusOk) failed = s;
+    }
+    const bool fired = fail_alloc_fired();
+    fail_alloc_disarm();
+    if (fired) {
+      EXPECT_TRUE(failed == StatusOutOfMemory || failed == StatusOk) << failed;
+    }
+    EXPECT_TRUE(sqlite3_get_autocommit(store->db));
+    step_to_the_end(store.get(), work.get(), 50);
+    EXPECT_EQ(db.rows("SELECT session_id, hex(summary) FROM session_summaries;"), written);
+    if (!fired) break;
+    ++points;
+  }
+  EXPECT_GT(points, 10);
 }

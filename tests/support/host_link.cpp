@@ -41,6 +41,14 @@ bool test_make_link(const std::string& target, const std::string& link) {
 #endif
 }
 
+bool test_under_wine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
 bool test_remove_link(const std::string& link) {
 #ifdef _WIN32
   const std::string host_link = test_host_path(link);

@@ -10,6 +10,10 @@
 // exist). False when links cannot be made here: the test then skips.
 bool test_make_link(const std::string& target, const std::string& link);
 
+// True under Wine, which shows a Unix link to a file as that file and hides a
+// link to nothing.
+bool test_under_wine();
+
 // Removes the link itself (never what it leads to); false when it could not.
 // Under Wine the system's own calls would delete the file or folder a Unix
 // link leads to, so tests remove their links with this before their folder
