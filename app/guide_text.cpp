@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "messages/message_count.h"
+
 namespace {
 
 std::string progress_text(const GuideState& s) {
@@ -94,7 +96,10 @@ std::string guide_lesson_notice(const GuidePlan& plan) noexcept {
                                         guide_key_name(s.keys[s.focus].key).c_str());
     unsigned pseudo = 0;
     for (const GuideLessonWord& w : plan.lesson.words) pseudo += w.pseudo ? 1 : 0;
-    if (pseudo > 0) notice += message_format(MsgGuidePseudoNotice, pseudo);
+    // The English sentence brings its own space; Japanese needs none.
+    if (pseudo > 0)
+      notice += message_format(
+          message_for_count(MsgGuidePseudoNoticeOne, MsgGuidePseudoNotice, pseudo), pseudo);
     return notice;
   } catch (const std::bad_alloc&) {
     return {};

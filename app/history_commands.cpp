@@ -124,6 +124,10 @@ void back_up(MainWindow& w) {
     std::strftime(proposed, sizeof proposed, "history-backup-%Y-%m-%d.sqlite3", local);
   std::string path;
   if (!choose_file(app, true, backups_folder(app), ui_wide(proposed), &path)) return;
+  if (history_names_store_file(app.history, path.c_str())) {
+    tell(app, message_text(MsgBackupIsTheHistory), MB_ICONWARNING);
+    return;
+  }
   const Status status = history_backup_to_file(app.history, path.c_str());
   if (status == StatusOk) {
     tell(app, message_format(MsgBackedUp, path.c_str()), MB_ICONINFORMATION);

@@ -136,6 +136,11 @@ Status history_backup_to_file(HistoryStore* store, const char* path) noexcept {
   try {
     const std::string target(path);
     const std::string part = target + ".part";
+    // The copy must never take the place of the history it is made from, nor
+    // of the journal that keeps that history whole.
+    if (history_names_store_file(store, target.c_str()) ||
+        history_names_store_file(store, part.c_str()))
+      return StatusInvalidArgument;
     Status status = StatusOk;
     {
       Connection to;

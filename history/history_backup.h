@@ -14,7 +14,9 @@
 // disk. A leftover "<path>.part" of an interrupted backup is removed first;
 // anything there that is not a regular file (a link, a folder) is refused and
 // left alone. On any failure `path` is as it was and no "<path>.part" stays.
-// Status: StatusOk; StatusInvalidArgument (null store or path);
+// Status: StatusOk; StatusInvalidArgument (null store or path, or `path` or
+// "<path>.part" names the history itself or its journal, write-ahead log or
+// index: history_names_store_file; nothing is touched);
 // StatusBusy (another program held the history beyond the busy timeout);
 // StatusDiskFull; StatusWriteFailed (the file could not be made or put in
 // place); StatusDatabaseError; StatusOutOfMemory.

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "history/history_failure.h"
 #include "history/history_schema.h"
@@ -141,16 +143,69 @@ void history_format_utc(std::int64_t unix_seconds, char out[HISTORY_TIME_TEXT_SI
   if (std::strftime(out, HISTORY_TIME_TEXT_SIZE, "%Y-%m-%dT%H:%M:%SZ", utc) == 0) out[0] = '\0';
 }
 
+namespace {
+
+std::filesystem::path native_path(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The names SQLite gives the files it keeps beside a database.
+constexpr std::string_view kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+#ifdef _WIN32
+// File names compare without regard to case on Windows; the history's own
+// names are ASCII, so folding ASCII letters is enough.
+bool same_name(std::u8string_view a, std::u8string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char8_t c) { return c >= u8'A' && c <= u8'Z' ? c + (u8'a' - u8'A') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+#else
+bool same_name(std::u8string_view a, std::u8string_view b) {
+  return a == b;
+}
+#endif
+
+// True when `path` is in the folder of `own` under `own`'s name followed by
+// one of SQLite's suffixes (the file need not exist yet).
+bool names_companion(const std::filesystem::path& path, const std::filesystem::path& own) {
+  std::error_code ec;
+  const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+  if (!std::filesystem::equivalent(folder, own.parent_path(), ec) || ec) return false;
+  const std::u8string name = path.filename().u8string();
+  const std::u8string base = own.filename().u8string();
+  for (const std::string_view suffix : kCompanionSuffixes) {
+    std::u8string companion = base;
+    companion.append(suffix.begin(), suffix.end());
+    if (same_name(name, companion)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool history_is_store_file(HistoryStore* store, const char* path) noexcept {
   if (!store || !path) return false;
   const char* own = sqlite3_db_filename(store->db, "main");
   if (!own || !*own) return false;
   try {
-    const auto native = [](std::string_view utf8) {
-      return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-    };
     std::error_code ec;
-    return std::filesystem::equivalent(native(path), native(own), ec) && !ec;
+    return std::filesystem::equivalent(native_path(path), native_path(own), ec) && !ec;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool history_names_store_file(HistoryStore* store, const char* path) noexcept {
+  if (history_is_store_file(store, path)) return true;
+  if (!store || !path || !*path) return false;
+  const char* own = sqlite3_db_filename(store->db, "main");
+  if (!own || !*own) return false;
+  try {
+    return names_companion(native_path(path), native_path(own));
   } catch (const std::bad_alloc&) {
     return false;
   }

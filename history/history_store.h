@@ -52,6 +52,12 @@ void history_close(HistoryStore* store) noexcept;
 // store without a file or a path that cannot be looked at.
 bool history_is_store_file(HistoryStore* store, const char* path) noexcept;
 
+// True when the UTF-8 `path` names the history file or one of the files
+// SQLite keeps beside it (its journal, write-ahead log or shared-memory
+// index), whether that one exists now or not: nothing may be written there
+// but the history's own connection.
+bool history_names_store_file(HistoryStore* store, const char* path) noexcept;
+
 // True when `store` is not null and holds an open connection.
 bool history_is_open(const HistoryStore* store) noexcept;
 

@@ -636,6 +636,12 @@ enum MessageId : int {
   MsgInputQuestionRomaji,
   MsgInputQuestionKana,
   MsgInputQuestionSystem,
+
+
+  // A backup aimed at the history file itself (or its journal); the notice
+  // of a guided lesson with one made-up word (MsgGuidePseudoNotice for more).
+  MsgBackupIsTheHistory,
+  MsgGuidePseudoNoticeOne,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

@@ -539,7 +539,7 @@ constexpr CatalogEntry kMessageCatalog[] = {
      "Guided lesson: words typed with %u keys, most of them with the focus key %s."},
     {MsgGuidePseudoNotice,
      "このキーで打てる単語が少ないため、読める造語を %u 語混ぜています。",
-     "Too few real words fit these keys: %u pronounceable made-up words are mixed in."},
+     " Too few real words fit these keys: %u pronounceable made-up words are mixed in."},
     {MsgGuideFocusChange, "集中キー %s：%s → %s", "Focus key %s: %s → %s"},
     {MsgGuideNewKey, "新しいキー %s が加わりました。", "New key: %s."},
     {MsgGuidePrepareFailed, "ガイド練習を用意できませんでした（%s）。",
@@ -838,6 +838,12 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgInputQuestionSystem,
      "システムの入力（IME）\n変換して確定した文字を判定します。次に打つキーは表示しません。",
      "The system input method (IME)\nThe characters you convert and commit are judged; no next key is shown."},
+    {MsgBackupIsTheHistory,
+     "そのファイルは今使っている履歴そのものなので、バックアップ先にできません。別のファイル名を選んでください。",
+     "That file is the history itself, so a backup cannot be written there. Choose another file name."},
+    {MsgGuidePseudoNoticeOne,
+     "このキーで打てる単語が少ないため、読める造語を %u 語混ぜています。",
+     " Too few real words fit these keys: %u pronounceable made-up word is mixed in."},
     // New entries go here, after the last one, in the order of their ids.
 };
 // clang-format on

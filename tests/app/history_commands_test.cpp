@@ -2,8 +2,8 @@
 // the file dialog and the message boxes answered by the test: backing up to a
 // chosen file, restoring from a backup (the question's counts, the history
 // kept aside, No changing nothing), importing another history, refusals that
-// change nothing, the backup of the day at the end of a run, the commands
-// greyed during a run, and the portable mode's data folder.
+// change nothing (a backup onto the history itself among them), the backup of the day at the end of
+// a run, the commands greyed during a run, and the portable mode's data folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -180,11 +180,25 @@ TEST_F(HistoryCommandsTest, RefusedFilesAndCancelsChangeNothing) {
   EXPECT_EQ(read_file(history()), before);
   EXPECT_EQ(folder_entries(data_.path("Mirelane")),
             (std::vector<std::string>{"backups", "history.sqlite3", "problems"}));
+  // A backup onto the history itself, or onto its journal, is refused.
+  for (const std::string& target :
+       {history(), data_.path("Mirelane\\HISTORY.sqlite3"), history() + "-journal"}) {
+    choose(target);
+    command(CmdBackUpHistory);
+    EXPECT_EQ(g.boxes.back(), message_text(MsgBackupIsTheHistory)) << target;
+  }
+  ASSERT_EQ(g.boxes.size(), 5u);
+  EXPECT_TRUE(read_file(history()) == before);
+  EXPECT_EQ(folder_entries(data_.path("Mirelane")),
+            (std::vector<std::string>{"backups", "history.sqlite3", "problems"}));
+  practise(50000);
+  EXPECT_EQ(sessions_in(history()), 2);
   // A cancelled dialog: nothing at all.
+  const std::string now = read_file(history());
   g.chosen.clear();
   for (const int id : {CmdBackUpHistory, CmdRestoreHistory, CmdImportHistory}) command(id);
-  EXPECT_EQ(g.boxes.size(), 2u);
-  EXPECT_EQ(read_file(history()), before);
+  EXPECT_EQ(g.boxes.size(), 5u);
+  EXPECT_TRUE(read_file(history()) == now);
 }
 
 TEST_F(HistoryCommandsTest, TheCommandsThatChangeTheHistoryWaitForTheRun) {

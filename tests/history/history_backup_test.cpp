@@ -284,6 +284,38 @@ TEST(HistoryBackup, CopiesTheWholeHistoryAndReplacesAnEarlierBackup) {
   EXPECT_EQ(count, 1);
 }
 
+// A backup aimed at the history itself, under any spelling, or at a file
+// SQLite keeps beside it, is refused before anything is written: the
+// history stays the file its connection writes.
+TEST(HistoryBackup, RefusesTheHistoryItselfAndTheFilesBesideIt) {
+  TempDir dir;
+  const std::string here = dir.path("history.sqlite3");
+  StorePtr store = open_store(here);
+  save_run(store.get(), typed({"abc"}, 1));
+  std::vector<std::string> targets = {here, dir.path(".") + "/history.sqlite3", here + "-journal",
+                                      here + "-wal", here + "-shm"};
+#ifdef _WIN32
+  targets.push_back(dir.path("HISTORY.SQLITE3"));
+  targets.push_back(dir.path("History.Sqlite3-Journal"));
+#endif
+  const std::string before = read_file(here);
+  for (const std::string& target : targets) {
+    EXPECT_EQ(history_backup_to_file(store.get(), target.c_str()), StatusInvalidArgument) << target;
+    EXPECT_TRUE(read_file(here) == before) << target;
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"history.sqlite3"}) << target;
+  }
+  // What the connection writes next is in the file of that name.
+  save_run(store.get(), typed({"more"}, 0), record_info("set", 1748800000));
+  store.reset();
+  StorePtr reopened = open_store(here);
+  std::int64_t count = 0;
+  ASSERT_EQ(history_count_sessions(reopened.get(), &count), StatusOk);
+  EXPECT_EQ(count, 2);
+  // A name that only begins like the history's is another file.
+  const std::string beside = dir.path("history.sqlite3-copy");
+  EXPECT_EQ(history_backup_to_file(reopened.get(), beside.c_str()), StatusOk);
+}
+
 TEST(HistoryRestore, PutsTheBackupInPlaceAndKeepsTheCurrentHistoryAside) {
   TempDir dir;
   const std::string here = dir.path("history.sqlite3");
