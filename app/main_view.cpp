@@ -217,7 +217,9 @@ void show_idle_panel(MainWindow& w) noexcept {
   const auto& entries = w.app->catalog.entries;
   FlowPanel panel;
   if (entries.empty() || main_controls_guided(w)) {
-    flow_panel_message(panel, message_text(entries.empty() ? MsgNoExercises : MsgGuidePressStart));
+    // Guided lessons need no exercise files.
+    flow_panel_message(panel, message_text(main_controls_guided(w) ? MsgGuidePressStart
+                                                                   : MsgNoExercises));
   } else if (w.first_start) {
     first_start_guide_panel(entries.front().category_label.c_str(), display_language(), panel);
   } else {

@@ -14,11 +14,13 @@
 #include "app/guide_view.h"
 #include "app/history_commands.h"
 #include "app/input_chooser.h"
+#include "app/main_controls.h"
 #include "app/main_layout.h"
 #include "app/main_window_state.h"
 #include "app/practice_controller.h"
 #include "app/review_window.h"
 #include "app/tool_windows.h"
+#include "guide/guide_keys.h"
 #include "history/history_goals.h"
 #include "keyboard/keyboard_layout.h"
 #include "messages/messages.h"
@@ -210,15 +212,21 @@ void change_language_preference(MainWindow& w, const char* code) noexcept {
                   MB_OK | MB_ICONINFORMATION);
 }
 
+// Weak Spots opens on what is practised: the run's set, the guided lessons
+// chosen, or the category chosen.
 void open_weak_spots_for_current_category(MainWindow& w) noexcept {
   AppContext& app = *w.app;
-  const ExerciseCatalogEntry* entry = nullptr;
+  const char* set_id = nullptr;
   if (practice_in_progress(w.flow)) {
-    entry = catalog_entry(app, w.flow.run.run_category);
+    set_id = w.flow.run.run_set_id.c_str();
+  } else if (main_controls_guided(w)) {
+    set_id = guide_set_id(w.guide.input);
   } else if (w.category_list) {
-    entry = catalog_entry(app, static_cast<int>(SendMessageW(w.category_list, CB_GETCURSEL, 0, 0)));
+    const ExerciseCatalogEntry* entry =
+        catalog_entry(app, static_cast<int>(SendMessageW(w.category_list, CB_GETCURSEL, 0, 0)));
+    if (entry) set_id = entry->set_id.c_str();
   }
-  tool_windows_open_weak_spots(app, entry ? entry->set_id.c_str() : nullptr);
+  tool_windows_open_weak_spots(app, set_id);
 }
 
 bool menus_command(MainWindow& w, int id, int) noexcept {

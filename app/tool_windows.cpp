@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/guide_text.h"
+#include "guide/guide_keys.h"
 #include "tools/add_window.h"
 #include "tools/history_window.h"
 #include "tools/weak_window.h"
@@ -126,6 +128,12 @@ void publish_categories(AppContext& app) noexcept {
     for (const ExerciseCatalogEntry& entry : app.catalog.entries) {
       set_ids.push_back(entry.set_id.c_str());
       labels.push_back(entry.category_label.c_str());
+    }
+    // Guided lessons are recorded under sets of their own, named as the
+    // History window names them.
+    for (const GuideInput input : {GuideInputEnglish, GuideInputRomaji}) {
+      set_ids.push_back(guide_set_id(input));
+      labels.push_back(message_text(guide_genre(input)));
     }
     const int count = static_cast<int>(set_ids.size());
     set_ids.push_back(nullptr);

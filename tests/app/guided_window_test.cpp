@@ -2,12 +2,14 @@
 // Lessons chooser, the key-set row and the keyboard's marks read back, an
 // English and a romaji lesson typed key by key and recorded with the guided
 // mode, the report after it, the settings controls, and the History
-// window's condition list and the CSV export seeing the lessons.
+// window's condition list and the CSV export seeing the lessons, the view
+// kept when the exercise files change, and Weak Spots offering the lessons.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
 #include "tools/history_window_text.h"
+#include "tools/weak_window.h"
 #include "widgets/key_set_row.h"
 #include "widgets/keyboard_view.h"
 
@@ -253,6 +256,35 @@ TEST_F(GuidedWindowTest, SettingsNextKeyAndFocusPickedByHand) {
   const auto* kb =
       reinterpret_cast<KeyboardViewState*>(GetWindowLongPtrW(w_->keyboard_view, GWLP_USERDATA));
   EXPECT_EQ(kb->has_marks, 0);
+}
+
+// Exercise files that change while the lessons are shown leave the guided
+// view as it was; Weak Spots offers the lessons' sets under the names the
+// History window gives them and opens on the lessons chosen.
+TEST_F(GuidedWindowTest, ChangedExerciseFilesKeepTheGuidedViewAndWeakSpotsOffersTheLessons) {
+  open(L"Tapwise.exe --lang=en");
+  guided(0);
+  const std::string press_start = message_text(MsgGuidePressStart);
+  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), press_start);
+  write_file(exe_.path("problems\\en\\02_More_en.txt"), std::string(kBom) + "more\n");
+  app().refresh_catalogue(app(), 1);
+  EXPECT_EQ(utf8(panel_content(w_->exercise_panel).text.c_str()), press_start);
+  EXPECT_TRUE(shown(w_->guide.key_row));
+  EXPECT_FALSE(shown(w_->category_list));
+
+  command(IdWeakSpots);
+  const WeakWindowControls weak = weak_window_controls(app().weak_window);
+  ASSERT_NE(weak.window, nullptr);
+  const std::vector<std::string> items = combo_items(weak.category);
+  const std::string english = message_text(MsgGuideGenreEnglish);
+  const std::string japanese = message_text(MsgGuideGenreJapanese);
+  EXPECT_EQ(std::count(items.begin(), items.end(), english), 1);
+  EXPECT_EQ(std::count(items.begin(), items.end(), japanese), 1);
+  EXPECT_EQ(text_of(weak.category), english);
+  ShowWindow(weak.window, SW_HIDE);
+  choose(w_->guide.lessons_list, IdGuideLessonsList, 1);
+  command(IdWeakSpots);
+  EXPECT_EQ(text_of(weak.category), japanese);
 }
 
 TEST_F(GuidedWindowTest, WithoutAHistoryLessonsStillRunAndTheLineSaysNothingIsKept) {
