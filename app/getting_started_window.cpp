@@ -56,11 +56,12 @@ GettingStarted* state_of(HWND window) noexcept {
 // the modes and typos where it takes them.
 std::string section_text(MessageId id) {
   if (id == MsgGettingStartedModes)
-    return message_format(id, message_text(MsgModeFree), message_text(MsgModeOneMinuteTest),
-                          message_text(MsgModeWeakSpots));
+    return message_format(MsgGettingStartedModes, message_text(MsgModeFree),
+                          message_text(MsgModeOneMinuteTest), message_text(MsgModeWeakSpots));
   if (id == MsgGettingStartedTypos)
-    return message_format(id, message_text(MsgJudgeStrict), message_text(MsgJudgeFree));
-  return message_format(id);
+    return message_format(MsgGettingStartedTypos, message_text(MsgJudgeStrict),
+                          message_text(MsgJudgeFree));
+  return message_format_chosen(id);
 }
 
 HWND make_static(HWND window, const AppContext& app, const std::string& text, FlowFont font) {

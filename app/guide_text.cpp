@@ -43,8 +43,8 @@ MessageId guide_genre(GuideInput input) noexcept {
 
 std::string guide_speed_text(GuideInput input, double speed) noexcept {
   if (speed < 0) return message_text(MsgGuideNoSpeed);
-  return message_format(
-      guide_speed_unit(input) == GuideUnitWpm ? MsgGuideSpeedWpm : MsgGuideSpeedKeys, speed);
+  return message_format_either(guide_speed_unit(input) == GuideUnitWpm, MsgGuideSpeedWpm,
+                               MsgGuideSpeedKeys, speed);
 }
 
 std::vector<double> guide_target_choices(GuideInput input) {
@@ -71,8 +71,9 @@ std::string guide_state_line(const GuideState& s) noexcept {
     if (s.keys.empty()) return {};
     const GuideKey& focus = s.keys[s.focus];
     const std::string speed = guide_speed_text(s.input, focus.speed);
-    std::string line = message_format(s.focus_by_hand ? MsgGuideFocusPicked : MsgGuideFocusSpeed,
-                                      guide_key_name(focus.key).c_str(), speed.c_str());
+    std::string line =
+        message_format_either(s.focus_by_hand, MsgGuideFocusPicked, MsgGuideFocusSpeed,
+                              guide_key_name(focus.key).c_str(), speed.c_str());
     const auto add = [&line](const std::string& part) {
       line += message_text(MsgGuidePartJoin);
       line += part;
@@ -98,8 +99,8 @@ std::string guide_lesson_notice(const GuidePlan& plan) noexcept {
     for (const GuideLessonWord& w : plan.lesson.words) pseudo += w.pseudo ? 1 : 0;
     // The English sentence brings its own space; Japanese needs none.
     if (pseudo > 0)
-      notice += message_format(
-          message_for_count(MsgGuidePseudoNoticeOne, MsgGuidePseudoNotice, pseudo), pseudo);
+      notice +=
+          message_format_for_count(MsgGuidePseudoNoticeOne, MsgGuidePseudoNotice, pseudo, pseudo);
     return notice;
   } catch (const std::bad_alloc&) {
     return {};

@@ -231,9 +231,9 @@ std::string pending_status_line(const PendingState& state) noexcept {
     if (!progress.empty()) return progress;
   }
   if (!state.runs.empty()) {
-    const MessageId id = state.close_when_saved ? MsgPendingWaitingToClose : MsgPendingWaiting;
-    return message_format(id, static_cast<unsigned>(state.runs.size()),
-                          status_text(state.runs.front().last_status));
+    return message_format_either(state.close_when_saved, MsgPendingWaitingToClose,
+                                 MsgPendingWaiting, static_cast<unsigned>(state.runs.size()),
+                                 status_text(state.runs.front().last_status));
   }
   if (state.history_waiting) {
     try {

@@ -146,7 +146,7 @@ void history_format_utc(std::int64_t unix_seconds, char out[HISTORY_TIME_TEXT_SI
 namespace {
 
 std::filesystem::path native_path(std::string_view utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+  return {std::u8string(utf8.begin(), utf8.end())};
 }
 
 // The names SQLite gives the files it keeps beside a database.
@@ -206,7 +206,7 @@ bool history_names_store_file(HistoryStore* store, const char* path) noexcept {
   if (!own || !*own) return false;
   try {
     return names_companion(native_path(path), native_path(own));
-  } catch (const std::bad_alloc&) {
+  } catch (...) {  // memory, or a name the platform cannot convert
     return false;
   }
 }

@@ -33,7 +33,7 @@ KeyboardNextKey next_key_at(const KeyboardLayout* layout, int index, int needs_s
 
 std::string utf8_of(std::uint32_t code_point) {
   char bytes[4];
-  return std::string(bytes, text_encode_code_point(code_point, bytes));
+  return {bytes, text_encode_code_point(code_point, bytes)};
 }
 
 std::string utf8_of(const std::uint32_t* code_points, std::size_t count) {
@@ -49,8 +49,8 @@ std::string kana_with_caption(const KeyboardLayout* jis, std::uint32_t kana, boo
   if (kana == ' ') return message_text(MsgSpace);
   if (!jis || !kana_layout_find_key(kana, &index, &shift) || index >= jis->key_count)
     return utf8_of(kana);
-  return message_format(with_shift && shift ? MsgKanaKeyNameShift : MsgKanaKeyName,
-                        utf8_of(kana).c_str(), jis->keys[index].label);
+  return message_format_either(with_shift && shift, MsgKanaKeyNameShift, MsgKanaKeyName,
+                               utf8_of(kana).c_str(), jis->keys[index].label);
 }
 
 // The kana a stuck learner is told about; a space by its name.

@@ -5,6 +5,7 @@ MessageId message_for_count(MessageId one, MessageId other, long long count) noe
   return count == 1 ? one : other;
 }
 
-std::string message_count(MessageId one, MessageId other, long long count) noexcept {
-  return message_format(message_for_count(one, other, count), count);
+std::string message_count(MessageFormatId<long long> one, MessageFormatId<long long> other,
+                          long long count) noexcept {
+  return message_format_either(count == 1, one, other, count);
 }

@@ -646,6 +646,8 @@ enum MessageId : int {
 };
 inline constexpr int kMessageCount = MsgCount;
 
+#include "messages/message_arguments.h"  // needs MessageId
+
 // The text of `id` in the current display language; "" for an id outside the
 // catalog. Never null; the text is constant and must not be freed.
 const char* message_text(MessageId id) noexcept;
@@ -675,19 +677,44 @@ std::string text_format(const char* format, ...) noexcept TAPWISE_PRINTF_FORMAT(
 std::string text_vformat(const char* format, va_list args) noexcept TAPWISE_PRINTF_FORMAT(1, 0);
 
 // Formats a catalog text as text_format does; the format is not a literal, so
-// the compiler checks nothing here. message_format and message_format_in are
-// the way to it.
+// the compiler checks nothing here. message_format, message_format_in and
+// message_format_chosen are the way to it: they check the arguments.
 std::string message_format_text(const char* text, ...) noexcept;
 
 // Formats catalog text `id` (current display language, or `language`) with the
 // arguments its placeholders name; "" as for text_format or for an unknown id.
-// Templates, so that the variadic list starts after a plain format pointer
-// (va_start on an enum parameter would be undefined).
+// The id is a constant whose texts must take exactly the kinds of arguments
+// passed (message_arguments.h): a %s given a number, a %u given a string, a
+// std::string or an argument too many or too few does not compile. Templates,
+// so that the variadic list starts after a plain format pointer (va_start on
+// an enum parameter would be undefined).
 template <class... Args>
-std::string message_format(MessageId id, Args... args) noexcept {
-  return message_format_text(message_text(id), args...);
+std::string message_format(MessageFormatId<std::type_identity_t<Args>...> id,
+                           Args... args) noexcept {
+  return message_format_text(message_text(id.id()), args...);
 }
 template <class... Args>
-std::string message_format_in(DisplayLanguage language, MessageId id, Args... args) noexcept {
-  return message_format_text(message_text_in(language, id), args...);
+std::string message_format_in(DisplayLanguage language,
+                              MessageFormatId<std::type_identity_t<Args>...> id,
+                              Args... args) noexcept {
+  return message_format_text(message_text_in(language, id.id()), args...);
+}
+
+// One of two constant ids, `first` or `second` as `take_first` says, both
+// checked as message_format checks its id.
+template <class... Args>
+std::string message_format_either(bool take_first,
+                                  MessageFormatId<std::type_identity_t<Args>...> first,
+                                  MessageFormatId<std::type_identity_t<Args>...> second,
+                                  Args... args) noexcept {
+  return message_format_text(message_text(take_first ? first.id() : second.id()), args...);
+}
+
+// The same for an id chosen while the program runs (from a table, or a
+// count's form): the arguments are checked when the call runs, and "" comes
+// back when they do not fit the text.
+template <class... Args>
+std::string message_format_chosen(MessageId id, Args... args) noexcept {
+  if (!message_arguments_fit(id, MessageArguments<Args...>::kinds)) return {};
+  return message_format_text(message_text(id), args...);
 }

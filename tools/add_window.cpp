@@ -122,9 +122,11 @@ void show_result(AddWindowState& s, const AddResult& r) noexcept {
   InvalidateRect(s.controls.result, nullptr, TRUE);
 }
 
-void show_failure(AddWindowState& s, MessageId id, Status status) noexcept {
+void show_failure(AddWindowState& s, bool import, Status status) noexcept {
   s.failed = 1;
-  ui_set_text_utf8(s.controls.result, message_format(id, status_text(status)).c_str());
+  ui_set_text_utf8(
+      s.controls.result,
+      message_format_either(import, MsgImportFailed, MsgAddFailed, status_text(status)).c_str());
   InvalidateRect(s.controls.result, nullptr, TRUE);
 }
 
@@ -463,7 +465,7 @@ bool run_command(HWND window, AddWindowState& s, int id, int code) noexcept {
   try {
     return on_command(window, s, id, code);
   } catch (const std::bad_alloc&) {
-    show_failure(s, id == AddCmdImport ? MsgImportFailed : MsgAddFailed, StatusOutOfMemory);
+    show_failure(s, id == AddCmdImport, StatusOutOfMemory);
     return true;
   }
 }

@@ -187,10 +187,10 @@ AddResult add_window_import_to_file(const ImportRequest& request) noexcept {
       return r;
     }
     if (s == StatusNoData) {
-      return failure(skipped > 0 ? message_format(message_for_count(MsgImportNothingNewOne,
-                                                                    MsgImportNothingNew, skipped),
-                                                  static_cast<unsigned>(skipped))
-                                 : std::string(message_text(MsgImportEmpty)));
+      return failure(skipped > 0
+                         ? message_format_for_count(MsgImportNothingNewOne, MsgImportNothingNew,
+                                                    skipped, static_cast<unsigned>(skipped))
+                         : std::string(message_text(MsgImportEmpty)));
     }
     return failure(message_format(MsgImportFailed, status_text(s)));
   } catch (...) {

@@ -235,7 +235,13 @@ TEST_F(Messages, FormatsCatalogTexts) {
   set_display_language(LanguageEnglish);
   EXPECT_EQ(message_format(MsgMenuAbout, "Tapwise"), "&About Tapwise");
   EXPECT_EQ(message_format(MsgDurationHoursMinutes, 1, 5), "1h 5m");
-  EXPECT_EQ(message_format(MsgCount, 1), "");
+  EXPECT_EQ(message_format_chosen(MsgCount, 1), "");
+  // An id chosen while the program runs is checked then: what does not fit
+  // its text gives "" rather than reading the wrong argument.
+  EXPECT_EQ(message_format_chosen(MsgMenuAbout, "Tapwise"), "&About Tapwise");
+  EXPECT_EQ(message_format_chosen(MsgMenuAbout, 3), "");
+  EXPECT_EQ(message_format_chosen(MsgMenuAbout), "");
+  EXPECT_EQ(message_format_chosen(MsgDurationHoursMinutes, 1, 5LL), "");
   EXPECT_EQ(message_format_in(static_cast<DisplayLanguage>(2), MsgStatusOk), "");
 }
 
@@ -268,7 +274,7 @@ TEST_F(Messages, CountedTextsTakeTheFormOfTheirCount) {
   EXPECT_EQ(message_count(MsgCountSession, MsgCountSessions, 1), "1 session");
   EXPECT_EQ(message_count(MsgCountSession, MsgCountSessions, 0), "0 sessions");
   EXPECT_EQ(message_count(MsgCountTry, MsgCountTries, 12), "12 tries");
-  EXPECT_EQ(message_format(message_for_count(MsgImportNothingNewOne, MsgImportNothingNew, 1), 1u),
+  EXPECT_EQ(message_format_for_count(MsgImportNothingNewOne, MsgImportNothingNew, 1, 1u),
             "There was nothing to add (1 line already exists or contains unreadable characters).");
   set_display_language(LanguageJapanese);
   EXPECT_EQ(message_count(MsgCountExercise, MsgCountExercises, 1), "1 問");
