@@ -21,8 +21,9 @@ AppContext& context_of(void* context) {
 void show_history(void* context) {
   AppContext& app = context_of(context);
   if (!app.history_window) {
-    const HistoryWindowConfig config{app.instance, app.main_window, app.history,
-                                     app.fonts[FlowFontUi], app.fonts[FlowFontSmallUi]};
+    HistoryWindowConfig config{app.instance, app.main_window, app.history, app.fonts[FlowFontUi],
+                               app.fonts[FlowFontSmallUi]};
+    config.scheme = &app.scheme;
     app.history_window = history_window_create(config);
   }
   if (app.history_window) history_window_show(app.history_window);
@@ -36,7 +37,8 @@ void open_weak_spots(void* context, const char* set_id) {
                                   app.history,
                                   app.fonts[FlowFontUi],
                                   app.fonts[FlowFontSmallUi],
-                                  app.layout};
+                                  app.layout,
+                                  &app.scheme};
     app.weak_window = weak_window_create(config);
     publish_categories(app);
   }
@@ -67,6 +69,8 @@ void open_add_exercises(void* context) {
     config.open_folder = open_folder;
     config.context = &app;
     config.dialogs = app.options.add_dialogs;
+    config.history = app.history;
+    config.scheme = &app.scheme;
     app.add_window = add_window_create(config);
   }
   if (app.add_window) add_window_open(app.add_window);

@@ -22,9 +22,6 @@ namespace {
 
 constexpr int kClientWidth = 600;
 constexpr int kClientHeight = 350;
-constexpr COLORREF kSuccessText = RGB(26, 140, 51);
-constexpr COLORREF kFailureText = RGB(217, 38, 38);
-constexpr COLORREF kGreyText = RGB(110, 110, 110);
 constexpr int kOpenPathUnits = 520;
 
 // The public functions reach the window through these, so that their work
@@ -54,7 +51,11 @@ struct AddWindowState {
         catalogue_changed(c.catalogue_changed),
         open_folder(c.open_folder),
         context(c.context),
-        dialogs(dialogs_of(c.dialogs)) {}
+        dialogs(dialogs_of(c.dialogs)) {
+    frame.history = c.history;
+    frame.place_key = kAddWindowPlaceKey;
+    frame.scheme = c.scheme;
+  }
 
   HINSTANCE instance;
   HWND owner;
@@ -68,6 +69,7 @@ struct AddWindowState {
   AddWindowOpenFolder open_folder;
   void* context;
   AddWindowDialogs dialogs;
+  ToolWindowFrame frame;            // its least size, kept place and colours
   std::vector<std::wstring> paths;  // custom category files, sorted; combo entry i is paths[i]
   int failed = 0;
   AddWindowControls controls{};
@@ -304,7 +306,7 @@ void open(HWND window, AddWindowState& s) noexcept {
   const AddWindowControls& c = s.controls;
   add_window_list_categories(s, nullptr);
   show_result(s, AddResult{AddResultSuccess, {}, AddFocusNone, {}});
-  tool_window_present(window, s.owner);
+  tool_window_present(window, s.owner, s.frame);
   SetFocus(IsWindowEnabled(c.name) ? c.name : c.text);
 }
 
@@ -370,7 +372,7 @@ int hint_height(HWND hint, HFONT font, int width) noexcept {
 
 // Places every control from the widths its text needs in its font, the
 // window growing from its usual 600 x 350 where they need more room.
-void layout(HWND window, const AddWindowState& s) noexcept {
+void layout(HWND window, AddWindowState& s) noexcept {
   const auto S = [](int value) { return ui_scale(value); };
   const AddWindowControls& c = s.controls;
   const HFONT ui = s.ui_font;
@@ -382,15 +384,20 @@ void layout(HWND window, const AddWindowState& s) noexcept {
   const int add = tool_fit_button(c.add, ui, 104);
   const int import = tool_fit_button(c.import, ui, 200);
   const int open_folder = tool_fit_button(c.open_folder, ui, 180);
-  const int width =
+  const int least_width =
       std::max({S(kClientWidth), S(20) + labels + S(250) + S(16) + name_label + S(170) + S(20),
                 S(20) + labels + S(480) + S(20), S(20) + import + S(8) + open_folder + S(20)});
+  // The fields widen with the window, from the width their texts need.
+  RECT client{};
+  GetClientRect(window, &client);
+  const int width = s.frame.placed ? std::max<int>(least_width, client.right) : least_width;
   const int field_x = S(20) + labels;
   const int field_width = width - S(20) - field_x;
   const int line = std::max(S(16), tool_line_height(window, ui));
 
   tool_place(s.category_label, S(20), S(22), labels, S(20));
   tool_place(c.category, field_x, S(18), S(250), S(300));
+  (void)tool_fit_combo(c.category, ui, 0);  // its dropped list as wide as its entries
   const int name_x = field_x + S(250) + S(16);
   tool_place(s.name_label, name_x, S(22), name_label, S(20));
   tool_place(c.name, name_x + name_label, S(18), width - S(20) - name_x - name_label, S(26));
@@ -419,21 +426,23 @@ void layout(HWND window, const AddWindowState& s) noexcept {
   const int buttons_y = help_y + help_height + S(8);
   tool_place(c.import, S(20), buttons_y, import, S(30));
   tool_place(c.open_folder, S(20) + import + S(8), buttons_y, open_folder, S(30));
-  tool_set_client_size(window, width, std::max(S(kClientHeight), buttons_y + S(30) + S(12)));
+  // The height the fields and the help need at this width.
+  const int height = std::max(S(kClientHeight), buttons_y + S(30) + S(12));
+  s.frame.least = {least_width, height};
+  if (!s.frame.placed) tool_set_client_size(window, least_width, height);
+  tool_window_keep_least(window, s.frame);
 }
 
-LRESULT on_ctlcolor_static(const AddWindowState& s, HWND window, WPARAM wparam, LPARAM lparam) {
+LRESULT on_ctlcolor_static(AddWindowState& s, HWND window, WPARAM wparam, LPARAM lparam) {
   const AddWindowControls& c = s.controls;
   const HDC dc = reinterpret_cast<HDC>(wparam);
   const HWND control = reinterpret_cast<HWND>(lparam);
   // A disabled edit asks as a static control; it keeps the system's colours.
   if (control == c.name) return DefWindowProcW(window, WM_CTLCOLORSTATIC, wparam, lparam);
-  SetBkMode(dc, TRANSPARENT);
-  COLORREF colour = GetSysColor(COLOR_WINDOWTEXT);
-  if (control == c.result) colour = s.failed ? kFailureText : kSuccessText;
-  if (control == c.hint || control == c.reading_hint || control == c.help) colour = kGreyText;
-  SetTextColor(dc, colour);
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+  ColorRole text = ColorWindowText;
+  if (control == c.result) text = s.failed ? ColorFailureText : ColorSuccessText;
+  if (control == c.hint || control == c.reading_hint || control == c.help) text = ColorDimText;
+  return tool_window_static_color(s.frame, dc, text);
 }
 
 // WM_COMMAND; false when the command is not the window's.
@@ -481,13 +490,15 @@ LRESULT add_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   }
   AddWindowState* s = ui_window_state<AddWindowState>(window);
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  LRESULT framed = 0;
+  if (tool_window_frame_message(window, s->frame, message, wparam, lparam, &framed)) return framed;
   switch (message) {
     case WM_CREATE:
       if (!create_controls(window, *s)) return -1;
       layout(window, *s);
       return 0;
-    case WM_GETMINMAXINFO:
-      tool_window_on_minmax_info(reinterpret_cast<MINMAXINFO*>(lparam));
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED && s->controls.open_folder) layout(window, *s);
       return 0;
     case kMessageOpen:
       open(window, *s);

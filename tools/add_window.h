@@ -8,6 +8,10 @@
 
 #include <string>
 
+#include "appearance/color_scheme.h"
+
+struct HistoryStore;
+
 inline constexpr wchar_t kAddWindowClassName[] = L"TCToolAdd";
 
 enum AddWindowCommand : int {
@@ -42,8 +46,13 @@ struct AddWindowConfig {
   AddWindowCatalogueChanged catalogue_changed;  // may be null
   AddWindowOpenFolder open_folder;              // may be null
   void* context;                                // handed to both callbacks
-  const AddWindowDialogs* dialogs;  // copied; null: the system's Open dialog and message box
+  const AddWindowDialogs* dialogs;      // copied; null: the system's Open dialog and message box
+  HistoryStore* history = nullptr;      // where the window's place is kept; null: not kept
+  const ColorScheme* scheme = nullptr;  // the colours in force; null: the light scheme
 };
+
+// The settings key the Add Exercises window's place is kept under.
+inline constexpr const char* kAddWindowPlaceKey = "add_window";
 
 // Registers the window's class and creates it, hidden, with all its controls
 // sized for their texts in the fonts given (the window grows beyond its usual

@@ -35,7 +35,6 @@ namespace {
 
 constexpr std::uint32_t kSessionListLimit = 500;
 constexpr int kRememberedFilterMax = 510;
-constexpr COLORREF kStatusColor = RGB(110, 110, 110);
 // The class is registered with the window's size, which the layout changes.
 constexpr int kCreatedWidth = 840;
 constexpr int kCreatedHeight = 640;
@@ -198,6 +197,8 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   SendMessageW(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
   update_delete_button(s);
+  // The columns take the width the new rows' categories need.
+  history_window_layout(s.controls.window, s);
 }
 
 HistoryPeriod chosen_period(const HistoryWindowState& s) noexcept {
@@ -413,7 +414,7 @@ void delete_selected(HWND window, HistoryWindowState& s) {
 void on_show(HWND window, HistoryWindowState& s) {
   rebuild(s);
   if (!IsWindowVisible(window)) ui_set_text_utf8(s.controls.status, "");
-  tool_window_present(window, s.config.owner);
+  tool_window_present(window, s.config.owner, s.frame);
   if (!s.shown_before) SetFocus(s.controls.filter);
   s.shown_before = true;
 }
@@ -423,10 +424,9 @@ bool is_static_control(HWND control) noexcept {
   return GetClassNameW(control, name, 16) > 0 && _wcsicmp(name, L"Static") == 0;
 }
 
-LRESULT on_ctlcolor_static(const HistoryWindowState& s, HDC dc, HWND control) noexcept {
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, control == s.controls.status ? kStatusColor : GetSysColor(COLOR_WINDOWTEXT));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+LRESULT on_ctlcolor_static(HistoryWindowState& s, HDC dc, HWND control) noexcept {
+  return tool_window_static_color(s.frame, dc,
+                                  control == s.controls.status ? ColorDimText : ColorWindowText);
 }
 
 // The activation message: remembers the focused control on the way out and
@@ -509,10 +509,15 @@ LRESULT history_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM l
   }
   HistoryWindowState* s = ui_window_state<HistoryWindowState>(window);
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  LRESULT framed = 0;
+  if (tool_window_frame_message(window, s->frame, message, wparam, lparam, &framed)) return framed;
   switch (message) {
     case WM_CREATE:
       if (!history_window_create_controls(window, *s)) return -1;
       history_window_layout(window, *s);
+      return 0;
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED && s->controls.status) history_window_layout(window, *s);
       return 0;
     case WM_NOTIFY:
       on_list_notify(window, *s, *reinterpret_cast<const NMHDR*>(lparam));
@@ -526,9 +531,6 @@ LRESULT history_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM l
     case WM_ACTIVATE:
       if (on_activate(window, *s, wparam)) return 0;
       break;
-    case WM_GETMINMAXINFO:
-      tool_window_on_minmax_info(reinterpret_cast<MINMAXINFO*>(lparam));
-      return 0;
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);
       return 0;
@@ -554,7 +556,11 @@ LRESULT CALLBACK history_window_procedure(HWND window, UINT message, WPARAM wpar
 }  // namespace
 
 HistoryWindowState::HistoryWindowState(const HistoryWindowConfig& c) noexcept
-    : config(c), dialogs(dialogs_of(c.dialogs)) {}
+    : config(c), dialogs(dialogs_of(c.dialogs)) {
+  frame.history = c.store;
+  frame.place_key = kHistoryWindowPlaceKey;
+  frame.scheme = c.scheme;
+}
 
 HWND history_window_create(const HistoryWindowConfig& config) noexcept {
   if (!chart_register(config.instance) || !calendar_view_register(config.instance)) return nullptr;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "appearance/color_scheme.h"
 #include "tools/export_command.h"
 
 struct HistoryStore;
@@ -58,8 +59,12 @@ struct HistoryWindowConfig {
   // The wall clock in seconds since 1970, which places today on the
   // calendar; null: the system's.
   std::int64_t (*clock)() = nullptr;
-  ExportSeams export_seams = {};  // the export's dialog and progress window, for tests
+  ExportSeams export_seams = {};        // the export's dialog and progress window, for tests
+  const ColorScheme* scheme = nullptr;  // the colours in force; null: the light scheme
 };
+
+// The settings key the History window's place is kept under.
+inline constexpr const char* kHistoryWindowPlaceKey = "history_window";
 
 // Registers the window's classes and creates it, hidden, with all its
 // controls sized for their texts in the fonts given (the window grows when

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kClientWidth = 840;
 constexpr int kClientHeight = 640;
+// The least width of the filter list and of the totals beside the goal boxes.
+constexpr int kTotalsLeast = 450;
 constexpr int kColumnCount = 9;
 // The session list's columns at their narrowest (96 DPI).
 constexpr int kColumnWidths[kColumnCount] = {136, 104, 88, 106, 92, 64, 56, 44, 56};
@@ -52,6 +54,8 @@ int fit_columns(HWND list, HFONT font, bool with_cells) noexcept {
       }
       widen(3, judge_label("strict"));
       widen(3, judge_label("free"));
+      // The categories the list shows now, whole.
+      minimum[1] = std::max(minimum[1], tool_column_content_width(list, font, 1));
     }
   } catch (const std::bad_alloc&) {
     // The headers are still measured below.
@@ -79,7 +83,7 @@ Widths measure(const HistoryWindowState& s, bool with_cells) noexcept {
   m.speed_label = tool_fit_label(l.goal_speed, font, 116);
   m.accuracy_label = tool_fit_label(l.goal_accuracy, font, 58);
   m.set_goal = tool_fit_button(c.set_goal, font, 50);
-  m.list = std::max(S(800), tool_list_width(fit_columns(c.sessions, font, with_cells)));
+  m.list = tool_list_width(fit_columns(c.sessions, font, with_cells));
   m.csv = tool_fit_button(c.export_csv, font, 160);
   m.json = tool_fit_button(c.export_json, font, 160);
   m.delete_session = tool_fit_button(c.delete_session, font, 120);
@@ -94,12 +98,14 @@ int goal_group_width(const Widths& m) noexcept {
   return m.speed_label + S(4) + S(52) + S(2) + m.accuracy_label + S(4) + S(40) + S(4) + m.set_goal;
 }
 
-int client_width(const Widths& m) noexcept {
-  return std::max({S(kClientWidth),
-                   S(20) + m.filter_label + S(470) + S(20) + m.period_label + m.period + S(20),
-                   S(20) + S(470) + S(4) + goal_group_width(m) + S(16), S(20) + m.list + S(20),
-                   S(20) + m.csv + S(8) + m.json + S(20) + m.delete_session + S(20),
-                   S(20) + m.show_progress + S(12) + m.show_calendar + S(20) + m.as_table + S(20)});
+// The width the texts need; the window opens at least kClientWidth wide
+// where the screen has room.
+int least_width(const Widths& m) noexcept {
+  return std::max(
+      {S(20) + m.filter_label + S(kTotalsLeast) + S(20) + m.period_label + m.period + S(20),
+       S(20) + S(kTotalsLeast) + S(4) + goal_group_width(m) + S(16), S(20) + m.list + S(20),
+       S(20) + m.csv + S(8) + m.json + S(20) + m.delete_session + S(20),
+       S(20) + m.show_progress + S(12) + m.show_calendar + S(20) + m.as_table + S(20)});
 }
 
 // The goal boxes from the right edge; returns the speed label's left edge.
@@ -149,6 +155,8 @@ bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
                     BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_GROUP | WS_TABSTOP, HistoryCmdAsTable, font);
   c.chart = make(w, kChartClassName, "", 0, 0, nullptr);
   c.calendar = make(w, kCalendarViewClass, "", WS_TABSTOP, HistoryCmdCalendar, nullptr);
+  chart_set_scheme(c.chart, s.config.scheme);
+  calendar_view_set_scheme(c.calendar, s.config.scheme);
   c.table = make(w, L"EDIT", "",
                  ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
                  0, font);
@@ -198,11 +206,20 @@ bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
 
 void history_window_layout(HWND w, HistoryWindowState& s) noexcept {
   const HistoryWindowControls& c = s.controls;
+  const int room = tool_work_area_client_width(w);
   Widths m = measure(s, true);
-  if (client_width(m) > tool_work_area_client_width(w)) m = measure(s, false);
-  const int width = client_width(m);
-  const int height = S(kClientHeight);
-  tool_set_client_size(w, width, height);
+  if (least_width(m) > room) m = measure(s, false);
+  // What the texts need is the least size; a larger window gives the chart
+  // and the session list the room beyond it, half each.
+  s.frame.least = {least_width(m), S(kClientHeight)};
+  s.frame.usual = {std::max(s.frame.least.width, std::min(S(kClientWidth), room)),
+                   s.frame.least.height};
+  if (!s.frame.placed) tool_set_client_size(w, s.frame.usual.width, s.frame.usual.height);
+  tool_window_keep_least(w, s.frame);
+  const AreaSize size = tool_window_layout_size(w, s.frame);
+  const int width = size.width;
+  const int height = size.height;
+  const int taller = height - S(kClientHeight);
   const int right = width - S(20);
 
   tool_place(s.labels.filter, S(20), S(20), m.filter_label, S(20));
@@ -211,6 +228,7 @@ void history_window_layout(HWND w, HistoryWindowState& s) noexcept {
   tool_place(s.labels.period, period_x - m.period_label, S(20), m.period_label, S(20));
   const int filter_x = S(20) + m.filter_label;
   tool_place(c.filter, filter_x, S(16), period_x - m.period_label - S(20) - filter_x, S(300));
+  (void)tool_fit_combo(c.filter, s.config.ui_font, 0);  // its dropped list as wide as its entries
 
   const int goal_left = place_goal_row(s, m, width);
   const int line = std::max(S(16), tool_line_height(w, s.config.ui_font));
@@ -220,7 +238,7 @@ void history_window_layout(HWND w, HistoryWindowState& s) noexcept {
   const int status_height = std::max(S(18), tool_line_height(w, s.config.small_ui_font) + S(2));
   const int status_y = height - S(10) - status_height;
   const int buttons_y = status_y - S(6) - S(28);
-  const int list_top = S(344);
+  const int list_top = S(344) + taller / 2;
   const int switches_top = std::max(S(84), S(52) + totals_height + S(6));
   tool_place(c.show_progress, S(20), switches_top, m.show_progress, S(22));
   tool_place(c.show_calendar, S(20) + m.show_progress + S(12), switches_top, m.show_calendar,

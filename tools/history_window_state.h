@@ -2,6 +2,8 @@
 // the procedure and its commands, and the creation and layout of its controls.
 #pragma once
 
+#include "tools/tool_window.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -34,6 +36,7 @@ struct HistoryWindowState {
   explicit HistoryWindowState(const HistoryWindowConfig& c) noexcept;
   HistoryWindowConfig config;
   HistoryWindowDialogs dialogs;  // the configuration's, with the system's for any left null
+  ToolWindowFrame frame;         // its least size, kept place and colours
   std::unique_ptr<HistoryCondition, HistoryFree> conditions;
   std::size_t condition_count = 0;
   HistoryWindowControls controls{};

@@ -104,12 +104,38 @@ int tool_fit_combo(HWND combo, HFONT font, int minimum) noexcept {
       break;  // measured so far: the minimum still holds
     }
   }
-  return std::max(ui_scale(minimum),
-                  widest + GetSystemMetrics(SM_CXVSCROLL) + ui_scale(kComboMargins));
+  const int width = std::max(ui_scale(minimum),
+                             widest + GetSystemMetrics(SM_CXVSCROLL) + ui_scale(kComboMargins));
+  // The dropped list shows every entry whole, even where the box is narrower.
+  if (combo != nullptr) SendMessageW(combo, CB_SETDROPPEDWIDTH, width, 0);
+  return width;
 }
 
 int tool_column_width(HWND list, HFONT font, const char* utf8) noexcept {
   return ui_text_width(list, font_or_default(font), utf8, false) + ui_scale(kHeaderMargins);
+}
+
+int tool_column_content_width(HWND list, HFONT font, int column) noexcept {
+  if (list == nullptr) return 0;
+  const int rows = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+  int widest = 0;
+  wchar_t text[256];
+  for (int row = 0; row < rows; ++row) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 256;
+    text[0] = L'\0';
+    SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    if (text[0] == L'\0') continue;
+    try {
+      widest = std::max(widest, tool_column_width(list, font, ui_utf8(text, -1).c_str()));
+    } catch (const std::bad_alloc&) {
+      break;  // measured so far
+    }
+  }
+  // A cell's text stands further in than the header's.
+  return widest > 0 ? widest + ui_scale(6) : 0;
 }
 
 int tool_fit_columns(HWND list, HFONT font, const int* minimum, int count) noexcept {

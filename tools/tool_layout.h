@@ -22,11 +22,16 @@ int tool_fit_label(HWND label, HFONT font, int minimum) noexcept;
 int tool_fit_button(HWND button, HFONT font, int minimum) noexcept;
 int tool_fit_check(HWND button, HFONT font, int minimum) noexcept;
 
-// The width a drop-down list needs to show its widest entry beside its arrow.
+// The width a drop-down list needs to show its widest entry beside its
+// arrow; its dropped list is made that wide too.
 int tool_fit_combo(HWND combo, HFONT font, int minimum) noexcept;
 
 // The width a list-view column needs to show `utf8` in `font`, in pixels.
 int tool_column_width(HWND list, HFONT font, const char* utf8) noexcept;
+
+// The width a list-view column needs to show the widest of its cells, in
+// pixels (0 for an empty list).
+int tool_column_content_width(HWND list, HFONT font, int column) noexcept;
 
 // Sets every column of the report list view to at least its `minimum` (in
 // pixels) and as wide as its header text needs; returns the sum.

@@ -4,16 +4,69 @@
 #include "tools/tool_window.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
+#include "history/history_goals.h"
+#include "tools/tool_layout.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
+#include "widgets/window_place.h"
 
 namespace {
-constexpr DWORD kToolWindowStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+constexpr DWORD kToolWindowStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+const ColorScheme& scheme_of(const ToolWindowFrame& frame) {
+  return frame.scheme != nullptr ? *frame.scheme : color_scheme_light();
+}
+
+HBRUSH back_brush(ToolWindowFrame& frame) {
+  const COLORREF color = scheme_of(frame)[ColorWindowBack];
+  if (frame.back_brush != nullptr && frame.back_color == color) return frame.back_brush;
+  if (frame.back_brush != nullptr) DeleteObject(frame.back_brush);
+  frame.back_brush = CreateSolidBrush(color);
+  frame.back_color = color;
+  return frame.back_brush;
+}
+
+// The window's place into its setting, when it is shown and changed.
+void keep_place(HWND window, ToolWindowFrame& frame) {
+  if (frame.history == nullptr || frame.place_key == nullptr || !frame.placed || IsIconic(window))
+    return;
+  try {
+    std::string text = window_placement_format(window_place_read(window));
+    if (text == frame.kept) return;
+    if (history_set_setting(frame.history, frame.place_key, text.c_str()) == StatusOk)
+      frame.kept = std::move(text);
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+std::optional<WindowPlacement> kept_place(ToolWindowFrame& frame) {
+  if (frame.history == nullptr || frame.place_key == nullptr) return std::nullopt;
+  char value[64] = {};
+  if (history_get_setting(frame.history, frame.place_key, "", value, sizeof value) != StatusOk)
+    return std::nullopt;
+  std::optional<WindowPlacement> place = window_placement_parse(value);
+  if (place) {
+    try {
+      frame.kept = value;
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return place;
+}
+
 }  // namespace
+
+ToolWindowFrame::~ToolWindowFrame() {
+  if (back_brush != nullptr) DeleteObject(back_brush);
+}
 
 HWND tool_window_create(HINSTANCE instance, const ToolWindowClass& window_class, HWND owner,
                         const char* title_utf8, const void* config) noexcept {
+  // A frame paints the background in the scheme's colour over the class's.
   if (!ui_register_class(instance, window_class.name, window_class.procedure, 0,
                          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), true)) {
     return nullptr;
@@ -32,6 +85,88 @@ void tool_window_on_minmax_info(MINMAXINFO* info) noexcept {
   if (info == nullptr) return;
   info->ptMaxTrackSize.x = std::max(info->ptMaxTrackSize.x, kLargest);
   info->ptMaxTrackSize.y = std::max(info->ptMaxTrackSize.y, kLargest);
+}
+
+bool tool_window_frame_message(HWND window, ToolWindowFrame& frame, UINT message, WPARAM wparam,
+                               LPARAM lparam, LRESULT* result) noexcept {
+  switch (message) {
+    case WM_GETMINMAXINFO: {
+      // At least the texts' size, but never more than the work area: on a
+      // small screen the window can still be made to fit.
+      auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+      const AreaSize least = window_size_for_client(window, frame.least);
+      const AreaRect work = window_work_area(window);
+      info->ptMinTrackSize.x = std::min(least.width, work.width());
+      info->ptMinTrackSize.y = std::min(least.height, work.height());
+      *result = 0;
+      return true;
+    }
+    case WM_ERASEBKGND: {
+      RECT client{};
+      GetClientRect(window, &client);
+      FillRect(reinterpret_cast<HDC>(wparam), &client, back_brush(frame));
+      *result = 1;
+      return true;
+    }
+    case WM_EXITSIZEMOVE:
+      keep_place(window, frame);
+      return false;
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED && (wparam == SIZE_MAXIMIZED) != frame.maximised) {
+        frame.maximised = wparam == SIZE_MAXIMIZED;
+        keep_place(window, frame);
+      }
+      return false;
+    case WM_SHOWWINDOW:
+      if (!wparam) keep_place(window, frame);
+      return false;
+    default:
+      return false;
+  }
+}
+
+void tool_window_keep_least(HWND window, const ToolWindowFrame& frame) noexcept {
+  if (!frame.placed || IsZoomed(window) || IsIconic(window)) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  // Never past the work area: a screen too small shows the top left part.
+  const AreaSize frame_size = window_size_for_client(window, {0, 0});
+  const AreaRect work = window_work_area(window);
+  const int width = std::min<int>(std::max<int>(client.right, frame.least.width),
+                                  std::max<int>(client.right, work.width() - frame_size.width));
+  const int height = std::min<int>(std::max<int>(client.bottom, frame.least.height),
+                                   std::max<int>(client.bottom, work.height() - frame_size.height));
+  if (width == client.right && height == client.bottom) return;
+  tool_set_client_size(window, width, height);
+}
+
+AreaSize tool_window_layout_size(HWND window, const ToolWindowFrame& frame) noexcept {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {std::max<int>(client.right, frame.least.width),
+          std::max<int>(client.bottom, frame.least.height)};
+}
+
+LRESULT tool_window_static_color(ToolWindowFrame& frame, HDC dc, ColorRole text) noexcept {
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, scheme_of(frame)[text]);
+  SetBkColor(dc, scheme_of(frame)[ColorWindowBack]);
+  return reinterpret_cast<LRESULT>(back_brush(frame));
+}
+
+void tool_window_present(HWND window, HWND owner, ToolWindowFrame& frame) noexcept {
+  if (!IsWindowVisible(window)) {
+    bool maximised = false;
+    if (!frame.placed) {
+      // Placed from here on: the layout now follows the size it is given.
+      frame.placed = true;
+      const AreaSize usual = frame.usual.width > 0 ? frame.usual : frame.least;
+      maximised = window_place_apply(window, kept_place(frame), frame.least, usual, owner);
+    }
+    ShowWindow(window, maximised ? SW_SHOWMAXIMIZED : SW_SHOW);
+  }
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
 }
 
 void tool_window_present(HWND window, HWND owner) noexcept {

@@ -29,7 +29,6 @@ namespace {
 // The class is registered with the window's size, which the layout changes.
 constexpr int kCreatedWidth = 860;
 constexpr int kCreatedHeight = 660;
-constexpr COLORREF kGreyText = RGB(110, 110, 110);
 
 // The public functions reach the window through these, so that their work
 // runs inside the window procedure's boundary.
@@ -245,6 +244,8 @@ void weak_window_refresh(WeakWindowState& s) noexcept {
   update_keyboard(s);
   show_heat_map(s);
   fill_lists(s);
+  // The columns take the width the new rows need, the summary its lines.
+  weak_window_layout(s.controls.window, s);
   // The lists lost their selection: the button waits for a new one.
   EnableWindow(s.controls.key_history_button, FALSE);
   weak_window_keys_refreshed(s);
@@ -284,7 +285,7 @@ void set_categories(HWND window, WeakWindowState& s, const CategoryList& list) {
 void open(HWND window, WeakWindowState& s, const char* set_id) noexcept {
   if (!IsWindowVisible(window)) fill_category_combo(s, set_id);
   weak_window_refresh(s);
-  tool_window_present(window, s.config.owner);
+  tool_window_present(window, s.config.owner, s.frame);
 }
 
 }  // namespace
@@ -309,11 +310,9 @@ void on_list_notify(WeakWindowState& s, const NMHDR& header) noexcept {
   }
 }
 
-LRESULT on_ctlcolor_static(const WeakWindowState& s, HDC dc, HWND control) noexcept {
-  SetBkMode(dc, TRANSPARENT);
-  const bool grey = control == s.controls.keyboard_label || control == s.controls.note;
-  SetTextColor(dc, grey ? kGreyText : GetSysColor(COLOR_WINDOWTEXT));
-  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+LRESULT on_ctlcolor_static(WeakWindowState& s, HDC dc, HWND control) noexcept {
+  const bool dim = control == s.controls.keyboard_label || control == s.controls.note;
+  return tool_window_static_color(s.frame, dc, dim ? ColorDimText : ColorWindowText);
 }
 
 LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -327,7 +326,12 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
   }
   WeakWindowState* s = ui_window_state<WeakWindowState>(window);
   if (s == nullptr) return DefWindowProcW(window, message, wparam, lparam);
+  LRESULT framed = 0;
+  if (tool_window_frame_message(window, s->frame, message, wparam, lparam, &framed)) return framed;
   switch (message) {
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED && s->controls.note) weak_window_layout(window, *s);
+      return 0;
     case WM_CREATE:
       if (!weak_window_create_controls(window, *s)) return -1;
       weak_window_layout(window, *s);
@@ -392,9 +396,6 @@ LRESULT weak_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM lpar
     case WM_NOTIFY:
       on_list_notify(*s, *reinterpret_cast<const NMHDR*>(lparam));
       break;
-    case WM_GETMINMAXINFO:
-      tool_window_on_minmax_info(reinterpret_cast<MINMAXINFO*>(lparam));
-      return 0;
     case WM_CLOSE:
       ShowWindow(window, SW_HIDE);
       return 0;

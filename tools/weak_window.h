@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include "appearance/color_scheme.h"
+
 struct HistoryStore;
 struct KeyboardLayout;
 
@@ -38,7 +40,11 @@ struct WeakWindowConfig {
   HFONT ui_font;
   HFONT small_ui_font;
   const KeyboardLayout* layout;
+  const ColorScheme* scheme = nullptr;  // the colours in force; null: the light scheme
 };
+
+// The settings key the Weak Spots window's place is kept under.
+inline constexpr const char* kWeakWindowPlaceKey = "weak_window";
 
 // Registers the window's classes (the keyboard view's too) and creates it,
 // hidden, with all its controls sized for their texts in the fonts given (the

@@ -57,6 +57,9 @@ int fit_char_columns(HWND list, HFONT font) noexcept {
   for (int i = 0; i < kWeakCharColumns; ++i) minimum[i] = S(kCharWidths[i]);
   const std::string speed = message_format(MsgWeakSpeedCell, 8888.0, 888.0);
   minimum[5] = std::max(minimum[5], tool_column_width(list, font, speed.c_str()));
+  // What was typed in a character's place and before it, as the list shows them.
+  for (int column : {3, 4})
+    minimum[column] = std::max(minimum[column], tool_column_content_width(list, font, column));
   return tool_fit_columns(list, font, minimum, kWeakCharColumns);
 }
 
@@ -104,12 +107,38 @@ int keyboard_width(const Widths& m) noexcept {
   return std::max(S(kKeyboardWidth), m.keyboard_label + S(12) + m.by_errors + S(8) + m.by_speed);
 }
 
-int client_width(const Widths& m) noexcept {
-  return std::max({S(kClientWidth),
-                   S(20) + m.category_label + S(260) + S(16) + m.period_label + m.period + S(16) +
-                       m.input_label + m.input + S(20),
+int choosers_width(const Widths& m) noexcept {
+  return S(20) + m.category_label + S(260) + S(16) + m.period_label + m.period + S(16) +
+         m.input_label + m.input + S(20);
+}
+
+// Side by side: the summary beside the keyboard, the two lists beside each
+// other.
+int wide_width(const Widths& m) noexcept {
+  return std::max({S(kClientWidth), choosers_width(m),
                    S(20) + keyboard_width(m) + S(16) + S(kSummaryWidth) + S(14),
                    S(20) + m.chars + S(20) + m.exercises + S(20)});
+}
+
+// One above the other, for a screen too narrow for that: the summary under
+// the keyboard, the exercises' list under the characters'.
+int narrow_width(const Widths& m) noexcept {
+  return std::max({choosers_width(m), S(20) + keyboard_width(m) + S(20),
+                   S(20) + std::max(m.chars, m.exercises) + S(20)});
+}
+
+// The note's height at `width`.
+int note_height(const WeakWindowState& s, int width) noexcept {
+  const UiUtf8String note = ui_get_text_utf8(s.controls.note);
+  return std::max(S(44), tool_text_height(s.controls.note, s.config.small_ui_font,
+                                          note ? note.get() : "", width));
+}
+
+// The summary's height broken at `width`, at least two lines.
+int summary_height(const WeakWindowState& s, int width) noexcept {
+  const int line = std::max(S(16), tool_line_height(s.controls.window, s.config.ui_font));
+  return std::max(2 * line + S(2), tool_text_height(s.controls.window, s.config.ui_font,
+                                                    s.summary_text.c_str(), width));
 }
 
 void place_choosers(const WeakWindowState& s, const Widths& m) noexcept {
@@ -118,6 +147,7 @@ void place_choosers(const WeakWindowState& s, const Widths& m) noexcept {
   tool_place(s.labels.category, x, S(20), m.category_label, S(20));
   x += m.category_label;
   tool_place(c.category, x, S(16), S(260), S(300));
+  (void)tool_fit_combo(c.category, s.config.ui_font, 0);  // its dropped list as wide as its entries
   x += S(260) + S(16);
   tool_place(s.labels.period, x, S(20), m.period_label, S(20));
   x += m.period_label;
@@ -198,41 +228,103 @@ bool weak_window_create_controls(HWND window, WeakWindowState& s) noexcept {
   return true;
 }
 
-void weak_window_layout(HWND window, WeakWindowState& s) noexcept {
-  const WeakWindowControls& c = s.controls;
-  const Widths m = measure(s);
-  const int width = client_width(m);
-  const int keyboard = keyboard_width(m);
-  place_choosers(s, m);
+namespace {
 
+// The keyboard's row and the keyboard `keyboard_height` high, `keyboard`
+// wide, from the top.
+void place_keyboard(const WeakWindowState& s, const Widths& m, int keyboard,
+                    int keyboard_height) noexcept {
+  const WeakWindowControls& c = s.controls;
   tool_place(c.keyboard_label, S(20), S(50), m.keyboard_label, S(18));
   int x = S(20) + keyboard - m.by_speed;
   tool_place(c.by_speed, x, S(46), m.by_speed, S(22));
   x -= S(8) + m.by_errors;
   tool_place(c.by_errors, x, S(46), m.by_errors, S(22));
-  tool_place(c.keyboard, S(20), S(72), keyboard, S(kKeyboardHeight));
-  const int summary_x = S(20) + keyboard + S(16);
-  const int lists_label = S(72) + S(kKeyboardHeight) + S(10);
-  tool_place(c.summary, summary_x, S(46), width - S(14) - summary_x, lists_label - S(6) - S(46));
-
-  const int lists_y = lists_label + S(22);
-  const int exercises_x = width - S(20) - m.exercises;
-  const int chars_width = exercises_x - S(20) - S(20);
-  const int button_x = S(20) + chars_width - m.key_history;
-  tool_place(c.key_history_button, button_x, lists_label - S(4), m.key_history, S(24));
-  tool_place(s.labels.chars, S(20), lists_label, button_x - S(8) - S(20), S(20));
-  tool_place(c.chars, S(20), lists_y, chars_width, S(kListHeight));
-  tool_place(s.labels.exercises, exercises_x, lists_label, m.exercises, S(20));
-  tool_place(c.exercises, exercises_x, lists_y, m.exercises, S(kListHeight));
-
-  const int note_y = lists_y + S(kListHeight) + S(10);
-  const UiUtf8String note = ui_get_text_utf8(c.note);
-  const int note_height = std::max(S(44), tool_text_height(c.note, s.config.small_ui_font,
-                                                           note ? note.get() : "", width - S(40)));
-  tool_place(c.note, S(20), note_y, width - S(40), note_height);
-  tool_set_client_size(window, width, std::max(S(kClientHeight), note_y + note_height + S(6)));
+  tool_place(c.keyboard, S(20), S(72), keyboard, keyboard_height);
 }
 
-void weak_window_set_summary(const WeakWindowState& s, const char* utf8) noexcept {
+// A list with its heading (and, for the characters, the history button)
+// at (x, y), `height` with the heading.
+void place_chars(const WeakWindowState& s, const Widths& m, int x, int y, int width,
+                 int height) noexcept {
+  const WeakWindowControls& c = s.controls;
+  const int button_x = x + width - m.key_history;
+  tool_place(c.key_history_button, button_x, y - S(4), m.key_history, S(24));
+  tool_place(s.labels.chars, x, y, button_x - S(8) - x, S(20));
+  tool_place(c.chars, x, y + S(22), width, height - S(22));
+}
+
+void place_exercises(const WeakWindowState& s, int x, int y, int width, int height) noexcept {
+  tool_place(s.labels.exercises, x, y, width, S(20));
+  tool_place(s.controls.exercises, x, y + S(22), width, height - S(22));
+}
+
+}  // namespace
+
+void weak_window_layout(HWND window, WeakWindowState& s) noexcept {
+  const WeakWindowControls& c = s.controls;
+  const Widths m = measure(s);
+  const int keyboard = keyboard_width(m);
+  const int wide = wide_width(m);
+  const int narrow = narrow_width(m);
+  const int lists_label = S(72) + S(kKeyboardHeight) + S(10);
+  const int wide_note = note_height(s, wide - S(40));
+  const int wide_height =
+      std::max(S(kClientHeight), lists_label + S(22) + S(kListHeight) + S(10) + wide_note + S(6));
+  // Narrow: a smaller keyboard, the summary's lines, two lists of a few
+  // rows at least (they scroll).
+  const int narrow_keyboard = S(130);
+  const int narrow_summary = summary_height(s, narrow - S(40));
+  const int least_list = S(22) + S(100);
+  const int narrow_height = S(72) + narrow_keyboard + S(8) + narrow_summary + S(10) +
+                            2 * least_list + S(10) + S(10) + note_height(s, narrow - S(40)) + S(6);
+  const int wide_least_height = lists_label + least_list + S(10) + wide_note + S(6);
+  // A first start at the wide size where the work area has room for it.
+  const bool wide_fits = wide <= tool_work_area_client_width(window);
+  s.frame.usual = wide_fits ? AreaSize{wide, std::max(wide_height, wide_least_height)}
+                            : AreaSize{narrow, narrow_height};
+  if (!s.frame.placed) tool_set_client_size(window, s.frame.usual.width, s.frame.usual.height);
+  // The least height is that of the arrangement the window's width takes.
+  RECT client{};
+  GetClientRect(window, &client);
+  const bool side_by_side = client.right >= wide;
+  s.frame.least = {narrow, side_by_side ? wide_least_height : narrow_height};
+  tool_window_keep_least(window, s.frame);
+  const AreaSize size = tool_window_layout_size(window, s.frame);
+  const int width = size.width;
+  place_choosers(s, m);
+
+  if (side_by_side) {
+    place_keyboard(s, m, keyboard, S(kKeyboardHeight));
+    const int summary_x = S(20) + keyboard + S(16);
+    tool_place(c.summary, summary_x, S(46), width - S(14) - summary_x, lists_label - S(6) - S(46));
+    const int note = note_height(s, width - S(40));
+    const int lists_height = std::max(least_list, size.height - S(6) - note - S(10) - lists_label);
+    const int exercises_x = width - S(20) - m.exercises;
+    place_chars(s, m, S(20), lists_label, exercises_x - S(20) - S(20), lists_height);
+    place_exercises(s, exercises_x, lists_label, m.exercises, lists_height);
+    tool_place(c.note, S(20), lists_label + lists_height + S(10), width - S(40), note);
+  } else {
+    place_keyboard(s, m, keyboard, narrow_keyboard);
+    const int summary_y = S(72) + narrow_keyboard + S(8);
+    tool_place(c.summary, S(20), summary_y, width - S(40), narrow_summary);
+    const int note = note_height(s, width - S(40));
+    const int lists_y = summary_y + narrow_summary + S(10);
+    const int each =
+        std::max(least_list, (size.height - S(6) - note - S(10) - lists_y - S(10)) / 2);
+    place_chars(s, m, S(20), lists_y, width - S(40), each);
+    place_exercises(s, S(20), lists_y + each + S(10), width - S(40), each);
+    tool_place(c.note, S(20), lists_y + 2 * each + S(20), width - S(40), note);
+  }
+  // The summary's lines are broken for the width it has now.
+  tool_set_fitted_text(c.summary, s.config.ui_font, s.summary_text.c_str());
+}
+
+void weak_window_set_summary(WeakWindowState& s, const char* utf8) noexcept {
+  try {
+    s.summary_text = utf8 ? utf8 : "";
+  } catch (const std::bad_alloc&) {
+    s.summary_text.clear();
+  }
   tool_set_fitted_text(s.controls.summary, s.config.ui_font, utf8);
 }

@@ -9,6 +9,7 @@
 
 #include "analysis/weak_analysis.h"
 #include "tools/key_history_window.h"
+#include "tools/tool_window.h"
 #include "tools/weak_window.h"
 #include "tools/weak_window_logic.h"
 
@@ -22,12 +23,18 @@ struct WeakWindowLabels {
 };
 
 struct WeakWindowState {
-  explicit WeakWindowState(const WeakWindowConfig& c) noexcept : config(c) {}
+  explicit WeakWindowState(const WeakWindowConfig& c) noexcept : config(c) {
+    frame.history = c.store;
+    frame.place_key = kWeakWindowPlaceKey;
+    frame.scheme = c.scheme;
+  }
   WeakWindowState(const WeakWindowState&) = delete;
   WeakWindowState& operator=(const WeakWindowState&) = delete;
   ~WeakWindowState() { weak_analysis_free(&analysis); }
 
-  WeakWindowConfig config;  // config.layout is the learner's layout
+  WeakWindowConfig config;   // config.layout is the learner's layout
+  ToolWindowFrame frame;     // its least and usual size, kept place and colours
+  std::string summary_text;  // as given, broken into lines for the summary's width
   std::vector<std::string> set_ids;
   std::vector<std::string> names;
   WeakAnalysis analysis{};
@@ -77,4 +84,4 @@ void weak_window_layout(HWND window, WeakWindowState& s) noexcept;
 
 // Puts the summary into its control, each line broken where it allows so
 // that it fits the control's width.
-void weak_window_set_summary(const WeakWindowState& s, const char* utf8) noexcept;
+void weak_window_set_summary(WeakWindowState& s, const char* utf8) noexcept;

@@ -7,7 +7,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <ctime>
@@ -24,6 +26,7 @@
 #include "tools/history_window.h"
 #include "tools/weak_window.h"
 #include "widgets/ui.h"
+#include "widgets/window_place.h"
 
 namespace {
 
@@ -189,6 +192,134 @@ TEST_P(FitTest, AddExercisesWindow) {
   choose(c.category, 1);  // a new category: the Name field is enabled
   EXPECT_EQ(joined(fit_check_cuts(window)), "");
   DestroyWindow(window);
+}
+
+// Visible children that overlap or leave the client area (a drop-down list's
+// rectangle is its closed box).
+std::vector<std::string> overlaps(HWND window) {
+  std::vector<std::string> found;
+  RECT client{};
+  GetClientRect(window, &client);
+  std::vector<std::pair<HWND, RECT>> shown;
+  for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (!(GetWindowLongPtrW(c, GWL_STYLE) & WS_VISIBLE)) continue;
+    RECT r{};
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    shown.emplace_back(c, r);
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const RECT& a = shown[i].second;
+    if (a.left < 0 || a.top < 0 || a.right > client.right || a.bottom > client.bottom)
+      found.push_back(text_of(shown[i].first) + " leaves the window");
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      RECT both{};
+      if (IntersectRect(&both, &a, &shown[j].second))
+        found.push_back(text_of(shown[i].first) + " overlaps " + text_of(shown[j].first));
+    }
+  }
+  return found;
+}
+
+// The window at its least size, at the size it opened with and as large as
+// the work area: nothing overlaps, leaves the window or is cut, and `grows`
+// (a list, the chart) gets larger. Its place comes back when it is made
+// again over the same history.
+void sizes_and_place(HWND window, HWND grows, const std::function<HWND()>& remake) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  SCOPED_TRACE(utf8(name));
+  MINMAXINFO info{};
+  SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  RECT opened{};
+  GetWindowRect(window, &opened);
+  const AreaRect work = window_work_area(window);
+  // At least as the texts need it, and inside the work area.
+  EXPECT_LE(opened.right - opened.left, work.width());
+  EXPECT_GE(opened.left, work.left);
+  EXPECT_LE(opened.bottom, work.bottom);
+  const SIZE sizes[] = {{info.ptMinTrackSize.x, info.ptMinTrackSize.y},
+                        {opened.right - opened.left, opened.bottom - opened.top},
+                        {work.width(), work.height()}};
+  long grown = 0;
+  for (const SIZE& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.cx << "x" << size.cy);
+    SetWindowPos(window, nullptr, work.left, work.top, size.cx, size.cy,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(joined(overlaps(window)), "");
+    EXPECT_EQ(joined(fit_check_cuts(window)), "");
+    RECT r{};
+    GetWindowRect(grows, &r);
+    const long area = static_cast<long>(r.right - r.left) * (r.bottom - r.top);
+    EXPECT_GE(area, grown);
+    grown = area;
+  }
+  // Moved and sized as the learner lets go of it: kept.
+  const RECT moved{work.left + 11, work.top + 7,
+                   work.left + 11 + std::min<int>(sizes[1].cx + 50, work.width() - 11),
+                   work.top + 7 + std::min<int>(sizes[1].cy + 40, work.height() - 7)};
+  SetWindowPos(window, nullptr, moved.left, moved.top, moved.right - moved.left,
+               moved.bottom - moved.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+  DestroyWindow(window);
+  pump();
+  const HWND again = remake();
+  ASSERT_NE(again, nullptr);
+  RECT now{};
+  GetWindowRect(again, &now);
+  EXPECT_TRUE(EqualRect(&now, &moved));
+  DestroyWindow(again);
+}
+
+TEST_P(FitTest, ToolWindowsSizeFromTheirLeastToTheWorkAreaAndKeepTheirPlace) {
+  HistoryFile history;
+  FixtureRun run;
+  run.genre = "Upper and lower rows";
+  history.record(run);
+  {
+    HistoryWindowConfig config{GetModuleHandleW(nullptr), owner_, history.store(), ui_font_,
+                               small_font_};
+    auto make = [&] {
+      const HWND w = history_window_create(config);
+      history_window_show(w);
+      return w;
+    };
+    const HWND window = make();
+    ASSERT_NE(window, nullptr);
+    sizes_and_place(window, history_window_controls(window).sessions, make);
+  }
+  {
+    const WeakWindowConfig config{
+        GetModuleHandleW(nullptr),     owner_, history.store(), ui_font_, small_font_,
+        keyboard_layout_get(LayoutJis)};
+    auto make = [&] {
+      const HWND w = weak_window_create(config);
+      weak_window_open(w, nullptr);
+      return w;
+    };
+    const HWND window = make();
+    ASSERT_NE(window, nullptr);
+    sizes_and_place(window, weak_window_controls(window).chars, make);
+  }
+  {
+    TempDir folder;
+    const std::wstring path = wide(folder.path());
+    AddWindowConfig config{};
+    config.instance = GetModuleHandleW(nullptr);
+    config.owner = owner_;
+    config.ui_font = ui_font_;
+    config.small_ui_font = small_font_;
+    config.exercise_folder = path.c_str();
+    config.history = history.store();
+    auto make = [&] {
+      const HWND w = add_window_create(config);
+      add_window_open(w);
+      return w;
+    };
+    const HWND window = make();
+    ASSERT_NE(window, nullptr);
+    sizes_and_place(window, add_window_controls(window).text, make);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, FitTest,

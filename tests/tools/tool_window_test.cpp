@@ -171,7 +171,7 @@ const ToolCase kTools[] = {
 
 // A tool window's client area is its 96-DPI size scaled, in a frame of fixed
 // size, with its title.
-TEST(ToolWindowCreate, At144DpiTheClientAreaScalesAndTheFrameIsFixed) {
+TEST(ToolWindowCreate, At144DpiTheClientAreaScalesAndTheFrameCanBeSizedAndMaximised) {
   const int saved_dpi = ui_dpi();
   ui_set_dpi(144);
   const ToolWindowClass scale_test{L"TCToolScaleTest", DefWindowProcW, 400, 300};
@@ -183,8 +183,8 @@ TEST(ToolWindowCreate, At144DpiTheClientAreaScalesAndTheFrameIsFixed) {
   EXPECT_EQ(client.right, 600);
   EXPECT_EQ(client.bottom, 450);
   const LONG style = GetWindowLongW(tool, GWL_STYLE);
-  EXPECT_FALSE(style & WS_THICKFRAME);
-  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_TRUE(style & WS_THICKFRAME);
+  EXPECT_TRUE(style & WS_MAXIMIZEBOX);
   wchar_t title[16] = {};
   GetWindowTextW(tool, title, 16);
   EXPECT_EQ(std::wstring(title), ui_wide("倍率"));
