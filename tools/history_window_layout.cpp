@@ -262,6 +262,12 @@ void history_window_show_picture(const HistoryWindowState& s) noexcept {
   ShowWindow(c.chart, !table && !s.calendar_shown ? SW_SHOWNA : SW_HIDE);
   ShowWindow(c.calendar, !table && s.calendar_shown ? SW_SHOWNA : SW_HIDE);
   ShowWindow(c.table, table ? SW_SHOWNA : SW_HIDE);
+  // The table holds its text only while it is shown: an edit control lays
+  // out every line of what it is given, years of runs included.
+  if (!table) {
+    SetWindowTextW(c.table, L"");
+    return;
+  }
   const std::string& text = s.calendar_shown ? s.calendar_text : s.chart_text;
   const UiWideString wide = ui_utf16_from_utf8(text.c_str());
   SetWindowTextW(c.table, wide ? wide.get() : L"");

@@ -799,8 +799,19 @@ int time_pictures(const fs::path& source) {
   fs::create_directories(data_root / "Mirelane");
   const std::string busy_set = busiest_recent_set(source);
   write_exercises(exe_folder, busy_set);
-  fs::copy_file(source, data_root / "Mirelane" / "history.sqlite3",
-                fs::copy_options::overwrite_existing);
+  const fs::path history = data_root / "Mirelane" / "history.sqlite3";
+  fs::copy_file(source, history, fs::copy_options::overwrite_existing);
+  {
+    // Romaji input already chosen: no question at the first Japanese set.
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(u8(history).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+      (void)sqlite3_exec(db,
+                         "INSERT OR REPLACE INTO settings(key, value) "
+                         "VALUES('input_method', 'romaji');",
+                         nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+  }
   const std::wstring data_root_w = data_root.wstring();
   const std::string exe_folder_u8 = u8(exe_folder);
   AppOptions options;

@@ -122,6 +122,7 @@ TEST_F(HistoryPictures, FiguresAsATableForTheChartAndTheCalendar) {
   SendMessageW(c_.as_table, BM_SETCHECK, BST_UNCHECKED, 0);
   click(HistoryCmdAsTable);
   EXPECT_FALSE(IsWindowVisible(c_.table));
+  EXPECT_EQ(text_of(c_.table), "");  // a hidden table holds no text to lay out
   EXPECT_TRUE(IsWindowVisible(c_.calendar));
 }
 
