@@ -45,6 +45,9 @@ struct ToolWindowHooks {
 using AppClock = std::uint64_t (*)(void* context);
 using AppMessageBox = int (*)(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);
 using AppOpenLink = void (*)(HWND owner, const wchar_t* link);
+// Whether the system's high contrast is on, asked each time the colours are
+// chosen again (at start and on WM_SETTINGCHANGE).
+using AppHighContrast = bool (*)(void* context);
 // Asks how the learner types Japanese: the title, the question and the three
 // ways (romaji, kana on JIS, the system input method) in the dialog's order;
 // the index chosen, or -1 when none was.
@@ -74,8 +77,10 @@ struct AppOptions {
   const ToolWindowHooks* tool_hooks = nullptr;    // null: the tool windows themselves
   const AddWindowDialogs* add_dialogs = nullptr;  // null: the system's dialogs
   AppChooseFile choose_file = nullptr;            // null: the system's Save As and Open
-  int dpi = 0;  // the DPI every window is laid out for; 0: the screen's
-  AppAskInput ask_input = nullptr;                // null: the task dialog of input_question
+  int dpi = 0;                              // the DPI every window is laid out for; 0: the screen's
+  AppAskInput ask_input = nullptr;          // null: the task dialog of input_question
+  AppHighContrast high_contrast = nullptr;  // null: SPI_GETHIGHCONTRAST
+  void* high_contrast_context = nullptr;
 };
 
 struct AppContext {

@@ -27,7 +27,8 @@ bool system_apps_dark() {
   return light == 0;
 }
 
-bool high_contrast_on() {
+bool high_contrast_on(const AppOptions& options) {
+  if (options.high_contrast) return options.high_contrast(options.high_contrast_context);
   HIGHCONTRASTW high{};
   high.cbSize = sizeof high;
   return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof high, &high, 0) &&
@@ -68,8 +69,8 @@ BOOL CALLBACK swap_font(HWND control, LPARAM context) {
 
 void appearance_view_apply(MainWindow& w) noexcept {
   AppContext& app = *w.app;
-  app.scheme =
-      color_scheme_choose(app.appearance, system_apps_dark(), high_contrast_on(), system_colors());
+  app.scheme = color_scheme_choose(app.appearance, system_apps_dark(),
+                                   high_contrast_on(app.options), system_colors());
   free_brush(w.back_brush);
   free_brush(w.input_brush);
   w.back_brush = CreateSolidBrush(app.scheme[ColorWindowBack]);

@@ -130,32 +130,44 @@ int guided_rows_height(const MainWindow& w, int width) {
   return S(kSettingsRowHeight) + row + S(kRowGap) + S(kLineHeight);
 }
 
+// The guided settings row from `left`: the target, the accuracy box, the
+// focus chooser (as wide as `focus`, at least its widest entry) and the Next
+// key button at `right`; a negative `right` only measures. Returns the least
+// width of the row.
+int place_settings_row(MainWindow& w, int left, int top, int right) {
+  const GuideControls& g = w.guide;
+  const HFONT font = w.app->fonts[FlowFontUi];
+  const bool placing = right >= 0;
+  int x = left;
+  auto label = [&](HWND control) {
+    const int width = fitted_width(w, control, font, 30, 6);
+    if (placing) place(control, x, top + S(5), width, S(20));
+    x += width;
+  };
+  label(g.target_label);
+  if (placing) place(g.target_list, x, top, S(120), S(200));
+  x += S(120) + S(12);
+  const int check = fitted_width(w, g.accuracy_check, font, 120, 24);
+  if (placing) place(g.accuracy_check, x, top + S(2), check, S(22));
+  x += check + S(12);
+  label(g.focus_label);
+  const int button = fitted_width(w, g.next_key, font, 90, 20);
+  WindowDc screen(w.hwnd);
+  const int focus_least = std::max(S(80), list_width(g.focus_list, screen.dc));
+  if (placing) {
+    const int focus = std::max(focus_least, right - button - S(8) - x);
+    place(g.focus_list, x, top, focus, S(200));
+    place(g.next_key, right - button, top - S(2), button, S(28));
+  }
+  return x + focus_least + S(8) + button - left;
+}
+
 // The guided rows placed from `top` between `left` and `right`: the
 // settings, the key-set row and the line under it.
 void place_guided_rows(MainWindow& w, int left, int top, int right) {
   const GuideControls& g = w.guide;
   if (!main_controls_guided(w)) return;
-  const HFONT font = w.app->fonts[FlowFontUi];
-  int x = left;
-  auto label = [&](HWND control) {
-    const int width = fitted_width(w, control, font, 30, 6);
-    place(control, x, top + S(5), width, S(20));
-    x += width;
-  };
-  auto chooser = [&](HWND control, int width) {
-    place(control, x, top, S(width), S(200));
-    x += S(width) + S(12);
-  };
-  label(g.target_label);
-  chooser(g.target_list, 120);
-  const int check = fitted_width(w, g.accuracy_check, font, 120, 24);
-  place(g.accuracy_check, x, top + S(2), check, S(22));
-  x += check + S(12);
-  label(g.focus_label);
-  const int button = fitted_width(w, g.next_key, font, 90, 20);
-  const int focus = std::max(S(80), right - button - S(8) - x);
-  place(g.focus_list, x, top, focus, S(200));
-  place(g.next_key, right - button, top - S(2), button, S(28));
+  place_settings_row(w, left, top, right);
   const int row_top = top + S(kSettingsRowHeight);
   const int row = key_set_row_height(static_cast<int>(g.state.keys.size()), right - left);
   place(g.key_row, left, row_top, right - left, row);
@@ -205,6 +217,7 @@ MainAreaInput layout_input(MainWindow& w) {
   in.hint_line = keyboard_view_hint_band(w.app->text_size) - S(10);
   in.input_row = shown(w.input_list);
   in.guide_height = guided_rows_height(w, std::max(in.client_width, S(800)) - 2 * S(20));
+  if (guided) in.guide_width = place_settings_row(w, 0, 0, -1);
   in.has_notes = w.has_notes != 0;
   // The review holds the noted exercises, and the replay of a run with errors.
   in.has_replay = w.flow.replay.misses > 0;

@@ -240,8 +240,12 @@ int main_areas_keyboard_natural(const MainAreaInput& in, int width) noexcept {
 AreaSize main_areas_minimum(const MainAreaInput& in) noexcept {
   const Scale S(in.dpi);
   const int width = std::max({top_row(in, S).width(), options_least(in, S), bottom_row_least(in, S),
-                              2 * S(kMargin) + S(kPanelLeastWidth)});
-  const int height = fixed_height(in, S, true) + panel_least(in, S) + S(kKeyboardLeast);
+                              2 * S(kMargin) + std::max(S(kPanelLeastWidth), in.guide_width)});
+  // Room is kept for the previous exercise even when it is hidden, so that
+  // choosing a category with notes needs no taller window; guided mode's
+  // rows take that room (its lessons carry no notes).
+  const int height =
+      fixed_height(in, S, in.guide_height == 0) + panel_least(in, S) + S(kKeyboardLeast);
   return {width, height};
 }
 

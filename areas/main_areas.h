@@ -72,6 +72,7 @@ struct MainAreaInput {
   int previous_line = 0;
   int hint_line = 0;           // the keyboard's hint line
   int guide_height = 0;        // guided mode's rows above the panel; 0 outside it
+  int guide_width = 0;         // the least width of guided mode's rows
   bool input_row = false;      // the Input chooser is shown (Japanese exercises)
   bool has_notes = false;      // the previous exercise and the review button are shown
   bool has_replay = false;     // the review button is shown: the last run had errors

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app_context.h"
+#include "app/main_controls.h"
 #include "app/main_layout.h"
 #include "app/main_window.h"
 #include "appearance/color_scheme.h"
@@ -155,6 +156,32 @@ TEST_F(ScreenTest, AtThreeSizesAndTwoDpisNothingOverlapsLeavesTheWindowOrIsCut) 
       }
       close_window();
     }
+  }
+}
+
+// Guided mode's rows at 144 DPI on a 1280x1024 screen: the least size is
+// within the work area, and nothing overlaps, leaves the window or is cut at
+// it or filling the work area.
+TEST_F(ScreenTest, GuidedModeAt144DpiFitsTheWorkArea) {
+  for (const wchar_t* line : {L"Tapwise.exe --lang=ja", L"Tapwise.exe --lang=en"}) {
+    open(line, 144);
+    SendMessageW(w_->mode_list, CB_SETCURSEL, 3, 0);
+    SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IdModeList, CBN_SELCHANGE), 0);
+    ASSERT_TRUE(main_controls_guided(*w_));
+    const AreaRect work = window_work_area(hwnd_);
+    const AreaSize least_client = main_layout_least_client(*w_);
+    const AreaSize least = window_size_for_client(hwnd_, least_client);
+    EXPECT_LE(least.width, work.width());
+    EXPECT_LE(least.height, work.height());
+    const AreaSize frame = window_size_for_client(hwnd_, {0, 0});
+    for (const AreaSize& size :
+         {least_client, AreaSize{work.width() - frame.width, work.height() - frame.height}}) {
+      size_client(size);
+      const std::string where = std::to_string(size.width) + "x" + std::to_string(size.height);
+      EXPECT_TRUE(overlaps().empty()) << where << joined(overlaps());
+      EXPECT_TRUE(fit_check_cuts(hwnd_).empty()) << where << joined(fit_check_cuts(hwnd_));
+    }
+    close_window();
   }
 }
 
@@ -398,28 +425,41 @@ TEST_F(ScreenTest, LightDarkAndFollowingWindowsColourTheWindowAndAreKept) {
   EXPECT_EQ(GetMenuState(app().menu, CmdColorsSystem, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
 }
 
-// High contrast on: the system's colours, whatever was chosen.
+// High contrast on: the system's colours, whatever was chosen; off again:
+// the chosen colours come back. The system is asked through the options, as
+// Wine does not let a program turn high contrast on.
 TEST_F(ScreenTest, HighContrastTakesTheSystemsColours) {
-  HIGHCONTRASTW before{};
-  before.cbSize = sizeof before;
-  SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof before, &before, 0);
-  HIGHCONTRASTW on = before;
-  on.dwFlags |= HCF_HIGHCONTRASTON;
-  if (!SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof on, &on, 0))
-    GTEST_SKIP() << "this system does not let a program turn high contrast on";
-  HIGHCONTRASTW now{};
-  now.cbSize = sizeof now;
-  SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof now, &now, 0);
-  if (!(now.dwFlags & HCF_HIGHCONTRASTON)) {
-    SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof before, &before, 0);
-    GTEST_SKIP() << "this system keeps high contrast off";
-  }
+  bool high_contrast = false;
+  harness_.options.high_contrast = [](void* on) { return *static_cast<bool*>(on); };
+  harness_.options.high_contrast_context = &high_contrast;
   open();
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   command(CmdColorsDark);
+  UpdateWindow(hwnd_);
+  ASSERT_EQ(app().scheme.kind, SchemeDark);
+
+  high_contrast = true;  // the learner turns high contrast on and Windows says so
+  SendMessageW(hwnd_, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+  UpdateWindow(hwnd_);
   EXPECT_EQ(app().scheme.kind, SchemeHighContrast);
   EXPECT_EQ(app().scheme[ColorWindowBack], GetSysColor(COLOR_WINDOW));
   EXPECT_EQ(app().scheme[ColorCurrentBack], GetSysColor(COLOR_HIGHLIGHT));
-  SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof before, &before, 0);
+  EXPECT_EQ(panel_background(w_->exercise_panel), GetSysColor(COLOR_WINDOW));
+  command(IdStart);
+  const PanelContent run = panel_content(w_->exercise_panel);
+  ASSERT_GE(run.styles.size(), 2u);
+  EXPECT_EQ(run.styles[1].back_color, GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(run.styles[1].text_color, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  command(IdStop);
+  // The choice is kept under high contrast and comes back when it ends.
+  EXPECT_EQ(setting(kAppearanceSettingKey), "dark");
+  EXPECT_EQ(GetMenuState(app().menu, CmdColorsDark, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+
+  high_contrast = false;
+  SendMessageW(hwnd_, WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+  UpdateWindow(hwnd_);
+  EXPECT_EQ(app().scheme.kind, SchemeDark);
+  EXPECT_EQ(panel_background(w_->exercise_panel), color_scheme_dark()[ColorWindowBack]);
 }
 
 // What a screen reader reads during a run, through oleacc as it asks.

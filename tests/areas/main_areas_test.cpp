@@ -12,11 +12,11 @@
 namespace {
 
 const char* const kNames[MainAreaCount] = {
-    "category label", "category list",   "mode label",     "mode list",   "judge label",
-    "judge list",     "Start",           "Stop",           "input label", "input list",
-    "status line",    "keyboard toggle", "exercise panel", "input box",   "previous panel",
-    "keyboard view",  "result area",     "review",         "discard",     "history",
-    "weak spots"};
+    "category label", "category list",   "mode label",  "mode list",      "judge label",
+    "judge list",     "Start",           "Stop",        "input label",    "input list",
+    "status line",    "keyboard toggle", "guided rows", "exercise panel", "input box",
+    "previous panel", "keyboard view",   "result area", "review",         "discard",
+    "history",        "weak spots"};
 
 bool is_list(int area) {
   return area == AreaCategoryList || area == AreaModeList || area == AreaJudgeList ||
@@ -152,6 +152,24 @@ TEST(MainAreas, TextAndInputBoxStayWhateverTheCategoryShows) {
         EXPECT_EQ(other.rect[AreaStatusLine].top, plain.rect[AreaStatusLine].top);
       }
     }
+  }
+}
+
+// Guided mode's rows stand where the hidden previous exercise keeps its
+// room, so that the least window fits a smaller screen, and they widen it.
+TEST(MainAreas, GuidedRowsTakeTheRoomOfTheHiddenNotesAndWidenTheLeastWindow) {
+  for (int dpi : {96, 144}) {
+    auto S = [dpi](int v) { return area_scale(v, dpi); };
+    MainAreaInput in = english(dpi);
+    const AreaSize plain = main_areas_minimum(in);
+    const int previous_row = std::max(S(36), 2 * in.previous_line + S(2)) + S(6);
+    in.guide_height = S(120);
+    EXPECT_EQ(main_areas_minimum(in).height, plain.height + S(120) + S(6) - previous_row);
+    in.has_notes = true;  // shown notes still have their row
+    EXPECT_EQ(main_areas_minimum(in).height, plain.height + S(120) + S(6));
+    EXPECT_EQ(main_areas_minimum(in).width, plain.width);
+    in.guide_width = plain.width;
+    EXPECT_EQ(main_areas_minimum(in).width, plain.width + 2 * S(20));
   }
 }
 
