@@ -25,10 +25,14 @@ namespace {
 #define CORRECT_ATTEMPTS HISTORY_SQL_COUNTER("correct_attempts")
 
 // clang-format off
+// Grouped over the condition index alone, with one row read for each
+// group's name (its newest session's): a long history's sessions lie
+// scattered among its events, and reading them all is slow on a cold cache.
 constexpr const char* kListConditions =
-    "SELECT set_id, MAX(genre), practice, judge, input_method, " TIME_LIMIT " AS limit_ms, "
-    "COUNT(*), MAX(id) AS last FROM sessions "
-    "GROUP BY set_id, practice, judge, input_method, limit_ms ORDER BY last DESC;";
+    "SELECT set_id, (SELECT genre FROM sessions AS g WHERE g.id = last), practice, judge, "
+    "input_method, limit_ms, n, last FROM (SELECT set_id, practice, judge, input_method, "
+    TIME_LIMIT " AS limit_ms, COUNT(*) AS n, MAX(id) AS last FROM sessions "
+    "GROUP BY set_id, practice, judge, input_method, limit_ms) ORDER BY last DESC;";
 
 constexpr const char* kSessionColumns =
     "SELECT id, strftime('%Y-%m-%d %H:%M', started_at, 'localtime'), set_id, genre, practice, "

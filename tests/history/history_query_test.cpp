@@ -101,9 +101,10 @@ TEST(HistoryQuery, ConditionsSessionsAndTotals) {
   Items<HistoryCondition> conditions;
   ASSERT_EQ(history_list_conditions(store.get(), &conditions.items, &conditions.count), StatusOk);
   ASSERT_EQ(conditions.count, 2u);
-  // The most recently used condition first; the greatest genre text.
+  // The most recently used condition first, named as its newest session
+  // names its category.
   EXPECT_STREQ(conditions.items[0].set_id, "a");
-  EXPECT_STREQ(conditions.items[0].genre, "Beta");
+  EXPECT_STREQ(conditions.items[0].genre, "Aleph");
   EXPECT_STREQ(conditions.items[0].practice, "free");
   EXPECT_STREQ(conditions.items[0].judge, "strict");
   EXPECT_STREQ(conditions.items[0].input_method, "");
