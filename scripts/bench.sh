@@ -105,6 +105,13 @@ log "bench/app: the count of sessions waiting for summaries on the large history
 cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--pending-count=$large_win" >"$out/pending.txt" 2>&1
 log "bench/app: the idle summary steps, on the large history unsummarised and on a damaged one"
 cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--summary-steps=$large_win" >"$out/steps.txt" 2>&1
+# The pictures through their windows on the growth histories: the largest
+# against the smallest of the same run.
+for size in 0.1M 50M; do
+  log "bench/app: the pictures on the $size-event growth history"
+  cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--pictures=$(winepath -w "$growth/growth-$size.sqlite3")" \
+    >"$out/pictures-$size.txt" 2>&1
+done
 log "bench/app: start-up, $rounds rounds"
 python3 bench/app/startup_bench.py --tapwise "$win/app/Tapwise.exe" \
   --baseline "$win/bench/app/startup_baseline.exe" --large "$large" --rounds "$rounds" \

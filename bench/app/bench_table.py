@@ -182,6 +182,22 @@ for key, label, goal in [
         row("app", label + ", 2,000,000 events", f"{big:.0f} ms",
             f"{small:.0f} ms (empty history)" if small is not None else "",
             f"{big / small:.2f}" if small else "", f"< {goal} ms", big < goal)
+# ---- bench/app: the pictures through their windows, each to painted, on
+# the 50,000,000-event growth history against the 100,000-event one
+small, big = results(read("pictures-0.1M.txt")), results(read("pictures-50M.txt"))
+for key, label in [
+    ("pictures_history_open_first_ms", "history window open with its chart (first, creates it)"),
+    ("pictures_all_records_chart_ms", "history window, all records' chart"),
+    ("pictures_calendar_ms", "history window, the practice calendar shown"),
+    ("pictures_day_chosen_ms", "history window, a day chosen on the calendar"),
+    ("pictures_key_history_all_time_ms", "key history window, a key over all time"),
+    ("pictures_finish_with_run_graph_ms", "end of a run with its graph"),
+]:
+    if key in big:
+        base = small.get(key)
+        row("app", label + ", 50,000,000 events", f"{big[key]:.0f} ms",
+            f"{base:.0f} ms (100,000 events)" if base is not None else "",
+            f"{big[key] / base:.2f}" if base else "", "< 300 ms", big[key] < 300)
 # ---- bench/app: the count start-up makes of sessions waiting for summaries
 c = results(read("pending.txt"))
 for key, label in (("default_cache", "SQLite's default page cache"), ("cache_64mb", "64 MB page cache"),
