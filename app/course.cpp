@@ -99,8 +99,7 @@ std::vector<CourseListItem> course_list_items(const ExerciseCatalog& catalog,
 std::string course_item_text(const CourseListItem& item, const std::string& label,
                              DisplayLanguage language) {
   if (item.number == 0) return label;
-  const std::string numbered =
-      message_format_in(language, MsgCourseItem, item.number, label.c_str());
+  std::string numbered = message_format_in(language, MsgCourseItem, item.number, label.c_str());
   if (item.passed) return message_format_in(language, MsgPassedLabel, numbered.c_str());
   if (item.next) return message_format_in(language, MsgCourseItemNext, numbered.c_str());
   return numbered;

@@ -73,8 +73,11 @@ void scan_exercise_folder(ExerciseCatalog& catalog, const std::string& folder,
     for (const std::string& name : names) {
       const std::string base = name.substr(0, name.rfind('.'));
       ExerciseCatalogEntry entry;
-      entry.path = folder + kPathSeparator + name;
-      entry.set_id = std::string(id_prefix ? id_prefix : "") + base;
+      entry.path = folder;
+      entry.path += kPathSeparator;
+      entry.path += name;
+      entry.set_id = id_prefix ? id_prefix : "";
+      entry.set_id += base;
       const std::string label = catalog_label_from_base(base);
       entry.category_label = own ? message_format(MsgCustomCategory, label.c_str()) : label;
       catalog.entries.push_back(std::move(entry));

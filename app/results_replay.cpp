@@ -12,7 +12,7 @@ constexpr std::uint32_t kVisibleSpace = 0x2423;  // ␣
 std::string utf8_of(std::uint32_t cp) {
   if (cp == ' ' || cp == 0x3000) cp = kVisibleSpace;
   char bytes[4];
-  return std::string(bytes, text_encode_code_point(cp, bytes));
+  return {bytes, text_encode_code_point(cp, bytes)};
 }
 
 // One line of judged text with its wrong places in style 1.

@@ -226,7 +226,10 @@ class Merge {
       const bool parent = t == 0;
       std::string read = "SELECT " + column_list(table, true) + " FROM " + quoted(table.name);
       const std::string key = quoted(table.columns[table.key].name);
-      read += parent ? " WHERE " + key + " > ?1 ORDER BY " + key : " WHERE " + key + " = ?1";
+      read += " WHERE ";
+      read += key;
+      read += parent ? " > ?1 ORDER BY " : " = ?1";
+      if (parent) read += key;
       const std::size_t written = table.columns.size() - (parent ? 1 : 0);
       const std::string write = "INSERT INTO " + quoted(table.name) + "(" +
                                 column_list(table, !parent) + ") VALUES(" + placeholders(written) +
