@@ -10,6 +10,7 @@
 #include "history/history_store.h"
 #include "widgets/clock.h"
 #include "widgets/ui.h"
+#include "widgets/ui_message_box.h"
 
 AppContext::~AppContext() {
   if (main_window && IsWindow(main_window)) DestroyWindow(main_window);
@@ -27,7 +28,7 @@ int app_message_box(const AppContext& app, const char* text, UINT type) noexcept
   const wchar_t* body = wide ? wide.get() : L"";
   if (app.options.message_box)
     return app.options.message_box(app.main_window, body, L"Tapwise", type);
-  return MessageBoxW(app.main_window, body, L"Tapwise", type);
+  return ui_message_box(app.main_window, body, L"Tapwise", type);
 }
 
 namespace {

@@ -72,7 +72,7 @@ struct AppOptions {
   void* clock_context = nullptr;
   std::uint32_t (*random15)(void* context) = nullptr;  // null: rand()
   void* random_context = nullptr;
-  AppMessageBox message_box = nullptr;            // null: MessageBoxW
+  AppMessageBox message_box = nullptr;            // null: ui_message_box
   AppOpenLink open_link = nullptr;                // null: ShellExecuteW
   const ToolWindowHooks* tool_hooks = nullptr;    // null: the tool windows themselves
   const AddWindowDialogs* add_dialogs = nullptr;  // null: the system's dialogs
@@ -131,7 +131,7 @@ struct AppContext {
 std::uint64_t app_now_ms(const AppContext& app) noexcept;
 
 // A message box owned by the main window with the caption "Tapwise" and the
-// UTF-8 `text`, through the context's message_box option (MessageBoxW by
+// UTF-8 `text`, through the context's message_box option (ui_message_box by
 // default); returns the button chosen, 0 when it could not be shown.
 int app_message_box(const AppContext& app, const char* text, UINT type) noexcept;
 

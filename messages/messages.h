@@ -642,6 +642,30 @@ enum MessageId : int {
   // of a guided lesson with one made-up word (MsgGuidePseudoNotice for more).
   MsgBackupIsTheHistory,
   MsgGuidePseudoNoticeOne,
+  // Labels and buttons of the tool windows with their access keys: History,
+  // Weak Spots, Add Exercises.
+  MsgHistoryFilterKey,
+  MsgPeriodKey,
+  MsgGoalSpeedKey,
+  MsgGoalAccuracyKey,
+  MsgGoalSetKey,
+  MsgExportCsvKey,
+  MsgExportJsonKey,
+  MsgCategoryKey,
+  MsgWeakCharsHeadingKey,
+  MsgWeakExercisesHeadingKey,
+  MsgAddNameKey,
+  MsgAddTextKey,
+  MsgAddNoteKey,
+  MsgAddReadingKey,
+  MsgAddButtonKey,
+  MsgImportButtonKey,
+  MsgOpenExercisesFolderKey,
+
+  // The buttons of the program's own message boxes (ui_message_box), in the
+  // display language.
+  MsgButtonYes,
+  MsgButtonNo,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

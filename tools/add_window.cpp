@@ -17,6 +17,7 @@
 #include "widgets/gdi_guard.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
+#include "widgets/ui_message_box.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int system_choose_file(HWND owner, std::wstring* path) {
 }
 
 int system_confirm(HWND owner, const wchar_t* text, const wchar_t* caption) {
-  return MessageBoxW(owner, text, caption, MB_ICONQUESTION | MB_YESNO) == IDYES;
+  return ui_message_box(owner, text, caption, MB_ICONQUESTION | MB_YESNO) == IDYES;
 }
 
 void show_result(AddWindowState& s, const AddResult& r) noexcept {
@@ -335,26 +336,27 @@ bool create_controls(HWND window, AddWindowState& s) noexcept {
   auto make = [window](const wchar_t* type, const char* text, DWORD style, int id, HFONT font) {
     return ui_create_control(window, type, text, style, id, font, 0, 0, 10, 10);
   };
-  s.category_label = make(L"STATIC", message_text(MsgCategory), 0, 0, ui);
+  s.category_label = make(L"STATIC", message_text(MsgCategoryKey), 0, 0, ui);
   c.category =
       make(L"ComboBox", nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, AddCmdCategory, ui);
-  s.name_label = make(L"STATIC", message_text(MsgAddNameLabel), 0, 0, ui);
+  s.name_label = make(L"STATIC", message_text(MsgAddNameKey), 0, 0, ui);
   c.name = make(L"EDIT", nullptr, field, 0, ui);
-  s.text_label = make(L"STATIC", message_text(MsgAddTextLabel), 0, 0, ui);
+  s.text_label = make(L"STATIC", message_text(MsgAddTextKey), 0, 0, ui);
   c.text = make(L"EDIT", nullptr, field, 0, text_font);
-  s.note_label = make(L"STATIC", message_text(MsgColumnNote), 0, 0, ui);
+  s.note_label = make(L"STATIC", message_text(MsgAddNoteKey), 0, 0, ui);
   c.note = make(L"EDIT", nullptr, field, 0, kana);
   c.hint = make(L"STATIC", message_text(MsgAddNoteHint), SS_NOPREFIX, 0, small);
-  s.reading_label = make(L"STATIC", message_text(MsgAddReadingLabel), 0, 0, ui);
+  s.reading_label = make(L"STATIC", message_text(MsgAddReadingKey), 0, 0, ui);
   c.reading = make(L"EDIT", nullptr, field, 0, kana);
   c.reading_hint = make(L"STATIC", message_text(MsgAddReadingHint), SS_NOPREFIX, 0, small);
   // Two lines: the longer results wrap instead of being cut.
   c.result = make(L"STATIC", nullptr, SS_NOPREFIX, 0, ui);
-  c.add = make(L"BUTTON", message_text(MsgAddButton), BS_DEFPUSHBUTTON | WS_TABSTOP, AddCmdAdd, ui);
+  c.add =
+      make(L"BUTTON", message_text(MsgAddButtonKey), BS_DEFPUSHBUTTON | WS_TABSTOP, AddCmdAdd, ui);
   c.help = make(L"STATIC", message_text(MsgAddHelpWithReading), SS_NOPREFIX, 0, small);
-  c.import = make(L"BUTTON", message_text(MsgImportButton), WS_TABSTOP, AddCmdImport, ui);
+  c.import = make(L"BUTTON", message_text(MsgImportButtonKey), WS_TABSTOP, AddCmdImport, ui);
   c.open_folder =
-      make(L"BUTTON", message_text(MsgOpenExercisesFolder), WS_TABSTOP, AddCmdOpenFolder, ui);
+      make(L"BUTTON", message_text(MsgOpenExercisesFolderKey), WS_TABSTOP, AddCmdOpenFolder, ui);
   for (HWND control : {s.category_label, s.name_label, s.text_label, s.note_label, s.reading_label,
                        c.category, c.name, c.text, c.note, c.hint, c.reading, c.reading_hint,
                        c.result, c.add, c.help, c.import, c.open_folder}) {

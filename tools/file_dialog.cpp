@@ -1,5 +1,8 @@
-// Loads comdlg32 on demand and calls its file dialogs.
+// Loads comdlg32 on demand and calls its file dialogs, starting them in the
+// learner's documents and giving the focus back to where it was.
 #include "tools/file_dialog.h"
+
+#include <shlobj.h>
 
 namespace {
 
@@ -14,13 +17,38 @@ FARPROC comdlg32_function(const char* name) {
   return GetProcAddress(library, name);
 }
 
+// The dialog, then the focus back in the owner: left to the system, it can
+// come back to the owner's owner (the main window), where Esc does not close
+// the tool window and Alt+F4 ends the program.
 BOOL call_dialog(const char* name, OPENFILENAMEW* ofn) {
   const auto function =
       reinterpret_cast<FileDialogFunction>(reinterpret_cast<void*>(comdlg32_function(name)));
-  return function != nullptr ? function(ofn) : FALSE;
+  if (function == nullptr) return FALSE;
+  wchar_t documents[MAX_PATH] = {};
+  if ((ofn->lpstrInitialDir == nullptr || ofn->lpstrInitialDir[0] == L'\0') &&
+      file_dialog_documents_folder(documents))
+    ofn->lpstrInitialDir = documents;
+  HWND owner = ofn->hwndOwner;
+  HWND focus = GetFocus();
+  const BOOL chosen = function(ofn);
+  if (ofn->lpstrInitialDir == documents) ofn->lpstrInitialDir = nullptr;
+  if (owner != nullptr && IsWindow(owner)) {
+    SetActiveWindow(owner);
+    SetFocus(focus != nullptr && IsWindow(focus) && (focus == owner || IsChild(owner, focus))
+                 ? focus
+                 : owner);
+  }
+  return chosen;
 }
 
 }  // namespace
+
+bool file_dialog_documents_folder(wchar_t folder[MAX_PATH]) noexcept {
+  folder[0] = L'\0';
+  return SUCCEEDED(
+             SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder)) &&
+         folder[0] != L'\0';
+}
 
 BOOL file_dialog_open(OPENFILENAMEW* ofn) noexcept {
   return call_dialog("GetOpenFileNameW", ofn);

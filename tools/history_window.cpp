@@ -30,6 +30,7 @@
 #include "tools/tool_window.h"
 #include "widgets/ui.h"
 #include "widgets/ui_class.h"
+#include "widgets/ui_message_box.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ enum : UINT {
 };
 
 int system_confirm(HWND owner, const wchar_t* text, const wchar_t* caption) {
-  return MessageBoxW(owner, text, caption, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
+  return ui_message_box(owner, text, caption, MB_ICONWARNING | MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 HistoryWindowDialogs dialogs_of(const HistoryWindowDialogs* given) noexcept {
@@ -485,11 +486,26 @@ bool on_command(HWND window, HistoryWindowState& s, int id, int code) {
   }
 }
 
+// The list has the focus: with no row focused yet, the first one takes the
+// focus mark (not the selection), so that the learner sees where the arrow
+// keys start; and the focus marks are shown even after a click.
+void show_list_focus(HWND list) {
+  SendMessageW(list, WM_UPDATEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  if (SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) <= 0) return;
+  if (SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED) >= 0) return;
+  LVITEMW item{};
+  item.stateMask = LVIS_FOCUSED;
+  item.state = LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 // The session list's notifications: the selection decides whether Delete
-// Session can be pressed, and the Delete key presses it.
+// Session can be pressed, the Delete key presses it, and the focus shows.
 void on_list_notify(HWND window, HistoryWindowState& s, const NMHDR& header) {
   if (header.hwndFrom != s.controls.sessions) return;
-  if (header.code == LVN_ITEMCHANGED) {
+  if (header.code == NM_SETFOCUS) {
+    show_list_focus(s.controls.sessions);
+  } else if (header.code == LVN_ITEMCHANGED) {
     update_delete_button(s);
   } else if (header.code == LVN_KEYDOWN &&
              reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {

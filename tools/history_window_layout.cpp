@@ -131,21 +131,21 @@ bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
   HistoryWindowControls& c = s.controls;
   HistoryWindowLabels& l = s.labels;
   c.window = w;
-  const DWORD label = SS_NOPREFIX;
+  const DWORD label = 0;  // the labels' access keys reach the controls after them
   const DWORD edit = ES_AUTOHSCROLL | WS_TABSTOP;
   const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-  l.filter = make(w, L"STATIC", message_text(MsgHistoryFilter), label, 0, font);
+  l.filter = make(w, L"STATIC", message_text(MsgHistoryFilterKey), label, 0, font);
   c.filter =
       make(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, HistoryCmdFilter, font);
-  l.period = make(w, L"STATIC", message_text(MsgPeriodLabel), label, 0, font);
+  l.period = make(w, L"STATIC", message_text(MsgPeriodKey), label, 0, font);
   c.period = make(w, L"COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, HistoryCmdPeriod, font);
   // Several lines: the totals are broken where their groups allow.
   c.totals = make(w, L"STATIC", "", SS_NOPREFIX, 0, font);
-  l.goal_speed = make(w, L"STATIC", message_text(MsgGoalSpeedLabel), label | SS_RIGHT, 0, font);
+  l.goal_speed = make(w, L"STATIC", message_text(MsgGoalSpeedKey), label | SS_RIGHT, 0, font);
   c.goal_speed = make(w, L"EDIT", "", edit, 0, font);
-  l.goal_accuracy = make(w, L"STATIC", message_text(MsgAccuracy), label | SS_RIGHT, 0, font);
+  l.goal_accuracy = make(w, L"STATIC", message_text(MsgGoalAccuracyKey), label | SS_RIGHT, 0, font);
   c.goal_accuracy = make(w, L"EDIT", "", edit, 0, font);
-  c.set_goal = make(w, L"BUTTON", message_text(MsgGoalSet), button, HistoryCmdSetGoal, font);
+  c.set_goal = make(w, L"BUTTON", message_text(MsgGoalSetKey), button, HistoryCmdSetGoal, font);
   // The picture area: the chart or the calendar, or their figures as a table.
   c.show_progress = make(w, L"BUTTON", message_text(MsgHistoryShowProgress),
                          BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, HistoryCmdShowProgress, font);
@@ -179,9 +179,10 @@ bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
     SetWindowLongPtrW(c.sessions, GWL_STYLE, style | LVS_SINGLESEL);
   }
 
-  c.export_csv = make(w, L"BUTTON", message_text(MsgExportCsv), button, HistoryCmdExportCsv, font);
+  c.export_csv =
+      make(w, L"BUTTON", message_text(MsgExportCsvKey), button, HistoryCmdExportCsv, font);
   c.export_json =
-      make(w, L"BUTTON", message_text(MsgExportJson), button, HistoryCmdExportJson, font);
+      make(w, L"BUTTON", message_text(MsgExportJsonKey), button, HistoryCmdExportJson, font);
   c.delete_session = make(w, L"BUTTON", message_text(MsgDeleteSessionButton), button,
                           HistoryCmdDeleteSession, font);
   c.status = make(w, L"STATIC", "", SS_NOPREFIX | SS_PATHELLIPSIS, 0, s.config.small_ui_font);

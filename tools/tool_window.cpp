@@ -1,9 +1,10 @@
 // Creating the tool windows with their configuration, showing them, and the
-// message loop's hook that gives them Tab navigation, Enter (command 1) and
-// Escape (command 2) without being dialogs themselves.
+// message loop's hook that gives them Tab navigation, access keys, Enter
+// (command 1) and Escape (command 2) without being dialogs themselves.
 #include "tools/tool_window.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <new>
 #include <optional>
 
@@ -56,6 +57,47 @@ std::optional<WindowPlacement> kept_place(ToolWindowFrame& frame) {
     }
   }
   return place;
+}
+
+// The access key of a label: the character after its single "&"; 0 for none.
+wchar_t access_key_of(HWND label) {
+  wchar_t text[256] = {};
+  GetWindowTextW(label, text, 256);
+  for (const wchar_t* c = text; *c != L'\0'; ++c) {
+    if (*c != L'&') continue;
+    if (c[1] != L'&') return static_cast<wchar_t>(std::towupper(c[1]));
+    ++c;  // "&&" is a plain ampersand
+  }
+  return 0;
+}
+
+struct AccessKey {
+  HWND window;
+  wchar_t key;
+  HWND target = nullptr;
+};
+
+BOOL CALLBACK find_labelled(HWND child, LPARAM param) {
+  auto* search = reinterpret_cast<AccessKey*>(param);
+  wchar_t name[16] = {};
+  GetClassNameW(child, name, 16);
+  if (_wcsicmp(name, L"Static") != 0 || !IsWindowVisible(child) ||
+      (GetWindowLongPtrW(child, GWL_STYLE) & SS_NOPREFIX) || access_key_of(child) != search->key)
+    return TRUE;
+  search->target = GetNextDlgTabItem(search->window, child, FALSE);
+  return search->target == nullptr;
+}
+
+// Alt and a label's access key: the focus moves to the control after the
+// label, as in a dialog (whose own procedure is what moves it there).
+bool take_label_key(HWND window, const MSG& message) {
+  if (message.message != WM_SYSCHAR) return false;
+  AccessKey search{window,
+                   static_cast<wchar_t>(std::towupper(static_cast<wint_t>(message.wParam)))};
+  EnumChildWindows(window, find_labelled, reinterpret_cast<LPARAM>(&search));
+  if (search.target == nullptr) return false;
+  SetFocus(search.target);
+  return true;
 }
 
 }  // namespace
@@ -185,5 +227,6 @@ int tool_window_dialog_message(MSG* message) noexcept {
   wchar_t class_name[32] = {};
   if (GetClassNameW(root, class_name, 32) == 0) return 0;
   if (std::wcsncmp(class_name, L"TCTool", 6) != 0) return 0;
+  if (take_label_key(root, *message)) return 1;
   return IsDialogMessageW(root, message) ? 1 : 0;
 }

@@ -167,9 +167,9 @@ bool weak_window_create_controls(HWND window, WeakWindowState& s) noexcept {
   const HFONT ui = s.config.ui_font;
   const HFONT small = s.config.small_ui_font;
   const DWORD list = CBS_DROPDOWNLIST | WS_TABSTOP;
-  l.category = make(window, L"STATIC", message_text(MsgCategory), 0, 0, ui);
+  l.category = make(window, L"STATIC", message_text(MsgCategoryKey), 0, 0, ui);
   c.category = make(window, L"ComboBox", nullptr, list | WS_VSCROLL, WeakCmdCategory, ui);
-  l.period = make(window, L"STATIC", message_text(MsgPeriodLabel), 0, 0, ui);
+  l.period = make(window, L"STATIC", message_text(MsgPeriodKey), 0, 0, ui);
   c.period = make(window, L"ComboBox", nullptr, list, WeakCmdPeriod, ui);
   for (MessageId id : {MsgWeakLast14Days, MsgWeakLast30Days, MsgWeakAllTime})
     add_item(c.period, message_text(id));
@@ -192,7 +192,7 @@ bool weak_window_create_controls(HWND window, WeakWindowState& s) noexcept {
   if (c.keyboard) keyboard_view_set_layout(c.keyboard, s.config.layout);
   // Several lines: each is broken where its groups allow.
   c.summary = make(window, L"STATIC", nullptr, SS_NOPREFIX, 0, ui);
-  l.chars = make(window, L"STATIC", message_text(MsgWeakCharsHeading), 0, 0, ui);
+  l.chars = make(window, L"STATIC", message_text(MsgWeakCharsHeadingKey), 0, 0, ui);
   {
     const char* titles[kWeakCharColumns] = {
         message_text(MsgWeakColumnChar),     message_text(MsgWeakColumnRate),
@@ -208,7 +208,7 @@ bool weak_window_create_controls(HWND window, WeakWindowState& s) noexcept {
   c.key_history_button = make(window, L"BUTTON", message_text(MsgKeyHistoryButton),
                               BS_PUSHBUTTON | WS_TABSTOP, WeakCmdKeyHistory, ui);
   if (c.key_history_button != nullptr) EnableWindow(c.key_history_button, FALSE);
-  l.exercises = make(window, L"STATIC", message_text(MsgWeakExercisesHeading), 0, 0, ui);
+  l.exercises = make(window, L"STATIC", message_text(MsgWeakExercisesHeadingKey), 0, 0, ui);
   {
     const char* titles[] = {message_text(MsgColumnExercise), message_text(MsgWeakColumnRate),
                             message_text(MsgWeakColumnTries), message_text(MsgColumnSeen)};

@@ -17,6 +17,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/tools/history_window_fixture.h"
 #include "tools/export_command.h"
+#include "tools/file_dialog.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -120,6 +121,54 @@ TEST(ExportDialogTest, CancelGivesNothing) {
   const UiUtf8String path = run_dialog({});
   EXPECT_TRUE(g_script.seen);
   EXPECT_FALSE(path);
+}
+
+// The folder the dialog showed when it opened, read by the timer, which
+// then cancels it.
+std::wstring g_opened_in;
+
+void CALLBACK read_folder_and_cancel(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), find_dialog, reinterpret_cast<LPARAM>(&dialog));
+  if (dialog == nullptr) return;
+  KillTimer(nullptr, timer);
+  wchar_t folder[MAX_PATH] = {};
+  SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+  g_opened_in = folder;
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+// The Save As and Open dialogs start in the learner's documents and, once
+// closed, leave the tool window that asked active with its focus where it
+// was, not the main window that owns it.
+TEST(ExportDialogTest, StartsInTheDocumentsAndGivesTheFocusBack) {
+  wchar_t documents[MAX_PATH] = {};
+  ASSERT_TRUE(file_dialog_documents_folder(documents));
+  HWND main = CreateWindowExW(0, L"STATIC", L"main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                              200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND tool = CreateWindowExW(0, L"STATIC", L"tool", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300,
+                              200, main, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND field = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 24,
+                               tool, nullptr, GetModuleHandleW(nullptr), nullptr);
+  for (const bool save : {true, false}) {
+    SetActiveWindow(tool);
+    SetFocus(field);
+    g_opened_in.clear();
+    SetTimer(nullptr, 0, 200, read_folder_and_cancel);
+    wchar_t name[MAX_PATH] = {};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = tool;
+    ofn.lpstrFile = name;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR;
+    EXPECT_FALSE(save ? file_dialog_save(&ofn) : file_dialog_open(&ofn));
+    EXPECT_EQ(g_opened_in, documents) << save;
+    EXPECT_EQ(ofn.lpstrInitialDir, nullptr);  // the caller's structure as it was
+    EXPECT_EQ(GetActiveWindow(), tool) << save;
+    EXPECT_EQ(GetFocus(), field) << save;
+  }
+  DestroyWindow(main);
 }
 
 // ---- The export command: progress window, cancel, quit, failures ----------

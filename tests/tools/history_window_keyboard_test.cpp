@@ -4,6 +4,7 @@
 
 #include "history/history_goals.h"
 #include "tests/tools/history_window_fixture.h"
+#include "tools/tool_window.h"
 
 namespace {
 
@@ -27,6 +28,20 @@ TEST_F(HistoryWindowTest, KeyboardTabEnterAndEscape) {
   EXPECT_TRUE(press_key(c_.goal_speed, VK_ESCAPE));
   EXPECT_FALSE(IsWindowVisible(c_.window));
   EXPECT_TRUE(IsWindow(c_.window));
+
+  // Alt with a label's access key moves to the control after the label.
+  ShowWindow(c_.window, SW_SHOW);
+  SetFocus(c_.filter);
+  const auto alt = [](HWND target, wchar_t key) {
+    MSG m{target, WM_SYSCHAR, key, static_cast<LPARAM>(1 | (1 << 29)), 0, {}};
+    return tool_window_dialog_message(&m) != 0;
+  };
+  EXPECT_TRUE(alt(c_.filter, L'y'));
+  EXPECT_EQ(GetFocus(), c_.period);
+  EXPECT_TRUE(alt(c_.period, L's'));
+  EXPECT_EQ(GetFocus(), c_.goal_speed);
+  EXPECT_TRUE(alt(c_.goal_speed, L'f'));
+  EXPECT_EQ(GetFocus(), c_.filter);
 
   // Windows of other classes are left to the caller's loop.
   MSG msg{owner_, WM_KEYDOWN, VK_TAB, 0, 0, {}};

@@ -34,7 +34,7 @@ TEST_F(HistoryWindowTest, EmptyHistoryOffersAllRecordsWithZeroTotals) {
   EXPECT_EQ(GetDlgCtrlID(c_.set_goal), HistoryCmdSetGoal);
   EXPECT_EQ(GetDlgCtrlID(c_.export_csv), HistoryCmdExportCsv);
   EXPECT_EQ(GetDlgCtrlID(c_.export_json), HistoryCmdExportJson);
-  EXPECT_EQ(text_of(c_.export_csv), message_text(MsgExportCsv));
+  EXPECT_EQ(text_of(c_.export_csv), message_text(MsgExportCsvKey));
   EXPECT_EQ(text_of(c_.totals),
             "すべての累計　練習 0 回　　練習時間 0.0秒　　正しく入力した文字 0 文字");
   const ChartState chart = chart_state(c_.chart);
@@ -550,6 +550,26 @@ SessionRows rows_of(sqlite3* db, std::int64_t id) {
 // exercises, keystrokes and summary and nothing else, keeps the condition
 // chosen and selects the next row; the Delete key does the same; the last
 // session of a condition takes its filter entry with it.
+// The session list taking the focus shows it at once: the first row gets
+// the focus mark (not the selection, so Delete Session stays off) and the
+// focus marks are not hidden.
+TEST_F(HistoryWindowTest, TheSessionListShowsItsFocus) {
+  HistoryFile history;
+  FixtureRun run;
+  run.started_unix = kFixtureNow - kFixtureDay;
+  history.record(run);
+  run.started_unix = kFixtureNow;
+  history.record(run);
+  open(history.store());
+  ASSERT_EQ(list_rows(c_.sessions), 2);
+  EXPECT_EQ(SendMessageW(c_.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), -1);
+  SetFocus(c_.sessions);
+  EXPECT_EQ(SendMessageW(c_.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 0);
+  EXPECT_EQ(SendMessageW(c_.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), -1);
+  EXPECT_FALSE(IsWindowEnabled(c_.delete_session));
+  EXPECT_EQ(SendMessageW(c_.sessions, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0);
+}
+
 TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
   HistoryFile history;
   FixtureRun other;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/messages.h"
 #include "tests/support/fail_alloc.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
@@ -220,6 +221,52 @@ TEST(ToolWindowCreate, RefusedOrWholeWhenMemoryRunsOut) {
     EXPECT_TRUE(first_refused);  // the window's state is its first allocation
     EXPECT_GE(refused, 1);
   }
+}
+
+// Every labelled control of a tool window has an access key: each label
+// (a static text that takes its prefix) and each button names one, no two
+// the same in one window, in both languages; and Alt with a label's key
+// reaches the control after it.
+BOOL CALLBACK collect_children(HWND child, LPARAM out) {
+  reinterpret_cast<std::vector<HWND>*>(out)->push_back(child);
+  return TRUE;
+}
+
+std::wstring class_of(HWND window) {
+  wchar_t name[32] = {};
+  GetClassNameW(window, name, 32);
+  return name;
+}
+
+TEST(ToolWindowCreate, EveryLabelledControlHasItsOwnAccessKey) {
+  for (DisplayLanguage language : {LanguageJapanese, LanguageEnglish}) {
+    set_display_language(language);
+    for (const ToolCase& tool : kTools) {
+      SCOPED_TRACE(std::string(tool.name) + (language == LanguageEnglish ? " en" : " ja"));
+      HWND window = tool.create(nullptr);
+      ASSERT_NE(window, nullptr);
+      std::vector<HWND> children;
+      EnumChildWindows(window, collect_children, reinterpret_cast<LPARAM>(&children));
+      std::wstring keys;
+      for (HWND child : children) {
+        const std::wstring cls = class_of(child);
+        const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+        const bool label = _wcsicmp(cls.c_str(), L"Static") == 0 && !(style & SS_NOPREFIX);
+        const bool button = _wcsicmp(cls.c_str(), L"Button") == 0;
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, 512);
+        if (!(label || button) || text[0] == L'\0') continue;
+        const wchar_t* amp = std::wcschr(text, L'&');
+        EXPECT_NE(amp, nullptr) << utf8(text);
+        if (!amp) continue;
+        const wchar_t key = static_cast<wchar_t>(towupper(amp[1]));
+        EXPECT_EQ(keys.find(key), std::wstring::npos) << utf8(text) << " repeats a key";
+        keys.push_back(key);
+      }
+      DestroyWindow(window);
+    }
+  }
+  set_display_language(LanguageJapanese);
 }
 
 // A tool window is only ever made with its configuration: created any other
