@@ -38,7 +38,7 @@ std::string window_text(HWND w) {
 struct SessionRow {
   int count = 0;
   std::string set_id, genre, practice, judge;
-  std::int64_t time_limit_ms = -1, completed = -1, misses = -1;
+  std::int64_t time_limit_ms = -1, completed = -1, misses = -1, elapsed_ms = -1;
 };
 
 SessionRow read_sessions(const std::string& db_path) {
@@ -51,7 +51,8 @@ SessionRow read_sessions(const std::string& db_path) {
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db,
                          "SELECT (SELECT COUNT(*) FROM sessions), set_id, genre, practice, judge, "
-                         "time_limit_ms, completed, misses FROM sessions ORDER BY id DESC LIMIT 1",
+                         "time_limit_ms, completed, misses, elapsed_ms FROM sessions ORDER BY id "
+                         "DESC LIMIT 1",
                          -1, &st, nullptr) == SQLITE_OK &&
       sqlite3_step(st) == SQLITE_ROW) {
     auto text = [st](int i) {
@@ -66,6 +67,7 @@ SessionRow read_sessions(const std::string& db_path) {
     row.time_limit_ms = sqlite3_column_int64(st, 5);
     row.completed = sqlite3_column_int64(st, 6);
     row.misses = sqlite3_column_int64(st, 7);
+    row.elapsed_ms = sqlite3_column_int64(st, 8);
   }
   sqlite3_finalize(st);
   sqlite3_close(db);
@@ -292,6 +294,32 @@ TEST_F(MainWindowTest, OneMinuteTestEndsAtTheTick) {
   EXPECT_EQ(row.practice, "timed");
   EXPECT_EQ(row.time_limit_ms, 60000);
   EXPECT_EQ(row.set_id, "01_Letters_ja");
+}
+
+// A one-minute test whose learner stops: the status line says how to go on
+// or end it, Esc would end it now, and after 30 s without a key it ends by
+// itself with the time typed so far, and says why.
+TEST_F(MainWindowTest, AOneMinuteTestWithoutKeysEndsAfterHalfAMinute) {
+  open();
+  select(w_->mode_list, 1);
+  command(IdStart);
+  type_next();
+  app_harness_advance(2000);
+  type_next();
+  app_harness_advance(10000);  // ten seconds since the last key
+  SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
+  EXPECT_TRUE(running());
+  EXPECT_EQ(window_text(w_->status_line),
+            message_format(MsgStatusLine, message_format(MsgTimedIdle, 5.0, 20u).c_str(), 0u, 0u));
+  app_harness_advance(kTimedIdleEndMs - 10000);
+  SendMessageW(hwnd_, WM_TIMER, TimerPractice, 0);
+  EXPECT_FALSE(running());
+  EXPECT_EQ(window_text(w_->status_line), "30 秒間入力がなかったため、測定を終了しました。");
+  EXPECT_TRUE(IsWindowEnabled(w_->start));  // nothing is being typed: no protected end
+  const SessionRow row = read_sessions(history_path());
+  EXPECT_EQ(row.count, 1);
+  EXPECT_EQ(row.practice, "timed");
+  EXPECT_EQ(row.elapsed_ms, 2000 + kIdleLimitMs);  // the typing, and the idle cap's three seconds
 }
 
 TEST_F(MainWindowTest, NotedExerciseGoesToThePreviousPanelAndTheReviewList) {
