@@ -546,10 +546,6 @@ SessionRows rows_of(sqlite3* db, std::int64_t id) {
           count_of(db, "SELECT COUNT(*) FROM session_summaries" + where)};
 }
 
-// Asked first; No keeps everything; Yes deletes the session with its
-// exercises, keystrokes and summary and nothing else, keeps the condition
-// chosen and selects the next row; the Delete key does the same; the last
-// session of a condition takes its filter entry with it.
 // The session list taking the focus shows it at once: the first row gets
 // the focus mark (not the selection, so Delete Session stays off) and the
 // focus marks are not hidden.
@@ -570,6 +566,10 @@ TEST_F(HistoryWindowTest, TheSessionListShowsItsFocus) {
   EXPECT_EQ(SendMessageW(c_.sessions, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0);
 }
 
+// Asked first; No keeps everything; Yes deletes the session with its
+// exercises, keystrokes and summary and nothing else, keeps the condition
+// chosen and selects the next row; the Delete key does the same; the last
+// session of a condition takes its filter entry with it.
 TEST_F(HistoryWindowTest, DeleteSessionAsksThenDeletesOnlyThatSession) {
   HistoryFile history;
   FixtureRun other;

@@ -254,10 +254,13 @@ void sizes_and_place(HWND window, HWND grows, const std::function<HWND()>& remak
     EXPECT_GE(area, grown);
     grown = area;
   }
-  // Moved and sized as the learner lets go of it: kept.
-  const RECT moved{work.left + 11, work.top + 7,
-                   work.left + 11 + std::min<int>(sizes[1].cx + 50, work.width() - 11),
-                   work.top + 7 + std::min<int>(sizes[1].cy + 40, work.height() - 7)};
+  // Moved and sized as the learner lets go of it: kept. A window whose least
+  // size nearly fills the work area moves by what is left beside it.
+  const int dx = std::min<int>(11, work.width() - sizes[0].cx);
+  const int dy = std::min<int>(7, work.height() - sizes[0].cy);
+  const RECT moved{work.left + dx, work.top + dy,
+                   work.left + dx + std::min<int>(sizes[1].cx + 50, work.width() - dx),
+                   work.top + dy + std::min<int>(sizes[1].cy + 40, work.height() - dy)};
   SetWindowPos(window, nullptr, moved.left, moved.top, moved.right - moved.left,
                moved.bottom - moved.top, SWP_NOZORDER | SWP_NOACTIVATE);
   SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);
