@@ -49,7 +49,9 @@ std::string history_condition_name(const HistoryCondition& c) {
 }
 
 std::string history_seconds_text(std::uint32_t elapsed_ms) noexcept {
-  return message_format(MsgDurationSecondsTenths, (elapsed_ms / 100) / 10.0);
+  // Whole tenths, cut rather than rounded: 0.96 s has not yet lasted 1.0 s.
+  const std::uint32_t tenths = elapsed_ms / 100;
+  return message_format(MsgDurationSecondsTenths, static_cast<double>(tenths) / 10.0);
 }
 
 std::string history_practice_time_text(std::int64_t elapsed_ms) noexcept {
