@@ -1,13 +1,14 @@
 // The main window in a chosen state, for screenshots: idle, mid-run (after
 // a wrong key), after a run or with the review of the run open, with the
 // exercises of a given folder.
-//   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result|review|limit
-//                        [--lang=en] [--category=N] [--input=romaji|kana]
+//   main_window_demo.exe --exe-folder=Z:\path --stage=idle|running|result|review|limit|keys
+//                        [--lang=en] [--category=N] [--input=romaji|kana] [--keys=KEYS]
 //                        [--data-root=Z:\path]
 //                        [--guided=en|romaji|kana [--lessons=N]]
 //                        [--window=maximised|least|WIDTHxHEIGHT] [--command=ID]
 // --stage=limit types, keeping errors, one right key and then wrong ones past
-// the number that may stand. --guided chooses the Guided mode and its
+// the number that may stand; --stage=keys types the keys of --keys= and stays
+// in the run. --guided chooses the Guided mode and its
 // lessons; --lessons types that many whole lessons first (one wrong key in
 // nine), so the key set has grown. --command sends a menu command at the end
 // (218: Getting Started).
@@ -81,16 +82,18 @@ int wmain(int argc, wchar_t** argv) {
   std::unique_ptr<AppContext> app = app_startup(GetModuleHandleW(nullptr), options);
   if (!app) return 1;
   MainWindow* w = main_window_state(app->main_window);
-  // --category=N and --input=romaji|kana choose as the learner would.
+  // --category=N and --input=romaji|kana choose as the learner would; without
+  // --input, a first Japanese category asks how the learner types.
   const std::wstring category = option(argc, argv, L"--category=");
   const std::wstring input = option(argc, argv, L"--input=");
-  if (w && !category.empty()) {
-    SendMessageW(w->category_list, CB_SETCURSEL, _wtoi(category.c_str()), 0);
-    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE), 0);
-  }
+  // The input first: a chosen input is not asked for again.
   if (w && !input.empty()) {
     SendMessageW(w->input_list, CB_SETCURSEL, input == L"kana" ? 2 : 1, 0);
     SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdInputList, CBN_SELCHANGE), 0);
+  }
+  if (w && !category.empty()) {
+    SendMessageW(w->category_list, CB_SETCURSEL, _wtoi(category.c_str()), 0);
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdCategoryList, CBN_SELCHANGE), 0);
   }
   const std::wstring guided = option(argc, argv, L"--guided=");
   if (w && !guided.empty()) {
@@ -123,6 +126,14 @@ int wmain(int argc, wchar_t** argv) {
     SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
     type_keys(*w, 1, 0);
     type_keys(*w, 7, 1);
+  } else if (w && stage == L"keys") {
+    // The keys of --keys= typed one by one, as a learner would.
+    SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
+    for (wchar_t c : option(argc, argv, L"--keys=")) {
+      g_now += 180;
+      SendMessageW(w->input_box, WM_CHAR, c, 1);
+    }
+    SendMessageW(w->hwnd, WM_TIMER, TimerPractice, 0);
   } else if (w && stage != L"idle") {
     SendMessageW(w->hwnd, WM_COMMAND, MAKEWPARAM(IdStart, BN_CLICKED), 0);
     const bool finished = stage == L"result" || stage == L"review";
