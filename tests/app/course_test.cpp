@@ -186,16 +186,6 @@ struct DialogSeen {
 };
 DialogSeen g_dialog;
 
-BOOL CALLBACK find_task_dialog(HWND hwnd, LPARAM out) {
-  wchar_t cls[64] = {};
-  GetClassNameW(hwnd, cls, 64);
-  if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(out) = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CALLBACK collect_buttons(HWND hwnd, LPARAM) {
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
@@ -208,8 +198,7 @@ BOOL CALLBACK collect_buttons(HWND hwnd, LPARAM) {
 }
 
 void CALLBACK answer_kana(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), find_task_dialog, reinterpret_cast<LPARAM>(&dialog));
+  HWND dialog = thread_visible_dialog();
   if (!dialog) {
     if (++g_dialog.step > 100) KillTimer(nullptr, id);  // never came: give up
     return;

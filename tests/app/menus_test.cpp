@@ -635,16 +635,6 @@ struct AboutSeen {
 };
 AboutSeen g_about;
 
-BOOL CALLBACK find_dialog(HWND hwnd, LPARAM out) {
-  wchar_t cls[64] = {};
-  GetClassNameW(hwnd, cls, 64);
-  if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(out) = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOL CALLBACK find_link(HWND hwnd, LPARAM out) {
   wchar_t cls[64] = {};
   GetClassNameW(hwnd, cls, 64);
@@ -656,8 +646,7 @@ BOOL CALLBACK find_link(HWND hwnd, LPARAM out) {
 }
 
 void CALLBACK about_timer(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), find_dialog, reinterpret_cast<LPARAM>(&dialog));
+  HWND dialog = thread_visible_dialog();
   if (!dialog) {
     if (++g_about.step > 100) KillTimer(nullptr, id);  // never came: give up
     return;

@@ -80,6 +80,22 @@ PanelContent panel_content(HWND panel) {
   return content;
 }
 
+HWND thread_visible_dialog() {
+  HWND found = nullptr;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM out) -> BOOL {
+        wchar_t name[16] = {};
+        if (GetClassNameW(window, name, 16) == 0 || std::wcscmp(name, L"#32770") != 0 ||
+            !IsWindowVisible(window))
+          return TRUE;
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 int thread_windows_of_class(const wchar_t* class_name) {
   struct Count {
     const wchar_t* class_name;

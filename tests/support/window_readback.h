@@ -36,6 +36,10 @@ struct PanelContent {
 };
 PanelContent panel_content(HWND panel);
 
+// The dialog box this thread shows (a message box, a task dialog, a file
+// dialog: class #32770, visible); null while none is shown.
+HWND thread_visible_dialog();
+
 // Top-level windows of `class_name` made by this thread, hidden ones too
 // (other test programs share the display).
 int thread_windows_of_class(const wchar_t* class_name);

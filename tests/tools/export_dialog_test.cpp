@@ -15,6 +15,7 @@
 #include "messages/messages.h"
 #include "tests/support/file_fault.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/window_readback.h"
 #include "tests/tools/history_window_fixture.h"
 #include "tools/export_command.h"
 #include "tools/file_dialog.h"
@@ -32,16 +33,6 @@ struct DialogScript {
 };
 DialogScript g_script;
 
-BOOL CALLBACK find_dialog(HWND window, LPARAM result) {
-  wchar_t name[16] = {};
-  GetClassNameW(window, name, 16);
-  if (std::wstring(name) == L"#32770" && IsWindowVisible(window)) {
-    *reinterpret_cast<HWND*>(result) = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 std::wstring control_text(HWND control) {
   wchar_t text[600] = {};
   GetWindowTextW(control, text, 600);
@@ -49,8 +40,7 @@ std::wstring control_text(HWND control) {
 }
 
 void CALLBACK answer_dialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), find_dialog, reinterpret_cast<LPARAM>(&dialog));
+  HWND dialog = thread_visible_dialog();
   if (dialog == nullptr) return;
   HWND name = GetDlgItem(dialog, cmb13);
   if (name == nullptr) name = GetDlgItem(dialog, edt1);
@@ -128,8 +118,7 @@ TEST(ExportDialogTest, CancelGivesNothing) {
 std::wstring g_opened_in;
 
 void CALLBACK read_folder_and_cancel(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), find_dialog, reinterpret_cast<LPARAM>(&dialog));
+  HWND dialog = thread_visible_dialog();
   if (dialog == nullptr) return;
   KillTimer(nullptr, timer);
   wchar_t folder[MAX_PATH] = {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages/messages.h"
+#include "tests/support/window_readback.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ struct Seen {
   int tries = 0;
 };
 Seen g_seen;
-
-BOOL CALLBACK find_box(HWND hwnd, LPARAM out) {
-  wchar_t cls[64] = {};
-  GetClassNameW(hwnd, cls, 64);
-  if (std::wstring(cls) == L"#32770" && IsWindowVisible(hwnd)) {
-    *reinterpret_cast<HWND*>(out) = hwnd;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 BOOL CALLBACK collect(HWND hwnd, LPARAM) {
   wchar_t cls[64] = {};
@@ -42,8 +33,7 @@ BOOL CALLBACK collect(HWND hwnd, LPARAM) {
 }
 
 void CALLBACK answer(HWND, UINT, UINT_PTR id, DWORD) {
-  HWND box = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), find_box, reinterpret_cast<LPARAM>(&box));
+  HWND box = thread_visible_dialog();
   if (!box) {
     if (++g_seen.tries > 100) KillTimer(nullptr, id);
     return;
