@@ -784,11 +784,12 @@ double click_and_paint(HWND window, HWND button) {
   return now_us() - t0;
 }
 
-// The pictures on a copy of `source` (the 50-million-event history): the
-// History window's first open (its chart and the calendar), all records'
-// chart, the calendar shown, a day chosen on it, the Key History window of
-// the Weak Spots window's first character over all time, and the end of a
-// run with its graph. Medians of three, each to painted.
+// The pictures on a copy of `source` (a growth history): the History
+// window's first open (its chart and the calendar), all records' chart, the
+// calendar shown, a day chosen on it, the Key History window of the Weak
+// Spots window's first character over all time in the busiest recent
+// category, and the end of a run with its graph. Medians of three, each to
+// painted.
 int time_pictures(const fs::path& source) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);

@@ -190,7 +190,7 @@ for key, label in [
     ("pictures_all_records_chart_ms", "history window, all records' chart"),
     ("pictures_calendar_ms", "history window, the practice calendar shown"),
     ("pictures_day_chosen_ms", "history window, a day chosen on the calendar"),
-    ("pictures_key_history_all_time_ms", "key history window, a key over all time"),
+    ("pictures_key_history_all_time_ms", "key history window, a key over all time, one category"),
     ("pictures_finish_with_run_graph_ms", "end of a run with its graph"),
 ]:
     if key in big:
