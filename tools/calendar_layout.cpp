@@ -2,6 +2,7 @@
 #include "tools/calendar_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 PlotBox CalendarGeometry::cell_box(int index) const noexcept {
   const int x = grid_left + (index / 7) * pitch;
@@ -24,7 +25,8 @@ PlotBox CalendarGeometry::week_bar(int week, std::int64_t ms, std::int64_t most_
   const int bottom = bars_top + bars_height;
   int height = 0;
   if (ms > 0 && most_ms > 0) {
-    height = static_cast<int>((static_cast<double>(ms) * bars_height + most_ms / 2) / most_ms);
+    const double share = std::min(1.0, static_cast<double>(ms) / static_cast<double>(most_ms));
+    height = static_cast<int>(std::lround(share * bars_height));
     height = std::clamp(height, 1, bars_height);
   }
   return {x, bottom - height, x + cell, bottom};

@@ -31,7 +31,7 @@ std::string text_alternative(const PracticeCalendar& c, const std::string& not_y
     text += minutes(c.week_ms[week]);
     for (int d = 0; d < 7 && monday + d <= c.today; ++d) {
       text += '\t';
-      text += minutes(c.day_ms[static_cast<std::size_t>(week * 7 + d)]);
+      text += minutes(c.day_ms[static_cast<std::size_t>(week) * 7 + static_cast<std::size_t>(d)]);
     }
   }
   return text;

@@ -12,7 +12,7 @@ namespace {
 constexpr int kMaxGridLines = 32;
 
 int round_half_up(double value) noexcept {
-  return static_cast<int>(value + 0.5);
+  return static_cast<int>(std::floor(value + 0.5));
 }
 
 // (v - lo) * span / (hi - lo) with v clamped into [lo, hi] (in this order of
