@@ -3,6 +3,10 @@
 // lesson, the History window's queries, recording a run and opening the file. Runs natively and,
 // cross-compiled, under Wine on the same files; generation is native only.
 //   growth_bench FOLDER [--generate] [--sizes=0.1,1,10,50] [--repeats=N]
+//   growth_bench FOLDER --generate-sessions
+//                       (only) writes FOLDER/sessions-200000.sqlite3: 200,000
+//                       short sessions over five years, for the History
+//                       window's list through the window (bench/e2e)
 // Each row: size, what, median ms, its goal, and "met" or "MISSED".
 #include <sqlite3.h>
 
@@ -58,6 +62,17 @@ HistoryShape shape_for(double millions) {
   shape.events_per_session = kEventsPerSession;
   shape.sessions = static_cast<std::int32_t>(millions * 1e6 / kEventsPerSession + 0.5);
   shape.days = std::max(1, shape.sessions / 11);
+  return shape;
+}
+
+// 200,000 sessions of 25 keys each, over five years (about 110 a day): a
+// history whose size is in its sessions rather than its keystrokes.
+constexpr std::int32_t kManySessions = 200000;
+HistoryShape many_sessions_shape() {
+  HistoryShape shape;
+  shape.sessions = kManySessions;
+  shape.events_per_session = 25;
+  shape.days = 1826;
   return shape;
 }
 
@@ -455,6 +470,22 @@ int main(int argc, char** argv) {
     }
   }
   std::filesystem::create_directories(folder);
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--generate-sessions") != 0) continue;
+    const std::string path = folder + "/sessions-200000.sqlite3";
+    if (std::filesystem::exists(path)) return 0;
+    GeneratedCounts counts;
+    const auto start = Clock::now();
+    if (!generate_history(
+            path, many_sessions_shape(), [](const GeneratedSession&) { return true; }, &counts)) {
+      std::fprintf(stderr, "cannot generate %s\n", path.c_str());
+      return 1;
+    }
+    std::printf("generated %s: %lld sessions, %lld events in %.0f s\n", path.c_str(),
+                static_cast<long long>(counts.sessions), static_cast<long long>(counts.events),
+                ms_since(start) / 1000);
+    return 0;
+  }
   if (generate) {
     for (double m : sizes) {
       const std::string path = file_for(folder, m);
