@@ -121,7 +121,7 @@ std::size_t write_text(std::int64_t y, unsigned mo, unsigned d, unsigned h, unsi
 
 }  // namespace
 
-ExportLocalTime::ExportLocalTime(sqlite3* db) noexcept : db_(db) {
+LocalTimeCache::LocalTimeCache() noexcept {
 #ifdef _WIN32
   _tzset();
 #else
@@ -129,9 +129,16 @@ ExportLocalTime::ExportLocalTime(sqlite3* db) noexcept : db_(db) {
 #endif
 }
 
+ExportLocalTime::ExportLocalTime(sqlite3* db) noexcept : db_(db) {}
+
 std::size_t ExportLocalTime::format(std::string_view utc, char out[kLocalTimeTextSize]) {
+  const std::size_t n = cache_.format(utc, out);
+  return n != 0 ? n : ask_sqlite(utc, out);
+}
+
+std::size_t LocalTimeCache::format(std::string_view utc, char out[kLocalTimeTextSize]) {
   std::int64_t t = 0;
-  if (!parse_stored(utc, &t) || t < 0 || t > kLastDirect) return ask_sqlite(utc, out);
+  if (!parse_stored(utc, &t) || t < 0 || t > kLastDirect) return 0;
   const std::int64_t day = t / 86400;
   auto found = day_offsets_.find(day);
   if (found == day_offsets_.end()) {
@@ -146,7 +153,7 @@ std::size_t ExportLocalTime::format(std::string_view utc, char out[kLocalTimeTex
   }
   if (found->second == kVaries) {
     std::tm local{};
-    if (!library_local(t, &local)) return ask_sqlite(utc, out);
+    if (!library_local(t, &local)) return 0;
     return write_text(local.tm_year + 1900LL, static_cast<unsigned>(local.tm_mon + 1),
                       static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_hour),
                       static_cast<unsigned>(local.tm_min), static_cast<unsigned>(local.tm_sec),

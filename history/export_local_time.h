@@ -15,6 +15,26 @@
 
 inline constexpr std::size_t kLocalTimeTextSize = 20;  // "YYYY-MM-DD HH:MM:SS" and a NUL
 
+// The C library's offset from UTC for each day seen, read once a day
+// instead of once a time.
+class LocalTimeCache {
+ public:
+  // Reads the process's time zone setting afresh.
+  LocalTimeCache() noexcept;
+
+  // Writes the local time of a stored UTC text in the program's form
+  // ("YYYY-MM-DDTHH:MM:SSZ", years 1970 to 2037) into `out` and returns its
+  // length (19), as SQLite's strftime('%Y-%m-%d %H:%M:%S', utc, 'localtime')
+  // gives it; 0 for any other text, which SQLite is to convert itself.
+  // Throws std::bad_alloc when memory runs out.
+  std::size_t format(std::string_view utc, char out[kLocalTimeTextSize]);
+
+ private:
+  // Seconds east of UTC for each day seen, or kVaries when the offset changes
+  // during that day (the rows of such a day are converted one by one).
+  std::unordered_map<std::int64_t, std::int32_t> day_offsets_;
+};
+
 class ExportLocalTime {
  public:
   // `db` answers the rare texts this class does not convert itself. Reads
@@ -33,7 +53,5 @@ class ExportLocalTime {
 
   sqlite3* db_;
   SqlStatement fallback_;
-  // Seconds east of UTC for each day seen, or kVaries when the offset changes
-  // during that day (the rows of such a day are converted one by one).
-  std::unordered_map<std::int64_t, std::int32_t> day_offsets_;
+  LocalTimeCache cache_;
 };

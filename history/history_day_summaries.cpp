@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "history/history_failure.h"
+#include "history/history_local_time.h"
 #include "history/history_summary.h"
 #include "history/sql_statement.h"
 
@@ -17,9 +18,9 @@ namespace {
 // session id, local day, judge, summary format, summary, input method, the
 // bound of its events.
 #define DAY_SUMMARIES(SET_FILTER)                                                          \
-  "SELECT s.id, CAST(julianday(date(s.started_at, 'localtime')) - 2440587.5 AS INTEGER), " \
+  "SELECT s.id, CAST(julianday(date(" HISTORY_SQL_LOCAL("s.started_at") ")) - 2440587.5 AS INTEGER), " \
   "s.judge, m.format, m.summary, s.input_method, "                                         \
-  "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id = s.id) "                    \
+  HISTORY_SESSION_EVENTS_SQL " "                    \
   "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "            \
   "WHERE " SET_FILTER                                                                      \
   " AND (?2 IS NULL OR s.input_method = ?2) AND s.started_at >= ?3 "                       \

@@ -6,6 +6,7 @@
 
 #include "history/history_condition_sql.h"
 #include "history/history_failure.h"
+#include "history/history_local_time.h"
 #include "history/history_values.h"
 #include "history/sql_statement.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 // clang-format off
 constexpr const char* kPracticeDays =
-    "SELECT " LOCAL_DAY("started_at, 'localtime'") " AS d, "
+    "SELECT " LOCAL_DAY(HISTORY_SQL_LOCAL("started_at")) " AS d, "
     "TOTAL(" HISTORY_SQL_COUNTER("elapsed_ms") "), COUNT(*) FROM sessions %s "
     "GROUP BY d HAVING d IS NOT NULL ORDER BY d;";
 constexpr const char* kLocalDay = "SELECT " LOCAL_DAY("?1, 'unixepoch', 'localtime'") ";";

@@ -2,14 +2,22 @@
 // chart points with their moving average, and totals.
 #include "history/history_query.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <new>
+#include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "history/history_condition_sql.h"
 #include "history/history_failure.h"
+#include "history/history_local_time.h"
 #include "history/history_values.h"
 #include "history/sql_statement.h"
 
@@ -25,23 +33,39 @@ namespace {
 #define CORRECT_ATTEMPTS HISTORY_SQL_COUNTER("correct_attempts")
 
 // clang-format off
-// Grouped over the condition index alone, with one row read for each
-// group's name (its newest session's): a long history's sessions lie
-// scattered among its events, and reading them all is slow on a cold cache.
+// Grouped by the stored values, in the order of the condition index, which
+// holds every column read, and each group named by its newest session's
+// category (one row of the table read a group): a long history's sessions
+// lie scattered among its events, and reading them all is slow on a cold
+// cache. Groups whose time limits count as the same (a damaged value read
+// clamped) are then joined.
 constexpr const char* kListConditions =
     "SELECT set_id, (SELECT genre FROM sessions AS g WHERE g.id = last), practice, judge, "
-    "input_method, limit_ms, n, last FROM (SELECT set_id, practice, judge, input_method, "
-    TIME_LIMIT " AS limit_ms, COUNT(*) AS n, MAX(id) AS last FROM sessions "
-    "GROUP BY set_id, practice, judge, input_method, limit_ms) ORDER BY last DESC;";
+    "input_method, limit_ms, n, last, elapsed, correct_chars, attempts FROM ("
+    "SELECT set_id, practice, judge, input_method, " TIME_LIMIT " AS limit_ms, "
+    "COUNT(*) AS n, MAX(id) AS last, TOTAL(" ELAPSED ") AS elapsed, "
+    "TOTAL(" CORRECT_CHARS ") AS correct_chars, TOTAL(" ATTEMPTS ") AS attempts "
+    "FROM sessions INDEXED BY sessions_condition_started "
+    "GROUP BY set_id, practice, judge, input_method, time_limit_ms);";
 
+#define LOCAL_START HISTORY_SQL_LOCAL("started_at")
+#define LOCAL_FIRST HISTORY_SQL_LOCAL("MIN(started_at)")
 constexpr const char* kSessionColumns =
-    "SELECT id, strftime('%Y-%m-%d %H:%M', started_at, 'localtime'), set_id, genre, practice, "
+    "SELECT id, strftime('%Y-%m-%d %H:%M', " LOCAL_START "), set_id, genre, practice, "
     "judge, time_limit_ms, elapsed_ms, correct_chars, attempts, correct_attempts, misses, "
-    "corrections, completed, strftime('%Y-%m-%d %H:%M:%S', started_at, 'localtime') "
+    "corrections, completed, " LOCAL_START " "
     "FROM sessions ";
 constexpr const char* kSessionOrder = "ORDER BY started_at DESC, id DESC LIMIT ?6;";
+// Pages: ?8 the session the page goes on from, ?9 the rows passed over.
+constexpr const char* kAfterKey =
+    "(started_at, id) < ((SELECT started_at FROM sessions WHERE id = ?8), ?8) "
+    "ORDER BY started_at DESC, id DESC LIMIT ?6;";
+constexpr const char* kFromNewest = "ORDER BY started_at DESC, id DESC LIMIT ?6 OFFSET ?9;";
+constexpr const char* kFromOldest = "ORDER BY started_at ASC, id ASC LIMIT ?6 OFFSET ?9;";
 // ?7: a local day, numbered from 1970-01-01.
-constexpr const char* kSessionDay = "date(started_at, 'localtime') = date(?7 * 86400, 'unixepoch') ";
+// ?10, ?11: a range of stored start times around the day.
+constexpr const char* kSessionDay =
+    "started_at >= ?10 AND started_at < ?11 AND date(" LOCAL_START ") = date(?7 * 86400, 'unixepoch') ";
 
 // TOTAL rather than SUM: a real sum cannot overflow, where a SUM of integers
 // fails the whole query.
@@ -71,17 +95,17 @@ struct PeriodSql {
   const char* moment;
 };
 constexpr PeriodSql kPeriods[] = {
-    {"started_at || printf('%012d', id)", "strftime('%m/%d %H:%M', MIN(started_at), 'localtime')",
-     "MIN(started_at), 'localtime'"},
-    {"date(started_at, 'localtime')", "date(MIN(started_at), 'localtime')",
-     "date(MIN(started_at), 'localtime')"},
-    {"date(started_at, 'localtime', 'weekday 0', '-6 days')",
-     "date(MIN(started_at), 'localtime', 'weekday 0', '-6 days')",
-     "date(MIN(started_at), 'localtime', 'weekday 0', '-6 days')"},
-    {"strftime('%Y-%m', started_at, 'localtime')",
-     "strftime('%Y-%m', MIN(started_at), 'localtime')",
-     "strftime('%Y-%m-01', MIN(started_at), 'localtime')"},
+    {"started_at || printf('%012d', id)", "strftime('%m/%d %H:%M', " LOCAL_FIRST ")",
+     LOCAL_FIRST},
+    {"date(" LOCAL_START ")", "date(" LOCAL_FIRST ")", "date(" LOCAL_FIRST ")"},
+    {"date(" LOCAL_START ", 'weekday 0', '-6 days')",
+     "date(" LOCAL_FIRST ", 'weekday 0', '-6 days')",
+     "date(" LOCAL_FIRST ", 'weekday 0', '-6 days')"},
+    {"strftime('%Y-%m', " LOCAL_START ")", "strftime('%Y-%m', " LOCAL_FIRST ")",
+     "strftime('%Y-%m-01', " LOCAL_FIRST ")"},
 };
+#undef LOCAL_START
+#undef LOCAL_FIRST
 static_assert(std::size(kPeriods) == PeriodMonthly + 1);
 
 template <std::size_t N>
@@ -147,48 +171,98 @@ void history_free(void* items) noexcept {
   std::free(items);
 }
 
+namespace {
+
+// One condition as the grouped rows add up to it.
+struct ConditionSums {
+  std::string genre;
+  std::uint32_t time_limit_ms = 0;
+  std::int64_t sessions = 0;
+  std::int64_t last_id = 0;
+  double elapsed = 0, correct_chars = 0, attempts = 0;
+};
+
+std::string text_of(const SqlStatement& s, int column) {
+  const unsigned char* text = s.column_text(column);
+  return text ? std::string(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(s.get(), column)))
+              : std::string();
+}
+
+Status list_conditions(sqlite3* db, HistoryCondition** out_items, std::size_t* out_count) {
+  SqlStatement stmt;
+  if (!stmt.prepare(db, kListConditions)) return history_failure_of(db);
+  // Keyed by set id, practice, judge, input method and the time limit read
+  // clamped.
+  using Key = std::tuple<std::string, std::string, std::string, std::string, std::uint32_t>;
+  std::map<Key, ConditionSums> found;
+  int rc;
+  while ((rc = stmt.step()) == SQLITE_ROW) {
+    const std::uint32_t limit = counter(stmt, 5);
+    ConditionSums& c = found[Key{text_of(stmt, 0), text_of(stmt, 2), text_of(stmt, 3),
+                                 text_of(stmt, 4), limit}];
+    const std::int64_t last = stmt.column_int64(7);
+    if (c.sessions == 0 || last > c.last_id) {
+      c.genre = text_of(stmt, 1);  // the newest session's
+      c.last_id = last;
+    }
+    c.time_limit_ms = limit;
+    c.sessions += stmt.column_int64(6);
+    c.elapsed += stmt.column_double(8);
+    c.correct_chars += stmt.column_double(9);
+    c.attempts += stmt.column_double(10);
+  }
+  if (rc != SQLITE_DONE) return history_failure_status(rc);
+  if (found.empty()) return StatusOk;
+  // The condition used most recently first.
+  std::vector<std::pair<const Key*, const ConditionSums*>> order;
+  order.reserve(found.size());
+  for (const auto& [key, sums] : found) order.emplace_back(&key, &sums);
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.second->last_id > b.second->last_id; });
+  auto* items = static_cast<HistoryCondition*>(std::calloc(order.size(), sizeof(HistoryCondition)));
+  if (items == nullptr) return StatusOutOfMemory;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Key& key = *order[i].first;
+    const ConditionSums& sums = *order[i].second;
+    HistoryCondition& c = items[i];
+    const auto copy = [](auto& field, const std::string& text) {
+      history_copy_text(field, sizeof field, reinterpret_cast<const unsigned char*>(text.c_str()));
+    };
+    copy(c.set_id, std::get<0>(key));
+    copy(c.genre, sums.genre);
+    copy(c.practice, std::get<1>(key));
+    copy(c.judge, std::get<2>(key));
+    copy(c.input_method, std::get<3>(key));
+    c.time_limit_ms = sums.time_limit_ms;
+    c.session_count = sums.sessions;
+    c.total_elapsed_ms = history_total_to_int64(sums.elapsed);
+    c.total_correct_chars = history_total_to_int64(sums.correct_chars);
+    c.total_attempts = history_total_to_int64(sums.attempts);
+  }
+  *out_items = items;
+  *out_count = order.size();
+  return StatusOk;
+}
+
+}  // namespace
+
 Status history_list_conditions(HistoryStore* store, HistoryCondition** out_items,
                                std::size_t* out_count) noexcept {
   if (!store || !store->db || !out_items || !out_count) return StatusInvalidArgument;
   *out_items = nullptr;
   *out_count = 0;
-  SqlStatement stmt;
-  if (!stmt.prepare(store->db, kListConditions)) return history_failure_of(store->db);
-  return collect_rows(
-      stmt,
-      [](const SqlStatement& s, HistoryCondition& c) noexcept {
-        copy_field(c.set_id, s.column_text(0));
-        copy_field(c.genre, s.column_text(1));
-        copy_field(c.practice, s.column_text(2));
-        copy_field(c.judge, s.column_text(3));
-        copy_field(c.input_method, s.column_text(4));
-        c.time_limit_ms = counter(s, 5);
-        c.session_count = s.column_int64(6);
-      },
-      out_items, out_count);
+  try {
+    return list_conditions(store->db, out_items, out_count);
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  }
 }
 
 namespace {
 
-// The session list of `condition` (null: all), of local day `day` when it is
-// given.
-Status list_sessions(HistoryStore* store, const HistoryCondition* condition,
-                     const std::int32_t* day, std::uint32_t limit, HistorySessionRow** out_items,
-                     std::size_t* out_count) noexcept {
-  if (!store || !store->db || !out_items || !out_count) return StatusInvalidArgument;
-  *out_items = nullptr;
-  *out_count = 0;
-  char sql[2048];
-  const char* day_filter = !day ? "" : condition ? "AND " : "WHERE ";
-  std::snprintf(sql, sizeof sql, "%s%s%s%s%s", kSessionColumns,
-                condition ? kHistoryConditionFilter : "", day_filter, day ? kSessionDay : "",
-                kSessionOrder);
-  SqlStatement stmt;
-  if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
-  if ((condition && !history_bind_condition(stmt, *condition)) ||
-      !stmt.bind_int64(6, limit == 0 ? -1 : static_cast<std::int64_t>(limit)) ||
-      (day && !stmt.bind_int64(7, *day)))
-    return StatusDatabaseError;
+Status collect_session_rows(SqlStatement& stmt, HistorySessionRow** out_items,
+                            std::size_t* out_count) noexcept {
   return collect_rows(
       stmt,
       [](const SqlStatement& s, HistorySessionRow& r) noexcept {
@@ -211,7 +285,92 @@ Status list_sessions(HistoryStore* store, const HistoryCondition* condition,
       out_items, out_count);
 }
 
+// The session list of `condition` (null: all), of local day `day` when it is
+// given.
+Status list_sessions(HistoryStore* store, const HistoryCondition* condition,
+                     const std::int32_t* day, std::uint32_t limit, HistorySessionRow** out_items,
+                     std::size_t* out_count) noexcept {
+  if (!store || !store->db || !out_items || !out_count) return StatusInvalidArgument;
+  *out_items = nullptr;
+  *out_count = 0;
+  char sql[2048];
+  const char* day_filter = !day ? "" : condition ? "AND " : "WHERE ";
+  std::snprintf(sql, sizeof sql, "%s%s%s%s%s", kSessionColumns,
+                condition ? kHistoryConditionFilter : "", day_filter, day ? kSessionDay : "",
+                kSessionOrder);
+  SqlStatement stmt;
+  if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
+  // The day's sessions are found in the start-time index: within two days
+  // of it on either side in UTC, whatever the zone, then by their local day.
+  char from[HISTORY_TIME_TEXT_SIZE];
+  char to[HISTORY_TIME_TEXT_SIZE];
+  if (day) {
+    history_format_utc((static_cast<std::int64_t>(*day) - 2) * 86400, from);
+    history_format_utc((static_cast<std::int64_t>(*day) + 3) * 86400, to);
+  }
+  if ((condition && !history_bind_condition(stmt, *condition)) ||
+      !stmt.bind_int64(6, limit == 0 ? -1 : static_cast<std::int64_t>(limit)) ||
+      (day && (!stmt.bind_int64(7, *day) || !stmt.bind_text(10, from) || !stmt.bind_text(11, to))))
+    return StatusDatabaseError;
+  return collect_session_rows(stmt, out_items, out_count);
+}
+
+enum class PageFrom { Key, Newest, Oldest };
+
+// One page read by key (after the session `after_id`) or counted off `skip`
+// sessions from the newest or the oldest end (read oldest first).
+Status read_page(HistoryStore* store, const HistoryCondition* condition, PageFrom from,
+                 std::int64_t after_id, std::int64_t skip, std::int64_t limit,
+                 HistorySessionRow** out_items, std::size_t* out_count) noexcept {
+  const bool by_key = from == PageFrom::Key;
+  char sql[2048];
+  std::snprintf(sql, sizeof sql, "%s%s%s%s", kSessionColumns,
+                condition ? kHistoryConditionFilter : "",
+                by_key ? (condition ? "AND " : "WHERE ") : "",
+                by_key ? kAfterKey : from == PageFrom::Oldest ? kFromOldest : kFromNewest);
+  SqlStatement stmt;
+  if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
+  if ((condition && !history_bind_condition(stmt, *condition)) || !stmt.bind_int64(6, limit) ||
+      !stmt.bind_int64(by_key ? 8 : 9, by_key ? after_id : skip))
+    return StatusDatabaseError;
+  return collect_session_rows(stmt, out_items, out_count);
+}
+
 }  // namespace
+
+Status history_list_session_page(HistoryStore* store, const HistoryCondition* condition,
+                                 const HistorySessionPage& page, HistorySessionRow** out_items,
+                                 std::size_t* out_count) noexcept {
+  if (!store || !store->db || !out_items || !out_count || page.first < 0) {
+    return StatusInvalidArgument;
+  }
+  *out_items = nullptr;
+  *out_count = 0;
+  if (page.limit == 0) return StatusOk;
+  const std::int64_t wanted =
+      std::min<std::int64_t>(page.limit, std::max<std::int64_t>(page.total - page.first, 0));
+  if (page.after_id != 0) {
+    const Status status =
+        read_page(store, condition, PageFrom::Key, page.after_id, 0, page.limit, out_items,
+                  out_count);
+    // Short only when the session it goes on from is gone (deleted
+    // meanwhile): the page is then counted off instead.
+    if (status != StatusOk || static_cast<std::int64_t>(*out_count) >= wanted) return status;
+    history_free(*out_items);
+    *out_items = nullptr;
+    *out_count = 0;
+  }
+  // Past the middle the list is counted from its oldest end.
+  if (page.first > page.total / 2) {
+    if (wanted == 0) return StatusOk;
+    const Status status = read_page(store, condition, PageFrom::Oldest, 0,
+                                    page.total - page.first - wanted, wanted, out_items, out_count);
+    if (status == StatusOk) std::reverse(*out_items, *out_items + *out_count);
+    return status;
+  }
+  return read_page(store, condition, PageFrom::Newest, 0, page.first, page.limit, out_items,
+                   out_count);
+}
 
 Status history_list_sessions(HistoryStore* store, const HistoryCondition* condition,
                              std::uint32_t limit, HistorySessionRow** out_items,

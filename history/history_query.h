@@ -96,6 +96,27 @@ Status history_list_sessions_of_day(HistoryStore* store, const HistoryCondition*
                                     std::int32_t day, std::uint32_t limit,
                                     HistorySessionRow** out_items, std::size_t* out_count) noexcept;
 
+// Where a page of a session list starts: at position `first` (0: the
+// newest session) of the list, which is `total` sessions long; `after_id`
+// is the id of the session at first - 1 when the caller still has it (0:
+// not known).
+struct HistorySessionPage {
+  std::int64_t first = 0;
+  std::uint32_t limit = 0;
+  std::int64_t total = 0;
+  std::int64_t after_id = 0;
+};
+
+// Up to `page.limit` sessions of `condition` (null: all) from position
+// `page.first` of history_list_sessions' order. A page that follows a known
+// session goes on from that session's key in the start-time index; any other
+// is counted off from the nearer end of the list in the index alone. So a
+// page costs about the same wherever it lies and however long the list is,
+// and nothing else of the list is read.
+Status history_list_session_page(HistoryStore* store, const HistoryCondition* condition,
+                                 const HistorySessionPage& page, HistorySessionRow** out_items,
+                                 std::size_t* out_count) noexcept;
+
 // Chart points of `condition` (required) by `period`, oldest first; sessions
 // shorter than HISTORY_MIN_COMPARE_MS are left out.
 Status history_aggregate(HistoryStore* store, const HistoryCondition* condition,

@@ -20,7 +20,7 @@ namespace {
 // ?1 set id, ?2 practice, ?3 judge, ?4 input method, ?5 limit.
 constexpr const char kNewestSql[] =
     "SELECT s.id, s.set_version, m.format, m.summary, "
-    "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id = s.id), s.input_method "
+    HISTORY_SESSION_EVENTS_SQL ", s.input_method "
     "FROM sessions AS s "
     "LEFT JOIN session_summaries AS m ON m.session_id = s.id "
     "WHERE s.set_id = ?1 AND s.practice = ?2 AND s.judge = ?3 AND s.input_method = ?4 "

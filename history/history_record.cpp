@@ -21,6 +21,8 @@ constexpr const char* kInsertSession =
 constexpr const char* kInsertProblem =
     "INSERT INTO session_problems(session_id, seq, problem_id, text, reading) "
     "VALUES(?,?,?,?,?);";
+constexpr const char* kInsertEventCount =
+    "INSERT INTO session_event_counts(session_id, events) VALUES(?1, ?2);";
 constexpr const char* kInsertEvent =
     "INSERT INTO events(session_id, seq, t_ms, problem_seq, pos, expected, actual, kind, "
     "correct) VALUES(?,?,?,?,?,?,?,?,?);";
@@ -104,6 +106,13 @@ bool insert_problems(sqlite3* db, const PracticeSession* session, std::int64_t i
 bool insert_events(sqlite3* db, const PracticeSession* session, std::int64_t id) noexcept {
   std::uint32_t count = 0;
   const InputEvent* events = practice_session_events(session, &count);
+  {
+    // How many there are, read by the analysis instead of the events' key.
+    SqlStatement counted;
+    if (!counted.prepare(db, kInsertEventCount) || !counted.bind_int64(1, id) ||
+        !counted.bind_u32(2, events ? count : 0) || counted.step() != SQLITE_DONE)
+      return false;
+  }
   if (count == 0 || !events) return true;
   SqlStatement stmt;
   if (!stmt.prepare(db, kInsertEvent)) return false;

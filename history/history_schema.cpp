@@ -30,5 +30,6 @@ bool history_schema_run_steps(sqlite3* db, std::int64_t from, std::int64_t to) n
   }
   if (from < 2 && to >= 2 && !history_exec(db, kHistorySchemaGroupB)) return false;
   if (from < 3 && to >= 3 && !history_exec(db, kHistorySchemaGroupC)) return false;
+  if (from < 4 && to >= 4 && !history_exec(db, kHistorySchemaGroupD)) return false;
   return true;
 }

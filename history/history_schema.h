@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // Schema version written to `meta` and to the JSON export.
-inline constexpr int HISTORY_SCHEMA_VERSION = 3;
+inline constexpr int HISTORY_SCHEMA_VERSION = 4;
 
 // The tables of the first version: sessions with the condition index,
 // session_problems and events. Files made by this version keep their events
@@ -59,6 +59,18 @@ inline constexpr const char kHistorySchemaGroupC[] =
     "CREATE TABLE session_summaries(session_id INTEGER PRIMARY KEY "
     "REFERENCES sessions(id) ON DELETE CASCADE, format INTEGER NOT NULL, "
     "summary BLOB NOT NULL);";
+
+// Added by version 4: the sessions in start order, for lists that page by
+// start time (all sessions, a day's, the calendar's year); each condition's
+// sessions in start order with what its list, totals and chart read, so that
+// those read the index alone; and each session's number of events, so that a
+// summary is checked against it without looking into the events.
+inline constexpr const char kHistorySchemaGroupD[] =
+    "CREATE INDEX sessions_started ON sessions(started_at);"
+    "CREATE INDEX sessions_condition_started ON sessions(set_id, practice, judge, input_method, "
+    "time_limit_ms, started_at, genre, elapsed_ms, correct_chars, attempts, correct_attempts);"
+    "CREATE TABLE session_event_counts(session_id INTEGER PRIMARY KEY "
+    "REFERENCES sessions(id) ON DELETE CASCADE, events INTEGER NOT NULL);";
 
 // Runs the groups that take a database from schema version `from` (0: only
 // `meta`, or nothing) to `to`, inside the caller's transaction, without

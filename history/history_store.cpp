@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "history/history_failure.h"
+#include "history/history_local_time.h"
 #include "history/history_schema.h"
 #include "history/history_schema_check.h"
 #include "history/history_vfs.h"
@@ -32,6 +33,9 @@ StoreOwner make_store() noexcept {
 
 constexpr const char* kReadVersion =
     "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'schema_version';";
+static_assert(HISTORY_SCHEMA_VERSION == 4, "kWriteVersion writes the current version");
+constexpr const char* kWriteVersion =
+    "INSERT OR REPLACE INTO meta(key, value) VALUES('schema_version', '4');";
 
 // Brings the file to the current version in one transaction; a failure
 // rolls back all of it. The write lock is taken first and the version read
@@ -47,11 +51,9 @@ Status migrate(sqlite3* db) noexcept {
   if (status == StatusOk && version < HISTORY_SCHEMA_VERSION) {
     // 0 (a new file) and anything unknown start from nothing; the tables
     // already there then make the first group fail, as they should.
-    const std::int64_t from = version == 1 || version == 2 ? version : 0;
+    const std::int64_t from = version >= 1 ? version : 0;
     const bool ok = history_schema_run_steps(db, from, HISTORY_SCHEMA_VERSION) &&
-                    history_exec(db,
-                                 "INSERT OR REPLACE INTO meta(key, value) "
-                                 "VALUES('schema_version', '3');");
+                    history_exec(db, kWriteVersion);
     if (!ok) status = history_failure_of(db);
   }
   if (status == StatusOk && history_exec(db, "COMMIT;")) return StatusOk;
@@ -89,6 +91,7 @@ Status history_open(HistoryStore** out_store, const char* path) noexcept {
   // touch its tables before its schema is known to be the program's own.
   Status status = history_connection_harden(db);
   if (status != StatusOk) return status;
+  if (!history_register_local_time(db)) return StatusDatabaseError;
   sqlite3_busy_timeout(db, HISTORY_BUSY_TIMEOUT_MS);
   if (!history_exec(db, "PRAGMA foreign_keys = ON;")) return StatusDatabaseError;
   std::int64_t version = 0;

@@ -63,11 +63,18 @@ bool history_summary_add(std::span<const unsigned char> bytes, std::int64_t form
                          std::int64_t session_id, std::int64_t event_count, SessionTally* into,
                          bool with_exercises = true);
 
+// The number of events of session s.id, the bound of a summary: as the
+// recorder counted them, or for a session recorded before the count was kept,
+// one above its last event's seq, which the events' key gives without reading
+// them (a page of the events for each session, which the count saves).
+#define HISTORY_SESSION_EVENTS_SQL                                                     \
+  "COALESCE((SELECT c.events FROM session_event_counts AS c WHERE c.session_id = s.id), " \
+  "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id = s.id))"
+
 // The columns of a query row that hold what history_summary_add needs: the
 // summary's format and bytes (NULL when the session has none), the
-// session's input method and the bound of its events (one above its last
-// event's seq: "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id
-// = s.id)", which the events' key gives without reading them).
+// session's input method and the bound of its events
+// (HISTORY_SESSION_EVENTS_SQL).
 struct HistorySummaryColumns {
   int format;
   int summary;

@@ -3,6 +3,8 @@
 // step exactly the statements the history runs.
 #pragma once
 
+#include "history/history_summary.h"
+
 // ?1, ?2: seconds since 1970 of the current and previous period starts.
 inline constexpr const char kTallyPeriodBoundsSql[] =
     "SELECT strftime('%Y-%m-%dT%H:%M:%SZ', ?1, 'unixepoch'),"
@@ -31,11 +33,10 @@ inline constexpr TallySql kTallySessionCountSql{TALLY_SESSION_COUNT("(?2 IS NULL
 // none). ?1: current period start; ?2: previous period start; ?3: set id or
 // NULL; ?4: input method or NULL. Columns: session id, in the current
 // period, judge, summary format, summary, input method, and the number of
-// events the session can hold: one above its last event's seq (they run
-// from 0), which the events' key gives in one look, without reading them.
+// events the session holds (HISTORY_SESSION_EVENTS_SQL).
 #define TALLY_SUMMARY(SET_FILTER)                                                   \
   "SELECT s.id, s.started_at >= ?1, s.judge, m.format, m.summary, s.input_method, " \
-  "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id = s.id) "             \
+  HISTORY_SESSION_EVENTS_SQL " "             \
   "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "     \
   "WHERE s.started_at >= ?2 AND " SET_FILTER                                        \
   " AND (?4 IS NULL OR s.input_method = ?4) ORDER BY s.id;"

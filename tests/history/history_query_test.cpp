@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "history/history_query.h"
+#include "history/history_delete.h"
 #include "history/history_record.h"
 #include "tests/history/history_test_util.h"
 #include "tests/support/temp_dir.h"
@@ -332,4 +333,66 @@ TEST(HistoryQuery, DamagedCountersAreClampedAndEverythingStaysFinite) {
   EXPECT_EQ(comparison.has_previous, 1);
   EXPECT_EQ(comparison.previous_cpm, 0);
   EXPECT_EQ(comparison.previous_accuracy, -1);
+}
+
+// Every page of a list, at any start, by key or counted off from either end,
+// holds the same sessions as that stretch of the whole list; so do the
+// conditions' totals hold what history_totals adds up.
+TEST(HistoryQuery, PagesAreStretchesOfTheWholeList) {
+  TempDir dir;
+  StorePtr store = open_store(dir.path("history.sqlite3"));
+  // Some sessions share their start second; the older ones come last by id.
+  for (int i = 0; i < 23; ++i) {
+    add(store.get(), kSun0601 + (i % 7) * 3600 + (i % 3 == 0 ? 0 : i), 5 + i, 20000,
+        i % 4 == 0 ? "t" : "s");
+  }
+  const HistoryCondition s = condition_of(store.get(), "s");
+  for (const HistoryCondition* condition : {static_cast<const HistoryCondition*>(nullptr), &s}) {
+    Items<HistorySessionRow> all;
+    ASSERT_EQ(history_list_sessions(store.get(), condition, 0, &all.items, &all.count), StatusOk);
+    const auto total = static_cast<std::int64_t>(all.count);
+    for (std::int64_t first = 0; first <= total; ++first) {
+      for (bool by_key : {false, true}) {
+        if (by_key && first == 0) continue;
+        SCOPED_TRACE(std::to_string(first) + (by_key ? " by key" : " counted") +
+                     (condition ? " of s" : " of all"));
+        HistorySessionPage page;
+        page.first = first;
+        page.limit = 4;
+        page.total = total;
+        page.after_id = by_key ? all.items[first - 1].id : 0;
+        Items<HistorySessionRow> rows;
+        ASSERT_EQ(history_list_session_page(store.get(), condition, page, &rows.items, &rows.count),
+                  StatusOk);
+        ASSERT_EQ(rows.count, static_cast<std::size_t>(std::min<std::int64_t>(4, total - first)));
+        for (std::size_t k = 0; k < rows.count; ++k) {
+          EXPECT_EQ(rows.items[k].id, all.items[first + static_cast<std::int64_t>(k)].id);
+          EXPECT_STREQ(rows.items[k].started_second,
+                       all.items[first + static_cast<std::int64_t>(k)].started_second);
+        }
+      }
+    }
+    HistoryTotals totals{};
+    ASSERT_EQ(history_totals(store.get(), condition, &totals), StatusOk);
+    if (condition) {
+      EXPECT_EQ(condition->session_count, totals.session_count);
+      EXPECT_EQ(condition->total_elapsed_ms, totals.total_elapsed_ms);
+      EXPECT_EQ(condition->total_correct_chars, totals.total_correct_chars);
+      EXPECT_EQ(condition->total_attempts, totals.total_attempts);
+    }
+  }
+  // A page that goes on from a session deleted meanwhile is counted off.
+  Items<HistorySessionRow> all;
+  ASSERT_EQ(history_list_sessions(store.get(), nullptr, 0, &all.items, &all.count), StatusOk);
+  ASSERT_EQ(history_delete_session(store.get(), all.items[5].id), StatusOk);
+  HistorySessionPage page;
+  page.first = 5;
+  page.limit = 3;
+  page.total = static_cast<std::int64_t>(all.count) - 1;
+  page.after_id = all.items[5].id;
+  Items<HistorySessionRow> rows;
+  ASSERT_EQ(history_list_session_page(store.get(), nullptr, page, &rows.items, &rows.count),
+            StatusOk);
+  ASSERT_EQ(rows.count, 3u);
+  EXPECT_EQ(rows.items[0].id, all.items[6].id);
 }

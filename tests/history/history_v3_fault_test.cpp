@@ -259,7 +259,8 @@ TEST(HistoryV3TwoInstances, OpeningAnOldFileTogether) {
     for (pid_t pid : pids) failed_opens += wait_exit_code(pid) != StatusOk;
     RawDb db(path);
     EXPECT_EQ(db.text("PRAGMA integrity_check;"), "ok");
-    EXPECT_EQ(db.text("SELECT value FROM meta WHERE key = 'schema_version';"), "3");
+    EXPECT_EQ(db.text("SELECT value FROM meta WHERE key = 'schema_version';"),
+              std::to_string(HISTORY_SCHEMA_VERSION));
     EXPECT_EQ(db.integer("SELECT COUNT(*) FROM sessions;"), 3);
   }
   EXPECT_EQ(failed_opens, 0) << "in " << kRounds << " rounds";

@@ -72,11 +72,12 @@ TEST(HistoryV3, NewFileSchema) {
   const std::string path = dir.path("history.sqlite3");
   open_store(path).reset();
   RawDb db(path);
-  EXPECT_EQ(db.rows("SELECT key, value FROM meta;"), "schema_version|3");
-  EXPECT_EQ(HISTORY_SCHEMA_VERSION, 3);
+  EXPECT_EQ(db.rows("SELECT key, value FROM meta;"),
+            "schema_version|" + std::to_string(HISTORY_SCHEMA_VERSION));
   EXPECT_EQ(db.text("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master WHERE "
                     "type = 'table' ORDER BY name);"),
-            "events,goals,meta,session_problems,session_summaries,sessions,settings");
+            "events,goals,meta,session_event_counts,session_problems,session_summaries,sessions,"
+            "settings");
   EXPECT_TRUE(without_rowid(db, "events"));
   EXPECT_FALSE(without_rowid(db, "sessions"));
   EXPECT_EQ(columns_of(db, "session_problems"),
@@ -116,7 +117,8 @@ TEST_F(OldFile, MigrationKeepsEveryRowAndAddsTheNewColumnAndTable) {
     }
     EXPECT_EQ(pending, 2);  // the old sessions are summarised later, in steps
     RawDb db(path);
-    EXPECT_EQ(db.text("SELECT value FROM meta WHERE key = 'schema_version';"), "3");
+    EXPECT_EQ(db.text("SELECT value FROM meta WHERE key = 'schema_version';"),
+              std::to_string(HISTORY_SCHEMA_VERSION));
     EXPECT_EQ(db.rows("SELECT * FROM sessions ORDER BY id;") + "\n" +
                   db.rows("SELECT session_id, seq, problem_id, text FROM session_problems "
                           "ORDER BY 1, 2;") +
@@ -176,7 +178,7 @@ TEST_F(OldFile, ReopeningRunsNoMigrationAndSummariesComeInSteps) {
 }
 
 TEST(HistoryV3, NewerFilesAreRefusedAndLeftAsTheyWere) {
-  for (const char* version : {"4", "10"}) {
+  for (const std::string& version : {std::to_string(HISTORY_SCHEMA_VERSION + 1), std::string("10")}) {
     SCOPED_TRACE(version);
     TempDir dir;
     const std::string path = dir.path("history.sqlite3");
