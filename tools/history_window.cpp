@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -34,7 +35,8 @@
 
 namespace {
 
-constexpr std::uint32_t kSessionListLimit = 500;
+// A day's sessions are read at once, at most these.
+constexpr std::uint32_t kDayListLimit = 500;
 constexpr int kRememberedFilterMax = 510;
 // The class is registered with the window's size, which the layout changes.
 constexpr int kCreatedWidth = 840;
@@ -156,50 +158,77 @@ void history_window_load_goal(HistoryWindowState& s) noexcept {
 void update_delete_button(const HistoryWindowState& s) noexcept {
   const int row = static_cast<int>(
       SendMessageW(s.controls.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  const bool enabled =
-      s.config.store != nullptr && row >= 0 && static_cast<std::size_t>(row) < s.rows.size();
+  const bool enabled = s.config.store != nullptr && row >= 0 && row < s.pages.size();
   HWND button = s.controls.delete_session;
   if (!enabled && GetFocus() == button) SetFocus(s.controls.sessions);
   EnableWindow(button, enabled);
 }
 
-// The newest sessions of the condition, or of the day chosen on the calendar.
+// The sessions of the condition, or of the day chosen on the calendar, newest
+// first: the list view is told how many there are and asks for the rows it
+// shows (list_cell).
 void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   HWND list = s.controls.sessions;
-  HistorySessionRow* rows = nullptr;
-  std::size_t count = 0;
-  const Status status = s.has_day ? history_list_sessions_of_day(s.config.store, condition, s.day,
-                                                                 kSessionListLimit, &rows, &count)
-                                  : history_list_sessions(s.config.store, condition,
-                                                          kSessionListLimit, &rows, &count);
-  const bool ok = status == StatusOk;
-  const std::unique_ptr<HistorySessionRow, HistoryFree> owned(rows);
-  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageW(list, LVM_DELETEALLITEMS, 0, 0);
-  s.rows.clear();
-  for (std::size_t i = 0; ok && i < count; ++i) {
-    const HistorySessionRow& r = rows[i];
-    s.rows.push_back(HistoryListRow{r.id, history_session_description(r)});
-    const int row = static_cast<int>(i);
-    ui_list_view_set_cell(list, row, 0, r.started_local);
-    ui_list_view_set_cell(list, row, 1, r.genre);
-    ui_list_view_set_cell(list, row, 2, practice_mode_label(r.practice, r.time_limit_ms).c_str());
-    ui_list_view_set_cell(list, row, 3, judge_label(r.judge).c_str());
-    const std::string speed =
-        r.elapsed_ms == 0 ? "-" : text_format("%.1f", r.correct_chars * 60000.0 / r.elapsed_ms);
-    ui_list_view_set_cell(list, row, 4, speed.c_str());
-    const std::string accuracy =
-        r.attempts == 0 ? "-" : text_format("%.1f%%", r.correct_attempts * 100.0 / r.attempts);
-    ui_list_view_set_cell(list, row, 5, accuracy.c_str());
-    ui_list_view_set_cell(list, row, 6, history_seconds_text(r.elapsed_ms).c_str());
-    ui_list_view_set_cell(list, row, 7, text_format("%u", r.completed).c_str());
-    ui_list_view_set_cell(list, row, 8, text_format("%u", r.misses).c_str());
+  if (s.has_day) {
+    s.pages.reset_to_day(s.config.store, condition, s.day, kDayListLimit);
+  } else {
+    std::int64_t total = 0;
+    if (condition != nullptr) {
+      total = condition->session_count;
+    } else {
+      for (std::size_t i = 0; i < s.condition_count; ++i) total += s.conditions.get()[i].session_count;
+    }
+    s.pages.reset(s.config.store, condition, total);
   }
-  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  // A new list: nothing of the old one stays chosen.
+  LVITEMW cleared{};
+  cleared.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&cleared));
+  SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(s.pages.size()), 0);
   InvalidateRect(list, nullptr, TRUE);
   update_delete_button(s);
   // The columns take the width the new rows' categories need.
   history_window_layout(s.controls.window, s);
+}
+
+// The text of one cell of the session list.
+std::string list_cell(const HistorySessionRow& r, int column) {
+  switch (column) {
+    case 0:
+      return r.started_local;
+    case 1:
+      return r.genre;
+    case 2:
+      return practice_mode_label(r.practice, r.time_limit_ms);
+    case 3:
+      return judge_label(r.judge);
+    case 4:
+      return r.elapsed_ms == 0 ? "-" : text_format("%.1f", r.correct_chars * 60000.0 / r.elapsed_ms);
+    case 5:
+      return r.attempts == 0 ? "-"
+                             : text_format("%.1f%%", r.correct_attempts * 100.0 / r.attempts);
+    case 6:
+      return history_seconds_text(r.elapsed_ms);
+    case 7:
+      return text_format("%u", r.completed);
+    case 8:
+      return text_format("%u", r.misses);
+    default:
+      return {};
+  }
+}
+
+// The list view asks for the text of a cell it is about to draw.
+void on_list_cell(HistoryWindowState& s, NMLVDISPINFOW& info) {
+  LVITEMW& item = info.item;
+  if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) return;
+  item.pszText[0] = L'\0';
+  const HistorySessionRow* row = s.pages.row(item.iItem);
+  if (row == nullptr) return;
+  const std::wstring text = ui_wide(list_cell(*row, item.iSubItem).c_str());
+  const std::size_t n = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+  std::wmemcpy(item.pszText, text.data(), n);
+  item.pszText[n] = L'\0';
 }
 
 HistoryPeriod chosen_period(const HistoryWindowState& s) noexcept {
@@ -266,8 +295,17 @@ void history_window_refresh(HistoryWindowState& s) {
     return;
   }
 
+  // The totals come with the conditions, counted in the condition index.
   HistoryTotals totals{};
-  if (history_totals(s.config.store, condition, &totals) == StatusOk) {
+  for (std::size_t i = 0; i < s.condition_count; ++i) {
+    const HistoryCondition& c = s.conditions.get()[i];
+    if (condition != nullptr && &c != condition) continue;
+    totals.session_count += c.session_count;
+    totals.total_elapsed_ms += c.total_elapsed_ms;
+    totals.total_correct_chars += c.total_correct_chars;
+    totals.total_attempts += c.total_attempts;
+  }
+  {
     const std::string time = history_practice_time_text(totals.total_elapsed_ms);
     const std::string chars = history_grouped_digits(totals.total_correct_chars);
     history_window_set_totals(
@@ -370,7 +408,7 @@ void rebuild(HistoryWindowState& s) {
 int selected_row(const HistoryWindowState& s) noexcept {
   const int row = static_cast<int>(
       SendMessageW(s.controls.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  return row >= 0 && static_cast<std::size_t>(row) < s.rows.size() ? row : -1;
+  return row >= 0 && row < s.pages.size() ? row : -1;
 }
 
 void select_row(HWND list, int row) noexcept {
@@ -387,13 +425,20 @@ void select_row(HWND list, int row) noexcept {
 void delete_selected(HWND window, HistoryWindowState& s) {
   const int row = selected_row(s);
   if (row < 0 || s.config.store == nullptr) return;
-  const HistoryListRow target = s.rows[static_cast<std::size_t>(row)];
-  const std::wstring question =
-      ui_wide(message_format(MsgDeleteSessionConfirm, target.description.c_str()).c_str());
+  const HistorySessionRow* shown = s.pages.row(row);
+  if (shown == nullptr) {
+    // Its row could not be read again: nothing is deleted, and the cause said.
+    const Status cause = s.pages.failure() != StatusOk ? s.pages.failure() : StatusNoData;
+    ui_set_text_utf8(s.controls.status, message_format(MsgDeleteFailed, status_text(cause)).c_str());
+    return;
+  }
+  const std::int64_t session_id = shown->id;
+  const std::wstring question = ui_wide(
+      message_format(MsgDeleteSessionConfirm, history_session_description(*shown).c_str()).c_str());
   const std::wstring caption = ui_wide(message_text(MsgHistoryTitle));
   if (!s.dialogs.confirm(window, question.c_str(), caption.c_str())) return;
 
-  const Status status = history_delete_session(s.config.store, target.session_id);
+  const Status status = history_delete_session(s.config.store, session_id);
   // Already gone (another instance deleted it): the views catch up all the same.
   if (status != StatusOk && status != StatusNoData) {
     ui_set_text_utf8(s.controls.status,
@@ -404,8 +449,8 @@ void delete_selected(HWND window, HistoryWindowState& s) {
   if (const HistoryCondition* condition = selected_condition(s)) kept = *condition;
   history_window_fill_filter(s, kept ? &*kept : nullptr);
   history_window_refresh(s);
-  if (!s.rows.empty()) {
-    select_row(s.controls.sessions, std::min(row, static_cast<int>(s.rows.size()) - 1));
+  if (s.pages.size() > 0) {
+    select_row(s.controls.sessions, static_cast<int>(std::min<std::int64_t>(row, s.pages.size() - 1)));
   }
   if (GetFocus() == nullptr || !IsWindowEnabled(GetFocus())) SetFocus(s.controls.sessions);
   ui_set_text_utf8(s.controls.status, message_text(MsgSessionDeleted));
@@ -500,10 +545,13 @@ void show_list_focus(HWND list) {
 }
 
 // The session list's notifications: the selection decides whether Delete
-// Session can be pressed, the Delete key presses it, and the focus shows.
-void on_list_notify(HWND window, HistoryWindowState& s, const NMHDR& header) {
+// Session can be pressed, the Delete key presses it, and the focus shows;
+// the list asks for the cells it draws.
+void on_list_notify(HWND window, HistoryWindowState& s, NMHDR& header) {
   if (header.hwndFrom != s.controls.sessions) return;
-  if (header.code == NM_SETFOCUS) {
+  if (header.code == LVN_GETDISPINFOW) {
+    on_list_cell(s, reinterpret_cast<NMLVDISPINFOW&>(header));
+  } else if (header.code == NM_SETFOCUS) {
     show_list_focus(s.controls.sessions);
   } else if (header.code == LVN_ITEMCHANGED) {
     update_delete_button(s);
@@ -536,7 +584,7 @@ LRESULT history_window_handle(HWND window, UINT message, WPARAM wparam, LPARAM l
       if (wparam != SIZE_MINIMIZED && s->controls.status) history_window_layout(window, *s);
       return 0;
     case WM_NOTIFY:
-      on_list_notify(window, *s, *reinterpret_cast<const NMHDR*>(lparam));
+      on_list_notify(window, *s, *reinterpret_cast<NMHDR*>(lparam));
       break;
     case kMessageShow:
       on_show(window, *s);

@@ -171,8 +171,8 @@ bool history_window_create_controls(HWND w, HistoryWindowState& s) noexcept {
       message_text(MsgColumnDate), message_text(MsgCategory),    message_text(MsgMode),
       message_text(MsgJudge),      message_text(MsgColumnSpeed), message_text(MsgAccuracy),
       message_text(MsgColumnTime), message_text(MsgColumnDone),  message_text(MsgColumnErrors)};
-  c.sessions =
-      ui_create_list_view(w, font, 0, 0, 10, 10, titles, kColumnWidths, kColumnRight, kColumnCount);
+  c.sessions = ui_create_list_view(w, font, 0, 0, 10, 10, titles, kColumnWidths, kColumnRight,
+                                   kColumnCount, LVS_OWNERDATA);
   if (c.sessions != nullptr) {
     // One session at a time is what the Delete Session button acts on.
     const LONG_PTR style = GetWindowLongPtrW(c.sessions, GWL_STYLE);

@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "history/history_query.h"
+#include "history/history_session_pages.h"
 #include "tools/history_window.h"
 
 struct HistoryFree {
   void operator()(void* items) const noexcept { history_free(items); }
-};
-
-// What the window keeps of a row of the session list.
-struct HistoryListRow {
-  std::int64_t session_id;
-  std::string description;  // history_session_description
 };
 
 // The labels in front of the boxes, placed with them.
@@ -41,7 +36,8 @@ struct HistoryWindowState {
   std::size_t condition_count = 0;
   HistoryWindowControls controls{};
   HistoryWindowLabels labels{};
-  std::vector<HistoryListRow> rows;  // row i of the session list
+  // The session list's rows, which the list view asks for as it shows them.
+  HistorySessionPages pages;
   HWND focus = nullptr;  // the control that had the focus when the window was deactivated
   bool shown_before = false;
   bool calendar_shown = false;  // the calendar, not the chart, in the picture area

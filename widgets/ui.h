@@ -77,9 +77,11 @@ HWND ui_create_control(HWND parent, const wchar_t* class_name, const char* text_
 // A report-style list view with gridlines and full-row selection and one
 // column per title. `right_aligned` (may be null) right-aligns columns after
 // the first where non-zero.
+// `style` adds list-view styles to the usual ones (LVS_OWNERDATA for a list
+// whose rows its parent hands out as they are shown).
 HWND ui_create_list_view(HWND parent, HFONT font, int x, int y, int width, int height,
                          const char* const* titles_utf8, const int* widths,
-                         const int* right_aligned, int column_count) noexcept;
+                         const int* right_aligned, int column_count, DWORD style = 0) noexcept;
 
 // Column 0 inserts a new row at `row`; other columns set that row's sub-item,
 // so a row is filled by writing column 0 first. Null text counts as empty.

@@ -48,10 +48,10 @@ HWND ui_create_control(HWND parent, const wchar_t* class_name, const char* text_
 
 HWND ui_create_list_view(HWND parent, HFONT font, int x, int y, int width, int height,
                          const char* const* titles_utf8, const int* widths,
-                         const int* right_aligned, int column_count) noexcept {
+                         const int* right_aligned, int column_count, DWORD style) noexcept {
   HWND list = CreateWindowExW(
       WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS | LVS_REPORT,
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS | LVS_REPORT | style,
       ui_scale(x), ui_scale(y), ui_scale(width), ui_scale(height), parent, nullptr,
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (list == nullptr) return nullptr;

@@ -4,7 +4,7 @@
 // cross-compiled, under Wine on the same files; generation is native only.
 //   growth_bench FOLDER [--generate] [--sizes=0.1,1,10,50] [--repeats=N]
 //   growth_bench FOLDER --generate-sessions
-//                       (only) writes FOLDER/sessions-200000.sqlite3: 200,000
+//                       (only) writes FOLDER/sessions-200000-v4.sqlite3: 200,000
 //                       short sessions over five years, for the History
 //                       window's list through the window (bench/e2e)
 // Each row: size, what, median ms, its goal, and "met" or "MISSED".
@@ -78,7 +78,9 @@ HistoryShape many_sessions_shape() {
 
 std::string file_for(const std::string& folder, double millions) {
   char name[64];
-  std::snprintf(name, sizeof name, "/growth-%gM.sqlite3", millions);
+  // Named with the schema version they are made at, so that a new version's
+  // benchmark gets histories in its own form.
+  std::snprintf(name, sizeof name, "/growth-%gM-v%d.sqlite3", millions, HISTORY_SCHEMA_VERSION);
   return folder + name;
 }
 
@@ -472,7 +474,8 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--generate-sessions") != 0) continue;
-    const std::string path = folder + "/sessions-200000.sqlite3";
+    const std::string path =
+        folder + "/sessions-200000-v" + std::to_string(HISTORY_SCHEMA_VERSION) + ".sqlite3";
     if (std::filesystem::exists(path)) return 0;
     GeneratedCounts counts;
     const auto start = Clock::now();

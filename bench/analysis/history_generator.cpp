@@ -81,10 +81,12 @@ struct Statements {
   sqlite3_stmt* session = nullptr;
   sqlite3_stmt* problem = nullptr;
   sqlite3_stmt* event = nullptr;
+  sqlite3_stmt* event_count = nullptr;
   ~Statements() {
     sqlite3_finalize(session);
     sqlite3_finalize(problem);
     sqlite3_finalize(event);
+    sqlite3_finalize(event_count);
   }
 };
 
@@ -164,7 +166,10 @@ bool fill(sqlite3* db, const HistoryShape& shape,
             sqlite3_prepare_v2(db,
                                "INSERT INTO events(session_id, seq, t_ms, problem_seq, pos, "
                                "expected, actual, kind, correct) VALUES(?,?,?,?,?,?,?,?,?);",
-                               -1, &st.event, nullptr) == SQLITE_OK;
+                               -1, &st.event, nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v2(db,
+                               "INSERT INTO session_event_counts(session_id, events) VALUES(?,?);",
+                               -1, &st.event_count, nullptr) == SQLITE_OK;
 
   std::vector<EventRow> events;
   std::vector<std::uint32_t> shown;
@@ -243,6 +248,11 @@ bool fill(sqlite3* db, const HistoryShape& shape,
       sqlite3_bind_int64(st.event, 8, ev.kind);
       sqlite3_bind_int64(st.event, 9, ev.correct);
       ok = step_done(st.event);
+    }
+    if (ok && shape.summaries) {
+      sqlite3_bind_int64(st.event_count, 1, id);
+      sqlite3_bind_int64(st.event_count, 2, static_cast<std::int64_t>(events.size()));
+      ok = step_done(st.event_count);
     }
     if (ok && shape.summaries) {
       SessionTally tally;

@@ -16,8 +16,9 @@ struct HistoryShape {
   double error_rate = 0.05;       // share of characters typed wrong first
   double free_judge_share = 0.3;  // sessions in keep-errors mode
   std::uint64_t seed = 20261220;
-  // Writes each session's summary as the recorder does (the histories of
-  // this version); without, the sessions look recorded by an older one.
+  // Writes each session's summary and its number of events as the recorder
+  // does (the histories of this version); without, the sessions look
+  // recorded by an older one.
   bool summaries = true;
 };
 

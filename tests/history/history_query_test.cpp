@@ -7,7 +7,9 @@
 #include <ctime>
 #include <memory>
 
+#include "history/history_days.h"
 #include "history/history_query.h"
+#include "history/history_session_pages.h"
 #include "history/history_delete.h"
 #include "history/history_record.h"
 #include "tests/history/history_test_util.h"
@@ -395,4 +397,45 @@ TEST(HistoryQuery, PagesAreStretchesOfTheWholeList) {
             StatusOk);
   ASSERT_EQ(rows.count, 3u);
   EXPECT_EQ(rows.items[0].id, all.items[6].id);
+}
+
+// The pages of a virtual list hand out every row as the whole list holds it,
+// asked for in any order, with only a few pages kept; a day's list is that
+// day's sessions.
+TEST(HistoryQuery, SessionPagesHoldTheWholeListInAnyOrder) {
+  TempDir dir;
+  StorePtr store = open_store(dir.path("history.sqlite3"));
+  const int sessions = static_cast<int>(HistorySessionPages::kPageRows) * 3 + 7;
+  for (int i = 0; i < sessions; ++i) add(store.get(), kSun0601 + i * 600 - (i % 5) * 601, 5, 20000);
+  Items<HistorySessionRow> all;
+  ASSERT_EQ(history_list_sessions(store.get(), nullptr, 0, &all.items, &all.count), StatusOk);
+  const auto total = static_cast<std::int64_t>(all.count);
+  HistorySessionPages pages;
+  pages.reset(store.get(), nullptr, total);
+  EXPECT_EQ(pages.size(), total);
+  std::vector<std::int64_t> order;
+  for (std::int64_t i = 0; i < total; ++i) order.push_back(i);             // down
+  for (std::int64_t i = total - 1; i >= 0; --i) order.push_back(i);        // up again
+  for (std::int64_t i = 0; i < total; ++i) order.push_back((i * 37) % total);  // jumps
+  for (std::int64_t index : order) {
+    const HistorySessionRow* row = pages.row(index);
+    ASSERT_NE(row, nullptr) << index;
+    EXPECT_EQ(row->id, all.items[index].id) << index;
+  }
+  EXPECT_EQ(pages.row(total), nullptr);
+  EXPECT_EQ(pages.row(-1), nullptr);
+
+  std::int32_t day = 0;
+  ASSERT_EQ(history_local_day(store.get(), kSun0601 + 3600, &day), StatusOk);
+  Items<HistorySessionRow> of_day;
+  ASSERT_EQ(history_list_sessions_of_day(store.get(), nullptr, day, 500, &of_day.items,
+                                         &of_day.count),
+            StatusOk);
+  ASSERT_GT(of_day.count, 0u);
+  pages.reset_to_day(store.get(), nullptr, day, 500);
+  ASSERT_EQ(pages.size(), static_cast<std::int64_t>(of_day.count));
+  for (std::size_t i = 0; i < of_day.count; ++i) {
+    ASSERT_NE(pages.row(static_cast<std::int64_t>(i)), nullptr);
+    EXPECT_EQ(pages.row(static_cast<std::int64_t>(i))->id, of_day.items[i].id);
+  }
 }
