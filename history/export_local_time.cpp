@@ -167,6 +167,17 @@ std::size_t LocalTimeCache::format(std::string_view utc, char out[kLocalTimeText
                     static_cast<unsigned>(rest / 60 % 60), static_cast<unsigned>(rest % 60), out);
 }
 
+bool LocalTimeCache::local_day(std::string_view utc, std::int64_t* out_day) {
+  char text[kLocalTimeTextSize];
+  if (format(utc, text) == 0) return false;
+  unsigned y = 0, m = 0, d = 0;
+  const std::string_view local(text, 10);
+  if (!digits(local, 0, 4, &y) || !digits(local, 5, 2, &m) || !digits(local, 8, 2, &d))
+    return false;
+  *out_day = days_from_civil(y, m, d);
+  return true;
+}
+
 std::size_t ExportLocalTime::ask_sqlite(std::string_view utc,
                                         char out[kLocalTimeTextSize]) noexcept {
   if (!fallback_.get() &&

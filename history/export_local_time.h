@@ -29,6 +29,12 @@ class LocalTimeCache {
   // Throws std::bad_alloc when memory runs out.
   std::size_t format(std::string_view utc, char out[kLocalTimeTextSize]);
 
+  // The local day (days since 1970-01-01 in the local calendar) of a stored
+  // UTC text in the program's form into *out_day, as SQLite's
+  // julianday(date(utc, 'localtime')) - 2440587.5 gives it; false for any
+  // other text. Throws std::bad_alloc when memory runs out.
+  bool local_day(std::string_view utc, std::int64_t* out_day);
+
  private:
   // Seconds east of UTC for each day seen, or kVaries when the offset changes
   // during that day (the rows of such a day are converted one by one).

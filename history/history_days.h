@@ -27,6 +27,12 @@ struct HistoryDay {
 Status history_practice_days(HistoryStore* store, const HistoryCondition* condition,
                              std::vector<HistoryDay>* out) noexcept;
 
+// The days of history_practice_days from local day `first_day` on (what a
+// calendar of the last year shows), read from the condition index alone:
+// the sessions before them are passed over by their stored start time.
+Status history_practice_days_from(HistoryStore* store, const HistoryCondition* condition,
+                                  std::int32_t first_day, std::vector<HistoryDay>* out) noexcept;
+
 // The local day of `unix_seconds` into *out_day.
 // Status: StatusOk; StatusInvalidArgument; StatusBusy; StatusDatabaseError
 // (also for a moment SQLite cannot place in the calendar).

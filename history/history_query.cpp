@@ -56,12 +56,16 @@ constexpr const char* kSessionColumns =
     "corrections, completed, " LOCAL_START " "
     "FROM sessions ";
 constexpr const char* kSessionOrder = "ORDER BY started_at DESC, id DESC LIMIT ?6;";
-// Pages: ?8 the session the page goes on from, ?9 the rows passed over.
+// Pages: the page's sessions are found in an index alone (the start-time
+// index, or the condition index, which holds the start time too), and only
+// they are then read from the table. ?8 the session the page goes on from,
+// ?9 the sessions passed over.
+constexpr const char* kPageIds = "WHERE id IN (SELECT id FROM sessions ";
 constexpr const char* kAfterKey =
     "(started_at, id) < ((SELECT started_at FROM sessions WHERE id = ?8), ?8) "
-    "ORDER BY started_at DESC, id DESC LIMIT ?6;";
-constexpr const char* kFromNewest = "ORDER BY started_at DESC, id DESC LIMIT ?6 OFFSET ?9;";
-constexpr const char* kFromOldest = "ORDER BY started_at ASC, id ASC LIMIT ?6 OFFSET ?9;";
+    "ORDER BY started_at DESC, id DESC LIMIT ?6) ";
+constexpr const char* kFromNewest = "ORDER BY started_at DESC, id DESC LIMIT ?6 OFFSET ?9) ";
+constexpr const char* kFromOldest = "ORDER BY started_at ASC, id ASC LIMIT ?6 OFFSET ?9) ";
 // ?7: a local day, numbered from 1970-01-01.
 // ?10, ?11: a range of stored start times around the day.
 constexpr const char* kSessionDay =
@@ -95,8 +99,7 @@ struct PeriodSql {
   const char* moment;
 };
 constexpr PeriodSql kPeriods[] = {
-    {"started_at || printf('%012d', id)", "strftime('%m/%d %H:%M', " LOCAL_FIRST ")",
-     LOCAL_FIRST},
+    {"started_at || printf('%012d', id)", "strftime('%m/%d %H:%M', " LOCAL_FIRST ")", LOCAL_FIRST},
     {"date(" LOCAL_START ")", "date(" LOCAL_FIRST ")", "date(" LOCAL_FIRST ")"},
     {"date(" LOCAL_START ", 'weekday 0', '-6 days')",
      "date(" LOCAL_FIRST ", 'weekday 0', '-6 days')",
@@ -199,8 +202,8 @@ Status list_conditions(sqlite3* db, HistoryCondition** out_items, std::size_t* o
   int rc;
   while ((rc = stmt.step()) == SQLITE_ROW) {
     const std::uint32_t limit = counter(stmt, 5);
-    ConditionSums& c = found[Key{text_of(stmt, 0), text_of(stmt, 2), text_of(stmt, 3),
-                                 text_of(stmt, 4), limit}];
+    ConditionSums& c =
+        found[Key{text_of(stmt, 0), text_of(stmt, 2), text_of(stmt, 3), text_of(stmt, 4), limit}];
     const std::int64_t last = stmt.column_int64(7);
     if (c.sessions == 0 || last > c.last_id) {
       c.genre = text_of(stmt, 1);  // the newest session's
@@ -317,17 +320,20 @@ Status list_sessions(HistoryStore* store, const HistoryCondition* condition,
 
 enum class PageFrom { Key, Newest, Oldest };
 
-// One page read by key (after the session `after_id`) or counted off `skip`
-// sessions from the newest or the oldest end (read oldest first).
+// One page, newest first, read by key (after the session `after_id`) or
+// counted off `skip` sessions from the newest or the oldest end.
 Status read_page(HistoryStore* store, const HistoryCondition* condition, PageFrom from,
                  std::int64_t after_id, std::int64_t skip, std::int64_t limit,
                  HistorySessionRow** out_items, std::size_t* out_count) noexcept {
   const bool by_key = from == PageFrom::Key;
   char sql[2048];
-  std::snprintf(sql, sizeof sql, "%s%s%s%s", kSessionColumns,
+  std::snprintf(sql, sizeof sql, "%s%s%s%s%s%s", kSessionColumns, kPageIds,
                 condition ? kHistoryConditionFilter : "",
                 by_key ? (condition ? "AND " : "WHERE ") : "",
-                by_key ? kAfterKey : from == PageFrom::Oldest ? kFromOldest : kFromNewest);
+                by_key                     ? kAfterKey
+                : from == PageFrom::Oldest ? kFromOldest
+                                           : kFromNewest,
+                "ORDER BY started_at DESC, id DESC;");
   SqlStatement stmt;
   if (!stmt.prepare(store->db, sql)) return history_failure_of(store->db);
   if ((condition && !history_bind_condition(stmt, *condition)) || !stmt.bind_int64(6, limit) ||
@@ -350,9 +356,8 @@ Status history_list_session_page(HistoryStore* store, const HistoryCondition* co
   const std::int64_t wanted =
       std::min<std::int64_t>(page.limit, std::max<std::int64_t>(page.total - page.first, 0));
   if (page.after_id != 0) {
-    const Status status =
-        read_page(store, condition, PageFrom::Key, page.after_id, 0, page.limit, out_items,
-                  out_count);
+    const Status status = read_page(store, condition, PageFrom::Key, page.after_id, 0, page.limit,
+                                    out_items, out_count);
     // Short only when the session it goes on from is gone (deleted
     // meanwhile): the page is then counted off instead.
     if (status != StatusOk || static_cast<std::int64_t>(*out_count) >= wanted) return status;
@@ -363,10 +368,8 @@ Status history_list_session_page(HistoryStore* store, const HistoryCondition* co
   // Past the middle the list is counted from its oldest end.
   if (page.first > page.total / 2) {
     if (wanted == 0) return StatusOk;
-    const Status status = read_page(store, condition, PageFrom::Oldest, 0,
-                                    page.total - page.first - wanted, wanted, out_items, out_count);
-    if (status == StatusOk) std::reverse(*out_items, *out_items + *out_count);
-    return status;
+    return read_page(store, condition, PageFrom::Oldest, 0, page.total - page.first - wanted,
+                     wanted, out_items, out_count);
   }
   return read_page(store, condition, PageFrom::Newest, 0, page.first, page.limit, out_items,
                    out_count);

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cwchar>
 #include <ctime>
+#include <cwchar>
 #include <memory>
 #include <new>
 #include <optional>
@@ -176,7 +176,8 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
     if (condition != nullptr) {
       total = condition->session_count;
     } else {
-      for (std::size_t i = 0; i < s.condition_count; ++i) total += s.conditions.get()[i].session_count;
+      for (std::size_t i = 0; i < s.condition_count; ++i)
+        total += s.conditions.get()[i].session_count;
     }
     s.pages.reset(s.config.store, condition, total);
   }
@@ -203,10 +204,10 @@ std::string list_cell(const HistorySessionRow& r, int column) {
     case 3:
       return judge_label(r.judge);
     case 4:
-      return r.elapsed_ms == 0 ? "-" : text_format("%.1f", r.correct_chars * 60000.0 / r.elapsed_ms);
+      return r.elapsed_ms == 0 ? "-"
+                               : text_format("%.1f", r.correct_chars * 60000.0 / r.elapsed_ms);
     case 5:
-      return r.attempts == 0 ? "-"
-                             : text_format("%.1f%%", r.correct_attempts * 100.0 / r.attempts);
+      return r.attempts == 0 ? "-" : text_format("%.1f%%", r.correct_attempts * 100.0 / r.attempts);
     case 6:
       return history_seconds_text(r.elapsed_ms);
     case 7:
@@ -272,11 +273,18 @@ void fill_calendar(HistoryWindowState& s, const HistoryCondition* condition) {
   std::int32_t today = 0;
   const std::int64_t now =
       s.config.clock ? s.config.clock() : static_cast<std::int64_t>(std::time(nullptr));
+  // The calendar's weeks and a week before them; the whole history only for
+  // a streak that goes back beyond them.
+  const auto first_day = [&] { return today - kCalendarDays - 7; };
   if (history_local_day(s.config.store, now, &today) != StatusOk ||
-      history_practice_days(s.config.store, condition, &days) != StatusOk) {
+      history_practice_days_from(s.config.store, condition, first_day(), &days) != StatusOk) {
     days.clear();
   }
-  const PracticeCalendar calendar = practice_calendar_build(days, today);
+  PracticeCalendar calendar = practice_calendar_build(days, today);
+  if (calendar.streak_days > 0 && today - calendar.streak_days <= first_day() &&
+      history_practice_days(s.config.store, condition, &days) == StatusOk) {
+    calendar = practice_calendar_build(days, today);
+  }
   const CalendarTexts texts = calendar_texts(calendar);
   calendar_view_set(s.controls.calendar, calendar, texts);
   s.calendar_text = texts.text_alternative;
@@ -429,7 +437,8 @@ void delete_selected(HWND window, HistoryWindowState& s) {
   if (shown == nullptr) {
     // Its row could not be read again: nothing is deleted, and the cause said.
     const Status cause = s.pages.failure() != StatusOk ? s.pages.failure() : StatusNoData;
-    ui_set_text_utf8(s.controls.status, message_format(MsgDeleteFailed, status_text(cause)).c_str());
+    ui_set_text_utf8(s.controls.status,
+                     message_format(MsgDeleteFailed, status_text(cause)).c_str());
     return;
   }
   const std::int64_t session_id = shown->id;
@@ -450,7 +459,8 @@ void delete_selected(HWND window, HistoryWindowState& s) {
   history_window_fill_filter(s, kept ? &*kept : nullptr);
   history_window_refresh(s);
   if (s.pages.size() > 0) {
-    select_row(s.controls.sessions, static_cast<int>(std::min<std::int64_t>(row, s.pages.size() - 1)));
+    select_row(s.controls.sessions,
+               static_cast<int>(std::min<std::int64_t>(row, s.pages.size() - 1)));
   }
   if (GetFocus() == nullptr || !IsWindowEnabled(GetFocus())) SetFocus(s.controls.sessions);
   ui_set_text_utf8(s.controls.status, message_text(MsgSessionDeleted));

@@ -8,10 +8,10 @@
 #include <map>
 #include <memory>
 
-#include "tally/session_tally.h"
 #include "history/history_day_summaries.h"
 #include "history/history_days.h"
 #include "history/history_run.h"
+#include "tally/session_tally.h"
 #include "tests/history/history_test_util.h"
 #include "tests/support/temp_dir.h"
 
@@ -66,10 +66,28 @@ TEST_F(PictureQueries, PracticeDaysAndTheSessionsOfADay) {
   EXPECT_EQ(days[1].day, kDay0601 + 1);
   EXPECT_EQ(days[1].elapsed_ms, 5000);
 
+  // From a day on: the days before it are left out, the rest as they were.
+  for (std::int32_t from : {kDay0601 - 3, kDay0601, kDay0601 + 1, kDay0601 + 2}) {
+    std::vector<HistoryDay> tail;
+    ASSERT_EQ(history_practice_days_from(store_.get(), nullptr, from, &tail), StatusOk);
+    std::vector<HistoryDay> expected;
+    for (const HistoryDay& d : days)
+      if (d.day >= from) expected.push_back(d);
+    ASSERT_EQ(tail.size(), expected.size()) << from;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+      EXPECT_EQ(tail[i].day, expected[i].day);
+      EXPECT_EQ(tail[i].elapsed_ms, expected[i].elapsed_ms);
+      EXPECT_EQ(tail[i].session_count, expected[i].session_count);
+    }
+  }
+
   const HistoryCondition s = condition("s");
   ASSERT_EQ(history_practice_days(store_.get(), &s, &days), StatusOk);
   ASSERT_EQ(days.size(), 2u);
   EXPECT_EQ(days[0].elapsed_ms, 20000);
+  ASSERT_EQ(history_practice_days_from(store_.get(), &s, kDay0601 + 1, &days), StatusOk);
+  ASSERT_EQ(days.size(), 1u);
+  EXPECT_EQ(days[0].elapsed_ms, 5000);
 
   std::int32_t day = 0;
   ASSERT_EQ(history_local_day(store_.get(), kMon0602, &day), StatusOk);

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "history/history_days.h"
-#include "history/history_query.h"
-#include "history/history_session_pages.h"
 #include "history/history_delete.h"
+#include "history/history_query.h"
 #include "history/history_record.h"
+#include "history/history_session_pages.h"
 #include "tests/history/history_test_util.h"
 #include "tests/support/temp_dir.h"
 
@@ -414,8 +414,8 @@ TEST(HistoryQuery, SessionPagesHoldTheWholeListInAnyOrder) {
   pages.reset(store.get(), nullptr, total);
   EXPECT_EQ(pages.size(), total);
   std::vector<std::int64_t> order;
-  for (std::int64_t i = 0; i < total; ++i) order.push_back(i);             // down
-  for (std::int64_t i = total - 1; i >= 0; --i) order.push_back(i);        // up again
+  for (std::int64_t i = 0; i < total; ++i) order.push_back(i);                 // down
+  for (std::int64_t i = total - 1; i >= 0; --i) order.push_back(i);            // up again
   for (std::int64_t i = 0; i < total; ++i) order.push_back((i * 37) % total);  // jumps
   for (std::int64_t index : order) {
     const HistorySessionRow* row = pages.row(index);
@@ -428,9 +428,9 @@ TEST(HistoryQuery, SessionPagesHoldTheWholeListInAnyOrder) {
   std::int32_t day = 0;
   ASSERT_EQ(history_local_day(store.get(), kSun0601 + 3600, &day), StatusOk);
   Items<HistorySessionRow> of_day;
-  ASSERT_EQ(history_list_sessions_of_day(store.get(), nullptr, day, 500, &of_day.items,
-                                         &of_day.count),
-            StatusOk);
+  ASSERT_EQ(
+      history_list_sessions_of_day(store.get(), nullptr, day, 500, &of_day.items, &of_day.count),
+      StatusOk);
   ASSERT_GT(of_day.count, 0u);
   pages.reset_to_day(store.get(), nullptr, day, 500);
   ASSERT_EQ(pages.size(), static_cast<std::int64_t>(of_day.count));
