@@ -154,11 +154,28 @@ void history_window_load_goal(HistoryWindowState& s) noexcept {
                  goal.has_target_accuracy ? goal.target_accuracy : -1);
 }
 
+// The selected row of the session list, or -1, as its change notifications
+// told it (asking the list for its selected item would look at every row
+// of a list of thousands).
+int selected_row(const HistoryWindowState& s) noexcept {
+  return s.selected >= 0 && s.selected < s.pages.size() ? static_cast<int>(s.selected) : -1;
+}
+
+// A row's selection changed (row -1: every row's).
+void on_selection_changed(HistoryWindowState& s, const NMLISTVIEW& change) noexcept {
+  if ((change.uChanged & LVIF_STATE) == 0) return;
+  const bool now = (change.uNewState & LVIS_SELECTED) != 0;
+  const bool before = (change.uOldState & LVIS_SELECTED) != 0;
+  if (now && change.iItem >= 0) {
+    s.selected = change.iItem;
+  } else if (!now && (change.iItem < 0 || (before && change.iItem == s.selected))) {
+    s.selected = -1;
+  }
+}
+
 // Only while a row is selected and there is a history to delete it from.
 void update_delete_button(const HistoryWindowState& s) noexcept {
-  const int row = static_cast<int>(
-      SendMessageW(s.controls.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  const bool enabled = s.config.store != nullptr && row >= 0 && row < s.pages.size();
+  const bool enabled = s.config.store != nullptr && selected_row(s) >= 0;
   HWND button = s.controls.delete_session;
   if (!enabled && GetFocus() == button) SetFocus(s.controls.sessions);
   EnableWindow(button, enabled);
@@ -185,6 +202,7 @@ void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   LVITEMW cleared{};
   cleared.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&cleared));
+  s.selected = -1;
   SendMessageW(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(s.pages.size()), 0);
   InvalidateRect(list, nullptr, TRUE);
   update_delete_button(s);
@@ -413,11 +431,6 @@ void rebuild(HistoryWindowState& s) {
   history_window_refresh(s);
 }
 
-int selected_row(const HistoryWindowState& s) noexcept {
-  const int row = static_cast<int>(
-      SendMessageW(s.controls.sessions, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  return row >= 0 && row < s.pages.size() ? row : -1;
-}
 
 void select_row(HWND list, int row) noexcept {
   LVITEMW item{};
@@ -564,6 +577,7 @@ void on_list_notify(HWND window, HistoryWindowState& s, NMHDR& header) {
   } else if (header.code == NM_SETFOCUS) {
     show_list_focus(s.controls.sessions);
   } else if (header.code == LVN_ITEMCHANGED) {
+    on_selection_changed(s, reinterpret_cast<const NMLISTVIEW&>(header));
     update_delete_button(s);
   } else if (header.code == LVN_KEYDOWN &&
              reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey == VK_DELETE) {

@@ -38,6 +38,7 @@ struct HistoryWindowState {
   HistoryWindowLabels labels{};
   // The session list's rows, which the list view asks for as it shows them.
   HistorySessionPages pages;
+  std::int64_t selected = -1;  // the list's selected row
   HWND focus = nullptr;  // the control that had the focus when the window was deactivated
   bool shown_before = false;
   bool calendar_shown = false;  // the calendar, not the chart, in the picture area

@@ -126,6 +126,19 @@ class Watcher(X):
             x11.XFree(data)
         return value
 
+    def press(self, x, y):
+        xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
+        x11.XFlush(self.dpy)
+
+    def move(self, x, y):
+        xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
+        x11.XFlush(self.dpy)
+
+    def release(self):
+        xtst.XTestFakeButtonEvent(self.dpy, 1, 0, 0)
+        x11.XFlush(self.dpy)
+
     def click(self, x, y):
         xtst.XTestFakeMotionEvent(self.dpy, -1, x, y, 0)
         xtst.XTestFakeButtonEvent(self.dpy, 1, 1, 0)
@@ -296,13 +309,24 @@ class Bench:
             # session in the list, a line per filter in the chart).
             self.choose(label, "history_all_records", [("Home", None)], ignore)
             x, y, w, h = self.x.geometry(window)
-            # A row of the session list (its top is 344 px down at 96 DPI),
-            # then End: the last of every session.
+            # The session list's scroll bar (its top is 344 px down at 96
+            # DPI): its thumb dragged to the bottom, the list's end shown.
+            self.x.press(x + w - 31, y + 372)
+            self.run.wait_quiet(0.3, 5, ignore)
+            t0 = now()
+            self.x.move(x + w - 31, y + h - 80)
+            first, last = self.until_quiet(t0, None, ignore)
+            self.x.release()
+            self.run.wait_quiet(0.5, 5, ignore)
+            if last is not None:
+                self.record(label, "history_list_drag_end", last)
+            self.screenshot(f"{label}-history-dragged")
+            # A row of the list chosen, then End: the last of every session
+            # chosen (which a list view under Wine does row by row).
             self.x.click(x + w // 2, y + 380)
             self.run.wait_quiet(0.5, 5, ignore)
             self.choose(label, "history_list_end", [("End", None)], ignore)
             self.screenshot(f"{label}-history-end")
-            self.choose(label, "history_list_home", [("Home", None)], ignore)
             if "export" in self.args.only:
                 self.export(label, window, ignore)
         # The window stays: under a bare X server (no window manager) Wine
