@@ -1,7 +1,8 @@
-// Faults in the writes of the third schema version: migrating files of
-// versions 1 and 2, recording a session with its summary, and summarising
-// older sessions. Every write, sync and lock fails in turn (alone, or with
-// every later one failing too, as on a full disk); the file stays sound and
+// Faults in the writes of the third and fourth schema versions: migrating
+// files of versions 1, 2 and 3, recording a session with its summary and its
+// count of events, and summarising older sessions. Every write (failing with
+// an I/O error, or refused by a full disk), sync and lock fails in turn
+// (alone, or with every later one failing too); the file stays sound and
 // holds all of the change or none of it, the change can be made afterwards,
 // and a copy taken at the moment of the failure (a power cut there) recovers
 // to one of the two. Two instances opening an old file together both open it.
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr IoFault kFaults[] = {IoFault::Write, IoFault::Sync, IoFault::Lock};
+constexpr IoFault kFaults[] = {IoFault::Write, IoFault::Full, IoFault::Sync, IoFault::Lock};
 
 // Everything the operations may change, as text. Opening the file rolls back
 // a hot journal first, as the next start of the program would.
@@ -45,23 +46,33 @@ std::string file_state(const std::string& path) {
         db.rows("SELECT session_id, format, hex(summary) FROM session_summaries "
                 "ORDER BY 1;"));
   }
+  if (db.has_table("session_event_counts")) {
+    s.append("\n").append(db.rows("SELECT * FROM session_event_counts ORDER BY 1;"));
+  }
   if (db.has_table("goals")) s.append("\n").append(db.rows("SELECT * FROM goals;"));
   return s;
 }
 
 // A current file with three recorded sessions, the same history as files of
-// versions 2 and 1, and as a current file whose sessions have no summary yet.
+// versions 3 (with the summaries), 2 and 1, and as a current file whose
+// sessions have no summary yet.
 struct Templates {
   TempDir dir;
+  std::string current = dir.path("current.sqlite3");
   std::string v3 = dir.path("v3.sqlite3");
   std::string v2 = dir.path("v2.sqlite3");
   std::string v1 = dir.path("v1.sqlite3");
   std::string unsummarised = dir.path("unsummarised.sqlite3");
 
   Templates() {
-    save_three_runs(open_store(v3).get());
-    write_version2_file(v2, v3);
-    write_version2_file(v1, v3,
+    save_three_runs(open_store(current).get());
+    write_schema_file(v3, 3, 0, current);
+    RawDb(v3).exec("ATTACH '" + current +
+                   "' AS source;"
+                   "INSERT INTO session_summaries SELECT * FROM source.session_summaries;"
+                   "DETACH source;");
+    write_version2_file(v2, current);
+    write_version2_file(v1, current,
                         "DROP TABLE goals; DROP TABLE settings; UPDATE meta SET value = '1';");
     copy_over(v2, unsummarised);
     open_store(unsummarised).reset();  // migrated: no summaries yet
@@ -95,9 +106,10 @@ struct Operation {
 };
 
 const Operation kOperations[] = {
+    {"migrating a version-3 file", &Templates::v3, nullptr},
     {"migrating a version-2 file", &Templates::v2, nullptr},
     {"migrating a version-1 file", &Templates::v1, nullptr},
-    {"recording a session with its summary", &Templates::v3, save_new_session},
+    {"recording a session with its summary", &Templates::current, save_new_session},
     {"summarising older sessions", &Templates::unsummarised,
      [](HistoryStore* s) {
        HistorySummaryWorkPtr work(history_summary_work_create());
@@ -188,7 +200,11 @@ TEST_P(HistoryV3Fault, EachFailedWriteSyncOrLockLeavesAllOrNothing) {
           break;
         }
         ASSERT_FALSE(io_fault_snapshot_failed());
-        EXPECT_NE(status, StatusOk);
+        if (kind == IoFault::Full) {
+          EXPECT_EQ(status, StatusDiskFull);
+        } else {
+          EXPECT_NE(status, StatusOk);
+        }
         if (!op.change) {
           EXPECT_EQ(store, nullptr);
         }
@@ -236,7 +252,8 @@ TEST(HistoryV3TwoInstances, OpeningAnOldFileTogether) {
   int failed_opens = 0;
   for (int round = 0; round < kRounds; ++round) {
     const std::string path = dir.path("history" + std::to_string(round) + ".sqlite3");
-    copy_over(round % 2 ? templates().v1 : templates().v2, path);
+    const std::string* const old_files[] = {&templates().v1, &templates().v2, &templates().v3};
+    copy_over(*old_files[round % 3], path);
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pids[2];
