@@ -17,13 +17,13 @@ namespace {
 // find the set's sessions through the sessions_condition index. Columns:
 // session id, local day, judge, summary format, summary, input method, the
 // bound of its events.
-#define DAY_SUMMARIES(SET_FILTER)                                                          \
-  "SELECT s.id, CAST(julianday(date(" HISTORY_SQL_LOCAL("s.started_at") ")) - 2440587.5 AS INTEGER), " \
-  "s.judge, m.format, m.summary, s.input_method, "                                         \
-  HISTORY_SESSION_EVENTS_SQL " "                    \
-  "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "            \
-  "WHERE " SET_FILTER                                                                      \
-  " AND (?2 IS NULL OR s.input_method = ?2) AND s.started_at >= ?3 "                       \
+#define DAY_SUMMARIES(SET_FILTER)                                                 \
+  "SELECT s.id, CAST(julianday(date(" HISTORY_SQL_LOCAL(                          \
+      "s.started_at") ")) - 2440587.5 AS INTEGER), "                              \
+  "s.judge, m.format, m.summary, s.input_method, " HISTORY_SESSION_EVENTS_SQL     \
+  " FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "  \
+  "WHERE " SET_FILTER                                                             \
+  " AND (?2 IS NULL OR s.input_method = ?2) AND s.started_at >= ?3 "              \
   "ORDER BY s.id;"
 constexpr const char* kEverySet = DAY_SUMMARIES("(?1 IS NULL OR s.set_id = ?1)");
 constexpr const char* kOneSet = DAY_SUMMARIES("s.set_id = ?1");

@@ -19,8 +19,8 @@ namespace {
 // at the limit, however many sessions the history holds.
 // ?1 set id, ?2 practice, ?3 judge, ?4 input method, ?5 limit.
 constexpr const char kNewestSql[] =
-    "SELECT s.id, s.set_version, m.format, m.summary, "
-    HISTORY_SESSION_EVENTS_SQL ", s.input_method "
+    "SELECT s.id, s.set_version, m.format, m.summary, " HISTORY_SESSION_EVENTS_SQL
+    ", s.input_method "
     "FROM sessions AS s "
     "LEFT JOIN session_summaries AS m ON m.session_id = s.id "
     "WHERE s.set_id = ?1 AND s.practice = ?2 AND s.judge = ?3 AND s.input_method = ?4 "

@@ -67,7 +67,7 @@ bool history_summary_add(std::span<const unsigned char> bytes, std::int64_t form
 // recorder counted them, or for a session recorded before the count was kept,
 // one above its last event's seq, which the events' key gives without reading
 // them (a page of the events for each session, which the count saves).
-#define HISTORY_SESSION_EVENTS_SQL                                                     \
+#define HISTORY_SESSION_EVENTS_SQL                                                        \
   "COALESCE((SELECT c.events FROM session_event_counts AS c WHERE c.session_id = s.id), " \
   "(SELECT MAX(e.seq) + 1 FROM events AS e WHERE e.session_id = s.id))"
 

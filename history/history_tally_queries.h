@@ -34,11 +34,11 @@ inline constexpr TallySql kTallySessionCountSql{TALLY_SESSION_COUNT("(?2 IS NULL
 // NULL; ?4: input method or NULL. Columns: session id, in the current
 // period, judge, summary format, summary, input method, and the number of
 // events the session holds (HISTORY_SESSION_EVENTS_SQL).
-#define TALLY_SUMMARY(SET_FILTER)                                                   \
-  "SELECT s.id, s.started_at >= ?1, s.judge, m.format, m.summary, s.input_method, " \
-  HISTORY_SESSION_EVENTS_SQL " "             \
-  "FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id "     \
-  "WHERE s.started_at >= ?2 AND " SET_FILTER                                        \
+#define TALLY_SUMMARY(SET_FILTER)                                                \
+  "SELECT s.id, s.started_at >= ?1, s.judge, m.format, m.summary, "              \
+  "s.input_method, " HISTORY_SESSION_EVENTS_SQL                                  \
+  " FROM sessions AS s LEFT JOIN session_summaries AS m ON m.session_id = s.id " \
+  "WHERE s.started_at >= ?2 AND " SET_FILTER                                     \
   " AND (?4 IS NULL OR s.input_method = ?4) ORDER BY s.id;"
 inline constexpr TallySql kTallySummarySql{TALLY_SUMMARY("(?3 IS NULL OR s.set_id = ?3)"),
                                            TALLY_SUMMARY("s.set_id = ?3")};

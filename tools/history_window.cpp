@@ -431,7 +431,6 @@ void rebuild(HistoryWindowState& s) {
   history_window_refresh(s);
 }
 
-
 void select_row(HWND list, int row) noexcept {
   LVITEMW item{};
   item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;

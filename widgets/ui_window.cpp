@@ -51,7 +51,8 @@ HWND ui_create_list_view(HWND parent, HFONT font, int x, int y, int width, int h
                          const int* right_aligned, int column_count, DWORD style) noexcept {
   HWND list = CreateWindowExW(
       WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS | LVS_REPORT | style,
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS | LVS_REPORT |
+          style,
       ui_scale(x), ui_scale(y), ui_scale(width), ui_scale(height), parent, nullptr,
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   if (list == nullptr) return nullptr;

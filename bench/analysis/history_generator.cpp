@@ -150,26 +150,26 @@ bool fill(sqlite3* db, const HistoryShape& shape,
           const std::vector<std::vector<GeneratedExercise>>& categories,
           const std::vector<std::int64_t>& starts) {
   Statements st;
-  bool ok = sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db,
-                               "INSERT INTO sessions(started_at, set_id, set_version, genre, "
-                               "practice, judge, input_method, time_limit_ms, elapsed_ms, "
-                               "correct_chars, attempts, correct_attempts, misses, corrections, "
-                               "completed, platform, app_version) "
-                               "VALUES(?,?,'0123456789abcdef',?,'free',?,'',0,?,?,?,?,?,?,?,"
-                               "'windows-x86','1.2.0');",
-                               -1, &st.session, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db,
-                               "INSERT INTO session_problems(session_id, seq, problem_id, text) "
-                               "VALUES(?,?,?,?);",
-                               -1, &st.problem, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db,
-                               "INSERT INTO events(session_id, seq, t_ms, problem_seq, pos, "
-                               "expected, actual, kind, correct) VALUES(?,?,?,?,?,?,?,?,?);",
-                               -1, &st.event, nullptr) == SQLITE_OK &&
-            sqlite3_prepare_v2(db,
-                               "INSERT INTO session_event_counts(session_id, events) VALUES(?,?);",
-                               -1, &st.event_count, nullptr) == SQLITE_OK;
+  bool ok =
+      sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db,
+                         "INSERT INTO sessions(started_at, set_id, set_version, genre, "
+                         "practice, judge, input_method, time_limit_ms, elapsed_ms, "
+                         "correct_chars, attempts, correct_attempts, misses, corrections, "
+                         "completed, platform, app_version) "
+                         "VALUES(?,?,'0123456789abcdef',?,'free',?,'',0,?,?,?,?,?,?,?,"
+                         "'windows-x86','1.2.0');",
+                         -1, &st.session, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db,
+                         "INSERT INTO session_problems(session_id, seq, problem_id, text) "
+                         "VALUES(?,?,?,?);",
+                         -1, &st.problem, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db,
+                         "INSERT INTO events(session_id, seq, t_ms, problem_seq, pos, "
+                         "expected, actual, kind, correct) VALUES(?,?,?,?,?,?,?,?,?);",
+                         -1, &st.event, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "INSERT INTO session_event_counts(session_id, events) VALUES(?,?);",
+                         -1, &st.event_count, nullptr) == SQLITE_OK;
 
   std::vector<EventRow> events;
   std::vector<std::uint32_t> shown;

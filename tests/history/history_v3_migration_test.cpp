@@ -178,7 +178,8 @@ TEST_F(OldFile, ReopeningRunsNoMigrationAndSummariesComeInSteps) {
 }
 
 TEST(HistoryV3, NewerFilesAreRefusedAndLeftAsTheyWere) {
-  for (const std::string& version : {std::to_string(HISTORY_SCHEMA_VERSION + 1), std::string("10")}) {
+  for (const std::string& version :
+       {std::to_string(HISTORY_SCHEMA_VERSION + 1), std::string("10")}) {
     SCOPED_TRACE(version);
     TempDir dir;
     const std::string path = dir.path("history.sqlite3");
