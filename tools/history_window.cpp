@@ -186,6 +186,7 @@ void update_delete_button(const HistoryWindowState& s) noexcept {
 // shows (list_cell).
 void fill_sessions(HistoryWindowState& s, const HistoryCondition* condition) {
   HWND list = s.controls.sessions;
+  s.listed = condition != nullptr ? condition - s.conditions.get() : -1;
   if (s.has_day) {
     s.pages.reset_to_day(s.config.store, condition, s.day, kDayListLimit);
   } else {

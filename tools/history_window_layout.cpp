@@ -37,8 +37,12 @@ HWND make(HWND w, const wchar_t* type, const char* text, DWORD style, int id, HF
 
 // The session list's columns: at least their usual widths and their headers;
 // `with_cells` also the widest of the date and the catalog texts a column
-// shows, for a screen with room for them.
-int fit_columns(HWND list, HFONT font, bool with_cells) noexcept {
+// shows, and of the categories its rows can name (those of the conditions
+// listed, not the rows themselves: asking a virtual list for every row's
+// text would read every session of the history), for a screen with room
+// for them.
+int fit_columns(const HistoryWindowState& s, HFONT font, bool with_cells) noexcept {
+  HWND list = s.controls.sessions;
   int minimum[kColumnCount];
   for (int i = 0; i < kColumnCount; ++i) minimum[i] = S(kColumnWidths[i]);
   auto widen = [&](int column, const std::string& text) {
@@ -54,8 +58,15 @@ int fit_columns(HWND list, HFONT font, bool with_cells) noexcept {
       }
       widen(3, judge_label("strict"));
       widen(3, judge_label("free"));
-      // The categories the list shows now, whole.
-      minimum[1] = std::max(minimum[1], tool_column_content_width(list, font, 1));
+      // The categories the list shows now, whole (a cell's text stands
+      // further in than the header's).
+      const bool one = s.listed >= 0 && static_cast<std::size_t>(s.listed) < s.condition_count;
+      const std::size_t first = one ? static_cast<std::size_t>(s.listed) : 0;
+      const std::size_t end = one ? first + 1 : s.condition_count;
+      for (std::size_t i = first; i < end; ++i) {
+        minimum[1] =
+            std::max(minimum[1], tool_column_width(list, font, s.conditions.get()[i].genre) + S(6));
+      }
     }
   } catch (const std::bad_alloc&) {
     // The headers are still measured below.
@@ -83,7 +94,7 @@ Widths measure(const HistoryWindowState& s, bool with_cells) noexcept {
   m.speed_label = tool_fit_label(l.goal_speed, font, 116);
   m.accuracy_label = tool_fit_label(l.goal_accuracy, font, 58);
   m.set_goal = tool_fit_button(c.set_goal, font, 50);
-  m.list = tool_list_width(fit_columns(c.sessions, font, with_cells));
+  m.list = tool_list_width(fit_columns(s, font, with_cells));
   m.csv = tool_fit_button(c.export_csv, font, 160);
   m.json = tool_fit_button(c.export_json, font, 160);
   m.delete_session = tool_fit_button(c.delete_session, font, 120);

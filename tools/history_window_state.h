@@ -39,6 +39,9 @@ struct HistoryWindowState {
   // The session list's rows, which the list view asks for as it shows them.
   HistorySessionPages pages;
   std::int64_t selected = -1;  // the list's selected row
+  // The condition whose sessions the list holds (an index into conditions),
+  // -1 for every condition's: the categories its rows can name.
+  std::ptrdiff_t listed = -1;
   HWND focus = nullptr;  // the control that had the focus when the window was deactivated
   bool shown_before = false;
   bool calendar_shown = false;  // the calendar, not the chart, in the picture area
