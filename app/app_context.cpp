@@ -77,10 +77,11 @@ void app_create_fonts(MainFonts& fonts, int text_size) noexcept {
     fonts.by_role[role] = create_font(kFontSpecs[role], text_size);
 }
 
-void app_resize_fonts(MainFonts& fonts, int text_size, MainFonts& replaced) noexcept {
+void app_resize_fonts(MainFonts& fonts, int text_size, MainFonts& replaced,
+                      bool every_role) noexcept {
   for (std::size_t role = 0; role < kFlowFontCount; ++role) {
     replaced.by_role[role] = nullptr;
-    if (!kFontSpecs[role].sized) continue;
+    if (!every_role && !kFontSpecs[role].sized) continue;
     replaced.by_role[role] = fonts.by_role[role];
     fonts.by_role[role] = create_font(kFontSpecs[role], text_size);
   }

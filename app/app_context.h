@@ -140,10 +140,12 @@ int app_message_box(const AppContext& app, const char* text, UINT type) noexcept
 // percent; app_delete_fonts releases them.
 void app_create_fonts(MainFonts& fonts, int text_size) noexcept;
 
-// Makes the fonts that follow the text size again at `text_size`; the
-// handles they replace go into `replaced` (the others stay null), for the
-// caller to delete once no window uses them.
-void app_resize_fonts(MainFonts& fonts, int text_size, MainFonts& replaced) noexcept;
+// Makes the fonts that follow the text size again at `text_size` (with
+// `every_role`, every font, as after a change of DPI); the handles they
+// replace go into `replaced` (the others stay null), for the caller to
+// delete once no window uses them.
+void app_resize_fonts(MainFonts& fonts, int text_size, MainFonts& replaced,
+                      bool every_role = false) noexcept;
 void app_delete_fonts(MainFonts& fonts) noexcept;
 
 // The folder of the executable (or the option in its place), UTF-8; "" when

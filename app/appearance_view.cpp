@@ -95,6 +95,27 @@ void appearance_view_choose(MainWindow& w, AppearanceChoice choice) noexcept {
   appearance_view_apply(w);
 }
 
+namespace {
+
+// The fonts made again at the text size in force (`every_role`: all of
+// them, at the DPI in force), given to the panels and every control that
+// used the old ones, then the window laid out again.
+void replace_fonts(MainWindow& w, bool every_role) {
+  AppContext& app = *w.app;
+  MainFonts replaced;
+  app_resize_fonts(app.fonts, app.text_size, replaced, every_role);
+  // The panels take the new fonts before the old ones go.
+  main_view_show_again(w);
+  const FontSwap swap{&replaced, &app.fonts};
+  for (HWND root : {w.hwnd, app.review_window})
+    if (root) EnumChildWindows(root, swap_font, reinterpret_cast<LPARAM>(&swap));
+  app_delete_fonts(replaced);
+  w.text_widths.clear();  // measured in the old fonts
+  layout_main_window(w);
+}
+
+}  // namespace
+
 void appearance_view_set_text_size(MainWindow& w, int percent) noexcept {
   AppContext& app = *w.app;
   if (percent == app.text_size) return;
@@ -104,17 +125,14 @@ void appearance_view_set_text_size(MainWindow& w, int percent) noexcept {
     std::snprintf(value, sizeof value, "%d", percent);
     (void)history_set_setting(app.history, kTextSizeSettingKey, value);
   }
-  MainFonts replaced;
-  app_resize_fonts(app.fonts, percent, replaced);
-  // The panels take the new fonts before the old ones go.
-  main_view_show_again(w);
-  const FontSwap swap{&replaced, &app.fonts};
-  for (HWND root : {w.hwnd, app.review_window})
-    if (root) EnumChildWindows(root, swap_font, reinterpret_cast<LPARAM>(&swap));
   if (w.keyboard_view) keyboard_view_set_text_size(w.keyboard_view, percent);
-  app_delete_fonts(replaced);
-  layout_main_window(w);
+  replace_fonts(w, false);
   appearance_view_update_checks(app);
+}
+
+void appearance_view_dpi_changed(MainWindow& w) noexcept {
+  if (w.keyboard_view) keyboard_view_dpi_changed(w.keyboard_view);
+  replace_fonts(w, true);
 }
 
 LRESULT appearance_view_control_color(MainWindow& w, UINT message, HDC dc) noexcept {

@@ -21,6 +21,10 @@ void appearance_view_choose(MainWindow& w, AppearanceChoice choice) noexcept;
 // the sized fonts made again, the panels shown in them, the window laid out.
 void appearance_view_set_text_size(MainWindow& w, int percent) noexcept;
 
+// After ui_set_dpi: every font made again at the new DPI, the keyboard's
+// too, and the window laid out again.
+void appearance_view_dpi_changed(MainWindow& w) noexcept;
+
 // WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLOREDIT and WM_CTLCOLORLISTBOX:
 // the scheme's colours set into `dc`, and the brush of the background.
 LRESULT appearance_view_control_color(MainWindow& w, UINT message, HDC dc) noexcept;

@@ -68,8 +68,8 @@ bool create_controls(MainWindow& w) {
   w.status_line = main_controls_make(w, L"STATIC", "", V | SS_NOPREFIX, 0, nullptr, true);
   w.keyboard_toggle = main_controls_make(w, L"BUTTON", message_text(MsgKeyboardToggleHide), V | T,
                                          IdKeyboardToggle, nullptr, true);
-  w.keyboard_view = main_controls_make(w, kKeyboardViewClass, message_text(MsgAccessKeyboard), 0,
-                                       0, nullptr, false);
+  w.keyboard_view = main_controls_make(w, kKeyboardViewClass, message_text(MsgAccessKeyboard), 0, 0,
+                                       nullptr, false);
   if (w.keyboard_view) keyboard_view_set_layout(w.keyboard_view, w.app->layout);
   w.result_area = main_controls_make(w, kTextPanelClass, message_text(MsgAccessResult), V, 0,
                                      display_panel, false);
@@ -186,6 +186,20 @@ void keep_least_size(MainWindow& w) {
   const AreaRect r = window_placement_fit(grown, window_work_area(w.hwnd), ui_dpi(), least);
   SetWindowPos(w.hwnd, nullptr, r.left, r.top, r.width(), r.height(),
                SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// WM_DPICHANGED: the window moved to a monitor of another DPI (or that
+// monitor's scale changed). Everything is laid out again at the new DPI
+// and the window takes the place Windows proposes, at least its least size.
+void dpi_changed(MainWindow& w, int dpi, const RECT& proposed) {
+  if (dpi <= 0) return;
+  ui_set_dpi(dpi);
+  appearance_view_dpi_changed(w);
+  SetWindowPos(w.hwnd, nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
+               proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  layout_main_window(w);
+  keep_least_size(w);
+  keep_place(w);
 }
 
 // Puts a freshly created window into its idle state.
@@ -418,6 +432,9 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_EXITSIZEMOVE:
       if (w) keep_place(*w);
+      return 0;
+    case WM_DPICHANGED:
+      if (w) dpi_changed(*w, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:

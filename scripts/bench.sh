@@ -101,6 +101,9 @@ cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--large=$large_win" --variant=
 log "bench/app: in-process driver, large history"
 cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--large=$large_win" --variant=large \
   --keys="$keys" >"$out/app-large.txt" 2>&1
+log "bench/app: in-process driver, empty history, main window maximised at 144 DPI"
+cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--large=$large_win" --variant=maximised \
+  --keys="$keys" >"$out/app-maximised.txt" 2>&1
 log "bench/app: the count of sessions waiting for summaries on the large history"
 cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--pending-count=$large_win" >"$out/pending.txt" 2>&1
 log "bench/app: the idle summary steps, on the large history unsummarised and on a damaged one"

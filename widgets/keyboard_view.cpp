@@ -315,6 +315,18 @@ void keyboard_view_set_text_size(HWND window, int percent) noexcept {
   refresh(window, st);
 }
 
+void keyboard_view_dpi_changed(HWND window) noexcept {
+  KeyboardViewState* st = state_of(window);
+  if (st == nullptr) return;
+  if (st->hint_font != nullptr) DeleteObject(st->hint_font);
+  st->hint_font = nullptr;
+  keyboard_view_free_fonts(st);
+  st->font_scale = 0;
+  st->full_render = 1;
+  mark_dirty(st);
+  refresh(window, st);
+}
+
 void keyboard_view_set_layout(HWND window, const KeyboardLayout* layout) noexcept {
   KeyboardViewState* st = state_of(window);
   if (st == nullptr || layout == nullptr || layout == st->layout) return;

@@ -153,6 +153,9 @@ void keyboard_view_set_scheme(HWND window, const ColorScheme* scheme) noexcept;
 // The hint line's size as a percentage of its usual size (the captions
 // follow the keys' size). Everything is drawn again when it changes.
 void keyboard_view_set_text_size(HWND window, int percent) noexcept;
+// The DPI in force changed (ui_set_dpi): the fonts are made again and
+// everything is drawn again.
+void keyboard_view_dpi_changed(HWND window) noexcept;
 // Level mode: a short error rate for each finger (`texts` indexed by Finger;
 // null, or null and "" entries, for none), drawn beside the keys where the
 // margins hold them: the left hand's fingers on the left, the right hand's

@@ -6,9 +6,11 @@
 // and the weak-spots Start on an empty and on a large history, and the
 // process's memory at each stage.
 //   app_bench --generate=PATH   writes the large history (2,000,000 events)
-//   app_bench --large=PATH [--variant=empty|large] [--keys=N]
+//   app_bench --large=PATH [--variant=empty|large|maximised] [--keys=N]
 //                               runs the measurements on an empty history or
-//                               on a copy of the large one; RESULT lines
+//                               on a copy of the large one, or on an empty
+//                               history with the main window maximised at
+//                               144 DPI; RESULT lines
 //   app_bench --pending-count=PATH
 //   app_bench --pictures=PATH
 //                               times the count of sessions waiting for their
@@ -553,8 +555,12 @@ double open_weak_window(const char* set_id) {
 }
 #endif
 
-int run_variant(const fs::path& large_source, bool use_large, int keys) {
-  const char* v = use_large ? "large" : "empty";
+// The main window as the variant shows it.
+enum class BenchWindow { Usual, Maximised144 };
+
+int run_variant(const fs::path& large_source, bool use_large, BenchWindow shown, int keys) {
+  const bool maximised = shown == BenchWindow::Maximised144;
+  const char* v = use_large ? "large" : maximised ? "maximised" : "empty";
   char name[96];
   const Memory bare = memory_now();
 
@@ -577,6 +583,10 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
   options.data_root = data_root_w.c_str();
   options.exe_folder = exe_folder_u8.c_str();
   options.clock = bench_clock;
+  if (maximised) {
+    options.dpi = 144;
+    options.show_command = SW_SHOWMAXIMIZED;
+  }
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const double s0 = now_us();
@@ -594,6 +604,13 @@ int run_variant(const fs::path& large_source, bool use_large, int keys) {
   for (const double until = now_us() + 2e6;
        !main_window_state(main)->category_list && now_us() < until;)
     idle();
+  if (maximised) {
+    RECT client{};
+    GetClientRect(main, &client);
+    std::printf("%s: %s, client %ldx%ld at %d DPI\n", v,
+                IsZoomed(main) ? "maximised" : "NOT maximised", client.right, client.bottom,
+                ui_dpi());
+  }
   const Memory started = memory_now();
   std::snprintf(name, sizeof name, "%s_startup_inprocess_ms", v);
   result(name, startup_ms);
@@ -975,7 +992,8 @@ std::vector<double> summary_steps(HistoryStore* store) {
   bool finished = false;
   while (work && !finished && steps.size() < 1000000) {
     const double t0 = now_us();
-    const Status s = history_summary_step(store, work.get(), HISTORY_SUMMARY_STEP_EVENTS, &finished);
+    const Status s =
+        history_summary_step(store, work.get(), HISTORY_SUMMARY_STEP_EVENTS, &finished);
     steps.push_back(now_us() - t0);
     if (s != StatusOk) break;
   }
@@ -1049,9 +1067,10 @@ int time_summary_steps(const fs::path& source) {
       status = 1;
       continue;
     }
-    sqlite3_exec(store->db,
-                 "DELETE FROM session_summaries; DELETE FROM meta WHERE key = 'summaries_complete';",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        store->db,
+        "DELETE FROM session_summaries; DELETE FROM meta WHERE key = 'summaries_complete';",
+        nullptr, nullptr, nullptr);
     const std::vector<double> steps = summary_steps(store);
     history_close(store);
     char key[96];
@@ -1073,11 +1092,13 @@ int time_summary_steps(const fs::path& source) {
 int main(int argc, char** argv) {
   std::string generate, large;
   bool use_large = false;
+  BenchWindow shown = BenchWindow::Usual;
   int keys = 5000;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--generate=", 11) == 0) generate = argv[i] + 11;
     if (std::strncmp(argv[i], "--large=", 8) == 0) large = argv[i] + 8;
     if (std::strcmp(argv[i], "--variant=large") == 0) use_large = true;
+    if (std::strcmp(argv[i], "--variant=maximised") == 0) shown = BenchWindow::Maximised144;
     if (std::strncmp(argv[i], "--keys=", 7) == 0) keys = std::max(60, std::atoi(argv[i] + 7));
     if (std::strncmp(argv[i], "--pending-count=", 16) == 0)
       return time_pending_count(path_from_utf8(argv[i] + 16));
@@ -1104,10 +1125,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (large.empty()) {
-    std::fprintf(stderr,
-                 "usage: app_bench --generate=PATH | --large=PATH [--variant=empty|large] "
-                 "[--keys=N]\n");
+    std::fprintf(
+        stderr,
+        "usage: app_bench --generate=PATH | --large=PATH [--variant=empty|large|maximised] "
+        "[--keys=N]\n");
     return 2;
   }
-  return run_variant(path_from_utf8(large), use_large, keys);
+  return run_variant(path_from_utf8(large), use_large, shown, keys);
 }

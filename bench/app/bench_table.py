@@ -132,21 +132,25 @@ else:
     row("app", "startup_bench", "no result")
 
 # ---- bench/app: in-process driver
-a = {**results(read("app-empty.txt")), **results(read("app-large.txt"))}
+a = {**results(read("app-empty.txt")), **results(read("app-large.txt")),
+     **results(read("app-maximised.txt"))}
 for v, label in (("empty", "empty history"), ("large", "2,000,000 events")):
     if f"{v}_startup_inprocess_ms" in a:
         row("app", f"app_startup in process, to painted, {label} (one sample)",
             f"{a[f'{v}_startup_inprocess_ms']:.0f} ms")
-for kind in ("japanese", "ascii", "romaji"):
-    k = f"empty_{kind}_"
-    if k + "key_p99_us" in a:
-        med, emed = a[k + "key_median_us"], a[k + "edit_median_us"]
-        p99, ep99 = a[k + "key_p99_us"], a[k + "edit_p99_us"]
-        row("app", f"keystroke to painted, {kind}, median", f"{med / 1000:.2f} ms",
-            f"{emed / 1000:.2f} ms (EDIT)", f"{med / emed:.2f}", "<= 2.5", med / emed <= 2.5)
-        row("app", f"keystroke to painted, {kind}, p99", f"{p99 / 1000:.2f} ms",
-            f"{ep99 / 1000:.2f} ms (EDIT)", f"{p99 / ep99:.2f}", "<= 3 and < 4 ms",
-            p99 / ep99 <= 3 and p99 < 4000)
+# The same keystrokes with the main window maximised at 144 DPI: a keystroke
+# repaints what it changed, not the whole (larger) window.
+for v, window in (("empty", ""), ("maximised", ", maximised at 144 DPI")):
+    for kind in ("japanese", "ascii", "romaji"):
+        k = f"{v}_{kind}_"
+        if k + "key_p99_us" in a:
+            med, emed = a[k + "key_median_us"], a[k + "edit_median_us"]
+            p99, ep99 = a[k + "key_p99_us"], a[k + "edit_p99_us"]
+            row("app", f"keystroke to painted, {kind}{window}, median", f"{med / 1000:.2f} ms",
+                f"{emed / 1000:.2f} ms (EDIT)", f"{med / emed:.2f}", "<= 2.5", med / emed <= 2.5)
+            row("app", f"keystroke to painted, {kind}{window}, p99", f"{p99 / 1000:.2f} ms",
+                f"{ep99 / 1000:.2f} ms (EDIT)", f"{p99 / ep99:.2f}", "<= 3 and < 4 ms",
+                p99 / ep99 <= 3 and p99 < 4000)
 # The status line is refreshed by the practice tick (100 ms), not by the
 # keystroke: its cost per keystroke is a refresh's times the ticks that fall
 # in one keystroke's interval of the run (120 ms).

@@ -185,6 +185,48 @@ TEST_F(ScreenTest, GuidedModeAt144DpiFitsTheWorkArea) {
   }
 }
 
+// WM_DPICHANGED, as Windows sends it when the window moves to a monitor of
+// another DPI: the layout, the fonts and the kept place are those of a
+// window started at that DPI, in the place Windows proposes.
+TEST_F(ScreenTest, AMoveToAMonitorOfAnotherDpiLaysTheWindowOutAgain) {
+  auto ui_font_height = [this] {
+    LOGFONTW font{};
+    GetObjectW(app().fonts[FlowFontUi], sizeof font, &font);
+    return font.lfHeight;
+  };
+  open(L"Tapwise.exe --lang=en", 144);
+  const AreaSize least_144 = main_layout_least_client(*w_);
+  const LONG font_144 = ui_font_height();
+  close_window();
+
+  open(L"Tapwise.exe --lang=en", 96);
+  const AreaSize least_96 = main_layout_least_client(*w_);
+  const LONG font_96 = ui_font_height();
+  ASSERT_NE(least_96, least_144);
+  RECT before{};
+  GetWindowRect(hwnd_, &before);
+  const RECT proposed{before.left, before.top, before.left + (before.right - before.left) * 3 / 2,
+                      before.top + (before.bottom - before.top) * 3 / 2};
+  SendMessageW(hwnd_, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&proposed));
+  EXPECT_EQ(ui_dpi(), 144);
+  EXPECT_EQ(main_layout_least_client(*w_), least_144);
+  EXPECT_EQ(ui_font_height(), font_144);
+  RECT now{};
+  GetWindowRect(hwnd_, &now);
+  EXPECT_TRUE(EqualRect(&now, &proposed));
+  EXPECT_TRUE(overlaps().empty()) << joined(overlaps());
+  EXPECT_TRUE(fit_check_cuts(hwnd_).empty()) << joined(fit_check_cuts(hwnd_));
+  const std::optional<WindowPlacement> kept =
+      window_placement_parse(setting(kMainWindowPlacementKey));
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->dpi, 144);
+
+  SendMessageW(hwnd_, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&before));
+  EXPECT_EQ(main_layout_least_client(*w_), least_96);
+  EXPECT_EQ(ui_font_height(), font_96);
+  EXPECT_TRUE(overlaps().empty()) << joined(overlaps());
+}
+
 TEST_F(ScreenTest, TheWindowCannotBeMadeSmallerThanItsLeastSize) {
   open();
   MINMAXINFO info{};
