@@ -8,6 +8,7 @@
 #include "app/app_context.h"
 #include "app/course.h"
 #include "app/main_controls.h"
+#include "app/main_layout.h"
 #include "app/main_view.h"
 #include "app/tool_windows.h"
 #include "widgets/ui.h"
@@ -45,6 +46,8 @@ void fill_category_list(MainWindow& w, int select) noexcept {
   }
   const int count = static_cast<int>(entries.size());
   SendMessageW(w.category_list, CB_SETCURSEL, (select >= 0 && select < count) ? select : 0, 0);
+  // The marks of passed categories widen the list.
+  main_layout_keep_least_size(w);
 }
 
 bool refresh_exercise_catalog(MainWindow& w, int only_if_changed) noexcept {

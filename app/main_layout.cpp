@@ -13,6 +13,7 @@
 
 #include "app/app_context.h"
 #include "app/main_controls.h"
+#include "areas/window_placement.h"
 #include "core/exercise_set.h"
 #include "history/history_goals.h"
 #include "keyboard/keyboard_layout.h"
@@ -23,6 +24,7 @@
 #include "widgets/keyboard_view.h"
 #include "widgets/styled_text.h"
 #include "widgets/ui.h"
+#include "widgets/window_place.h"
 
 namespace {
 
@@ -362,6 +364,27 @@ AreaSize main_layout_least_client(MainWindow& w) noexcept {
 
 AreaSize main_layout_usual_client(MainWindow& w) noexcept {
   return main_areas_default(main_layout_input(w));
+}
+
+AreaSize main_layout_least_window(MainWindow& w) noexcept {
+  const AreaSize least = window_size_for_client(w.hwnd, main_layout_least_client(w));
+  const AreaRect area = window_work_area(w.hwnd);
+  return {std::min(least.width, area.width()), std::min(least.height, area.height())};
+}
+
+void main_layout_keep_least_size(MainWindow& w) noexcept {
+  if (!w.hwnd || IsZoomed(w.hwnd) || IsIconic(w.hwnd)) return;
+  const AreaSize least = main_layout_least_window(w);
+  RECT now{};
+  GetWindowRect(w.hwnd, &now);
+  if (now.right - now.left >= least.width && now.bottom - now.top >= least.height) return;
+  WindowPlacement grown;
+  grown.normal = {now.left, now.top, now.left + std::max<int>(least.width, now.right - now.left),
+                  now.top + std::max<int>(least.height, now.bottom - now.top)};
+  grown.dpi = ui_dpi();
+  const AreaRect r = window_placement_fit(grown, window_work_area(w.hwnd), ui_dpi(), least);
+  SetWindowPos(w.hwnd, nullptr, r.left, r.top, r.width(), r.height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void start_keyboard_animation(MainWindow& w) noexcept {

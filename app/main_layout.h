@@ -26,6 +26,16 @@ MainAreaInput main_layout_input(MainWindow& w) noexcept;
 AreaSize main_layout_least_client(MainWindow& w) noexcept;
 AreaSize main_layout_usual_client(MainWindow& w) noexcept;
 
+// The least size of the window, never larger than the work area: on a
+// small screen the window can still be made to fit, and the layout then
+// keeps its least arrangement, clipped.
+AreaSize main_layout_least_window(MainWindow& w) noexcept;
+
+// A window smaller than its least size (its texts grew: the lists came or
+// changed, the language, the text size or the DPI changed) grows to it,
+// inside the work area. Nothing for a maximised or minimised window.
+void main_layout_keep_least_size(MainWindow& w) noexcept;
+
 // Starts the 200 ms slide of the keyboard towards its shown or hidden height.
 void start_keyboard_animation(MainWindow& w) noexcept;
 

@@ -148,17 +148,8 @@ void sessions_changed(AppContext& app) {
   guide_view_refresh(*w);
 }
 
-// The least size of the window, never larger than the work area: on a
-// small screen the window can still be made to fit, and the layout then
-// keeps its least arrangement, clipped.
-AreaSize least_window_size(MainWindow& w) {
-  const AreaSize least = window_size_for_client(w.hwnd, main_layout_least_client(w));
-  const AreaRect area = window_work_area(w.hwnd);
-  return {std::min(least.width, area.width()), std::min(least.height, area.height())};
-}
-
 void limit_size(MainWindow& w, MINMAXINFO* info) {
-  const AreaSize least = least_window_size(w);
+  const AreaSize least = main_layout_least_window(w);
   info->ptMinTrackSize.x = least.width;
   info->ptMinTrackSize.y = least.height;
 }
@@ -171,23 +162,6 @@ void keep_place(MainWindow& w) {
                                 w.kept_place);
 }
 
-// A window smaller than its least size (its texts grew: the lists came,
-// the language or the text size changed) grows to it, inside the work area.
-void keep_least_size(MainWindow& w) {
-  if (IsZoomed(w.hwnd) || IsIconic(w.hwnd)) return;
-  const AreaSize least = least_window_size(w);
-  RECT now{};
-  GetWindowRect(w.hwnd, &now);
-  if (now.right - now.left >= least.width && now.bottom - now.top >= least.height) return;
-  WindowPlacement grown;
-  grown.normal = {now.left, now.top, now.left + std::max<int>(least.width, now.right - now.left),
-                  now.top + std::max<int>(least.height, now.bottom - now.top)};
-  grown.dpi = ui_dpi();
-  const AreaRect r = window_placement_fit(grown, window_work_area(w.hwnd), ui_dpi(), least);
-  SetWindowPos(w.hwnd, nullptr, r.left, r.top, r.width(), r.height(),
-               SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 // WM_DPICHANGED: the window moved to a monitor of another DPI (or that
 // monitor's scale changed). Everything is laid out again at the new DPI
 // and the window takes the place Windows proposes, at least its least size.
@@ -198,7 +172,7 @@ void dpi_changed(MainWindow& w, int dpi, const RECT& proposed) {
   SetWindowPos(w.hwnd, nullptr, proposed.left, proposed.top, proposed.right - proposed.left,
                proposed.bottom - proposed.top, SWP_NOZORDER | SWP_NOACTIVATE);
   layout_main_window(w);
-  keep_least_size(w);
+  main_layout_keep_least_size(w);
   keep_place(w);
 }
 
@@ -286,7 +260,7 @@ void on_command(MainWindow& w, int id, int code) {
       if (code == CBN_SELCHANGE && idle) {
         guide_view_mode_changed(w);
         on_category_changed(w);
-        keep_least_size(w);  // guided mode's rows may need a taller window
+        main_layout_keep_least_size(w);  // guided mode's rows may need a taller window
       }
       return;
     case IdStart:
@@ -515,7 +489,7 @@ bool main_window_create_choosers(MainWindow& w) {
   set_practice_controls(w, false);
   on_category_changed(w);
   appearance_view_apply(w);  // the lists in the scheme's theme too
-  keep_least_size(w);
+  main_layout_keep_least_size(w);
   return true;
 }
 

@@ -583,6 +583,9 @@ int run_variant(const fs::path& large_source, bool use_large, BenchWindow shown,
   options.data_root = data_root_w.c_str();
   options.exe_folder = exe_folder_u8.c_str();
   options.clock = bench_clock;
+  // The first Japanese category asks how the learner types: the system's
+  // input, which the runs below choose in the Input list anyway.
+  options.ask_input = [](HWND, const wchar_t*, const wchar_t*, const wchar_t* const*) { return 2; };
   if (maximised) {
     options.dpi = 144;
     options.show_command = SW_SHOWMAXIMIZED;
@@ -605,6 +608,13 @@ int run_variant(const fs::path& large_source, bool use_large, BenchWindow shown,
        !main_window_state(main)->category_list && now_us() < until;)
     idle();
   if (maximised) {
+    // Without a window manager Wine keeps a maximised window's size: give
+    // it the work area, as a window manager would.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetWindowPos(main, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    paint_now(main);
     RECT client{};
     GetClientRect(main, &client);
     std::printf("%s: %s, client %ldx%ld at %d DPI\n", v,

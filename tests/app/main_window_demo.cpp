@@ -6,12 +6,15 @@
 //                        [--data-root=Z:\path]
 //                        [--guided=en|romaji|kana [--lessons=N]]
 //                        [--window=maximised|least|WIDTHxHEIGHT] [--command=ID]
+//                        [--dpi=N] [--high-contrast]
 // --stage=limit types, keeping errors, one right key and then wrong ones past
 // the number that may stand; --stage=keys types the keys of --keys= and stays
 // in the run. --guided chooses the Guided mode and its
 // lessons; --lessons types that many whole lessons first (one wrong key in
 // nine), so the key set has grown. --command sends a menu command at the end
-// (218: Getting Started).
+// (218: Getting Started; 234 and 235: light and dark colours). --dpi lays
+// every window out for N DPI; --high-contrast tells the window that the
+// system's high contrast is on (its colours are the system's in force).
 #include <windows.h>
 
 #include <cstdio>
@@ -79,6 +82,12 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring data_root = option(argc, argv, L"--data-root=");
   if (!data_root.empty()) options.data_root = data_root.c_str();
   options.clock = demo_clock;
+  // No question of how the learner types: the system's input, unless --input says otherwise.
+  options.ask_input = [](HWND, const wchar_t*, const wchar_t*, const wchar_t* const*) { return 2; };
+  options.dpi = _wtoi(option(argc, argv, L"--dpi=").c_str());
+  for (int i = 1; i < argc; ++i)
+    if (std::wcscmp(argv[i], L"--high-contrast") == 0)
+      options.high_contrast = [](void*) { return true; };
   std::unique_ptr<AppContext> app = app_startup(GetModuleHandleW(nullptr), options);
   if (!app) return 1;
   MainWindow* w = main_window_state(app->main_window);
@@ -113,7 +122,15 @@ int wmain(int argc, wchar_t** argv) {
   }
   // --window sizes the window as the learner would drag or maximise it.
   const std::wstring size = option(argc, argv, L"--window=");
-  if (w && size == L"maximised") ShowWindow(w->hwnd, SW_MAXIMIZE);
+  if (w && size == L"maximised") {
+    ShowWindow(w->hwnd, SW_MAXIMIZE);
+    // Without a window manager Wine keeps the window's size: the work area,
+    // as a window manager gives it.
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    SetWindowPos(w->hwnd, nullptr, work.left, work.top, work.right - work.left,
+                 work.bottom - work.top, SWP_NOZORDER);
+  }
   if (w && (size == L"least" || size.find(L'x') != std::wstring::npos)) {
     int width = 1;
     int height = 1;
