@@ -13,6 +13,7 @@
 
 #include "app/app_context.h"
 #include "app/course.h"
+#include "app/main_layout.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "history/history_goals.h"
@@ -21,6 +22,7 @@
 #include "tests/app/app_harness.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/window_readback.h"
+#include "tests/tools/fit_check.h"
 
 namespace {
 
@@ -91,6 +93,23 @@ TEST_F(CourseTest, PassingLeadsToTheNextCategory) {
   ASSERT_TRUE(harness_.start(L"Tapwise.exe --lang=ja"));
   w_ = harness_.window();
   EXPECT_EQ(category_item(0), "1 ホームポジション（合格）");
+}
+
+// A passed category's mark makes the list wider: a window at its least
+// size grows with it, so that nothing is cut on the result screen.
+TEST_F(CourseTest, AWindowAtItsLeastSizeGrowsWithThePassedMark) {
+  SetWindowPos(w_->hwnd, nullptr, 0, 0, 1, 1, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  const AreaSize least = main_layout_least_client(*w_);
+  run(14, 800);
+  ASSERT_EQ(category_item(0), "1 ホームポジション（合格）");
+  ASSERT_GT(main_layout_least_client(*w_).width, least.width) << "the mark widens the window";
+  RECT client{};
+  GetClientRect(w_->hwnd, &client);
+  EXPECT_GE(client.right, main_layout_least_client(*w_).width);
+  const std::vector<std::string> cuts = fit_check_cuts(w_->hwnd);
+  std::string all;
+  for (const std::string& cut : cuts) all += "\n  " + cut;
+  EXPECT_TRUE(cuts.empty()) << all;
 }
 
 TEST_F(CourseTest, TheLearnersOwnGoalTakesPrecedence) {
