@@ -586,10 +586,7 @@ int run_variant(const fs::path& large_source, bool use_large, BenchWindow shown,
   // The first Japanese category asks how the learner types: the system's
   // input, which the runs below choose in the Input list anyway.
   options.ask_input = [](HWND, const wchar_t*, const wchar_t*, const wchar_t* const*) { return 2; };
-  if (maximised) {
-    options.dpi = 144;
-    options.show_command = SW_SHOWMAXIMIZED;
-  }
+  if (maximised) options.dpi = 144;
 
   HINSTANCE instance = GetModuleHandleW(nullptr);
   const double s0 = now_us();
@@ -608,8 +605,8 @@ int run_variant(const fs::path& large_source, bool use_large, BenchWindow shown,
        !main_window_state(main)->category_list && now_us() < until;)
     idle();
   if (maximised) {
-    // Without a window manager Wine keeps a maximised window's size: give
-    // it the work area, as a window manager would.
+    // Wine without a window manager does not give a maximised window the
+    // screen: the window gets the work area, as maximised it would.
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     SetWindowPos(main, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
@@ -617,9 +614,7 @@ int run_variant(const fs::path& large_source, bool use_large, BenchWindow shown,
     paint_now(main);
     RECT client{};
     GetClientRect(main, &client);
-    std::printf("%s: %s, client %ldx%ld at %d DPI\n", v,
-                IsZoomed(main) ? "maximised" : "NOT maximised", client.right, client.bottom,
-                ui_dpi());
+    std::printf("%s: client %ldx%ld at %d DPI\n", v, client.right, client.bottom, ui_dpi());
   }
   const Memory started = memory_now();
   std::snprintf(name, sizeof name, "%s_startup_inprocess_ms", v);
@@ -698,6 +693,11 @@ int run_variant(const fs::path& large_source, bool use_large, BenchWindow shown,
     put("bytes", static_cast<double>(bytes_after - bytes_before));
   }
   DestroyWindow(edit.top);
+  if (maximised) {
+    RECT client{};
+    GetClientRect(main, &client);
+    std::printf("%s: client %ldx%ld after the runs\n", v, client.right, client.bottom);
+  }
 
   if (!use_large) {
     start_run(en, 0);
