@@ -309,9 +309,12 @@ class Bench:
             # session in the list, a line per filter in the chart).
             self.choose(label, "history_all_records", [("Home", None)], ignore)
             x, y, w, h = self.x.geometry(window)
-            # The session list's scroll bar (its top is 344 px down at 96
-            # DPI): its thumb dragged to the bottom, the list's end shown.
-            self.x.press(x + w - 31, y + 372)
+            if self.args.verbose:
+                print(f"  {label}: History window at {x},{y} {w}x{h}", flush=True)
+            # The session list's scroll bar: its thumb (8 px high, under the
+            # up arrow, 368 px down the client area of the window as it
+            # opens at 96 DPI) dragged to the bottom, the list's end shown.
+            self.x.press(x + w - 31, y + 368)
             self.run.wait_quiet(0.3, 5, ignore)
             t0 = now()
             self.x.move(x + w - 31, y + h - 80)
