@@ -299,6 +299,7 @@ void fill_calendar(HistoryWindowState& s, const HistoryCondition* condition) {
       history_practice_days_from(s.config.store, condition, first_day(), &days) != StatusOk) {
     days.clear();
   }
+  s.calendar_stale = false;
   PracticeCalendar calendar = practice_calendar_build(days, today);
   if (calendar.streak_days > 0 && today - calendar.streak_days <= first_day() &&
       history_practice_days(s.config.store, condition, &days) == StatusOk) {
@@ -359,7 +360,13 @@ void history_window_refresh(HistoryWindowState& s) {
   }
   ChartState chart;
   s.chart_text = chart_get_state(c.chart, &chart) ? chart_shown_plot(chart).text_alternative : "";
-  fill_calendar(s, condition);
+  // The calendar (a year of days counted) only while it is shown; it is
+  // filled when it is shown next.
+  if (s.calendar_shown) {
+    fill_calendar(s, condition);
+  } else {
+    s.calendar_stale = true;
+  }
   history_window_show_picture(s);
 
   fill_sessions(s, condition);
@@ -383,6 +390,7 @@ void on_day_chosen(HistoryWindowState& s) {
 void show_calendar(HistoryWindowState& s, bool calendar) {
   if (calendar != s.calendar_shown) {
     s.calendar_shown = calendar;
+    if (calendar && s.calendar_stale) fill_calendar(s, selected_condition(s));
     if (!calendar && s.has_day) {
       calendar_view_choose(s.controls.calendar, false, 0);
       on_day_chosen(s);

@@ -45,6 +45,7 @@ struct HistoryWindowState {
   HWND focus = nullptr;  // the control that had the focus when the window was deactivated
   bool shown_before = false;
   bool calendar_shown = false;  // the calendar, not the chart, in the picture area
+  bool calendar_stale = true;   // the calendar holds an older history: filled when shown
   bool has_day = false;         // the list holds the sessions of one day
   std::int32_t day = 0;
   // The text alternatives of the chart and the calendar, for the table.
