@@ -123,6 +123,15 @@ log "bench/e2e: X key to first damage, Tapwise, notepad and TIPP10 ($e2e_keys ke
 python3 bench/e2e/keystroke_e2e.py --tapwise "$win/app/Tapwise.exe" --keys "$e2e_keys" --rounds 3 \
   >"$out/e2e.txt" 2>&1
 
+# A history of 200,000 short sessions for the History window's list, made
+# once beside the growth histories.
+"$native/bench/analysis/growth_bench" "$growth" --generate-sessions >"$out/sessions-generate.txt" 2>&1
+log "bench/e2e: the tool windows, key to last damage (empty, 50M events, 200,000 sessions)"
+python3 bench/e2e/window_e2e.py --tapwise "$win/app/Tapwise.exe" \
+  --history "50M=$(ls "$growth"/growth-50M-v*.sqlite3 | tail -1)" \
+  --history "200k=$(ls "$growth"/sessions-200000-v*.sqlite3 | tail -1)" --rounds 5 \
+  >"$out/window-e2e.txt" 2>&1
+
 {
   echo "Tapwise benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
   echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores," \

@@ -249,6 +249,43 @@ if "e2e_tapwise_median_ms" in e:
 else:
     row("e2e", "keystroke_e2e", "no result")
 
+# ---- bench/e2e: what the learner waits for in the tool windows, from the key
+# (or click) to the window's last damage, beside the same on the empty history
+w = results(read("window-e2e.txt"))
+if w:
+    def ms(key):
+        return w.get(f"window_{key}_ms")
+
+    empty_open = ms("empty_history_open_first")
+    for label, size in (("50M", "50,000,000 events"), ("200k", "200,000 sessions")):
+        value = ms(f"{label}_history_open_first")
+        if value is not None:
+            row("e2e", f"History window, first open, {size}, key to last damage", f"{value:.0f} ms",
+                f"{empty_open:.0f} ms (empty history)" if empty_open else "",
+                f"{value / empty_open:.2f}" if empty_open else "", "< 300 ms", value < 300)
+    for key, what in (("history_all_records", "all records chosen (every session listed)"),
+                      ("history_list_drag_end", "scroll thumb dragged to the list's end"),
+                      ("history_list_end", "End: the last session chosen")):
+        value = ms(f"200k_{key}")
+        if value is not None:
+            goal = "< 300 ms" if key == "history_all_records" else "< 100 ms"
+            row("e2e", f"History window, 200,000 sessions, {what}", f"{value:.0f} ms", "", "", goal,
+                value < (300 if key == "history_all_records" else 100))
+    csv, cli = ms("200k_export_csv"), ms("200k_export_csv_cli")
+    if csv is not None and cli:
+        row("e2e", "CSV export, 200,000 sessions, Save As closed to the file in place", f"{csv:.0f} ms",
+            f"{cli:.0f} ms (sqlite3 CLI)", f"{csv / cli:.2f}", "<= 1.00", csv <= cli)
+    for label, size in (("50M", "50,000,000 events"), ("200k", "200,000 sessions")):
+        for key, what in (("weak_all_categories", "all categories"), ("weak_all_time", "then all time")):
+            value = ms(f"{label}_{key}")
+            base = ms(f"empty_{key}")
+            if value is not None:
+                row("e2e", f"Weak Spots, {what}, {size}, key to last damage", f"{value:.0f} ms",
+                    f"{base:.0f} ms (empty history)" if base else "", f"{value / base:.2f}" if base else "",
+                    "< 300 ms", value < 300)
+else:
+    row("e2e", "window_e2e", "no result")
+
 if s and a:
     rss = s["rss_tapwise_mib"]
     row("app", "memory after start-up (RSS of Tapwise.exe)", f"{rss:.1f} MiB",
