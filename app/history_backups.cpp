@@ -41,21 +41,43 @@ std::string backups_aside_name(const std::string& backups_folder, std::int64_t u
   return name;
 }
 
-Status backups_make_daily(HistoryStore* store, const std::string& data_folder,
-                          std::int64_t unix_seconds, bool* out_made) noexcept {
-  if (out_made) *out_made = false;
+Status DailyBackup::begin(HistoryStore* store, const std::string& data_folder,
+                          std::int64_t unix_seconds, bool* out_copying) noexcept {
+  if (out_copying) *out_copying = copying();
+  if (copying()) return StatusOk;
   if (!store || data_folder.empty()) return StatusInvalidArgument;
   try {
     const std::string day = history_local_day(unix_seconds);
     if (day.empty()) return StatusInvalidArgument;
-    HistoryDailyBackup done;
-    const Status status = history_backup_daily(
-        store, backups_path_in(data_folder, kBackupsFolderName).c_str(), day, &done);
-    if (out_made) *out_made = done.made;
+    folder_ = backups_path_in(data_folder, kBackupsFolderName);
+    const Status status = history_backup_daily_begin(store, folder_.c_str(), day, &job_);
+    if (out_copying) *out_copying = copying();
     return status;
   } catch (const std::bad_alloc&) {
     return StatusOutOfMemory;
   }
+}
+
+Status DailyBackup::step(int pages, bool* out_done) noexcept {
+  if (out_done) *out_done = false;
+  if (!out_done) return StatusInvalidArgument;
+  if (!copying()) return StatusInvalidState;
+  const Status status = history_backup_step(job_, pages, out_done);
+  if (*out_done) (void)history_backup_daily_prune(folder_.c_str());
+  if (*out_done || (status != StatusOk && status != StatusBusy)) abandon();
+  return status;
+}
+
+unsigned DailyBackup::percent() const noexcept {
+  int copied = 0, total = 0;
+  history_backup_progress(job_, &copied, &total);
+  if (total <= 0) return 0;
+  return static_cast<unsigned>(static_cast<long long>(copied) * 100 / total);
+}
+
+void DailyBackup::abandon() noexcept {
+  history_backup_end(job_);
+  job_ = nullptr;
 }
 
 StagedHistory::~StagedHistory() {

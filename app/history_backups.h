@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/status.h"
+#include "history/history_backup.h"
 #include "history/history_import.h"
 #include "history/history_store.h"
 
@@ -28,12 +29,47 @@ std::string backups_path_in(const std::string& data_folder, const char* name);
 // Throws std::bad_alloc.
 std::string backups_aside_name(const std::string& backups_folder, std::int64_t unix_seconds);
 
-// The backup of the day (history_backup_daily) in the backups folder of
-// `data_folder`, when the day has none. *out_made (may be null) tells whether
-// one was written. Status: as history_backup_daily; StatusInvalidArgument
-// without a store or a data folder.
-Status backups_make_daily(HistoryStore* store, const std::string& data_folder,
-                          std::int64_t unix_seconds, bool* out_made) noexcept;
+// The backup of the day in the backups folder of `data_folder`, made a
+// bounded number of pages at a time so that a large history never holds the
+// window up: begun when a run ends and the day has none, stepped on the idle
+// timer, held as it is while a run lasts (what the history's connection
+// writes reaches the copy), abandoned (nothing of it left) when the history
+// is replaced or the program closes.
+class DailyBackup {
+ public:
+  DailyBackup() = default;
+  DailyBackup(const DailyBackup&) = delete;
+  DailyBackup& operator=(const DailyBackup&) = delete;
+  ~DailyBackup() { abandon(); }
+
+  // Begins the backup of the day of `unix_seconds`
+  // (history_backup_daily_begin) unless one is being copied; *out_copying
+  // is true when a copy is under way afterwards (false also when the day
+  // had its backup). Status: as history_backup_daily_begin;
+  // StatusInvalidArgument without a store or a data folder.
+  Status begin(HistoryStore* store, const std::string& data_folder, std::int64_t unix_seconds,
+               bool* out_copying) noexcept;
+
+  // Copies up to `pages` more pages; once the backup is in place the expired
+  // ones are removed and *out_done is true. StatusBusy: the history was
+  // locked, the copy goes on at the next step. On any other failure the copy
+  // is abandoned. Status: as history_backup_step; StatusInvalidState when
+  // nothing is being copied.
+  Status step(int pages, bool* out_done) noexcept;
+
+  // How far the copy under way is, 0 to 100.
+  unsigned percent() const noexcept;
+
+  // Abandons a copy under way: its partial file is removed, and the backups
+  // folder is as it was.
+  void abandon() noexcept;
+
+  bool copying() const noexcept { return job_ != nullptr; }
+
+ private:
+  HistoryBackupJob* job_ = nullptr;
+  std::string folder_;
+};
 
 // A copy of another history file, staged beside the history (checked and
 // brought to the current version): closed and removed by its owner.

@@ -92,6 +92,8 @@ void tell(const AppContext& app, const std::string& text, UINT icon) {
 bool ready(MainWindow& w, bool changes_history, std::string* data_folder) {
   AppContext& app = *w.app;
   if (changes_history && practice_in_progress(w.flow)) return false;
+  // The day's backup is begun again after the next run, of the history then.
+  if (changes_history) history_daily_backup_abandon(w);
   *data_folder = utf8_of(data_folder_path(app, nullptr));
   if (app.history && !data_folder->empty()) return true;
   tell(app, message_text(MsgNoHistoryForCommand), MB_ICONWARNING);
@@ -226,16 +228,83 @@ void history_command_import(MainWindow& w) noexcept {
   guarded(w, import);
 }
 
+namespace {
+
+void show_status(MainWindow& w, const std::wstring& text) {
+  if (w.status_line) SetWindowTextW(w.status_line, text.c_str());
+}
+
+void show_backup_progress(MainWindow& w, unsigned percent) {
+  show_status(w, ui_wide(message_format(MsgDailyBackupProgress, percent).c_str()));
+}
+
+// The copy ended: the timer stops and the status line says what it said
+// before, or why the copy failed.
+void backup_over(MainWindow& w, Status status) {
+  KillTimer(w.hwnd, TimerBackup);
+  if (status == StatusOk) {
+    show_status(w, w.status_before_backup);
+  } else {
+    show_status(w, ui_wide(message_format(MsgDailyBackupFailed, status_text(status)).c_str()));
+  }
+  w.status_before_backup.clear();
+}
+
+}  // namespace
+
 void history_daily_backup(MainWindow& w) noexcept {
   AppContext& app = *w.app;
   if (!app.history) return;
   try {
     const std::string data = utf8_of(data_folder_path(app, nullptr));
     if (data.empty()) return;
-    const Status status = backups_make_daily(app.history, data, std::time(nullptr), nullptr);
-    if (status == StatusOk || !w.status_line) return;
-    const std::string text = message_format(MsgDailyBackupFailed, status_text(status));
-    SetWindowTextW(w.status_line, ui_wide(text.c_str()).c_str());
+    // A copy paused by the run goes on where it stopped: what the run
+    // recorded reached it through the history's own connection.
+    bool copying = false;
+    const Status status = w.daily_backup.begin(app.history, data, std::time(nullptr), &copying);
+    if (status != StatusOk) {
+      backup_over(w, status);
+      return;
+    }
+    if (!copying) return;
+    w.status_before_backup.clear();
+    if (w.status_line) {
+      const int length = GetWindowTextLengthW(w.status_line);
+      w.status_before_backup.resize(static_cast<std::size_t>(length) + 1);
+      GetWindowTextW(w.status_line, w.status_before_backup.data(), length + 1);
+      w.status_before_backup.resize(static_cast<std::size_t>(length));
+    }
+    show_backup_progress(w, w.daily_backup.percent());
+    SetTimer(w.hwnd, TimerBackup, kBackupStepMs, nullptr);
   } catch (const std::bad_alloc&) {
+    history_daily_backup_abandon(w);
   }
+}
+
+void history_daily_backup_step(MainWindow& w) noexcept {
+  // A run that began holds the copy as it is until it ends.
+  if (!w.daily_backup.copying() || practice_in_progress(w.flow)) {
+    KillTimer(w.hwnd, TimerBackup);
+    return;
+  }
+  try {
+    bool done = false;
+    const Status status = w.daily_backup.step(HISTORY_BACKUP_STEP_PAGES, &done);
+    if (done || (status != StatusOk && status != StatusBusy)) {
+      backup_over(w, status);
+    } else {
+      show_backup_progress(w, w.daily_backup.percent());
+    }
+  } catch (const std::bad_alloc&) {
+    history_daily_backup_abandon(w);
+  }
+}
+
+void history_daily_backup_abandon(MainWindow& w) noexcept {
+  KillTimer(w.hwnd, TimerBackup);
+  if (!w.daily_backup.copying()) return;
+  w.daily_backup.abandon();
+  // A run that began owns the status line already.
+  if (!practice_in_progress(w.flow)) show_status(w, w.status_before_backup);
+  w.status_before_backup.clear();
 }

@@ -19,6 +19,15 @@ void history_command_restore(MainWindow& w) noexcept;
 // question that says how many of its sessions are new, then the merge.
 void history_command_import(MainWindow& w) noexcept;
 
-// After a run was recorded: the backup of the day, when the day has none; a
-// failure is said on the status line.
+// After a run was recorded: the backup of the day begun, when the day has
+// none, or a copy the run paused taken up again, and copied a step at a time
+// on TimerBackup, the status line saying so; a failure is said there too.
 void history_daily_backup(MainWindow& w) noexcept;
+
+// TimerBackup: the next step of the day's backup. While a run lasts the
+// copy waits as it is, and the run's end takes it up again.
+void history_daily_backup_step(MainWindow& w) noexcept;
+
+// Abandons the day's backup under way, nothing of it left, and gives the
+// status line back: the history is replaced, the program closes.
+void history_daily_backup_abandon(MainWindow& w) noexcept;

@@ -14,6 +14,7 @@
 #include "app/appearance_view.h"
 #include "app/catalog_view.h"
 #include "app/guide_view.h"
+#include "app/history_commands.h"
 #include "app/input_chooser.h"
 #include "app/main_controls.h"
 #include "app/main_layout.h"
@@ -317,6 +318,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
       KillTimer(hwnd, TimerPractice);
       KillTimer(hwnd, TimerKeyboard);
       KillTimer(hwnd, TimerPending);
+      if (w) history_daily_backup_abandon(*w);
       PostQuitMessage(0);
       return 0;
     case WM_ACTIVATE:
@@ -346,6 +348,7 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
           const HistoryBriefWait brief(w->app->history, kEndSessionWaitMs);
           stop_practice(*w);
         }
+        history_daily_backup_abandon(*w);
         pending_view_end_session(*w);
       }
       return 0;
@@ -376,6 +379,9 @@ LRESULT handle(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         case TimerSummary:
           summarise_step(*w);
+          break;
+        case TimerBackup:
+          history_daily_backup_step(*w);
           break;
         default:
           break;

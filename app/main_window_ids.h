@@ -58,6 +58,7 @@ enum MainTimer : UINT_PTR {
   TimerProtect = 3,   // ends the protected moment after a run the time limit ended
   TimerPending = 4,   // retries saving the runs that wait, while any do
   TimerSummary = 5,   // summarises sessions an older version recorded, a step at a time
+  TimerBackup = 6,    // copies the day's backup, a step at a time
 };
 
 inline constexpr UINT kPracticeTickMs = 100;
@@ -69,3 +70,5 @@ inline constexpr UINT kPendingImportStepMs = 10;
 // Each summary step is a few milliseconds at most (HISTORY_SUMMARY_STEP_EVENTS),
 // and a timer message comes only when nothing else waits.
 inline constexpr UINT kSummaryStepMs = 20;
+// Each backup step is a few milliseconds (HISTORY_BACKUP_STEP_PAGES).
+inline constexpr UINT kBackupStepMs = 20;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/guide_controls.h"
+#include "app/history_backups.h"
 #include "app/key_input.h"
 #include "app/main_window_ids.h"
 #include "app/practice_flow.h"
@@ -91,4 +92,7 @@ struct MainWindow {
   GuideControls guide;                 // guided mode's controls and the state they show
   // Where summarising older sessions stands between two idle steps.
   HistorySummaryWorkPtr summary_work;
+  // The day's backup while it is copied, and the status line it covers.
+  DailyBackup daily_backup;
+  std::wstring status_before_backup;
 };

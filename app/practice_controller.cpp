@@ -194,8 +194,10 @@ void finish_practice(MainWindow& w, FinishReason reason) noexcept {
     EnableWindow(w.start, FALSE);
     SetTimer(w.hwnd, TimerProtect, kProtectMs, nullptr);
   }
-  // A run in the history: the day's backup, at most one a day.
-  if (input.outcome == RecordCompared || input.outcome == RecordCompareFailed)
+  // A run in the history: the day's backup, at most one a day; a copy the
+  // run held goes on in any case.
+  if (input.outcome == RecordCompared || input.outcome == RecordCompareFailed ||
+      w.daily_backup.copying())
     history_daily_backup(w);
   tool_windows_refresh_visible(app);
 }

@@ -131,28 +131,152 @@ bool history_remove_file(const char* path) noexcept {
   }
 }
 
-Status history_backup_to_file(HistoryStore* store, const char* path) noexcept {
+namespace {
+
+// The partial copy is the program's own until it is put in place: it keeps
+// no journal (a copy cut short is removed, never repaired), and its pages go
+// to the file as they are copied (a small cache) rather than all at the
+// commit, so that each step can put them on the disk.
+Status prepare_copy(sqlite3* db) {
+  const int rc =
+      sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-256;",
+                   nullptr, nullptr, nullptr);
+  return rc == SQLITE_OK ? StatusOk : history_failure_status(rc);
+}
+
+// Asks the system to put what the copy's connection wrote on the disk,
+// through the file's own layer (so that a failing sync is seen as one).
+Status sync_copy(sqlite3* db, int flags) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+      !file->pMethods)
+    return StatusWriteFailed;
+  const int rc = file->pMethods->xSync(file, flags);
+  if (rc == SQLITE_OK) return StatusOk;
+  return rc == SQLITE_FULL ? StatusDiskFull : StatusWriteFailed;
+}
+
+}  // namespace
+
+struct HistoryBackupJob {
+  std::string target;
+  std::string part;
+  Connection to;
+  sqlite3_backup* backup = nullptr;
+  bool finished = false;
+  int copied = 0;
+  int total = 0;
+
+  HistoryBackupJob() = default;
+  HistoryBackupJob(const HistoryBackupJob&) = delete;
+  HistoryBackupJob& operator=(const HistoryBackupJob&) = delete;
+  ~HistoryBackupJob() {
+    if (!finished) finish();
+  }
+
+  // Releases the copy and removes the partial file (an unfinished copy is
+  // abandoned); the job answers nothing more.
+  void finish() noexcept {
+    if (backup) (void)sqlite3_backup_finish(backup);
+    backup = nullptr;
+    sqlite3_close(to.db);
+    to.db = nullptr;
+    (void)history_remove_file(part.c_str());
+    finished = true;
+  }
+};
+
+Status history_backup_begin(HistoryStore* store, const char* path,
+                            HistoryBackupJob** out_job) noexcept {
+  if (!out_job) return StatusInvalidArgument;
+  *out_job = nullptr;
   if (!store || !store->db || !path || !*path) return StatusInvalidArgument;
   try {
-    const std::string target(path);
-    const std::string part = target + ".part";
+    auto job = std::make_unique<HistoryBackupJob>();
+    job->target = path;
+    job->part = job->target + ".part";
     // The copy must never take the place of the history it is made from, nor
     // of the journal that keeps that history whole.
-    if (history_names_store_file(store, target.c_str()) ||
-        history_names_store_file(store, part.c_str()))
+    if (history_names_store_file(store, job->target.c_str()) ||
+        history_names_store_file(store, job->part.c_str())) {
+      job->finished = true;  // nothing of it was made
       return StatusInvalidArgument;
-    Status status = StatusOk;
-    {
-      Connection to;
-      status = open_new_file(part, to);
-      if (status == StatusOk) status = history_copy_pages(store->db, to.db);
     }
-    if (status == StatusOk) status = text_file_replace(part.c_str(), target.c_str());
-    if (status != StatusOk) (void)history_remove_file(part.c_str());
-    return status;
+    Status status = open_new_file(job->part, job->to);
+    if (status == StatusOk) status = prepare_copy(job->to.db);
+    if (status == StatusOk) {
+      job->backup = sqlite3_backup_init(job->to.db, "main", store->db, "main");
+      if (!job->backup) status = history_failure_of(job->to.db);
+    }
+    if (status != StatusOk) return status;  // the job's end removes the partial file
+    *out_job = job.release();
+    return StatusOk;
   } catch (const std::bad_alloc&) {
     return StatusOutOfMemory;
   }
+}
+
+namespace {
+
+// The last page is copied: the copy goes on the disk whole, then takes the
+// place of the backup at the job's path.
+Status put_in_place(HistoryBackupJob& job) {
+  const int finish = sqlite3_backup_finish(job.backup);
+  job.backup = nullptr;
+  if (finish != SQLITE_OK) return history_failure_status(finish);
+  const Status status = sync_copy(job.to.db, SQLITE_SYNC_FULL);
+  if (status != StatusOk) return status;
+  // Closed before the rename: an open file cannot be renamed everywhere.
+  if (sqlite3_close(job.to.db) != SQLITE_OK) return StatusWriteFailed;
+  job.to.db = nullptr;
+  return text_file_replace(job.part.c_str(), job.target.c_str());
+}
+
+}  // namespace
+
+Status history_backup_step(HistoryBackupJob* job, int pages, bool* out_done) noexcept {
+  if (out_done) *out_done = false;
+  if (!job || !out_done) return StatusInvalidArgument;
+  if (job->finished) return StatusInvalidState;
+  const int rc = sqlite3_backup_step(job->backup, pages);
+  job->total = sqlite3_backup_pagecount(job->backup);
+  job->copied = job->total - sqlite3_backup_remaining(job->backup);
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return StatusBusy;
+  Status status = StatusOk;
+  if (rc == SQLITE_OK) {
+    // What this step wrote goes to the disk now, a little at a time, so
+    // that the last step has little left to sync.
+    status = sync_copy(job->to.db, SQLITE_SYNC_NORMAL);
+    if (status == StatusOk) return StatusOk;
+  } else if (rc == SQLITE_DONE) {
+    status = put_in_place(*job);
+    *out_done = status == StatusOk;
+  } else {
+    status = history_failure_status(rc);
+  }
+  job->finish();
+  return status;
+}
+
+void history_backup_progress(const HistoryBackupJob* job, int* out_copied,
+                             int* out_total) noexcept {
+  if (out_copied) *out_copied = job ? job->copied : 0;
+  if (out_total) *out_total = job ? job->total : 0;
+}
+
+void history_backup_end(HistoryBackupJob* job) noexcept {
+  const std::unique_ptr<HistoryBackupJob> owner(job);
+}
+
+Status history_backup_to_file(HistoryStore* store, const char* path) noexcept {
+  HistoryBackupJob* begun = nullptr;
+  Status status = history_backup_begin(store, path, &begun);
+  const std::unique_ptr<HistoryBackupJob> job(begun);
+  if (status != StatusOk) return status;
+  // One step, holding the read lock throughout: a copy of one moment.
+  bool done = false;
+  status = history_backup_step(job.get(), -1, &done);
+  return status == StatusOk && !done ? StatusDatabaseError : status;
 }
 
 Status history_stage_copy(const char* source_path, const char* staging_path,

@@ -22,6 +22,44 @@
 // place); StatusDatabaseError; StatusOutOfMemory.
 Status history_backup_to_file(HistoryStore* store, const char* path) noexcept;
 
+// A backup made a bounded number of pages at a time, so that a large
+// history is copied in short steps while the program stays responsive.
+struct HistoryBackupJob;
+
+// Pages a step of the daily backup copies: 1,024 pages of 4 KB, a few
+// milliseconds from a disk's cache (bench/history/bench_history_backup).
+inline constexpr int HISTORY_BACKUP_STEP_PAGES = 1024;
+
+// Begins a backup of the open history to `path` (UTF-8) as
+// history_backup_to_file makes it, without copying a page yet: the partial
+// file "<path>.part" is made and history_backup_step fills it. The store
+// must outlive the job. On success *out_job receives the job, which the
+// caller ends with history_backup_end; on any failure *out_job is null and
+// nothing stays. Status: as history_backup_to_file.
+Status history_backup_begin(HistoryStore* store, const char* path,
+                            HistoryBackupJob** out_job) noexcept;
+
+// Copies up to `pages` more pages (-1: every page left) of the history into
+// the job's partial file, holding the history's read lock only during the
+// step. Between steps the history may be read and written; what its own
+// connection writes reaches the copy too, and a change by another
+// connection starts the copy over. When the last page is copied, the copy
+// is put in place at the job's `path` and *out_done is true. StatusBusy: the
+// history was locked by another program; the job stays as it was and may
+// step again. On any other failure, and after the copy is in place, the job
+// is finished: its partial file is removed, `path` is as it was, and every
+// later step answers StatusInvalidState. Status: as history_backup_to_file;
+// StatusInvalidState (a finished job).
+Status history_backup_step(HistoryBackupJob* job, int pages, bool* out_done) noexcept;
+
+// How far the job is: pages copied and the history's pages at the latest
+// step (0 and 0 before the first).
+void history_backup_progress(const HistoryBackupJob* job, int* out_copied, int* out_total) noexcept;
+
+// Ends the job and frees it. An unfinished copy is abandoned: its partial
+// file is removed and `path` stays as it was. Null is ignored.
+void history_backup_end(HistoryBackupJob* job) noexcept;
+
 // Copies the history file at `source_path` (of any version this program
 // reads) into a new file at `staging_path` and opens that copy with
 // history_open, which brings it to the current version. The source is opened

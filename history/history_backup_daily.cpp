@@ -95,8 +95,10 @@ std::vector<std::string> regular_files(const std::string& folder) {
     if (ec) break;
     const std::u8string name = it->path().filename().u8string();
     std::string utf8(name.begin(), name.end());
-    if (file_kind((folder + kSeparator + utf8).c_str()) == FileKindRegular)
-      names.push_back(std::move(utf8));
+    std::string path = folder;
+    path += kSeparator;
+    path += utf8;
+    if (file_kind(path.c_str()) == FileKindRegular) names.push_back(std::move(utf8));
   }
   return names;
 }
@@ -154,29 +156,83 @@ std::vector<std::string> history_backup_expired(const std::vector<std::string>& 
   return expired;
 }
 
+namespace {
+
+// The path of the backup of `day` in `folder`, or "" when the folder holds
+// it already.
+Status daily_target(HistoryStore* store, const char* folder, std::string_view day,
+                    std::string* out_path) {
+  Day parsed;
+  if (!store || !store->db || !folder || !parse_day(day, &parsed)) return StatusInvalidArgument;
+  const std::string root(folder);
+  if (!own_folder(root)) return StatusWriteFailed;
+  const std::string name = history_backup_daily_name(day);
+  const std::vector<std::string> names = regular_files(root);
+  out_path->clear();
+  if (std::find(names.begin(), names.end(), name) == names.end())
+    *out_path = root + kSeparator + name;
+  return StatusOk;
+}
+
+int prune(const std::string& root) {
+  int removed = 0;
+  for (const std::string& old : history_backup_expired(regular_files(root))) {
+    std::string path = root;
+    path += kSeparator;
+    path += old;
+    if (history_remove_file(path.c_str())) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
 Status history_backup_daily(HistoryStore* store, const char* folder, std::string_view day,
                             HistoryDailyBackup* out) noexcept {
   if (out) *out = HistoryDailyBackup{};
-  Day parsed;
-  if (!store || !store->db || !folder || !parse_day(day, &parsed)) return StatusInvalidArgument;
   try {
-    const std::string root(folder);
-    if (!own_folder(root)) return StatusWriteFailed;
-    const std::string name = history_backup_daily_name(day);
-    const std::string path = root + kSeparator + name;
-    std::vector<std::string> names = regular_files(root);
+    std::string path;
+    const Status status = daily_target(store, folder, day, &path);
+    if (status != StatusOk) return status;
     HistoryDailyBackup done;
-    if (std::find(names.begin(), names.end(), name) == names.end()) {
-      const Status status = history_backup_to_file(store, path.c_str());
-      if (status != StatusOk) return status;
+    if (!path.empty()) {
+      const Status copied = history_backup_to_file(store, path.c_str());
+      if (copied != StatusOk) return copied;
       done.made = true;
-      names.push_back(name);
     }
-    for (const std::string& old : history_backup_expired(names))
-      if (history_remove_file((root + kSeparator + old).c_str())) ++done.removed;
+    done.removed = prune(folder);
     if (out) *out = done;
     return StatusOk;
   } catch (const std::bad_alloc&) {
     return StatusOutOfMemory;
+  } catch (...) {  // a name the platform cannot convert
+    return StatusWriteFailed;
+  }
+}
+
+Status history_backup_daily_begin(HistoryStore* store, const char* folder, std::string_view day,
+                                  HistoryBackupJob** out_job) noexcept {
+  if (!out_job) return StatusInvalidArgument;
+  *out_job = nullptr;
+  try {
+    std::string path;
+    const Status status = daily_target(store, folder, day, &path);
+    if (status != StatusOk) return status;
+    if (!path.empty()) return history_backup_begin(store, path.c_str(), out_job);
+    (void)prune(folder);
+    return StatusOk;
+  } catch (const std::bad_alloc&) {
+    return StatusOutOfMemory;
+  } catch (...) {  // a name the platform cannot convert
+    return StatusWriteFailed;
+  }
+}
+
+int history_backup_daily_prune(const char* folder) noexcept {
+  if (!folder) return 0;
+  try {
+    return prune(folder);
+  } catch (...) {  // memory, or a name the platform cannot convert
+    return 0;
   }
 }

@@ -45,3 +45,18 @@ struct HistoryDailyBackup {
 // history_backup_to_file (the expired files then stay).
 Status history_backup_daily(HistoryStore* store, const char* folder, std::string_view day,
                             HistoryDailyBackup* out) noexcept;
+
+// The same in steps: begins the backup of `day` in `folder` (made when
+// missing) when the folder does not hold it yet, as a job for
+// history_backup_step (history_backup.h); *out_job is null when the day has
+// its backup, and the expired files are then removed at once. Once the job
+// is done, history_backup_daily_prune removes them. Status: as
+// history_backup_daily (with history_backup_begin's in place of
+// history_backup_to_file's).
+struct HistoryBackupJob;
+Status history_backup_daily_begin(HistoryStore* store, const char* folder, std::string_view day,
+                                  HistoryBackupJob** out_job) noexcept;
+
+// Removes the expired files of the backups folder `folder`
+// (history_backup_expired; regular files only). The number removed.
+int history_backup_daily_prune(const char* folder) noexcept;

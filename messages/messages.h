@@ -637,7 +637,6 @@ enum MessageId : int {
   MsgInputQuestionKana,
   MsgInputQuestionSystem,
 
-
   // A backup aimed at the history file itself (or its journal); the notice
   // of a guided lesson with one made-up word (MsgGuidePseudoNotice for more).
   MsgBackupIsTheHistory,
@@ -666,6 +665,8 @@ enum MessageId : int {
   // display language.
   MsgButtonYes,
   MsgButtonNo,
+  // The status line while the day's backup is copied, a step at a time.
+  MsgDailyBackupProgress,
   MsgCount  // not an id: one past the last
 };
 inline constexpr int kMessageCount = MsgCount;

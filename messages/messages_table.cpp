@@ -865,6 +865,8 @@ constexpr CatalogEntry kMessageCatalog[] = {
     {MsgOpenExercisesFolderKey, "問題のフォルダを開く(&F)", "Open Exercises &Folder"},
     {MsgButtonYes, "はい(&Y)", "&Yes"},
     {MsgButtonNo, "いいえ(&N)", "&No"},
+    {MsgDailyBackupProgress, "今日の履歴のバックアップを作っています…（%u%%）",
+     "Making today's backup of your history… (%u%%)"},
     // New entries go here, after the last one, in the order of their ids.
 };
 // clang-format on

@@ -33,14 +33,14 @@ cpu_start=$(head -1 /proc/stat)
 log "building ($native, $win)"
 cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" >"$out/cmake-native.txt" 2>&1 || { cat "$out/cmake-native.txt" >&2; exit 1; }
-native_targets=(bench_history_export analysis_bench growth_bench)
+native_targets=(bench_history_export bench_history_backup analysis_bench growth_bench)
 grep -q 'core benchmarks are not built' "$out/cmake-native.txt" || native_targets+=(core_bench)
 cmake --build "$native" --target "${native_targets[@]}" -j4 >"$out/build-native.txt" 2>&1 ||
   { tail -30 "$out/build-native.txt" >&2; exit 1; }
 cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DSQLITE_AMALGAMATION_DIR="$SQLITE_DIR" >"$out/cmake-win.txt" 2>&1 || { cat "$out/cmake-win.txt" >&2; exit 1; }
-cmake --build "$win" --target Tapwise startup_baseline app_bench widgets_bench startup_parts_bench wine_warmup growth_bench -j4 \
+cmake --build "$win" --target Tapwise startup_baseline app_bench widgets_bench startup_parts_bench wine_warmup growth_bench bench_history_backup -j4 \
   >"$out/build-win.txt" 2>&1 || { tail -30 "$out/build-win.txt" >&2; exit 1; }
 
 # ---- Native benchmarks.
@@ -59,6 +59,8 @@ rm -rf "$out/analysis-data"
 growth=$TAPWISE_CACHE/growth
 log "bench/analysis growth (the first run generates about 2 GB, a minute or two)"
 "$native/bench/analysis/growth_bench" "$growth" --generate >"$out/growth-native.txt" 2>&1
+log "bench/history: the daily backup of the 50 M history, in one step and in steps"
+"$native/bench/history/bench_history_backup" "$growth/growth-50M.sqlite3" >"$out/backup-native.txt" 2>&1
 
 # TIPP10 for the end-to-end comparison (its SQLite driver is only recommended
 # by the package, and TIPP10 cannot start without it).
@@ -81,6 +83,9 @@ trap wine_session_stop EXIT
 log "bench/analysis growth under Wine"
 cmake/wine-run.sh "$win/bench/analysis/growth_bench.exe" "$(winepath -w "$growth")" \
   >"$out/growth-wine.txt" 2>&1
+log "bench/history: the daily backup under Wine"
+cmake/wine-run.sh "$win/bench/history/bench_history_backup.exe" "$(winepath -w "$growth/growth-50M.sqlite3")" \
+  >"$out/backup-wine.txt" 2>&1
 log "bench/widgets"
 cmake/wine-run.sh "$win/bench/widgets/widgets_bench.exe" --rounds=20 >"$out/widgets.txt" 2>&1
 cmake/wine-run.sh "$win/bench/widgets/startup_parts_bench.exe" >"$out/widget-startup-parts.txt" 2>&1

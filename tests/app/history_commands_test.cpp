@@ -2,8 +2,9 @@
 // the file dialog and the message boxes answered by the test: backing up to a
 // chosen file, restoring from a backup (the question's counts, the history
 // kept aside, No changing nothing), importing another history, refusals that
-// change nothing (a backup onto the history itself among them), the backup of the day at the end of
-// a run, the commands greyed during a run, and the portable mode's data folder.
+// change nothing (a backup onto the history itself among them), the backup of
+// the day copied on the timer when a run ends and held while a run lasts, the
+// commands greyed during a run, and the portable mode's data folder.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ class HistoryCommandsTest : public ::testing::Test {
   }
   // One recorded run: `keys` correct keys, then Stop. Runs that start in the
   // same second are told apart by their keys.
-  void practise(std::uint64_t at, const wchar_t* keys = L"abc") {
+  void practise(std::uint64_t at, const wchar_t* keys = L"abc", bool finish_backup = true) {
     app_harness_set_now(at);
     command(IdStart);
     ASSERT_TRUE(practice_in_progress(w_->flow));
@@ -100,6 +101,19 @@ class HistoryCommandsTest : public ::testing::Test {
     }
     app_harness_advance(5000);
     command(IdStop);
+    if (finish_backup) copy_daily_backup();
+  }
+  // The day's backup copied to its end, a timer step at a time.
+  void copy_daily_backup() {
+    for (int step = 0; w_->daily_backup.copying() && step < 1000; ++step)
+      SendMessageW(harness_.hwnd(), WM_TIMER, TimerBackup, 0);
+    EXPECT_FALSE(w_->daily_backup.copying());
+  }
+  std::string status_line() const {
+    wchar_t text[512] = {};
+    GetWindowTextW(w_->status_line, text, 512);
+    const UiUtf8String utf8 = ui_utf8_from_utf16(text, -1);
+    return utf8 ? utf8.get() : "";
   }
 
   TempDir data_, exe_, elsewhere_;
@@ -161,6 +175,51 @@ TEST_F(HistoryCommandsTest, BackUpRestoreAndImportThroughTheFileMenu) {
   ASSERT_EQ(g.boxes.size(), 7u);
   EXPECT_EQ(g.boxes[6], message_format(MsgImportHistoryNothing, aside.c_str()));
   EXPECT_EQ(sessions(), 2);
+}
+
+// The day's backup is copied on the idle timer, the status line saying so
+// and then what it said before; a run that starts holds the copy as it is
+// (the timer steps nothing while it lasts) and its end takes it up again, the
+// backup then holding that run too. The day has its backup afterwards.
+TEST_F(HistoryCommandsTest, TheDaysBackupIsCopiedOnTheTimerAndWaitsForPractice) {
+  open();
+  practise(1000, L"abc", false);
+  ASSERT_TRUE(w_->daily_backup.copying());
+  EXPECT_EQ(status_line(), message_format(MsgDailyBackupProgress, 0u));
+  command(IdStart);
+  ASSERT_TRUE(practice_in_progress(w_->flow));
+  SendMessageW(harness_.hwnd(), WM_TIMER, TimerBackup, 0);
+  EXPECT_TRUE(w_->daily_backup.copying());
+  EXPECT_EQ(w_->daily_backup.percent(), 0u);
+  const std::vector<std::string> during = folder_entries(backups());
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_TRUE(during[0].ends_with(".sqlite3.part")) << during[0];
+  SendMessageW(w_->input_box, WM_CHAR, L'a', 1);
+  app_harness_advance(30000);
+  command(IdStop);
+  ASSERT_TRUE(w_->daily_backup.copying());
+  EXPECT_EQ(status_line(), message_format(MsgDailyBackupProgress, 0u));
+  copy_daily_backup();
+  EXPECT_EQ(status_line(), message_text(MsgFinished));
+  const std::vector<std::string> made = folder_entries(backups());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(sessions_in(backups() + "\\" + made[0]), 2);
+  // The day has its backup: the next run begins none.
+  practise(100000, L"ab", false);
+  EXPECT_FALSE(w_->daily_backup.copying());
+
+  // A command that replaces the history abandons a copy under way, even
+  // when it is then answered No: nothing of the copy stays.
+  const std::string copy = elsewhere_.path("copy.sqlite3");
+  std::filesystem::rename(utf8_path(backups() + "\\" + made[0]), utf8_path(copy));
+  practise(200000, L"a", false);
+  ASSERT_TRUE(w_->daily_backup.copying());
+  choose(copy);
+  g.answer = IDNO;
+  command(CmdRestoreHistory);
+  EXPECT_FALSE(w_->daily_backup.copying());
+  EXPECT_TRUE(folder_entries(backups()).empty());
+  EXPECT_EQ(status_line(), message_text(MsgFinished));
 }
 
 TEST_F(HistoryCommandsTest, RefusedFilesAndCancelsChangeNothing) {

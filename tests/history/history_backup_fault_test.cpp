@@ -1,10 +1,11 @@
-// Faults in backing up, restoring and bringing in another history: every
-// write, sync and lock fails in turn (alone, or with every later one failing
-// too, as on a full disk), and the rename that puts a backup in place fails.
-// The history and the other file stay as they were, no partial file stays,
-// the operation succeeds when tried again, and a copy of the history taken at
-// the moment of the failure (a power cut there) recovers to the state before
-// or after. A real full disk ends the same way.
+// Faults in backing up (at once and in steps), restoring and bringing in
+// another history: every write, sync and lock fails in turn (alone, or with
+// every later one failing too, as on a full disk), and the rename that puts a
+// backup in place fails. The history and the other file stay as they were, no
+// partial file stays, the operation succeeds when tried again, and a copy of
+// the history taken at the moment of the failure (a power cut there)
+// recovers to the state before or after; a backup's name holds the older
+// backup at that moment. A real full disk ends the same way.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -144,10 +145,20 @@ struct Operation {
   bool writes_history;
 };
 
+// A backup a page at a time, as the day's backup is made.
+Status back_up_in_steps(HistoryStore* store, const Paths& f) {
+  HistoryBackupJob* job = nullptr;
+  Status status = history_backup_begin(store, f.target.c_str(), &job);
+  for (bool done = false; status == StatusOk && !done;) status = history_backup_step(job, 1, &done);
+  history_backup_end(job);
+  return status;
+}
+
 const Operation kOperations[] = {
     {"backing up", &Templates::other_v3,
      [](HistoryStore* s, const Paths& f) { return history_backup_to_file(s, f.target.c_str()); },
      false},
+    {"backing up in steps", &Templates::other_v3, back_up_in_steps, false},
     {"restoring a backup", &Templates::other_v3,
      [](HistoryStore* s, const Paths& f) {
        return history_restore_from(s, f.other.c_str(), f.staging.c_str(), f.aside.c_str());
@@ -211,7 +222,8 @@ TEST_P(HistoryBackupFault, EachFailureLeavesBothFilesAsTheyWere) {
                                         << n << (sticky ? " and every later one" : " alone"));
         f.reset(other_bytes);
         StorePtr store = open_store(f.history);
-        io_fault_snapshot_of(f.history);
+        // A power cut in a backup must leave the older one under its name.
+        io_fault_snapshot_of(op.writes_history ? f.history : f.target);
         io_fault_arm(kind, n, snapshots, sticky);
         const Status status = op.run(store.get(), f);
         const bool fired = io_fault_fired();
@@ -231,9 +243,13 @@ TEST_P(HistoryBackupFault, EachFailureLeavesBothFilesAsTheyWere) {
         EXPECT_EQ(op.run(store.get(), f), StatusOk);
         EXPECT_EQ(state_of(f.history), after);
         // Power cut at the failing operation.
-        const std::string recovered = state_of(cut);
-        EXPECT_TRUE(recovered == before || recovered == after) << recovered;
-        cuts_after += recovered == after && recovered != before;
+        if (op.writes_history) {
+          const std::string recovered = state_of(cut);
+          EXPECT_TRUE(recovered == before || recovered == after) << recovered;
+          cuts_after += recovered == after && recovered != before;
+        } else {
+          EXPECT_EQ(read_file(cut), templates().old_backup);
+        }
         if (testing::Test::HasFailure()) return;
       }
       points += n - 1;
@@ -257,19 +273,22 @@ INSTANTIATE_TEST_SUITE_P(Operations, HistoryBackupFault,
 // The rename that puts a finished backup in place fails: the older backup
 // stays, the partial file goes.
 TEST(HistoryBackupRename, AFailedReplaceKeepsTheOlderBackup) {
-  Files f;
-  f.reset(templates().other_v3);
-  StorePtr store = open_store(f.history);
-  const long points = file_fault_each(
-      StatusWriteFailed, false,
-      [&] { (void)history_backup_to_file(store.get(), f.target.c_str()); },
-      [&](bool fired, TextFileStep) {
-        if (!fired) return;
-        EXPECT_EQ(read_file(f.target), templates().old_backup);
-        EXPECT_FALSE(exists(f.target + ".part"));
-      });
-  EXPECT_EQ(points, 1);
-  EXPECT_EQ(state_of(f.target), state_of(f.history));
+  for (const Operation& op : kOperations) {
+    if (op.writes_history) continue;
+    SCOPED_TRACE(op.name);
+    Files f;
+    f.reset(templates().other_v3);
+    StorePtr store = open_store(f.history);
+    const long points = file_fault_each(
+        StatusWriteFailed, false, [&] { (void)op.run(store.get(), f); },
+        [&](bool fired, TextFileStep) {
+          if (!fired) return;
+          EXPECT_EQ(read_file(f.target), templates().old_backup);
+          EXPECT_FALSE(exists(f.target + ".part"));
+        });
+    EXPECT_EQ(points, 1);
+    EXPECT_EQ(state_of(f.target), state_of(f.history));
+  }
 }
 
 // A real full disk: the backup, the restore and the merge each fail with

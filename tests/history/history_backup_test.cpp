@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -282,6 +283,73 @@ TEST(HistoryBackup, CopiesTheWholeHistoryAndReplacesAnEarlierBackup) {
   std::int64_t count = 0;
   ASSERT_EQ(history_count_sessions(copy.get(), &count), StatusOk);
   EXPECT_EQ(count, 1);
+}
+
+// The backup in steps while the history is written between them, by its
+// own connection (the copy takes the pages as they are written) or by
+// another program (the copy starts over): the backup ends a whole copy of
+// the history as it is at the last step, and the backup it replaces stays
+// until then.
+TEST(HistoryBackup, InStepsCopiesWhatIsWrittenBetweenTheSteps) {
+  for (const bool own_connection : {true, false}) {
+    SCOPED_TRACE(own_connection ? "written by its own connection" : "written by another");
+    TempDir dir;
+    const std::string here = dir.path("history.sqlite3");
+    const std::string backup = dir.path("backup.sqlite3");
+    StorePtr store = open_store(here);
+    for (int i = 0; i < 6; ++i)
+      save_run(store.get(), typed({std::string(300, 'a' + i), "日本語"}, i),
+               record_info("set", 1748700000 + i));
+    write_file(backup, "an older backup");
+    StorePtr other = own_connection ? nullptr : open_store(here);
+    HistoryStore* writer = own_connection ? store.get() : other.get();
+
+    HistoryBackupJob* begun = nullptr;
+    ASSERT_EQ(history_backup_begin(store.get(), backup.c_str(), &begun), StatusOk);
+    const std::unique_ptr<HistoryBackupJob, void (*)(HistoryBackupJob*)> job(begun,
+                                                                             history_backup_end);
+    bool done = false;
+    int copied = 0, total = 0, steps = 0;
+    for (int write = 0; write < 3; ++write) {
+      ASSERT_EQ(history_backup_step(job.get(), 2, &done), StatusOk);
+      ASSERT_FALSE(done);
+      history_backup_progress(job.get(), &copied, &total);
+      EXPECT_GT(copied, 0);
+      EXPECT_LT(copied, total);
+      save_run(writer, typed({std::string(2000, 'x'), "更に"}, write),
+               record_info("later", 1748800000 + write));
+      EXPECT_EQ(read_file(backup), "an older backup");
+    }
+    while (!done && ++steps < 10000) ASSERT_EQ(history_backup_step(job.get(), 2, &done), StatusOk);
+    ASSERT_TRUE(done);
+    history_backup_progress(job.get(), &copied, &total);
+    EXPECT_EQ(copied, total);
+    EXPECT_EQ(history_backup_step(job.get(), 2, &done), StatusInvalidState);
+    EXPECT_FALSE(exists(backup + ".part"));
+    EXPECT_EQ(RawDb(backup, SQLITE_OPEN_READONLY).text("PRAGMA integrity_check;"), "ok");
+    EXPECT_EQ(whole_state(backup), whole_state(here));
+    EXPECT_EQ(sessions_of(backup).size(), 9u);
+  }
+}
+
+// A backup in steps that is abandoned leaves nothing.
+TEST(HistoryBackup, InStepsAbandonedLeavesNothing) {
+  TempDir dir;
+  const std::string here = dir.path("history.sqlite3");
+  StorePtr store = open_store(here);
+  for (int i = 0; i < 3; ++i)
+    save_run(store.get(), typed({std::string(500, 'a' + i)}, 0),
+             record_info("set", 1748700000 + i));
+  const std::string backup = dir.path("backup.sqlite3");
+  HistoryBackupJob* job = nullptr;
+  ASSERT_EQ(history_backup_begin(store.get(), backup.c_str(), &job), StatusOk);
+  bool done = false;
+  ASSERT_EQ(history_backup_step(job, 1, &done), StatusOk);
+  EXPECT_FALSE(done);
+  EXPECT_TRUE(exists(backup + ".part"));
+  history_backup_end(job);
+  history_backup_end(nullptr);
+  EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"history.sqlite3"});
 }
 
 // A backup aimed at the history itself, under any spelling, or at a file
