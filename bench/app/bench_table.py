@@ -104,16 +104,14 @@ for name, where in (("growth-native.txt", "native"), ("growth-wine.txt", "Wine")
         row("growth", f"growth_bench ({where})", "no result")
 
 # ---- bench/history bench_history_backup: the daily backup of the 50 M
-# history, each row with its own goal, the one-step backup as its reference.
+# history in steps, against the backup in one step of the same run.
 for name, where in (("backup-native.txt", "native"), ("backup-wine.txt", "Wine")):
     text = read(name)
-    ref = re.search(r"^REF (.+?)\s+([\d.]+) ms", text, re.M)
     found = False
-    for m in re.finditer(r"^ROW (.+?)\s+([\d.]+) (\S+)  goal < ([\d.]+) \S+  (met|MISSED)$", text, re.M):
+    for m in re.finditer(r"^ROW (.+?)\s+([\d.]+) ms\s+([\d.]+) ms  ratio ([\d.]+)  goal < ([\d.]+)  (met|MISSED)$", text, re.M):
         found = True
-        row("history", f"50 M events, {m.group(1)}, {where}", f"{m.group(2)} {m.group(3)}",
-            baseline=f"{ref.group(2)} ms ({ref.group(1)})" if ref else "",
-            goal=f"< {m.group(4)} {m.group(3)}", ok=m.group(5) == "met")
+        row("history", f"daily backup of 50 M events, {m.group(1)}, {where}", f"{m.group(2)} ms",
+            f"{m.group(3)} ms (backup in one step)", m.group(4), f"< {m.group(5)}", m.group(6) == "met")
     if not found:
         row("history", f"bench_history_backup ({where})", "no result")
 

@@ -4,7 +4,8 @@
 // of a run had) in the same run; a plain copy of the file's bytes is shown
 // beside them.
 //   bench_history_backup HISTORY_FILE [--pages=N] [--repeats=N]
-// Each row: what, median ms or ratio, its goal, and "met" or "MISSED".
+// Each row: what, its median ms, the one-step backup's, the ratio, its goal,
+// and "met" or "MISSED".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "history/history_backup.h"
-#include "history/history_backup_daily.h"
 #include "history/history_store.h"
 
 namespace {
@@ -31,9 +31,12 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void report(const char* what, double value, double goal, const char* unit) {
-  std::printf("ROW %-58s %10.4f %s  goal < %g %s  %s\n", what, value, unit, goal, unit,
-              value < goal ? "met" : "MISSED");
+// A row: the measured time, the one-step backup of the same run, their
+// ratio and its goal.
+void report(const char* what, double ms, double baseline_ms, double goal) {
+  const double ratio = ms / baseline_ms;
+  std::printf("ROW %-40s %10.2f ms %10.2f ms  ratio %.4f  goal < %g  %s\n", what, ms, baseline_ms,
+              ratio, goal, ratio < goal ? "met" : "MISSED");
   std::fflush(stdout);
 }
 
@@ -124,16 +127,12 @@ int main(int argc, char** argv) {
   history_close(store);
 
   const double one_step = median(whole);
-  std::printf("baseline: a plain copy of the file's bytes %.0f ms; %d steps a backup\n",
-              median(copy), steps);
-  std::printf("REF %-58s %10.2f ms  (the pause the end of a run had)\n",
-              "backup in one step, at the end of a run", one_step);
   std::printf(
-      "INFO backup in steps: the longest step %.2f ms, the last %.2f ms, the whole copy %.0f ms\n",
-      median(longest), median(last), median(total));
-  report("backup in steps: the longest step, against the one-step backup (ratio)",
-         median(longest) / one_step, 0.02, "x");
-  report("backup in steps: the whole copy, against the one-step backup (ratio)",
-         median(total) / one_step, 2, "x");
+      "baseline: the backup in one step, at the end of a run (the pause it had) %.0f ms; "
+      "a plain copy of the file's bytes %.0f ms; %d steps a backup\n",
+      one_step, median(copy), steps);
+  std::printf("the last step (the copy put in place) %.2f ms\n", median(last));
+  report("the longest step of the backup in steps", median(longest), one_step, 0.02);
+  report("the whole backup in steps", median(total), one_step, 2);
   return 0;
 }
