@@ -250,6 +250,18 @@ void backup_over(MainWindow& w, Status status) {
   w.status_before_backup.clear();
 }
 
+// One step of the copy; true while it goes on.
+bool step_backup(MainWindow& w) {
+  bool done = false;
+  const Status status = w.daily_backup.step(w.backup_step_pages, &done);
+  if (done || (status != StatusOk && status != StatusBusy)) {
+    backup_over(w, status);
+    return false;
+  }
+  show_backup_progress(w, w.daily_backup.percent());
+  return true;
+}
+
 }  // namespace
 
 void history_daily_backup(MainWindow& w) noexcept {
@@ -274,8 +286,9 @@ void history_daily_backup(MainWindow& w) noexcept {
       GetWindowTextW(w.status_line, w.status_before_backup.data(), length + 1);
       w.status_before_backup.resize(static_cast<std::size_t>(length));
     }
-    show_backup_progress(w, w.daily_backup.percent());
-    SetTimer(w.hwnd, TimerBackup, kBackupStepMs, nullptr);
+    // The first step at once: most histories are copied whole by it, and
+    // the status line goes on saying how the run ended.
+    if (step_backup(w)) SetTimer(w.hwnd, TimerBackup, kBackupStepMs, nullptr);
   } catch (const std::bad_alloc&) {
     history_daily_backup_abandon(w);
   }
@@ -288,13 +301,7 @@ void history_daily_backup_step(MainWindow& w) noexcept {
     return;
   }
   try {
-    bool done = false;
-    const Status status = w.daily_backup.step(HISTORY_BACKUP_STEP_PAGES, &done);
-    if (done || (status != StatusOk && status != StatusBusy)) {
-      backup_over(w, status);
-    } else {
-      show_backup_progress(w, w.daily_backup.percent());
-    }
+    (void)step_backup(w);
   } catch (const std::bad_alloc&) {
     history_daily_backup_abandon(w);
   }

@@ -20,8 +20,9 @@ void history_command_restore(MainWindow& w) noexcept;
 void history_command_import(MainWindow& w) noexcept;
 
 // After a run was recorded: the backup of the day begun, when the day has
-// none, or a copy the run paused taken up again, and copied a step at a time
-// on TimerBackup, the status line saying so; a failure is said there too.
+// none, or a copy the run held taken up again, and copied a step at a time
+// (the first at once, the others on TimerBackup), the status line saying so
+// while it lasts; a failure is said there too.
 void history_daily_backup(MainWindow& w) noexcept;
 
 // TimerBackup: the next step of the day's backup. While a run lasts the

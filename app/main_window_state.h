@@ -92,7 +92,9 @@ struct MainWindow {
   GuideControls guide;                 // guided mode's controls and the state they show
   // Where summarising older sessions stands between two idle steps.
   HistorySummaryWorkPtr summary_work;
-  // The day's backup while it is copied, and the status line it covers.
+  // The day's backup while it is copied, the status line it covers, and
+  // the pages each step copies.
   DailyBackup daily_backup;
   std::wstring status_before_backup;
+  int backup_step_pages = HISTORY_BACKUP_STEP_PAGES;
 };

@@ -177,20 +177,24 @@ TEST_F(HistoryCommandsTest, BackUpRestoreAndImportThroughTheFileMenu) {
   EXPECT_EQ(sessions(), 2);
 }
 
-// The day's backup is copied on the idle timer, the status line saying so
-// and then what it said before; a run that starts holds the copy as it is
-// (the timer steps nothing while it lasts) and its end takes it up again, the
-// backup then holding that run too. The day has its backup afterwards.
+// The day's backup is copied a step at a time, the first when the run ends
+// and the others on the idle timer, the status line saying so and then what
+// it said before; a run that starts holds the copy as it is (the timer steps
+// nothing while it lasts) and its end takes it up again, the backup then
+// holding that run too. The day has its backup afterwards.
 TEST_F(HistoryCommandsTest, TheDaysBackupIsCopiedOnTheTimerAndWaitsForPractice) {
   open();
+  w_->backup_step_pages = 1;  // a small history in several steps
   practise(1000, L"abc", false);
   ASSERT_TRUE(w_->daily_backup.copying());
-  EXPECT_EQ(status_line(), message_format(MsgDailyBackupProgress, 0u));
+  const unsigned first = w_->daily_backup.percent();
+  EXPECT_GT(first, 0u);
+  EXPECT_EQ(status_line(), message_format(MsgDailyBackupProgress, first));
   command(IdStart);
   ASSERT_TRUE(practice_in_progress(w_->flow));
   SendMessageW(harness_.hwnd(), WM_TIMER, TimerBackup, 0);
   EXPECT_TRUE(w_->daily_backup.copying());
-  EXPECT_EQ(w_->daily_backup.percent(), 0u);
+  EXPECT_EQ(w_->daily_backup.percent(), first);
   const std::vector<std::string> during = folder_entries(backups());
   ASSERT_EQ(during.size(), 1u);
   EXPECT_TRUE(during[0].ends_with(".sqlite3.part")) << during[0];
@@ -198,7 +202,7 @@ TEST_F(HistoryCommandsTest, TheDaysBackupIsCopiedOnTheTimerAndWaitsForPractice) 
   app_harness_advance(30000);
   command(IdStop);
   ASSERT_TRUE(w_->daily_backup.copying());
-  EXPECT_EQ(status_line(), message_format(MsgDailyBackupProgress, 0u));
+  EXPECT_EQ(status_line(), message_format(MsgDailyBackupProgress, w_->daily_backup.percent()));
   copy_daily_backup();
   EXPECT_EQ(status_line(), message_text(MsgFinished));
   const std::vector<std::string> made = folder_entries(backups());
