@@ -123,15 +123,13 @@ int wmain(int argc, wchar_t** argv) {
   // --window sizes the window as the learner would drag or maximise it.
   const std::wstring size = option(argc, argv, L"--window=");
   if (w && size == L"maximised") {
-    ShowWindow(w->hwnd, SW_MAXIMIZE);
-    // Without a window manager Wine keeps the window's size: the work area,
-    // as a window manager gives it.
+    // Wine without a window manager does not give a maximised window the
+    // screen: the window gets the work area, as maximised it would.
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     SetWindowPos(w->hwnd, nullptr, work.left, work.top, work.right - work.left,
                  work.bottom - work.top, SWP_NOZORDER);
-  }
-  if (w && (size == L"least" || size.find(L'x') != std::wstring::npos)) {
+  } else if (w && (size == L"least" || size.find(L'x') != std::wstring::npos)) {
     int width = 1;
     int height = 1;
     if (size != L"least") swscanf(size.c_str(), L"%dx%d", &width, &height);
