@@ -94,12 +94,13 @@ Status history_open(HistoryStore** out_store, const char* path) noexcept {
   if (!history_register_local_time(db)) return StatusDatabaseError;
   sqlite3_busy_timeout(db, HISTORY_BUSY_TIMEOUT_MS);
   if (!history_exec(db, "PRAGMA foreign_keys = ON;")) return StatusDatabaseError;
-  // Reads through a mapping of the file's first 256 MB instead of a read
-  // call for each page: a window's first look at a long history (the filter
-  // list's walk of the condition index, 200,000 sessions) reads thousands of
-  // pages, and each read call is costly under Wine. Writes still go through
-  // the file layer. Without it (SQLite may refuse) the pages are read.
-  (void)history_exec(db, "PRAGMA mmap_size = 268435456;");
+  // Reads through a mapping of the file (up to SQLite's largest, 2 GB)
+  // instead of a read call for each page: a window's first look at a long
+  // history (the filter list's walk of the condition index at 200,000
+  // sessions, the summaries of 50 million events) reads thousands of pages,
+  // and each read call is costly under Wine. Writes still go through the
+  // file layer. Without it (SQLite may refuse) the pages are read.
+  (void)history_exec(db, "PRAGMA mmap_size = 2147418112;");
   std::int64_t version = 0;
   status = history_schema_check(db, &version);
   if (status != StatusOk) return status;
