@@ -259,17 +259,22 @@ HFONT hint_font_of(KeyboardViewState* st) {
   return st->hint_font;
 }
 
-void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeometry& g) {
+void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeometry& g, int width) {
   const KeyboardLayout* layout = st->layout;
   const float s = g.scale;
   const ColorScheme& scheme = keyboard_view_scheme(st);
   SelectGuard select_hint(dc, hint_font_of(st));
   SetTextColor(dc, scheme[ColorWindowText]);
   const int hint_y = static_cast<int>(s * layout->height) + ui_scale(6) + 1;
-  if (st->hint_text != nullptr) {
-    TextOutW(dc, g.left + 2, hint_y, st->hint_text, static_cast<int>(std::wcslen(st->hint_text)));
+  const int hint_length =
+      st->hint_text != nullptr ? static_cast<int>(std::wcslen(st->hint_text)) : 0;
+  const auto draw_hint = [&] {
+    if (hint_length > 0) TextOutW(dc, g.left + 2, hint_y, st->hint_text, hint_length);
+  };
+  if (!st->levels_mode || !st->show_legend) {
+    draw_hint();
+    return;
   }
-  if (!st->levels_mode || !st->show_legend) return;
   const int order[4] = {1, 2, 3, 0};
   UiWideString texts[4];
   int text_widths[4] = {};
@@ -287,7 +292,13 @@ void draw_hint_and_legend(HDC dc, KeyboardViewState* st, const KeyboardViewGeome
     text_widths[e] = size.cx;
     total += swatch + gap + size.cx + (e > 0 ? spacing : 0);
   }
-  int x = g.left + static_cast<int>(s * layout->width) - total;
+  SIZE hint_size{};
+  if (hint_length > 0) GetTextExtentPoint32W(dc, st->hint_text, hint_length, &hint_size);
+  const LegendPlace place = keyboard_view_legend_place(
+      {g.left + 2, hint_length > 0 ? hint_size.cx : 0, g.left + static_cast<int>(s * layout->width),
+       width, total, spacing});
+  if (place.hint_shown) draw_hint();
+  int x = place.left;
   SolidBrush frame(scheme[ColorSwatchFrame]);
   for (int e = 0; e < 4; ++e) {
     const RECT box{x, hint_y + ui_scale(3), x + swatch, hint_y + ui_scale(3) + swatch};
@@ -385,7 +396,7 @@ void keyboard_view_render(HDC dc, KeyboardViewState* st, int width, int height,
       draw_key(dc, st, i, g);
     }
     const RECT band = hint_band(layout, g, width, height);
-    if (redo.touches(band)) draw_hint_and_legend(dc, st, g);
+    if (redo.touches(band)) draw_hint_and_legend(dc, st, g, width);
     if (st->levels_mode && redo.all) draw_finger_rates(dc, st, g, width);
   }
   if (clip != nullptr) SelectClipRgn(dc, nullptr);
@@ -415,6 +426,15 @@ HRGN keyboard_view_changed_region(const KeyboardViewState* st, int width, int he
     DeleteObject(key_region);
   }
   return region;
+}
+
+LegendPlace keyboard_view_legend_place(const LegendRoom& room) noexcept {
+  const int under_keys = room.keys_right - room.legend_width;
+  if (room.hint_width <= 0) return {under_keys, true};
+  const int after_hint = room.hint_left + room.hint_width + room.spacing;
+  if (under_keys >= after_hint) return {under_keys, true};
+  if (after_hint + room.legend_width <= room.view_width) return {after_hint, true};
+  return {std::max(0, std::min(under_keys, room.view_width - room.legend_width)), false};
 }
 
 const ColorScheme& keyboard_view_scheme(const KeyboardViewState* st) noexcept {

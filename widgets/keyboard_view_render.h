@@ -11,6 +11,24 @@
 inline constexpr int kKeyboardViewHintBand = 26;
 inline constexpr int kKeyboardViewHintFont = 13;
 
+// Where the level legend goes on the hint line: right-aligned under the
+// keys; where that would run into the hint text (a narrow view), right after
+// the text if the view is wide enough; else the hint text is left out, since
+// the legend is what tells the colours apart.
+struct LegendRoom {
+  int hint_left;
+  int hint_width;  // 0 for no hint text
+  int keys_right;
+  int view_width;
+  int legend_width;
+  int spacing;
+};
+struct LegendPlace {
+  int left;
+  bool hint_shown;
+};
+LegendPlace keyboard_view_legend_place(const LegendRoom& room) noexcept;
+
 // Renders the view into `dc`. With a clip region only what lies in it is
 // redone: the background there and every key whose paint area touches it, in
 // key order, so the pixels come out as in a full rendering. Afterwards the

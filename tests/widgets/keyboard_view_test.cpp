@@ -446,6 +446,31 @@ TEST_F(KeyboardView, CountsAreLegibleInsideTheirKeys) {
   }
 }
 
+// The level legend never covers the hint text: under the keys where there is
+// room, after the text where the keys are narrow, and without the text where
+// the view is too narrow for both.
+TEST(KeyboardViewLegend, NeverCoversTheHintText) {
+  struct Case {
+    LegendRoom room;
+    LegendPlace place;
+  } const cases[] = {
+      // hint_left, hint_width, keys_right, view_width, legend_width, spacing
+      {{25, 150, 600, 640, 300, 14}, {300, true}},  // room under the keys
+      {{25, 0, 300, 640, 400, 14}, {-100, true}},   // no hint text: as before
+      {{25, 190, 450, 700, 420, 14}, {229, true}},  // after the hint text
+      {{25, 190, 450, 600, 420, 14}, {30, false}},  // too narrow for both
+      {{25, 190, 300, 400, 420, 14}, {0, false}},   // not even for the legend
+  };
+  for (const Case& c : cases) {
+    const LegendPlace got = keyboard_view_legend_place(c.room);
+    EXPECT_EQ(got.left, c.place.left) << c.room.view_width << " " << c.room.hint_width;
+    EXPECT_EQ(got.hint_shown, c.place.hint_shown) << c.room.view_width;
+    if (got.hint_shown && c.room.hint_width > 0) {
+      EXPECT_GE(got.left, c.room.hint_left + c.room.hint_width + c.room.spacing);
+    }
+  }
+}
+
 TEST_F(KeyboardView, GeometryFor580PixelsAt96Dpi) {
   const KeyboardViewGeometry g =
       keyboard_view_geometry(keyboard_layout_get(LayoutJis), 580, 206, keyboard_view_hint_band(0));
