@@ -17,11 +17,14 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 out=$(mktemp) || exit 2
 err=$(mktemp) || exit 2
 trap 'rm -f "$out" "$err"' EXIT
+# TAPWISE_RUN_LIMIT (seconds), when set, ends a program that runs longer.
+limit=
+[ -n "${TAPWISE_RUN_LIMIT:-}" ] && limit="timeout -k 10 $TAPWISE_RUN_LIMIT"
 attempt=1
 while :; do
-  wine "$@" >"$out" 2>"$err"
+  $limit wine "$@" >"$out" 2>"$err"
   rc=$?
-  if [ $rc -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ $attempt -ge 3 ]; then
+  if [ $rc -eq 0 ] || [ $rc -eq 124 ] || [ -s "$out" ] || [ -s "$err" ] || [ $attempt -ge 3 ]; then
     break
   fi
   attempt=$((attempt + 1))
@@ -29,4 +32,5 @@ while :; do
 done
 cat "$out"
 cat "$err" >&2
+[ $rc -eq 124 ] && [ -n "$limit" ] && echo "wine-run.sh: $1 ended after ${TAPWISE_RUN_LIMIT} s" >&2
 exit $rc

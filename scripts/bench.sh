@@ -24,6 +24,10 @@ e2e_keys=${TAPWISE_BENCH_E2E_KEYS:-300}
 out=${1:-$(mktemp -d /tmp/tapwise-bench.XXXXXX)}
 mkdir -p "$out"
 log() { printf '[bench] %s\n' "$*" >&2; }
+# A benchmark left waiting (a dialog nobody answers) must not stop the run:
+# each Windows program gets at most this many seconds, then its rows are
+# missing from the table ("no result") and the next one runs.
+export TAPWISE_RUN_LIMIT=${TAPWISE_RUN_LIMIT:-2700}
 scripts/setup.sh >"$out/setup.txt" 2>&1 || { cat "$out/setup.txt" >&2; exit 1; }
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 # The host's share of this machine's CPU time during the run (steal): a load
