@@ -8,6 +8,9 @@ wine_session_start() {
   local n
   for n in $(seq 90 250); do
     [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
+    # A server started in another /tmp (a chroot, a container) leaves no
+    # lock here but still answers on the display's abstract socket.
+    xdpyinfo -display :$n >/dev/null 2>&1 && continue
     Xvfb :$n -screen 0 ${TAPWISE_SCREEN:-1280x1024x24} -nolisten tcp </dev/null >/dev/null 2>&1 &
     TAPWISE_XVFB_PID=$!
     local i
