@@ -145,13 +145,12 @@ in_tree() {
 
 results=()
 # ---- scripts/run.sh: until its window is on the display.
-display=
-for n in $(seq 150 250); do
-  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { display=:$n; break; }
-done
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || die "this machine needs Xvfb and xdotool (scripts/setup.sh)"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb_pid=$!
+source scripts/wine-session.sh
+xvfb_start 150 || die "no X display could be started"
+display=$DISPLAY
+unset DISPLAY
+xvfb_pid=$TAPWISE_XVFB_PID
 say "scripts/run.sh (display $display)"
 t0=$(date +%s)
 in_tree DISPLAY="$display" bash -c 'cd /root/tapwise && exec scripts/run.sh' >"$work/run.log" 2>&1 &

@@ -52,19 +52,9 @@ install_dir=$user_dir/Local/Programs/Tapwise
 data_dir=$user_dir/Roaming/Mirelane
 shortcut="$user_dir/Roaming/Microsoft/Windows/Start Menu/Programs/Tapwise.lnk"
 
-for n in $(seq 90 250); do
-  [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
-  Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 1 50); do
-    xdpyinfo -display :$n >/dev/null 2>&1 && break 2
-    sleep 0.1
-  done
-  kill "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
-done
-[ -n "${xvfb_pid:-}" ] || fail "no X display could be started"
-export DISPLAY=:$n
+source scripts/wine-session.sh
+xvfb_start || fail "no X display could be started"
+xvfb_pid=$TAPWISE_XVFB_PID
 
 shot() {  # name
   [ -n "${TAPWISE_INSTALLER_SHOTS:-}" ] || return 0
