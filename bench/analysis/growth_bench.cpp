@@ -26,6 +26,7 @@
 #include "analysis/weak_weights.h"
 #include "bench/analysis/guided_lessons.h"
 #include "bench/analysis/history_generator.h"
+#include "bench/bench_timing.h"
 #include "core/practice_session.h"
 #include "core/text.h"
 #include "guide/guide_plan.h"
@@ -43,15 +44,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 constexpr std::int32_t kEventsPerSession = 2500;  // about ten minutes of typing
 

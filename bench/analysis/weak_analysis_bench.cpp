@@ -17,6 +17,7 @@
 
 #include "analysis/weak_analysis.h"
 #include "bench/analysis/history_generator.h"
+#include "bench/bench_timing.h"
 #include "history/history_store.h"
 #include "history/history_tally_queries.h"
 
@@ -60,15 +61,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 struct Period {
   std::string current, previous;

@@ -45,6 +45,7 @@
 #include "app/startup.h"
 #include "app/tool_windows.h"
 #include "bench/analysis/history_generator.h"
+#include "bench/bench_timing.h"
 #include "core/practice_session.h"
 #include "history/history_store.h"
 #include "history/history_summary.h"
@@ -450,12 +451,6 @@ std::string busiest_recent_set(const fs::path& db_path) {
   }
   sqlite3_close(db);
   return id.empty() ? "jp-words00" : id;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 double percentile(std::vector<double> v, double p) {

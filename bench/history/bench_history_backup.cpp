@@ -15,21 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "history/history_backup.h"
 #include "history/history_store.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // A row: the measured time, the one-step backup of the same run, their
 // ratio and its goal.

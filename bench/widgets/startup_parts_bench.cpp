@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_timing.h"
 #include "widgets/ui.h"
 
 namespace {
@@ -25,11 +26,6 @@ double now_us() {
   LARGE_INTEGER c;
   QueryPerformanceCounter(&c);
   return static_cast<double>(c.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 int CALLBACK count_family(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM count) {
