@@ -95,9 +95,11 @@ cmake/wine-run.sh "$win/bench/widgets/widgets_bench.exe" --rounds=20 >"$out/widg
 cmake/wine-run.sh "$win/bench/widgets/startup_parts_bench.exe" >"$out/widget-startup-parts.txt" 2>&1
 
 # The large history (5,000 sessions, 2,000,000 events over two years up to
-# the day it is made), kept in the build folder and made again after a day.
+# the day it is made), kept in the build folder and made again after a day,
+# or when an older generator made it without the mark of a summarised history.
 large=$win/bench/app/large-history.sqlite3
-if [ ! -f "$large" ] || [ -n "$(find "$large" -mtime +0)" ]; then
+if [ ! -f "$large" ] || [ -n "$(find "$large" -mtime +0)" ] ||
+  [ "$(sqlite3 "$large" "SELECT count(*) FROM meta WHERE key = 'summaries_complete';" 2>/dev/null)" != 1 ]; then
   log "generating the large history"
   rm -f "$large"
   cmake/wine-run.sh "$win/bench/app/app_bench.exe" "--generate=$(winepath -w "$PWD/$large")" \

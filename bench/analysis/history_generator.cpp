@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/text.h"
@@ -274,6 +275,16 @@ bool fill(sqlite3* db, const HistoryShape& shape,
       ++counts->sessions;
       counts->events += static_cast<std::int64_t>(events.size());
     }
+  }
+  // Marked as every history of this version is once its first start has
+  // found nothing to summarise: without the mark each start of the program
+  // searches all the sessions again after its first paint, which a start
+  // closed at once (the start-up benchmark) never finishes.
+  if (ok && shape.summaries) {
+    const std::string mark =
+        "INSERT OR REPLACE INTO meta(key, value) VALUES('summaries_complete', " +
+        std::to_string(HISTORY_SUMMARY_FORMAT) + ");";
+    ok = sqlite3_exec(db, mark.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   ok = ok && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);

@@ -973,6 +973,10 @@ int time_pending_count(const fs::path& source) {
       status = 1;
       break;
     }
+    // Without the mark of a summarised history (as an older version left it),
+    // so that the count itself is what is timed.
+    sqlite3_exec(store->db, "DELETE FROM meta WHERE key = 'summaries_complete';", nullptr, nullptr,
+                 nullptr);
     if (*kSettings[k]) sqlite3_exec(store->db, kSettings[k], nullptr, nullptr, nullptr);
     for (int round = 0; round < 3; ++round) {
       std::int64_t pending = -1;
