@@ -286,9 +286,10 @@ void history_daily_backup(MainWindow& w) noexcept {
       GetWindowTextW(w.status_line, w.status_before_backup.data(), length + 1);
       w.status_before_backup.resize(static_cast<std::size_t>(length));
     }
-    // The first step at once: most histories are copied whole by it, and
-    // the status line goes on saying how the run ended.
-    if (step_backup(w)) SetTimer(w.hwnd, TimerBackup, kBackupStepMs, nullptr);
+    // Every step on the timer, the first too: the run's end and its result
+    // are on the screen before anything is copied, and the status line
+    // says how the run ended until a step shows how far the copy is.
+    SetTimer(w.hwnd, TimerBackup, kBackupStepMs, nullptr);
   } catch (const std::bad_alloc&) {
     history_daily_backup_abandon(w);
   }

@@ -177,8 +177,9 @@ TEST_F(HistoryCommandsTest, BackUpRestoreAndImportThroughTheFileMenu) {
   EXPECT_EQ(sessions(), 2);
 }
 
-// The day's backup is copied a step at a time, the first when the run ends
-// and the others on the idle timer, the status line saying so and then what
+// The day's backup is copied a step at a time on the idle timer, the first
+// after the run's end (which copies nothing itself and leaves its result on
+// the status line), the status line saying how far the copy is and then what
 // it said before; a run that starts holds the copy as it is (the timer steps
 // nothing while it lasts) and its end takes it up again, the backup then
 // holding that run too. The day has its backup afterwards.
@@ -187,6 +188,9 @@ TEST_F(HistoryCommandsTest, TheDaysBackupIsCopiedOnTheTimerAndWaitsForPractice) 
   w_->backup_step_pages = 1;  // a small history in several steps
   practise(1000, L"abc", false);
   ASSERT_TRUE(w_->daily_backup.copying());
+  EXPECT_EQ(w_->daily_backup.percent(), 0u);
+  EXPECT_EQ(status_line(), message_text(MsgFinished));
+  SendMessageW(harness_.hwnd(), WM_TIMER, TimerBackup, 0);
   const unsigned first = w_->daily_backup.percent();
   EXPECT_GT(first, 0u);
   EXPECT_EQ(status_line(), message_format(MsgDailyBackupProgress, first));
@@ -202,6 +206,7 @@ TEST_F(HistoryCommandsTest, TheDaysBackupIsCopiedOnTheTimerAndWaitsForPractice) 
   app_harness_advance(30000);
   command(IdStop);
   ASSERT_TRUE(w_->daily_backup.copying());
+  SendMessageW(harness_.hwnd(), WM_TIMER, TimerBackup, 0);
   EXPECT_EQ(status_line(), message_format(MsgDailyBackupProgress, w_->daily_backup.percent()));
   copy_daily_backup();
   EXPECT_EQ(status_line(), message_text(MsgFinished));
