@@ -60,14 +60,14 @@ constexpr FontSpec kFontSpecs[] = {
 };
 static_assert(std::size(kFontSpecs) == kFlowFontCount);
 
-HFONT create_font(const FontSpec& spec, int text_size) {
+HFONT create_font(const FontSpec& font, int text_size) {
   const bool english = display_language() == LanguageEnglish;
-  const wchar_t* const* faces = spec.faces == FaceList::Monospace ? ui_faces_monospace
-                                : spec.faces == FaceList::Ui
+  const wchar_t* const* faces = font.faces == FaceList::Monospace ? ui_faces_monospace
+                                : font.faces == FaceList::Ui
                                     ? (english ? ui_faces_english_ui : ui_faces_japanese_ui)
                                     : (english ? ui_faces_english_text : ui_faces_japanese_text);
-  const int height = spec.sized ? text_size_apply(spec.height_px, text_size) : spec.height_px;
-  return ui_create_font(faces, height, spec.bold);
+  const int height = font.sized ? text_size_apply(font.height_px, text_size) : font.height_px;
+  return ui_create_font(faces, height, font.bold);
 }
 
 }  // namespace

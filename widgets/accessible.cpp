@@ -25,8 +25,8 @@ HRESULT make_bstr(const std::wstring& text, BSTR* out) {
 
 class WidgetAccessible final : public IAccessible, public IOleWindow {
  public:
-  WidgetAccessible(HWND window, IAccessible* standard, const AccessibleSpec& spec)
-      : window_(window), standard_(standard), spec_(spec) {}
+  WidgetAccessible(HWND window, IAccessible* standard, const AccessibleSpec& described)
+      : window_(window), standard_(standard), described_(described) {}
   WidgetAccessible(const WidgetAccessible&) = delete;
   WidgetAccessible& operator=(const WidgetAccessible&) = delete;
   ~WidgetAccessible() {
@@ -104,9 +104,9 @@ class WidgetAccessible final : public IAccessible, public IOleWindow {
     *value = nullptr;
     if (!is_self(child)) return E_INVALIDARG;
     if (!IsWindow(window_)) return E_FAIL;
-    if (spec_.value == nullptr) return DISP_E_MEMBERNOTFOUND;
+    if (described_.value == nullptr) return DISP_E_MEMBERNOTFOUND;
     try {
-      return make_bstr(spec_.value(window_), value);
+      return make_bstr(described_.value(window_), value);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
     }
@@ -116,7 +116,7 @@ class WidgetAccessible final : public IAccessible, public IOleWindow {
     VariantInit(role);
     if (!is_self(child)) return E_INVALIDARG;
     role->vt = VT_I4;
-    role->lVal = spec_.role;
+    role->lVal = described_.role;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
@@ -126,19 +126,19 @@ class WidgetAccessible final : public IAccessible, public IOleWindow {
     long bits = 0;
     if (!IsWindowVisible(window_)) bits |= STATE_SYSTEM_INVISIBLE;
     if (!IsWindowEnabled(window_)) bits |= STATE_SYSTEM_UNAVAILABLE;
-    if (spec_.extra_state & STATE_SYSTEM_FOCUSABLE && GetFocus() == window_)
+    if (described_.extra_state & STATE_SYSTEM_FOCUSABLE && GetFocus() == window_)
       bits |= STATE_SYSTEM_FOCUSED;
     state->vt = VT_I4;
-    state->lVal = bits | spec_.extra_state;
+    state->lVal = bits | described_.extra_state;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* text) override {
     if (text == nullptr) return E_POINTER;
     *text = nullptr;
     if (!is_self(child)) return E_INVALIDARG;
-    if (spec_.description == nullptr || !IsWindow(window_)) return S_FALSE;
+    if (described_.description == nullptr || !IsWindow(window_)) return S_FALSE;
     try {
-      const std::wstring description = spec_.description(window_);
+      const std::wstring description = described_.description(window_);
       return description.empty() ? S_FALSE : make_bstr(description, text);
     } catch (const std::bad_alloc&) {
       return E_OUTOFMEMORY;
@@ -184,7 +184,7 @@ class WidgetAccessible final : public IAccessible, public IOleWindow {
   }
   HRESULT STDMETHODCALLTYPE accSelect(long flags, VARIANT child) override {
     if (!is_self(child)) return E_INVALIDARG;
-    if ((flags & SELFLAG_TAKEFOCUS) && (spec_.extra_state & STATE_SYSTEM_FOCUSABLE)) {
+    if ((flags & SELFLAG_TAKEFOCUS) && (described_.extra_state & STATE_SYSTEM_FOCUSABLE)) {
       SetFocus(window_);
       return S_OK;
     }
@@ -235,13 +235,13 @@ class WidgetAccessible final : public IAccessible, public IOleWindow {
   LONG references_ = 1;
   HWND window_;
   IAccessible* standard_;  // owned; may be null
-  AccessibleSpec spec_;
+  AccessibleSpec described_;
 };
 
 }  // namespace
 
 LRESULT accessible_get_object(HWND window, WPARAM wparam, LPARAM lparam,
-                              const AccessibleSpec& spec) noexcept {
+                              const AccessibleSpec& described) noexcept {
   if (static_cast<DWORD>(lparam) != static_cast<DWORD>(OBJID_CLIENT))
     return DefWindowProcW(window, WM_GETOBJECT, wparam, lparam);
   IAccessible* standard = nullptr;
@@ -250,7 +250,7 @@ LRESULT accessible_get_object(HWND window, WPARAM wparam, LPARAM lparam,
     standard = nullptr;
   std::unique_ptr<WidgetAccessible> object;
   try {
-    object = std::make_unique<WidgetAccessible>(window, standard, spec);
+    object = std::make_unique<WidgetAccessible>(window, standard, described);
   } catch (const std::bad_alloc&) {
     if (standard != nullptr) standard->Release();
     return DefWindowProcW(window, WM_GETOBJECT, wparam, lparam);

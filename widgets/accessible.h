@@ -23,7 +23,7 @@ struct AccessibleSpec {
 // `window` (the client holds the only reference), for any other object what
 // the default procedure answers.
 LRESULT accessible_get_object(HWND window, WPARAM wparam, LPARAM lparam,
-                              const AccessibleSpec& spec) noexcept;
+                              const AccessibleSpec& described) noexcept;
 
 // Tells clients that the window's value changed (EVENT_OBJECT_VALUECHANGE);
 // cheap when nobody listens.

@@ -101,12 +101,12 @@ std::wstring accessible_description(HWND window) {
 }
 
 LRESULT answer_get_object(HWND window, const StyledTextState* st, WPARAM wp, LPARAM lp) {
-  const AccessibleSpec spec = st->is_input_box
-                                  ? AccessibleSpec{ROLE_SYSTEM_TEXT, STATE_SYSTEM_FOCUSABLE,
-                                                   accessible_value, accessible_description}
-                                  : AccessibleSpec{ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY,
-                                                   accessible_value, accessible_description};
-  return accessible_get_object(window, wp, lp, spec);
+  const AccessibleSpec described =
+      st->is_input_box ? AccessibleSpec{ROLE_SYSTEM_TEXT, STATE_SYSTEM_FOCUSABLE, accessible_value,
+                                        accessible_description}
+                       : AccessibleSpec{ROLE_SYSTEM_STATICTEXT, STATE_SYSTEM_READONLY,
+                                        accessible_value, accessible_description};
+  return accessible_get_object(window, wp, lp, described);
 }
 
 // Messages only the input box handles; *handled is cleared for the rest.
